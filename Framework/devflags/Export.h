@@ -1,0 +1,3 @@
+#pragma once
+
+#define DEVFLAGS_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLYRACONTROL_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures, builds everything (tests and benchmarks) and
+# runs every test. Extra arguments go to CMake, e.g. a sanitizer build:
+#   BUILD_DIR=build-tsan ./test.sh -DPLYRA_TSAN=ON
+set -euo pipefail
+cd "$(dirname "$0")"
+BUILD_DIR=${BUILD_DIR:-build}
+
+./scripts/install-deps.sh
+cmake -S . -B "$BUILD_DIR" -G Ninja "$@"
+cmake --build "$BUILD_DIR"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"

@@ -1,0 +1,136 @@
+#include "devflags/DeveloperSettings.h"
+#include "devflags/TimingProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class SwitchProvider : public DeveloperSettings::Provider {
+public:
+    explicit SwitchProvider(bool on) : m_on(on) { setInstance(this); }
+    ~SwitchProvider() override { setInstance(nullptr); }
+    bool getValue(const char* key, bool d) const override {
+        return std::string(key) == "enableTimingProfileLogging" ? m_on : d;
+    }
+
+private:
+    bool m_on;
+};
+
+std::int64_t millisecondsOf(const std::function<void()>& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+TEST(TimingProfileCollector, KeepsSamplesInOrderAndTheFirstNote) {
+    TimingProfileCollector collector;
+    collector.collectSample("Upload", 100);
+    collector(std::string("Upload"), 200);
+    collector.collectNote("Upload", "first");
+    collector.collectNotes({{"Upload", "second"}, {"Encode", "e"}});
+    const TimingProfile p = collector.extractProfile();
+    EXPECT_EQ(p.samples.at("Upload"), (std::vector<std::int64_t>{100, 200}));
+    EXPECT_EQ(p.notes.at("Upload"), "first");
+    EXPECT_EQ(p.notes.at("Encode"), "e");
+    const TimingProfile again = collector.extractProfile();
+    EXPECT_EQ(again.samples, p.samples);
+    EXPECT_EQ(again.notes, p.notes);
+}
+
+TEST(TimingProfileCollector, ManyThreadsLoseNothing) {
+    TimingProfileCollector collector;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 1000; ++i) collector.collectSample("step", i);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(collector.extractProfile().samples.at("step").size(), 4000u);
+}
+
+TEST(TimingProfileEmulator, StretchesToTheAverageOrRecordsTheOverrun) {
+    TimingProfile loaded;
+    loaded.samples["Upload"] = {100, 200};  // average 150
+    loaded.samples["Zero"] = {0, 1};        // average 0
+    TimingProfileEmulator emulator;
+    emulator.setProfile(loaded);
+
+    EXPECT_GE(millisecondsOf([&] { emulator.emulateProfile("Upload", 100); }), 50);
+    EXPECT_LT(millisecondsOf([&] { emulator.emulateProfile("Upload", 180); }), 50);
+    emulator("Upload", 150);
+    emulator.emulateProfile("Missing", 10);
+    emulator.emulateProfile("Zero", 10);
+
+    const TimingProfile errors = emulator.extractErrorProfile();
+    EXPECT_EQ(errors.samples.at("Upload"), std::vector<std::int64_t>{-30});
+    EXPECT_EQ(errors.notes.at("Missing"), "no sample data found in loaded timing profile");
+    EXPECT_EQ(errors.notes.at("Zero"), "no sample data found in loaded timing profile");
+    EXPECT_EQ(errors.samples.count("Missing"), 0u);
+}
+
+TEST(TimingProfileSampling, CollectsAndEmulatesWithTheMeasuredDuration) {
+    std::vector<std::string> lines;
+    Instrumentation::setGlobalLogMessageHandler([&](const std::string& l) { lines.push_back(l); });
+    SwitchProvider on(true);
+    std::vector<std::pair<std::string, std::int64_t>> collected, emulated;
+    collectTimingProfileSampleAndEmulate(
+        [&](const std::string& s, std::int64_t d) { collected.emplace_back(s, d); },
+        [&](const std::string& s, std::int64_t d) { emulated.emplace_back(s, d); }, "Upload",
+        [](Instrumentation&) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+    Instrumentation::setGlobalLogMessageHandler({});
+
+    ASSERT_EQ(collected.size(), 1u);
+    ASSERT_EQ(emulated.size(), 1u);
+    EXPECT_EQ(collected[0].first, "Upload");
+    EXPECT_GE(collected[0].second, 5);
+    EXPECT_EQ(emulated[0].second, collected[0].second);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Upload: Begin");
+    EXPECT_EQ(lines[1], "  Upload: note: executing timing profile sample fn took - " +
+                            std::to_string(collected[0].second) + "ms");
+    EXPECT_EQ(lines[2].rfind("  Upload: about to augment timing profile sample - ", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("  Upload: about to emulate timing profile average sample time - ", 0), 0u);
+    EXPECT_EQ(lines[4].rfind("  Upload: Final Lap - ", 0), 0u);
+    EXPECT_EQ(lines[5].rfind("Upload: End - ", 0), 0u);
+}
+
+TEST(TimingProfileSampling, SwitchedOffStillCallsTheCallables) {
+    std::vector<std::string> lines;
+    Instrumentation::setGlobalLogMessageHandler([&](const std::string& l) { lines.push_back(l); });
+    int collected = 0, emulated = 0;
+    collectTimingProfileSampleAndEmulate([&](const std::string&, std::int64_t) { ++collected; },
+                                         [&](const std::string&, std::int64_t) { ++emulated; }, "Quiet", false,
+                                         [](Instrumentation&) {});
+    int ran = 0;
+    collectTimingProfileSample({}, "Empty", [&](Instrumentation&) { ++ran; });
+    emulateTimingProfile({}, "Empty2", [&](Instrumentation&) { ++ran; });
+    Instrumentation::setGlobalLogMessageHandler({});
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(collected, 1);
+    EXPECT_EQ(emulated, 1);
+    EXPECT_EQ(ran, 2);
+}
+
+TEST(TimingProfileSampling, FailingOperationCollectsZeroAndSkipsTheEmulator) {
+    std::vector<std::int64_t> collected;
+    int emulated = 0;
+    auto collector = [&](const std::string&, std::int64_t d) { collected.push_back(d); };
+    auto emulator = [&](const std::string&, std::int64_t) { ++emulated; };
+    EXPECT_THROW(collectTimingProfileSampleAndEmulate(collector, emulator, "Bad",
+                                                      [](Instrumentation&) { throw std::runtime_error("device"); }),
+                 std::runtime_error);
+    EXPECT_THROW(collectTimingProfileSampleAndEmulate(collector, emulator, "None", TimingProfileOperation()),
+                 std::bad_function_call);
+    EXPECT_EQ(collected, (std::vector<std::int64_t>{0, 0}));
+    EXPECT_EQ(emulated, 0);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <log4cxx/appenderskeleton.h>
+#include <log4cxx/logger.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace PlyraTest {
+
+class CapturingAppender;
+
+/// Collects what one logger (and its children) logs while the capture lives.
+class LogCapture {
+public:
+    struct Entry {
+        std::string logger;
+        std::string level;
+        std::string message;
+    };
+
+    explicit LogCapture(const std::string& loggerName);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<Entry> entries() const;
+    std::vector<std::string> messages() const;
+    /// Whether any message contains `text`.
+    bool contains(const std::string& text) const;
+    void clear();
+
+private:
+    log4cxx::LoggerPtr m_logger;
+    std::shared_ptr<CapturingAppender> m_appender;
+};
+
+} // namespace PlyraTest
