@@ -64,7 +64,10 @@ void Mediator::addEvent(Event&& event) {
 void Mediator::enqueue(Queued item) {
     std::lock_guard<std::mutex> lock(m_queueMutex);
     m_queue.push_back(std::move(item));
-    m_queueSignal.notify_one();
+    // The one dispatch thread sleeps only on an empty queue; waking it for every event
+    // would cost a system call per post.
+    if (m_queue.size() == 1)
+        m_queueSignal.notify_one();
 }
 
 void Mediator::postStop() {
@@ -84,16 +87,21 @@ void Mediator::shutdown() {
 }
 
 void Mediator::threadFunc() {
+    std::deque<Queued> taken;
     for (;;) {
-        std::unique_lock<std::mutex> lock(m_queueMutex);
-        m_queueSignal.wait(lock, [this] { return !m_queue.empty(); });
-        Queued item = std::move(m_queue.front());
-        m_queue.pop_front();
-        lock.unlock();
-
-        if (item.stop)
-            return;
-        notifyListeners(item.event);
+        {
+            // Everything queued so far is taken in one go, so that posting threads and
+            // this one meet at the lock once per batch rather than once per event.
+            std::unique_lock<std::mutex> lock(m_queueMutex);
+            m_queueSignal.wait(lock, [this] { return !m_queue.empty(); });
+            taken.swap(m_queue);
+        }
+        for (Queued& item : taken) {
+            if (item.stop)
+                return;  // whatever was queued behind the stop is never delivered
+            notifyListeners(item.event);
+        }
+        taken.clear();
     }
 }
 
