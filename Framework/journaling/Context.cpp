@@ -57,34 +57,13 @@ void Context::HackWString::assign(const wchar_t* text, std::size_t length) {
 
 // --- Context --------------------------------------------------------------------------
 
-const std::string& Context::namePrefixId() {
-    static const std::string text("context.");
-    return text;
-}
-const std::string& Context::beginEventMessageId() {
-    static const std::string text("begin");
-    return text;
-}
-const std::string& Context::endEventMessageId() {
-    static const std::string text("end");
-    return text;
-}
-const std::string& Context::addEventMessageId() {
-    static const std::string text("add");
-    return text;
-}
-const std::string& Context::settingExpectationsMessageId() {
-    static const std::string text("expect");
-    return text;
-}
-const std::string& Context::progressEventMessageId() {
-    static const std::string text("progress");
-    return text;
-}
-const std::string& Context::expectationsDescriptor() {
-    static const std::string text("context.__expectations");
-    return text;
-}
+const std::string& Context::namePrefixId() { static const std::string text("context."); return text; }
+const std::string& Context::beginEventMessageId() { static const std::string text("begin"); return text; }
+const std::string& Context::endEventMessageId() { static const std::string text("end"); return text; }
+const std::string& Context::addEventMessageId() { static const std::string text("add"); return text; }
+const std::string& Context::settingExpectationsMessageId() { static const std::string text("expect"); return text; }
+const std::string& Context::progressEventMessageId() { static const std::string text("progress"); return text; }
+const std::string& Context::expectationsDescriptor() { static const std::string text("context.__expectations"); return text; }
 
 ContextId Context::reserveOne() {
     return ReservedIds::reserveContextIds(1).takeNext();

@@ -14,6 +14,7 @@
 #include <thread>
 
 using namespace Halvane::Journaling;
+using JournalingTest::GlobalRegistration;
 using JournalingTest::RecordingListener;
 using A = JournalTestAccess;
 
@@ -30,12 +31,6 @@ const std::uint32_t firstContextId = [] {
 /// posted under the descriptor "free" while the test runs.
 class ContextEvents : public ::testing::Test {
 protected:
-    void SetUp() override {
-        getGlobalMediator().registerPrefixListener(recorder, "context.");
-        getGlobalMediator().registerListener(recorder, "free");
-    }
-    void TearDown() override { getGlobalMediator().deregisterListener(recorder); }
-
     std::vector<Event> synced() {
         recorder.sync(getGlobalMediator());
         return recorder.events();
@@ -46,6 +41,7 @@ protected:
     }
 
     RecordingListener recorder;
+    GlobalRegistration registration{recorder, "context.", {"free"}};
 };
 
 struct Row {

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 using namespace Halvane::Journaling;
+using JournalingTest::GlobalRegistration;
 using JournalingTest::RecordingListener;
 using A = JournalTestAccess;
 
@@ -22,15 +24,6 @@ using Counts = std::vector<std::pair<int, int>>;  // (finished, expected) per pr
 /// A progress monitor and a recorder, both watching every context of the global mediator.
 class Progress : public ::testing::Test {
 protected:
-    void SetUp() override {
-        getGlobalMediator().registerPrefixListener(monitor, "context.");
-        getGlobalMediator().registerPrefixListener(recorder, "context.");
-    }
-    void TearDown() override {
-        getGlobalMediator().deregisterListener(monitor);
-        getGlobalMediator().deregisterListener(recorder);
-    }
-
     void sync() { recorder.sync(getGlobalMediator()); }
 
     Counts progressOf(ContextId id) {
@@ -52,6 +45,8 @@ protected:
 
     ProgressMonitor monitor;
     RecordingListener recorder;
+    GlobalRegistration watching{monitor, "context."};
+    GlobalRegistration recording{recorder, "context."};
 };
 
 } // namespace
@@ -91,109 +86,107 @@ TEST_F(Progress, CountsAnnouncedChildrenAsTheyComplete) {
     EXPECT_EQ(progress.front().getDescriptor(), "context.Blend All");
 }
 
-TEST_F(Progress, WarnsWhenFewerChildrenCompletedThanAnnounced) {
-    ContextId outerId;
-    {
-        Context outer("Blend All");
-        outerId = outer.getId();
-        outer.addChildren(2);
-        outer.addChildren(1);  // announcements add up
-        Context("One");
-        Context("Two");
-    }
-    EXPECT_EQ(progressOf(outerId), (Counts{{0, 2}, {0, 3}, {1, 3}, {2, 3}}));
-    const auto warned = warnings();
-    ASSERT_EQ(warned.size(), 1u);
-    EXPECT_EQ(warned[0].getDescriptor(), "context.Blend All");
-    EXPECT_EQ(warned[0].getMessage(), "Context anticipated 3 children, but had 2.");
-    EXPECT_EQ(warned[0].getSeverity(), Severity(-1));
-    EXPECT_EQ(warned[0].getContextId(), ContextId());  // posted on the dispatch thread, which has no context
-}
-
-TEST_F(Progress, OnlyCompletedChildrenCount) {
-    struct Case { const char* name; void (*end)(Context&); };
-    const Case cases[] = {
-        {"canceled", [](Context& c) { c.canceled(); }},
-        {"failed", [](Context& c) { c.failed(); }},
+TEST_F(Progress, ProgressAndWarningsOfAContextNamedOuter) {
+    struct Scenario {
+        const char* name;
+        ContextId (*run)();  // answers the identifier of "Outer"
+        Counts progress;
+        std::vector<std::string> warnings;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ContextId outerId;
+    const Scenario scenarios[] = {
+        {"fewer children than announced",
+         [] {
+             Context outer("Outer");
+             outer.addChildren(2);
+             outer.addChildren(1);  // announcements add up
+             Context("One");
+             Context("Two");
+             return outer.getId();
+         },
+         {{0, 2}, {0, 3}, {1, 3}, {2, 3}},
+         {"Context anticipated 3 children, but had 2."}},
+        {"only completed children count",
+         [] {
+             Context outer("Outer");
+             outer.addChildren(2);
+             Context("Canceled").canceled();
+             Context("Failed").failed();
+             try {
+                 Context thrown("Thrown");
+                 throw std::runtime_error("abandoned");
+             } catch (const std::runtime_error&) {
+             }
+             Context("Done");
+             return outer.getId();
+         },
+         {{0, 2}, {1, 2}},
+         {"Context anticipated 2 children, but had 1."}},
+        {"child ending after its parent is not counted",
+         [] {
+             auto outer = std::make_unique<Context>("Outer");
+             const ContextId id = outer->getId();
+             outer->addChildren(1);
+             auto child = std::make_unique<Context>("Late");
+             outer.reset();
+             child.reset();
+             return id;
+         },
+         {{0, 1}},
+         {"Context anticipated 1 children, but had 0."}},
+        {"more children than announced",
+         [] {
+             Context outer("Outer");
+             outer.addChild();
+             for (int k = 0; k < 3; ++k)
+                 Context("Step");
+             return outer.getId();
+         },
+         {{0, 1}, {1, 1}},
+         {"Context anticipated 1 children, but had 3."}},
+        {"nothing announced",
+         [] {
+             Context outer("Outer");
+             Context("One");
+             Context("Two");
+             return outer.getId();
+         },
+         {},
+         {}},
+        {"canceled context is not warned about",
+         [] {
+             Context outer("Outer");
+             outer.addChildren(3);
+             outer.canceled();
+             return outer.getId();
+         },
+         {{0, 3}},
+         {}},
+        {"failed context is not warned about",
+         [] {
+             Context outer("Outer");
+             outer.addChildren(3);
+             outer.failed();
+             return outer.getId();
+         },
+         {{0, 3}},
+         {}},
+    };
+    for (const auto& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
         const std::size_t warningsBefore = warnings().size();
-        {
-            Context outer("Outer");
-            outerId = outer.getId();
-            outer.addChildren(2);
-            {
-                Context child("Dropped");
-                c.end(child);
-            }
-            try {
-                Context child("Thrown");
-                throw std::runtime_error("abandoned");
-            } catch (const std::runtime_error&) {
-            }
-            Context("Done");
+        const ContextId outerId = scenario.run();
+        EXPECT_EQ(progressOf(outerId), scenario.progress);
+        auto warned = warnings();
+        warned.erase(warned.begin(), warned.begin() + static_cast<std::ptrdiff_t>(warningsBefore));
+        std::vector<std::string> messages;
+        for (const auto& w : warned) {
+            EXPECT_EQ(w.getDescriptor(), "context.Outer");
+            EXPECT_EQ(w.getSeverity(), Severity(-1));
+            EXPECT_EQ(w.getContextId(), ContextId());  // posted on the dispatch thread, which has no context
+            messages.push_back(w.getMessage());
         }
-        EXPECT_EQ(progressOf(outerId), (Counts{{0, 2}, {1, 2}}));
-        const auto warned = warnings();
-        ASSERT_EQ(warned.size(), warningsBefore + 1);
-        EXPECT_EQ(warned.back().getMessage(), "Context anticipated 2 children, but had 1.");
+        EXPECT_EQ(messages, scenario.warnings);
     }
-}
-
-TEST_F(Progress, ContextThatDidNotCompleteGetsNoWarning) {
-    {
-        Context outer("Given Up");
-        outer.addChildren(3);
-        outer.canceled();
-    }
-    {
-        Context outer("Broken");
-        outer.addChildren(3);
-        outer.failed();
-    }
-    EXPECT_TRUE(warnings().empty());
-}
-
-TEST_F(Progress, ChildEndingAfterItsParentIsNotCounted) {
-    auto outer = std::make_unique<Context>("Outer");
-    const ContextId outerId = outer->getId();
-    outer->addChildren(1);
-    auto child = std::make_unique<Context>("Late");
-    outer.reset();
-    child.reset();
-    EXPECT_EQ(progressOf(outerId), (Counts{{0, 1}}));
-    const auto warned = warnings();
-    ASSERT_EQ(warned.size(), 1u);
-    EXPECT_EQ(warned[0].getMessage(), "Context anticipated 1 children, but had 0.");
-}
-
-TEST_F(Progress, MoreChildrenThanAnnouncedStopProgressAndWarn) {
-    ContextId outerId;
-    {
-        Context outer("Outer");
-        outerId = outer.getId();
-        outer.addChild();
-        for (int k = 0; k < 3; ++k)
-            Context("Step");
-    }
-    EXPECT_EQ(progressOf(outerId), (Counts{{0, 1}, {1, 1}}));
-    const auto warned = warnings();
-    ASSERT_EQ(warned.size(), 1u);
-    EXPECT_EQ(warned[0].getMessage(), "Context anticipated 1 children, but had 3.");
-}
-
-TEST_F(Progress, ContextThatAnnouncedNothingNeverWarns) {
-    ContextId outerId;
-    {
-        Context outer("Outer");
-        outerId = outer.getId();
-        Context("One");
-        Context("Two");
-    }
-    EXPECT_TRUE(progressOf(outerId).empty());
-    EXPECT_TRUE(warnings().empty());
 }
 
 TEST_F(Progress, AnnouncementGoesToTheCurrentContextOfThePostingThread) {
@@ -212,21 +205,17 @@ TEST_F(Progress, AnnouncementGoesToTheCurrentContextOfThePostingThread) {
 TEST(ProgressMonitor, IgnoresContextsThatBeganBeforeIt) {
     RecordingListener recorder;
     ProgressMonitor monitor;
-    getGlobalMediator().registerPrefixListener(recorder, "context.");
-    ContextId earlyId;
+    GlobalRegistration recording(recorder, "context.");
     {
         Context early("Early");
-        earlyId = early.getId();
-        recorder.sync(getGlobalMediator());
-        getGlobalMediator().registerPrefixListener(monitor, "context.");
+        std::optional<GlobalRegistration> watching;
+        watching.emplace(monitor, "context.");  // after the begin event was delivered
         early.addChildren(2);
         Context("Child");
         recorder.sync(getGlobalMediator());
-        EXPECT_FALSE(monitor.isActiveContext(earlyId));
+        EXPECT_FALSE(monitor.isActiveContext(early.getId()));
     }
     recorder.sync(getGlobalMediator());
-    getGlobalMediator().deregisterListener(monitor);
-    getGlobalMediator().deregisterListener(recorder);
     const auto posted = recorder.eventsWhere([](const Event& e) {
         return e.getMessage() == "progress" || e.getSeverity() == Severity::Note;
     });
@@ -236,18 +225,20 @@ TEST(ProgressMonitor, IgnoresContextsThatBeganBeforeIt) {
 TEST(ProgressMonitor, CopyKeepsItsOwnTable) {
     RecordingListener recorder;
     ProgressMonitor monitor;
-    getGlobalMediator().registerPrefixListener(monitor, "context.");
+    GlobalRegistration recording(recorder, "context.");
     ContextId id;
     std::unique_ptr<ProgressMonitor> copy;
     {
-        Context context("Copied");
-        id = context.getId();
-        context.addChildren(4);
+        GlobalRegistration watching(monitor, "context.");
+        {
+            Context context("Copied");
+            id = context.getId();
+            context.addChildren(4);
+            recorder.sync(getGlobalMediator());
+            copy = std::make_unique<ProgressMonitor>(monitor);
+        }
         recorder.sync(getGlobalMediator());
-        copy = std::make_unique<ProgressMonitor>(monitor);
     }
-    recorder.sync(getGlobalMediator());
-    getGlobalMediator().deregisterListener(monitor);
     EXPECT_FALSE(monitor.isActiveContext(id));
     EXPECT_TRUE(copy->isActiveContext(id));
     EXPECT_EQ(copy->getExpectedCount(id), 4);

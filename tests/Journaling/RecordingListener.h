@@ -100,4 +100,25 @@ private:
     int m_lastMark = 0;
 };
 
+/// Registers a listener on the global mediator for its lifetime: with a prefix and
+/// optionally some exact descriptors, once everything posted before has been delivered,
+/// so that the listener sees only what comes after.
+class GlobalRegistration {
+public:
+    GlobalRegistration(IListener& listener, const std::string& prefix, const std::vector<std::string>& exact = {})
+        : m_listener(listener) {
+        RecordingListener drain;
+        drain.sync(getGlobalMediator());
+        getGlobalMediator().deregisterListener(drain);
+        getGlobalMediator().registerPrefixListener(listener, prefix);
+        getGlobalMediator().registerListener(listener, exact);
+    }
+    ~GlobalRegistration() { getGlobalMediator().deregisterListener(m_listener); }
+    GlobalRegistration(const GlobalRegistration&) = delete;
+    GlobalRegistration& operator=(const GlobalRegistration&) = delete;
+
+private:
+    IListener& m_listener;
+};
+
 } // namespace JournalingTest
