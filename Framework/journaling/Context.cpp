@@ -39,6 +39,26 @@ Context::HackWString& Context::HackWString::operator=(const HackWString& other) 
     return *this;
 }
 
+Context::HackWString::HackWString(HackWString&& other) noexcept {
+    take(other);
+}
+
+Context::HackWString& Context::HackWString::operator=(HackWString&& other) noexcept {
+    if (this != &other)
+        take(other);
+    return *this;
+}
+
+void Context::HackWString::take(HackWString& other) noexcept {
+    std::copy(other.m_buffer, other.m_buffer + InlineSize, m_buffer);
+    m_heap = std::move(other.m_heap);
+    m_length = other.m_length;
+    m_capacity = other.m_capacity;
+    other.m_buffer[0] = L'\0';
+    other.m_length = 0;
+    other.m_capacity = InlineSize - 1;
+}
+
 void Context::HackWString::assign(const wchar_t* text, std::size_t length) {
     std::unique_ptr<wchar_t[]> heap;
     wchar_t* target = m_buffer;

@@ -50,8 +50,9 @@ public:
         explicit HackWString(const std::wstring& text = std::wstring());
         HackWString(const HackWString& other);
         HackWString& operator=(const HackWString& other);
-        HackWString(HackWString&&) noexcept = default;
-        HackWString& operator=(HackWString&&) noexcept = default;
+        /// The source is left empty.
+        HackWString(HackWString&& other) noexcept;
+        HackWString& operator=(HackWString&& other) noexcept;
 
         /// The characters, terminated by a NUL.
         const wchar_t* data() const { return m_heap ? m_heap.get() : m_buffer; }
@@ -62,6 +63,7 @@ public:
 
     private:
         void assign(const wchar_t* text, std::size_t length);
+        void take(HackWString& other) noexcept;
 
         wchar_t m_buffer[InlineSize] = {};
         std::unique_ptr<wchar_t[]> m_heap;  // only for texts that do not fit the buffer

@@ -18,6 +18,7 @@ namespace Journaling {
 /// context announces children and when one of them completes (while the count does not
 /// exceed the announcement), and a warning when a context that announced children ends
 /// with a different number completed. It knows only contexts whose begin it received.
+/// Its events go to the global mediator, whichever mediator it is registered with.
 /// The table has its own lock, so the queries may come from any thread.
 class JOURNALING_EXPORT ProgressMonitor : public IListener {
 public:

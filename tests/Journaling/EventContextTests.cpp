@@ -416,5 +416,14 @@ TEST(HackWString, CopiesTextsInlineOrOnTheHeap) {
         assigned = copy;
         EXPECT_EQ(assigned.toWString(), c.text);
         EXPECT_EQ(assigned.isInline(), c.inlineStored);
+
+        Context::HackWString moved(std::move(second));
+        EXPECT_EQ(moved.toWString(), c.text);
+        EXPECT_EQ(second.toWString(), L"");
+        EXPECT_EQ(second.length(), 0u);
+        Context::HackWString moveAssigned;
+        moveAssigned = std::move(moved);
+        EXPECT_EQ(moveAssigned.toWString(), c.text);
+        EXPECT_EQ(moved.toWString(), L"");
     }
 }
