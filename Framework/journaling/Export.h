@@ -1,0 +1,3 @@
+#pragma once
+
+#define JOURNALING_EXPORT __attribute__((visibility("default")))
