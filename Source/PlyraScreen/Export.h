@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLYRASCREEN_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,6 @@
+#include "PlyraScreen/IScreenGeometry.h"
+
+ITypeid::~ITypeid() = default;
+IXmlSerializable::~IXmlSerializable() = default;
+IScreenConfig::~IScreenConfig() = default;
+IScreenGeometry::~IScreenGeometry() = default;
