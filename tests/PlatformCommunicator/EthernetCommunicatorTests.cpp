@@ -41,6 +41,17 @@ int closedPort() {
     return ntohs(address.sin_port);
 }
 
+// Whether another thread could take the communicator's exchange lock now.
+bool freeForOtherThreads(Communicator& communicator) {
+    bool free = false;
+    std::thread([&] {
+        free = communicator.exchangeLock().try_lock();
+        if (free)
+            communicator.exchangeLock().unlock();
+    }).join();
+    return free;
+}
+
 } // namespace
 
 TEST(EthernetCommunicator, ConnectsOnDemandExchangesAndReconnectsAfterReset) {
@@ -105,37 +116,19 @@ TEST(Connector, HoldsTheExchangeForItsLifetime) {
     {
         Connector connector(&communicator);
         EXPECT_TRUE(communicator.isConnected());  // connected on construction
-        bool otherThreadGotIt = true;
-        std::thread([&] {
-            otherThreadGotIt = communicator.exchangeLock().try_lock();
-            if (otherThreadGotIt)
-                communicator.exchangeLock().unlock();
-        }).join();
-        EXPECT_FALSE(otherThreadGotIt);
+        EXPECT_FALSE(freeForOtherThreads(communicator));
         connector.writeBytes("hi", 2, true, 1);
         peer.send("ho");
         char buffer[8];
         EXPECT_EQ(connector.readBytes(buffer, sizeof buffer, 1), 2);
     }
-    bool free = false;
-    std::thread([&] {
-        free = communicator.exchangeLock().try_lock();
-        if (free)
-            communicator.exchangeLock().unlock();
-    }).join();
-    EXPECT_TRUE(free);
+    EXPECT_TRUE(freeForOtherThreads(communicator));
 }
 
 TEST(Connector, ReleasesTheLockWhenConnectingFails) {
     EthernetCommunicator communicator(L"127.0.0.1", closedPort(), 1000);
     EXPECT_THROW(Connector connector(&communicator), DeviceNotConnectedException);
-    bool free = false;
-    std::thread([&] {
-        free = communicator.exchangeLock().try_lock();
-        if (free)
-            communicator.exchangeLock().unlock();
-    }).join();
-    EXPECT_TRUE(free);
+    EXPECT_TRUE(freeForOtherThreads(communicator));
     EXPECT_THROW(Connector(nullptr), DeviceNotConnectedException);
 }
 
@@ -143,14 +136,14 @@ TEST(Connector, SerialisesTheExchangesOfTwoThreads) {
     TcpPeer peer;
     EthernetCommunicator communicator(L"127.0.0.1", peer.port());
     constexpr int kRounds = 50;
-    constexpr int kPieces = 8;
+    constexpr int kChunks = 8;
     std::atomic<bool> go{false};
     auto worker = [&](char mark) {
         while (!go)
             std::this_thread::yield();
         for (int round = 0; round < kRounds; ++round) {
             Connector connector(&communicator);
-            for (int piece = 0; piece < kPieces; ++piece) {
+            for (int chunk = 0; chunk < kChunks; ++chunk) {
                 connector.writeBytes(&mark, 1, true, 1);
                 std::this_thread::yield();
             }
@@ -161,10 +154,10 @@ TEST(Connector, SerialisesTheExchangesOfTwoThreads) {
     go = true;
     a.join();
     b.join();
-    const std::string stream = peer.waitForBytes(2 * kRounds * kPieces);
-    ASSERT_EQ(stream.size(), size_t(2 * kRounds * kPieces));
-    for (size_t start = 0; start < stream.size(); start += kPieces) {
+    const std::string stream = peer.waitForBytes(2 * kRounds * kChunks);
+    ASSERT_EQ(stream.size(), size_t(2 * kRounds * kChunks));
+    for (size_t start = 0; start < stream.size(); start += kChunks) {
         SCOPED_TRACE(start);
-        EXPECT_EQ(stream.substr(start, kPieces), std::string(kPieces, stream[start]));  // no exchange interleaved
+        EXPECT_EQ(stream.substr(start, kChunks), std::string(kChunks, stream[start]));  // no exchange interleaved
     }
 }
