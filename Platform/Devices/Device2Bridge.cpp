@@ -61,7 +61,7 @@ Device2Bridge::Device2Bridge(Communicator* communicator) {
 Device2Bridge::~Device2Bridge() = default;
 
 template <class C, class Body>
-void Device2Bridge::bridge(Body body) {
+void Device2Bridge::registerHandler(Body body) {
     addCmdHandler<C>([body](std::shared_ptr<Cmd> cmd, CmdResultCallbacks callbacks) -> std::shared_ptr<Cmd> {
         try {
             body(*typed<C>(cmd));
@@ -76,11 +76,32 @@ void Device2Bridge::bridge(Body body) {
     });
 }
 
+template <class C, class Body>
+void Device2Bridge::bridge(Body body) {
+    if (!m_onlyInterface)  // needs no interface: connecting a later one leaves it alone
+        registerHandler<C>(std::move(body));
+}
+
 template <class C, class Interface, class Body>
 void Device2Bridge::bridgeTo(Body body) {
-    if (!find<Interface>(*this))
+    if (!find<Interface>(*this) || (m_onlyInterface && *m_onlyInterface != Interface::interfaceTypeName))
         return;
-    bridge<C>([this, body](C& cmd) { body(cmd, required<Interface>(*this, cmd)); });
+    registerHandler<C>([this, body](C& cmd) { body(cmd, required<Interface>(*this, cmd)); });
+}
+
+void Device2Bridge::connectHandlersToInterface(const std::wstring& interfaceTypeName) {
+    struct Only {
+        const std::wstring*& slot;
+        ~Only() { slot = nullptr; }
+    } only{m_onlyInterface};
+    m_onlyInterface = &interfaceTypeName;
+    installCmdHandlersForCommonD1InterfaceMethods();
+    installCmdHandlersForCommonD1ProjectorInterfaceMethods();
+    installCmdHandlersForLegacyDrawingWithD1InterfaceMethods();
+}
+
+void Device2Bridge::connectHandlersToBlackLevelInterface() {
+    connectHandlersToInterface(BlackLevelInterface::interfaceTypeName);
 }
 
 void Device2Bridge::installCmdHandlersForCommonD1InterfaceMethods() {

@@ -19,7 +19,16 @@ public:
     explicit Device2Bridge(Communicator* communicator);
     ~Device2Bridge() override;
 
+    /// Registers the bridged handlers that reach the black-level interface, for a device that
+    /// adds that interface after its handlers were installed. (No bridged command reaches it
+    /// today, so this registers nothing yet.)
+    void connectHandlersToBlackLevelInterface();
+
 protected:
+    /// Registers the bridged handlers that reach the interface of that type name, for an
+    /// interface added after the installers ran; handlers registered already stay.
+    void connectHandlersToInterface(const std::wstring& interfaceTypeName);
+
     /// Identity and state: GetUid, GetIpAddress, GetModel, GetFirmware, GetMacAddress, GetHostName,
     /// GetAlive, IsOffline; with a status interface GetNativeResolutionWidth, -Height and GetNativeResolution.
     void installCmdHandlersForCommonD1InterfaceMethods();
@@ -31,7 +40,12 @@ protected:
 
 private:
     template <class C, class Body>
+    void registerHandler(Body body);
+    /// A handler that needs no interface.
+    template <class C, class Body>
     void bridge(Body body);
+    /// A handler over `Interface`, registered only when the device has it.
     template <class C, class Interface, class Body>
     void bridgeTo(Body body);
+    const std::wstring* m_onlyInterface = nullptr;  // set: the installers register only that interface's handlers
 };

@@ -252,6 +252,13 @@ bool FakeDevice::commandScripted(const std::string& key, std::shared_ptr<FakeScr
     return known;
 }
 
+void FakeDevice::addFakeInterface(FakeInterface which) {
+    std::unique_ptr<BaseInterface> iface = makeFakeInterface(which, *this);
+    const std::wstring typeName = iface->getInterfaceType();
+    addInterface(iface.release());
+    connectHandlersToInterface(typeName);
+}
+
 void FakeDevice::blockCommandsOn(std::shared_ptr<FakeGate> gate) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_commandGate = std::move(gate);

@@ -107,6 +107,9 @@ public:
     int commandCount() const {
         return m_log->count(L"Cmd", shortCommandName(C()));
     }
+    /// Switches an interface on after construction, as devices that learn of a feature later
+    /// do: adds it and connects the bridged handlers that reach it.
+    void addFakeInterface(FakeInterface which);
     /// Every command waits at this gate before it runs (null: none).
     void blockCommandsOn(std::shared_ptr<FakeGate> gate);
 

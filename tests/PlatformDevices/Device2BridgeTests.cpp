@@ -187,6 +187,23 @@ TEST(Device2Bridge, DrawsBoxesOnTheUserTestPattern) {
     EXPECT_FALSE(D2::execSync(device, D2::Drawing::CanDrawOnLayer(D2::Drawing::PostWarp))->getResult());
 }
 
+TEST(Device2Bridge, ConnectsTheHandlersOfAnInterfaceAddedLater) {
+    FakeDevice::Config config;
+    config.nativeResolution = {800, 600};
+    config.scriptCommand<D2::GetNativeResolution>();
+    FakeDevice device(config);
+    device.command<D2::GetNativeResolution>().returns(::Resolution{1, 1});
+    EXPECT_FALSE(device.supports(D2::GetNativeResolutionWidth()));
+    device.addFakeInterface(FakeInterface::BlackLevel);  // no bridged command reaches it
+    EXPECT_FALSE(device.supports(D2::GetNativeResolutionWidth()));
+    EXPECT_FALSE(device.supports(D2::GetEPowerState()));
+
+    device.addFakeInterface(FakeInterface::Status);
+    EXPECT_EQ(D2::execSync(device, D2::GetNativeResolutionWidth())->getResult(), 800);
+    EXPECT_EQ(D2::execSync(device, D2::GetNativeResolution())->getResult().width, 1);  // the device's own stays
+    EXPECT_FALSE(device.supports(D2::GetEPowerState()));  // only the added interface's handlers
+}
+
 TEST(Device2Bridge, ADevicesOwnHandlerRegisteredFirstWins) {
     FakeDevice::Config config = everything();
     config.scriptCommand<D2::GetEPowerState>();
