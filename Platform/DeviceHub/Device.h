@@ -98,7 +98,8 @@ protected:
     std::recursive_mutex& deviceLock() const { return m_lock; }
 
     std::thread m_pollingThread;
-    /// The interfaces by type name; the device owns them. Guarded by the device lock.
+    /// The interfaces by type name, for reading; add them with addInterface, which owns them.
+    /// Guarded by the device lock.
     std::map<std::wstring, BaseInterface*> m_interfaces;
 
 private:
