@@ -1,0 +1,116 @@
+#include "Communicator/ClientFactory.h"
+
+#include "Communicator/CommunicatorTemplate.h"
+#include "Communicator/EthernetCommunicator.h"
+#include "Communicator/OfflineCommunicator.h"
+#include "Common/HalvaneException.h"
+#include "Common/Numbers.h"
+#include "Common/Utf.h"
+#include "Common/XmlParse.h"
+#include "Common/XmlText.h"
+
+#include <log4cxx/logger.h>
+
+#include <cwctype>
+#include <optional>
+
+using namespace xercesc;
+
+namespace {
+
+log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("DeviceManager.Communicator.ClientFactory");
+
+std::wstring trimmed(const std::wstring& text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && std::iswspace(static_cast<wint_t>(text[first])))
+        ++first;
+    while (last > first && std::iswspace(static_cast<wint_t>(text[last - 1])))
+        --last;
+    return text.substr(first, last - first);
+}
+
+// A TCP port written in decimal digits only, 1 to 65535.
+std::optional<int> portNumber(const std::wstring& text) {
+    if (text.empty() || text.size() > 5)
+        return std::nullopt;
+    for (wchar_t c : text)
+        if (c < L'0' || c > L'9')
+            return std::nullopt;
+    const int port = Common::parseInt(text);
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+std::optional<std::wstring> childText(const DOMElement& element, const wchar_t* name) {
+    const DOMElement* child = Common::Xml::firstChildElement(element, name);
+    if (!child)
+        return std::nullopt;
+    return trimmed(Common::Xml::textContent(*child));
+}
+
+Communicator* buildEthernet(const DOMElement& element) {
+    const auto host = childText(element, L"address");
+    const auto portText = childText(element, L"port");
+    if (!host || host->empty() || !portText)
+        return nullptr;
+    const auto port = portNumber(*portText);
+    if (!port)
+        return nullptr;
+    return new EthernetCommunicator(*host, *port);
+}
+
+} // namespace
+
+namespace ClientFactory {
+
+Communicator* buildCommunicator(const DOMNode* connectionElement) {
+    if (!connectionElement || connectionElement->getNodeType() != DOMNode::ELEMENT_NODE)
+        return nullptr;
+    const auto& element = static_cast<const DOMElement&>(*connectionElement);
+    const std::wstring type = Common::Xml::attribute(element, L"type").value_or(std::wstring());
+    if (type == EthernetCommunicator::typeName)
+        return buildEthernet(element);
+    if (type == OfflineCommunicator::typeName)
+        return new OfflineCommunicator(nullptr);
+    LOG4CXX_DEBUG(logger, "No communicator for the connection type \"" << Common::wideToUtf8(type) << "\"");
+    return nullptr;
+}
+
+Communicator* copyCommunicator(const Communicator* communicator) {
+    if (!communicator)
+        return nullptr;
+    if (const auto* offline = dynamic_cast<const OfflineCommunicator*>(communicator))
+        return new OfflineCommunicator(copyCommunicator(offline->getWrapped()));
+    return createCommunicator(CommunicatorTemplate(communicator));
+}
+
+Communicator* createEthernetCommunicator(const std::wstring& host, int port, int connectTimeoutMs) {
+    return new EthernetCommunicator(host, port, connectTimeoutMs);
+}
+
+Communicator* createCommunicator(const CommunicatorTemplate& communicatorTemplate) {
+    if (!communicatorTemplate.getXml().empty()) {
+        try {
+            const auto document = Common::Xml::parseText(std::wstring_view(communicatorTemplate.getXml()));
+            return buildCommunicator(document->getDocumentElement());
+        } catch (const HalvaneParseException& e) {
+            LOG4CXX_WARN(logger, "Unreadable connection description: " << e.fullMessageUtf8());
+            return nullptr;
+        }
+    }
+    if (communicatorTemplate.getType() == EthernetCommunicator::typeName) {
+        const std::wstring& location = communicatorTemplate.getLocationDes();
+        const size_t colon = location.rfind(L':');
+        if (colon == std::wstring::npos || colon == 0)
+            return nullptr;
+        const auto port = portNumber(location.substr(colon + 1));
+        if (!port)
+            return nullptr;
+        return new EthernetCommunicator(location.substr(0, colon), *port);
+    }
+    return nullptr;
+}
+
+} // namespace ClientFactory

@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATFORMCOMMUNICATOR_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,53 @@
+#include "Device/Exceptions.h"
+
+#include "Device/Cmd.h"
+
+namespace Halvane::DeviceFramework2::Device::Exceptions {
+
+DeviceException::DeviceException(const std::string& text) : std::runtime_error(text), m_text(text) {}
+
+DeviceException::DeviceException(const std::string& what, std::string commandType, std::string text)
+    : std::runtime_error(what), m_commandType(std::move(commandType)), m_text(std::move(text)) {}
+
+DeviceException::~DeviceException() = default;
+
+std::string DeviceException::describe(const char* exceptionName, const std::string& commandType,
+                                      const std::string& text) {
+    if (!text.empty())
+        return text;
+    return std::string(exceptionName) + ": " + commandType;
+}
+
+IncorrectCommandTypeException::IncorrectCommandTypeException(const Cmd& cmd)
+    : DeviceException("Incorrect command type: " + cmdTypeName(cmd), cmdTypeName(cmd), std::string()) {}
+IncorrectCommandTypeException::~IncorrectCommandTypeException() = default;
+
+CommandNotSupportedException::CommandNotSupportedException(const Cmd& cmd)
+    : DeviceException("Command not supported: " + cmdTypeName(cmd), cmdTypeName(cmd), std::string()) {}
+CommandNotSupportedException::~CommandNotSupportedException() = default;
+
+CommandParameterValidationException::CommandParameterValidationException(std::string commandType, std::string text)
+    : DeviceException(describe("CommandParameterValidationException", commandType, text), commandType, text) {}
+CommandParameterValidationException::~CommandParameterValidationException() = default;
+
+CmdResponseIndicatesFailureException::CmdResponseIndicatesFailureException(std::string commandType, std::string text)
+    : DeviceException(describe("CmdResponseIndicatesFailureException", commandType, text), commandType, text) {}
+CmdResponseIndicatesFailureException::~CmdResponseIndicatesFailureException() = default;
+
+CmdResponseParseException::CmdResponseParseException(std::string text)
+    : DeviceException(describe("CmdResponseParseException", std::string(), text), std::string(), text) {}
+CmdResponseParseException::~CmdResponseParseException() = default;
+
+CommandNotAvailableNowException::CommandNotAvailableNowException(std::string commandType, std::string text)
+    : DeviceException(describe("CommandNotAvailableNowException", commandType, text), commandType, text) {}
+CommandNotAvailableNowException::~CommandNotAvailableNowException() = default;
+
+CmdResultNotAvailableException::CmdResultNotAvailableException(std::string commandType, std::string text)
+    : DeviceException(describe("CmdResultNotAvailableException", commandType, text), commandType, text) {}
+CmdResultNotAvailableException::~CmdResultNotAvailableException() = default;
+
+NullPtrException::NullPtrException(std::string text)
+    : DeviceException(describe("NullPtrException", std::string(), text), std::string(), text) {}
+NullPtrException::~NullPtrException() = default;
+
+} // namespace Halvane::DeviceFramework2::Device::Exceptions

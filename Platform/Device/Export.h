@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATFORMDEVICE_EXPORT __attribute__((visibility("default")))

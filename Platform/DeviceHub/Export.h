@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATFORMDEVICEHUB_EXPORT __attribute__((visibility("default")))

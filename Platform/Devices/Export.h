@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATFORMDEVICES_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,10 @@
+#include "Devices/PatternInterfaces.h"
+
+#include "Devices/InterfaceDefinition.h"
+
+DEFINE_DEVICE_INTERFACE(TestPatternInterface)
+DEFINE_DEVICE_INTERFACE(UserTestPatternInterface)
+DEFINE_DEVICE_INTERFACE(IdentifyProjectorTestPatternInterface)
+DEFINE_DEVICE_INTERFACE_ON(PreWarpBlockPatternInterface, BlockPatternOperations)
+DEFINE_DEVICE_INTERFACE_ON(ProjectorBlockPatternInterface, BlockPatternOperations)
+DEFINE_DEVICE_INTERFACE(GridTestPatternInterface)

@@ -1,0 +1,13 @@
+#include "Devices/Proxies.h"
+
+MeshProxy::MeshProxy() = default;
+MeshProxy::~MeshProxy() = default;
+
+BlendProxy::BlendProxy() = default;
+BlendProxy::~BlendProxy() = default;
+
+BlackLevelProxy::BlackLevelProxy() = default;
+BlackLevelProxy::~BlackLevelProxy() = default;
+
+ControlCurveProxy::ControlCurveProxy() = default;
+ControlCurveProxy::~ControlCurveProxy() = default;

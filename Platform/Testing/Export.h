@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATFORMTESTING_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATFORMXMLREADERKIT_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,363 @@
+#include "Testing/FakeDevice.h"
+#include "Devices/ControlInterfaces.h"
+#include "Devices/GeometryInterfaces.h"
+#include "Devices/PatternInterfaces.h"
+#include "Devices/Proxies.h"
+#include "Device/Commands/DeviceCommands.h"
+#include "Device/Commands/Drawing.h"
+#include "Device/Commands/Geometry.h"
+#include "Communicator/DeviceException.h"
+#include "Communicator/EthernetCommunicator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace D2 = Halvane::DeviceFramework2::Device;
+using namespace PlatformTesting;
+
+namespace {
+
+class NamedMesh : public MeshProxy {
+public:
+    explicit NamedMesh(std::wstring name) : m_name(std::move(name)) {}
+    bool preferForwardMap() const override { return true; }
+    Halvane::Transforms::VectorField* getForwardMap() const override { return nullptr; }
+    Halvane::Transforms::VectorField* getReverseMap() const override { return nullptr; }
+    std::wstring getProxyName() const override { return m_name; }
+    bool isGainCorrected() const override { return false; }
+    std::wstring toXml() const override { return L"<Warp/>"; }
+    bool isApplyWarpShift() const override { return false; }
+    bool isTilingEnabled() const override { return false; }
+    Point<int, 2> getInputWindowSize() const override { return {1920, 1200}; }
+    Point<int, 2> getInputWindowPosition() const override { return {0, 0}; }
+    int getWarpLatencyOverride() const override { return 0; }
+
+private:
+    std::wstring m_name;
+};
+
+class NamedBlend : public BlendProxy {
+public:
+    explicit NamedBlend(std::wstring name) : m_name(std::move(name)) {}
+    GrayscaleImage* getImage() const override { return nullptr; }
+    const std::wstring& getName() const override { return m_name; }
+    std::wstring getXml() const override { return L"<BlendInfo/>"; }
+
+private:
+    std::wstring m_name;
+};
+
+template <class Interface>
+Interface& the(FakeDevice& device) {
+    auto* iface = dynamic_cast<Interface*>(device.getInterface(Interface::interfaceTypeName));
+    if (!iface)
+        throw std::logic_error("interface missing");
+    return *iface;
+}
+
+FakeDevice::Config allInterfaces() {
+    FakeDevice::Config config;
+    config.uid = L"Q6M-1";
+    config.with({FakeInterface::Warp, FakeInterface::Blending, FakeInterface::Masking, FakeInterface::BlackLevel,
+                 FakeInterface::Status, FakeInterface::Tiling, FakeInterface::TestPattern, FakeInterface::UserTestPattern,
+                 FakeInterface::IdentifyProjector, FakeInterface::PreWarpBlock, FakeInterface::ProjectorBlock,
+                 FakeInterface::Grid, FakeInterface::Control});
+    return config;
+}
+
+} // namespace
+
+TEST(FakeDevice, OffersTheInterfacesItIsGivenAndNoOthers) {
+    FakeDevice::Config config;
+    config.with({FakeInterface::Warp, FakeInterface::Status});
+    FakeDevice device(config);
+    EXPECT_NE(dynamic_cast<WarpInterface*>(device.getInterface(WarpInterface::interfaceTypeName)), nullptr);
+    EXPECT_NE(dynamic_cast<StatusInterface*>(device.getInterface(StatusInterface::interfaceTypeName)), nullptr);
+    EXPECT_EQ(device.getInterface(BlendingInterface::interfaceTypeName), nullptr);
+    EXPECT_FALSE(device.containsInterface(UserTestPatternInterface::interfaceTypeName));
+    FakeDevice full(allInterfaces());
+    for (const auto* name : {&PreWarpBlockPatternInterface::interfaceTypeName, &ProjectorBlockPatternInterface::interfaceTypeName,
+                             &GridTestPatternInterface::interfaceTypeName, &ControlInterface::interfaceTypeName,
+                             &IdentifyProjectorTestPatternInterface::interfaceTypeName, &TilingInterface::interfaceTypeName})
+        EXPECT_TRUE(full.containsInterface(*name)) << std::string(name->begin(), name->end());
+}
+
+TEST(FakeDevice, RecordsEveryCallWithItsArgumentsAsText) {
+    FakeDevice device(allInterfaces());
+    NamedMesh mesh(L"Stage");
+    NamedBlend mask(L"Mask");
+    using Block = PreWarpBlockPatternInterface::Block;
+    struct Case {
+        std::function<void()> call;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {[&] { the<WarpInterface>(device).saveWarp(3, &mesh, false); }, L"WarpInterface::saveWarp(3, mesh(Stage), false)"},
+        {[&] { the<WarpInterface>(device).saveAll(1, 2, 2, 2, 2, 2, &mesh, &mask, nullptr, nullptr, nullptr); },
+         L"WarpInterface::saveAll(1, 2, 2, 2, 2, 2, mesh(Stage), blend(Mask), null, null, null, null)"},
+        {[&] { the<WarpInterface>(device).nameWarp(2, L"Left side"); }, L"WarpInterface::nameWarp(2, Left side)"},
+        {[&] { the<WarpInterface>(device).selectWarp(static_cast<unsigned>(-2)); }, L"WarpInterface::selectWarp(4294967294)"},
+        {[&] { the<BlendingInterface>(device).saveBlend(4, &mesh, &mask, nullptr, nullptr, nullptr); },
+         L"BlendingInterface::saveBlend(4, mesh(Stage), blend(Mask), null, null, null)"},
+        {[&] { the<BlackLevelInterface>(device).saveBlacklevel(1, nullptr); }, L"BlackLevelInterface::saveBlacklevel(1, null)"},
+        {[&] { the<TilingInterface>(device).setEnabled(false); }, L"TilingInterface::setEnabled(false)"},
+        {[&] { the<TestPatternInterface>(device).setPointTestPatternColor(TestPatternInterface::Black); },
+         L"TestPatternInterface::setPointTestPatternColor(8)"},
+        {[&] { the<UserTestPatternInterface>(device).drawBoxes({{1, 2}, {3, 4}}, 10, 10, 255, 255, 0); },
+         L"UserTestPatternInterface::drawBoxes([(1,2) (3,4)], 10, 10, 255, 255, 0)"},
+        {[&] { the<IdentifyProjectorTestPatternInterface>(device).flushIdentifyTestPattern(); },
+         L"IdentifyProjectorTestPatternInterface::flushIdentifyTestPattern()"},
+        {[&] { the<PreWarpBlockPatternInterface>(device).setArbitraryBlocks(0, std::vector<Block>{{{5, 6}, {9, 9}, 3}}); },
+         L"PreWarpBlockPatternInterface::setArbitraryBlocks(0, [(5,6)(9,9):3])"},
+        {[&] { the<ProjectorBlockPatternInterface>(device).setPatternMode(2); }, L"ProjectorBlockPatternInterface::setPatternMode(2)"},
+        {[&] { the<GridTestPatternInterface>(device).setLines(4, {10, 20}); }, L"GridTestPatternInterface::setLines(4, [10 20])"},
+        {[&] { the<GridTestPatternInterface>(device).setMode(GridTestPatternInterface::ModeShow); }, L"GridTestPatternInterface::setMode(2)"},
+        {[&] { the<ControlInterface>(device).setPower(1); }, L"ControlInterface::setPower(1)"},
+        {[&] { the<StatusInterface>(device).getNativeResolution(); }, L"StatusInterface::getNativeResolution()"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        device.log().clear();
+        c.call();
+        const auto calls = device.log().calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text(), c.text);
+        EXPECT_EQ(calls[0].device, L"Q6M-1");
+        EXPECT_FALSE(calls[0].afterRelease);
+    }
+}
+
+TEST(FakeDevice, AnswersFromScriptsInOrderAndRepeatsTheLastOutcome) {
+    FakeDevice device(allInterfaces());
+    auto& warp = the<WarpInterface>(device);
+    auto& control = the<ControlInterface>(device);
+    device.script(L"WarpInterface", L"saveWarp").returns(3);
+    EXPECT_EQ(warp.saveWarp(1, nullptr, false), 3);
+    EXPECT_EQ(warp.saveWarp(1, nullptr, false), 3);
+
+    device.script(L"ControlInterface", L"getPower").returnsSequence({11, 11, 1});
+    EXPECT_EQ(control.getPower(), 11);
+    EXPECT_EQ(control.getPower(), 11);
+    EXPECT_EQ(control.getPower(), 1);
+    EXPECT_EQ(control.getPower(), 1);
+
+    device.script(L"WarpInterface", L"saveAll").returns(0).throws(DeviceException(L"Connection lost")).returns(7);
+    EXPECT_EQ(warp.saveAll(1, 1, 1, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    try {
+        warp.saveAll(1, 1, 1, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        FAIL() << "no exception";
+    } catch (const HalvaneExceptionBase& e) {
+        EXPECT_EQ(e.getMessage(), L"Connection lost");
+    }
+    EXPECT_EQ(warp.saveAll(1, 1, 1, 1, 1, 1, nullptr, nullptr, nullptr, nullptr, nullptr), 7);
+
+    device.script(L"WarpInterface", L"getWarpNamesAndLocations").returns(std::vector<TestPatternItem>{{1, L"Show"}});
+    EXPECT_EQ(warp.getWarpNamesAndLocations().at(0).second, L"Show");
+    device.script(L"WarpInterface", L"getWarpXmlFromProjector").returns(L"<Warp/>");
+    EXPECT_EQ(warp.getWarpXmlFromProjector(2), L"<Warp/>");
+    device.script(L"BlackLevelInterface", L"getMaxBlackLevelGainValue").returns(0.25);  // converted to float
+    EXPECT_FLOAT_EQ(the<BlackLevelInterface>(device).getMaxBlackLevelGainValue(), 0.25f);
+
+    device.script(L"WarpInterface", L"getLatency").returns(std::wstring(L"not a number"));
+    EXPECT_THROW(warp.getLatency(), std::logic_error);  // a fault of the test, not of the code under test
+}
+
+TEST(FakeDevice, UnscriptedCallsAnswerUsefulDefaults) {
+    FakeDevice::Config config = allInterfaces();
+    config.nativeResolution = {1280, 800};
+    FakeDevice device(config);
+    EXPECT_EQ(the<StatusInterface>(device).getNativeResolution(), (std::vector<int>{1280, 800}));
+    EXPECT_EQ(the<WarpInterface>(device).getWarpMemLocRange(), (std::pair<int, int>(1, 4)));
+    EXPECT_EQ(the<WarpInterface>(device).getBlendXmlFromProjector(1), L"<whiteblend></whiteblend>");
+    EXPECT_EQ(the<WarpInterface>(device).getWarpXmlFromProjector(1), L"");
+    EXPECT_EQ(the<WarpInterface>(device).saveWarp(1, nullptr, false), 0);
+    EXPECT_EQ(the<ControlInterface>(device).getPower(), 1);
+    EXPECT_TRUE(device.isAlive(1));
+    EXPECT_TRUE(the<TestPatternInterface>(device).getInternalTestPatternList().empty());
+    device.script(L"Device", L"isAlive").returns(false);
+    EXPECT_FALSE(device.isAlive(3));
+    EXPECT_EQ(device.log().texts(L"Device").back(), L"Device::isAlive(3)");
+}
+
+TEST(FakeDevice, AGateHoldsCallsSoThatOverlapCanBeSeen) {
+    constexpr int kDevices = 3;
+    auto gate = std::make_shared<FakeGate>();
+    auto log = std::make_shared<FakeCallLog>();
+    std::vector<std::unique_ptr<FakeDevice>> devices;
+    for (int i = 0; i < kDevices; ++i) {
+        FakeDevice::Config config = allInterfaces();
+        config.uid = L"dev" + std::to_wstring(i);
+        config.log = log;
+        devices.push_back(std::make_unique<FakeDevice>(config));
+        devices.back()->script(L"WarpInterface", L"saveWarp").blockOn(gate).returns(i);
+    }
+    std::vector<int> results(kDevices, -1);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kDevices; ++i)
+        workers.emplace_back([&, i] { results[i] = the<WarpInterface>(*devices[i]).saveWarp(1, nullptr, false); });
+    EXPECT_TRUE(gate->waitForWaiting(kDevices));  // all three saves are in flight at once
+    EXPECT_EQ(log->count(L"WarpInterface", L"saveWarp"), kDevices);
+    gate->open();
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_EQ(results, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(gate->waiting(), 0);
+}
+
+TEST(FakeDevice, HooksSeeTheArgumentsAndLatencyDelaysTheAnswer) {
+    FakeDevice device(allInterfaces());
+    NamedMesh mesh(L"Stage");
+    const MeshProxy* seen = nullptr;
+    device.script(L"WarpInterface", L"saveWarp").onCall([&](const FakeArgs& args) {
+        seen = std::any_cast<MeshProxy*>(args.at(1));
+        EXPECT_EQ(std::any_cast<int>(args.at(0)), 6);
+    });
+    the<WarpInterface>(device).saveWarp(6, &mesh, true);
+    EXPECT_EQ(seen, &mesh);
+
+    device.script(L"TilingInterface", L"getEnabled").latency(std::chrono::milliseconds(20)).returns(true);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(the<TilingInterface>(device).getEnabled());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+}
+
+TEST(FakeDevice, EvaluatesWarpsUnlessANewerJobWasAskedFor) {
+    FakeDevice device(allInterfaces());
+    auto& warp = the<WarpInterface>(device);
+    NamedMesh mesh(L"");
+    std::atomic<int> currentJob{4};
+    std::vector<WarpLineSegmentList> delivered;
+    std::vector<std::wstring> messages;
+    auto segments = [&](WarpLineSegmentList list) { delivered.push_back(std::move(list)); };
+    auto message = [&](std::wstring text) { messages.push_back(std::move(text)); };
+
+    warp.evaluateWarp(&mesh, segments, message, 4, &currentJob);  // unscripted: an empty evaluation
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_TRUE(delivered[0].empty());
+
+    device.script(L"WarpInterface", L"evaluateWarp").returns(WarpLineSegmentList{{0, 0, 10, 10, 1}, {10, 0, 0, 10, 2}});
+    warp.evaluateWarp(&mesh, segments, message, 4, &currentJob);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1].size(), 2u);
+    EXPECT_EQ(delivered[1][1].kind, 2);
+
+    warp.evaluateWarp(&mesh, segments, message, 3, &currentJob);  // an old job gives up
+    EXPECT_EQ(delivered.size(), 2u);
+
+    // A job overtaken while the device works gives up too.
+    auto gate = std::make_shared<FakeGate>();
+    device.script(L"WarpInterface", L"evaluateWarp").blockOn(gate);
+    std::thread job([&] { warp.evaluateWarp(&mesh, segments, message, 4, &currentJob); });
+    ASSERT_TRUE(gate->waitForWaiting(1));
+    currentJob = 5;
+    gate->open();
+    job.join();
+    EXPECT_EQ(delivered.size(), 2u);
+
+    device.script(L"WarpInterface", L"evaluateWarp").reset();
+    device.script(L"WarpInterface", L"evaluateWarp").returns(L"Warp folds over");
+    warp.evaluateWarp(&mesh, segments, message, 5, &currentJob);
+    EXPECT_EQ(messages, std::vector<std::wstring>{L"Warp folds over"});
+    EXPECT_EQ(device.log().texts(L"WarpInterface").back(), L"WarpInterface::evaluateWarp(mesh(), 5, job 5)");
+}
+
+TEST(FakeDevice, ScriptsSecondGenerationCommands) {
+    FakeDevice::Config config = allInterfaces();
+    config.scriptCommand<D2::GetEPowerState>();
+    FakeDevice device(config);
+    device.command<D2::GetEPowerState>().returnsSequence({1, 1, 0});  // warming up, warming up, on
+    device.command<D2::Geometry::GetWarpSaveProgress>().returnsSequence({50, 50, 0});
+    device.command<D2::Geometry::GetWhiteLevelBlendSaveProgress>().withoutResult();
+    device.command<D2::Geometry::GetWithParameterCanSaveInPowerState>().returns(false);
+    device.command<D2::Geometry::RunSaveLastSetWarp>().returns(0).throws(D2::Exceptions::CmdResponseIndicatesFailureException("Save", "busy"));
+
+    std::vector<D2::EPowerState> states;
+    std::vector<int> progress;
+    for (int i = 0; i < 4; ++i) {
+        states.push_back(D2::execSync(device, D2::GetEPowerState())->getResult());
+        progress.push_back(D2::execSync(device, D2::Geometry::GetWarpSaveProgress())->getResult());
+    }
+    EXPECT_EQ(states, (std::vector<D2::EPowerState>{D2::WarmingUp, D2::WarmingUp, D2::On, D2::On}));
+    EXPECT_EQ(progress, (std::vector<int>{50, 50, 0, 0}));
+    EXPECT_THROW(D2::execSync(device, D2::Geometry::GetWhiteLevelBlendSaveProgress())->getResult(),
+                 D2::Exceptions::CmdResultNotAvailableException);
+    EXPECT_FALSE(D2::execSync(device, D2::Geometry::GetWithParameterCanSaveInPowerState(D2::Standby))->getResult());
+    D2::execSync(device, D2::Geometry::RunSaveLastSetWarp(D2::IndexedItem{2, "Show"}));
+    EXPECT_THROW(D2::execSync(device, D2::Geometry::RunSaveLastSetWarp(D2::IndexedItem{2, "Show"})),
+                 D2::Exceptions::CmdResponseIndicatesFailureException);
+    EXPECT_EQ(device.log().count(L"ControlInterface", L"getPower"), 0);  // the script won over the bridge
+
+    D2::execSync(device, D2::SetEPowerState(D2::On));
+    D2::execSync(device, D2::SetEPowerState(D2::Standby));
+    D2::execSync(device, D2::Drawing::RunClearTo(D2::Drawing::FillParameters{D2::Drawing::PreWarp}));
+    EXPECT_EQ(device.commandCount<D2::SetEPowerState>(), 2);
+    EXPECT_EQ(device.commandCount<D2::Drawing::RunClearTo>(), 1);
+    const auto commands = device.log().texts(L"Cmd");
+    EXPECT_EQ(commands[9], L"Cmd::Geometry::GetWithParameterCanSaveInPowerState(2)");
+    EXPECT_EQ(commands[10], L"Cmd::Geometry::RunSaveLastSetWarp(2, Show)");
+    EXPECT_EQ(commands.back(), L"Cmd::Drawing::RunClearTo(2)");
+}
+
+TEST(FakeDevice, CanHoldEveryCommandAtAGate) {
+    constexpr int kDevices = 3;
+    auto gate = std::make_shared<FakeGate>();
+    std::vector<std::unique_ptr<FakeDevice>> devices;
+    for (int i = 0; i < kDevices; ++i) {
+        devices.push_back(std::make_unique<FakeDevice>(allInterfaces()));
+        devices.back()->blockCommandsOn(gate);
+        devices.back()->command<D2::Geometry::RunSaveLastSetWarp>();
+    }
+    std::vector<std::thread> saves;
+    for (auto& device : devices)
+        saves.emplace_back([&device] { D2::execSync(*device, D2::Geometry::RunSaveLastSetWarp(D2::IndexedItem{1, "A"})); });
+    EXPECT_TRUE(gate->waitForWaiting(kDevices));  // the per-device saves overlap
+    gate->open();
+    for (auto& save : saves)
+        save.join();
+    for (auto& device : devices)
+        EXPECT_EQ(device->commandCount<D2::Geometry::RunSaveLastSetWarp>(), 1);
+}
+
+TEST(FakeDevice, WritesItsDescriptionOrTheConfiguredText) {
+    FakeDevice::Config config;
+    config.typeName = L"Q6M";
+    config.mac = L"00:11";
+    config.name = L"Left";
+    config.id = L"42";
+    config.version = L"1.5.0";
+    config.communicator = new EthernetCommunicator(L"10.0.0.5", 3002);
+    FakeDevice device(config);
+    EXPECT_EQ(device.getUID(), L"Q6M-00:11");
+    EXPECT_EQ(device.toXml(),
+              L"<device type=\"Q6M\" name=\"Left\" UID=\"Q6M-00:11\" password=\"\" version=\"1.5.0\">\n"
+              L"\t<id>42</id>\n"
+              L"\t<connection type=\"ETHERNET\">\n"
+              L"\t\t<address>10.0.0.5</address>\n"
+              L"\t\t<port>3002</port>\n"
+              L"\t</connection>\n"
+              L"</device>\n");
+
+    FakeDevice::Config scripted;
+    scripted.xml = L"<device type=\"V-Line\" UID=\"V-1\">\n<address>10.1.2.37</address>\n</device>";
+    FakeDevice given(scripted);
+    EXPECT_EQ(given.toXml(), scripted.xml);
+    std::wostringstream out;
+    given.toXml(out, 1);
+    EXPECT_EQ(out.str(), L"\t<device type=\"V-Line\" UID=\"V-1\">\n\t<address>10.1.2.37</address>\n\t</device>\n");
+}
+
+TEST(FakeDevice, MarksCallsOnAReleasedDevice) {
+    FakeDevice device(allInterfaces());
+    the<WarpInterface>(device).showWarp();
+    EXPECT_TRUE(device.log().violations().empty());
+    device.markReleased();
+    the<WarpInterface>(device).showWarp();
+    D2::execSync(device, D2::GetUid());
+    const auto violations = device.log().violations();
+    ASSERT_EQ(violations.size(), 2u);
+    EXPECT_EQ(violations[0].text(), L"WarpInterface::showWarp()");
+    EXPECT_EQ(violations[1].text(), L"Cmd::GetUid()");
+}

@@ -1,0 +1,166 @@
+#include "TcpPeer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace PlyraTest {
+
+TcpPeer::TcpPeer() {
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    int pipe[2];
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listener, 16) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("TcpPeer: cannot listen on 127.0.0.1");
+    m_port = ntohs(address.sin_port);
+    m_wakeRead = pipe[0];
+    m_wakeWrite = pipe[1];
+    m_thread = std::thread([this] { run(); });
+}
+
+TcpPeer::~TcpPeer() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    wake();
+    m_thread.join();
+    for (auto& connection : m_connections)
+        closeConnection(connection, false);
+    ::close(m_listener);
+    ::close(m_wakeRead);
+    ::close(m_wakeWrite);
+}
+
+int TcpPeer::connections() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_connections.size());
+}
+
+bool TcpPeer::waitForConnections(int count, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return static_cast<int>(m_connections.size()) >= count; });
+}
+
+std::string TcpPeer::waitForBytes(size_t size, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait_for(lock, timeout, [&] { return !m_connections.empty() && m_connections.back().received.size() >= size; });
+    return m_connections.empty() ? std::string() : m_connections.back().received;
+}
+
+std::string TcpPeer::received(int index) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return index >= 0 && index < static_cast<int>(m_connections.size()) ? m_connections[index].received : std::string();
+}
+
+void TcpPeer::send(const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_connections.empty() || !m_connections.back().open)
+        throw std::runtime_error("TcpPeer: no open connection to send on");
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t count = ::send(m_connections.back().socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (count <= 0)
+            throw std::runtime_error("TcpPeer: send failed");
+        sent += static_cast<size_t>(count);
+    }
+}
+
+void TcpPeer::closeLatest() {
+    request(Request::Close);
+}
+
+void TcpPeer::resetLatest() {
+    request(Request::Reset);
+}
+
+void TcpPeer::request(Request what) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_request = what;
+    lock.unlock();
+    wake();
+    lock.lock();
+    m_changed.wait(lock, [&] { return m_request == Request::None; });
+}
+
+void TcpPeer::wake() {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(m_wakeWrite, &byte, 1);
+}
+
+void TcpPeer::closeConnection(Connection& connection, bool reset) {
+    if (!connection.open)
+        return;
+    if (reset) {
+        const linger abort{1, 0};
+        ::setsockopt(connection.socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    } else {
+        ::shutdown(connection.socket, SHUT_RDWR);
+    }
+    ::close(connection.socket);
+    connection.open = false;
+}
+
+void TcpPeer::run() {
+    for (;;) {
+        std::vector<pollfd> entries{{m_listener, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+        std::vector<size_t> indexes;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stop)
+                return;
+            if (m_request != Request::None) {
+                if (!m_connections.empty())
+                    closeConnection(m_connections.back(), m_request == Request::Reset);
+                m_request = Request::None;
+                m_changed.notify_all();
+            }
+            for (size_t i = 0; i < m_connections.size(); ++i) {
+                if (m_connections[i].open) {
+                    entries.push_back({m_connections[i].socket, POLLIN, 0});
+                    indexes.push_back(i);
+                }
+            }
+        }
+        if (::poll(entries.data(), entries.size(), -1) < 0 && errno != EINTR)
+            return;
+        if (entries[1].revents) {
+            char drain[64];
+            while (::read(m_wakeRead, drain, sizeof drain) > 0) {
+            }
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (entries[0].revents & POLLIN) {
+            const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (socket >= 0)
+                m_connections.push_back(Connection{socket, std::string(), true});
+        }
+        for (size_t k = 0; k < indexes.size(); ++k) {
+            Connection& connection = m_connections[indexes[k]];
+            if (!entries[k + 2].revents || !connection.open)
+                continue;
+            char buffer[4096];
+            const ssize_t count = ::recv(connection.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (count > 0)
+                connection.received.append(buffer, static_cast<size_t>(count));
+            else if (count == 0 || (errno != EAGAIN && errno != EINTR))
+                closeConnection(connection, false);
+        }
+        m_changed.notify_all();
+    }
+}
+
+} // namespace PlyraTest

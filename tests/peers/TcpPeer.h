@@ -1,0 +1,64 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace PlyraTest {
+
+/// A TCP peer on 127.0.0.1 with a port the system chose. It accepts every connection,
+/// collects what each one receives, and sends, closes or resets the latest one on request.
+/// Its own thread does all socket work except sending; it stops with the object.
+class TcpPeer {
+public:
+    TcpPeer();
+    ~TcpPeer();
+    TcpPeer(const TcpPeer&) = delete;
+    TcpPeer& operator=(const TcpPeer&) = delete;
+
+    int port() const { return m_port; }
+    /// Connections accepted so far.
+    int connections() const;
+    /// Waits until `count` connections were accepted in all; false when `timeout` passed first.
+    bool waitForConnections(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    /// Waits until the latest connection received at least `size` bytes in all (or `timeout`
+    /// passed) and returns what it received.
+    std::string waitForBytes(size_t size, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    /// What connection `index` (0 = first accepted) received.
+    std::string received(int index) const;
+    /// Sends on the latest connection.
+    void send(const std::string& bytes);
+    /// Closes the latest connection in order (the other side reads an end of stream).
+    void closeLatest();
+    /// Aborts the latest connection (the other side sees a reset).
+    void resetLatest();
+
+private:
+    struct Connection {
+        int socket = -1;
+        std::string received;
+        bool open = true;
+    };
+    enum class Request { None, Close, Reset };
+
+    void run();
+    void wake();
+    void closeConnection(Connection& connection, bool reset);
+    void request(Request what);
+
+    int m_listener = -1;
+    int m_wakeRead = -1;
+    int m_wakeWrite = -1;
+    int m_port = 0;
+    mutable std::mutex m_mutex;  // guards everything below; connection sockets close only under it
+    std::condition_variable m_changed;
+    std::vector<Connection> m_connections;
+    Request m_request = Request::None;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace PlyraTest
