@@ -9,8 +9,8 @@
 
 #include "Common/HalvaneException.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
+#include "Common/ParallelFor.h"
+
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -110,12 +110,7 @@ struct MeshIndex {
             }
         };
         if (cellRows * cellCols >= 4096) {
-            tbb::this_task_arena::isolate([&] {
-                tbb::parallel_for(tbb::blocked_range<int>(0, cellRows), [&](const tbb::blocked_range<int>& range) {
-                    for (int j = range.begin(); j < range.end(); ++j)
-                        boxRow(j);
-                });
-            });
+            tbb::this_task_arena::isolate([&] { Common::parallelFor(0, cellRows, boxRow); });
         } else {
             for (int j = 0; j < cellRows; ++j)
                 boxRow(j);

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
+#include "Common/ParallelFor.h"
 
 #include <atomic>
 #include <cmath>
@@ -49,7 +48,7 @@ std::vector<Answer> fill(bool parallel, int stride, const Query& query) {
             answers[static_cast<std::size_t>(r) * cols + c] = query(Point2(c * stride * kStep, r * stride * kStep));
     };
     if (parallel)
-        tbb::parallel_for(0, rows, row);
+        Common::parallelFor(0, rows, row);
     else
         for (int r = 0; r < rows; ++r)
             row(r);
@@ -115,7 +114,7 @@ TEST(Concurrency, ParallelMeshFillsAndConcurrentCopiesMatchASerialRun) {
     const RadialBasisFunction function = randomDisplacedRbf(62, W, H, 9, 9, 0.02);
     const Mesh& mesh = serial;
     std::atomic<int> mismatches{0};
-    tbb::parallel_for(0, 64, [&](int i) {
+    Common::parallelFor(0, 64, [&](int i) {
         const RadialBasisFunction copy(function);
         const Mesh meshCopy(mesh);
         const Point2 p(i * 29.0, i * 17.0);
@@ -143,7 +142,7 @@ TEST(Concurrency, CopiesTakenWhileOneThreadEditsAreConsistent) {
         }
     });
     std::atomic<int> inconsistent{0};
-    tbb::parallel_for(0, 48, [&](int) {
+    Common::parallelFor(0, 48, [&](int) {
         const RadialBasisFunction copy(function);
         const Mesh meshCopy(mesh);
         for (const ControlPoint* p : copy.getPoints()) {

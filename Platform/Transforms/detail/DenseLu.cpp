@@ -1,7 +1,7 @@
 #include "Transforms/detail/DenseLu.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
+#include "Common/ParallelFor.h"
+
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -106,11 +106,9 @@ bool DenseLu::factor(std::vector<double> matrix, int n, double pivotThreshold, b
         if (useParallel && rows > kBlock) {
             const int blocks = (rows + kBlock - 1) / kBlock;
             tbb::this_task_arena::isolate([&] {
-                tbb::parallel_for(tbb::blocked_range<int>(0, blocks), [&](const tbb::blocked_range<int>& range) {
-                    for (int b = range.begin(); b < range.end(); ++b) {
-                        const int r0 = panelEnd + b * kBlock;
-                        updateTrailingRows(a, n, k0, kb, r0, std::min(n, r0 + kBlock));
-                    }
+                Common::parallelFor(0, blocks, [&](int b) {
+                    const int r0 = panelEnd + b * kBlock;
+                    updateTrailingRows(a, n, k0, kb, r0, std::min(n, r0 + kBlock));
                 });
             });
         } else {

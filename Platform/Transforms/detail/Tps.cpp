@@ -1,7 +1,7 @@
 #include "Transforms/detail/Tps.h"
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
+#include "Common/ParallelFor.h"
+
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -40,7 +40,7 @@ void forRows(int count, bool parallel, const Body& body) {
         return;
     }
     tbb::this_task_arena::isolate([&] {
-        tbb::parallel_for(tbb::blocked_range<int>(0, count, 8), [&](const tbb::blocked_range<int>& range) {
+        Common::parallelForRanges(0, count, 8, [&](const tbb::blocked_range<int>& range) {
             for (int i = range.begin(); i < range.end(); ++i)
                 body(i);
         });
