@@ -524,30 +524,14 @@ void Mesh::toXml(std::wostream& out, int indent, bool inner) const {
     std::wstring text;
     {
         std::lock_guard<std::mutex> lock(m_impl->owner.mutex);
-        detail::appendTabs(text, indent);
-        text += L"<" + meshTag() + L" width=\"";
-        detail::appendInt(text, m_impl->frame.width);
-        text += L"\" height=\"";
-        detail::appendInt(text, m_impl->frame.height);
-        text += L"\" rows=\"";
-        detail::appendInt(text, m_impl->rows());
-        text += L"\" cols=\"";
-        detail::appendInt(text, m_impl->cols());
-        text += inner ? L"\" uids=\"true\">\n" : L"\">\n";
-        for (const auto& p : m_impl->points) {
-            detail::appendTabs(text, indent + 1);
-            detail::appendFloat(text, p->getX());
-            text += L' ';
-            detail::appendFloat(text, p->getY());
-            if (inner) {
-                text += L' ';
-                detail::appendUid(text, p->getUID());
-            }
-            text += L'\n';
-        }
+        detail::appendStartTag(text, indent, meshTag(),
+                               {{L"width", m_impl->frame.width}, {L"height", m_impl->frame.height},
+                                {L"rows", m_impl->rows()}, {L"cols", m_impl->cols()}},
+                               inner);
+        for (const auto& p : m_impl->points)
+            detail::appendPointLine(text, indent + 1, {p->getX(), p->getY()}, inner ? &p->getUID() : nullptr);
     }
-    detail::appendTabs(text, indent);
-    text += L"</" + meshTag() + L">\n";
+    detail::appendEndTag(text, indent, meshTag());
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 

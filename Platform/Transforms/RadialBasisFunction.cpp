@@ -317,36 +317,15 @@ void RadialBasisFunction::toXml(std::wostream& out, int indent, bool inner) cons
     std::wstring text;
     {
         std::lock_guard<std::mutex> lock(m_impl->owner.mutex);
-        detail::appendTabs(text, indent);
-        text += L"<" + rbfTag() + L" width=\"";
-        detail::appendInt(text, m_impl->width);
-        text += L"\" height=\"";
-        detail::appendInt(text, m_impl->height);
-        text += L"\" rows=\"";
-        detail::appendInt(text, m_impl->rows);
-        text += L"\" cols=\"";
-        detail::appendInt(text, m_impl->cols);
-        text += L"\" count=\"";
-        detail::appendInt(text, static_cast<long long>(m_impl->points.size()));
-        text += inner ? L"\" uids=\"true\">\n" : L"\">\n";
-        for (const ControlPoint* p : m_impl->points) {
-            detail::appendTabs(text, indent + 1);
-            detail::appendFloat(text, p->getX());
-            text += L' ';
-            detail::appendFloat(text, p->getY());
-            text += L' ';
-            detail::appendFloat(text, p->getOriginalX());
-            text += L' ';
-            detail::appendFloat(text, p->getOriginalY());
-            if (inner) {
-                text += L' ';
-                detail::appendUid(text, p->getUID());
-            }
-            text += L'\n';
-        }
+        detail::appendStartTag(text, indent, rbfTag(),
+                               {{L"width", m_impl->width}, {L"height", m_impl->height}, {L"rows", m_impl->rows},
+                                {L"cols", m_impl->cols}, {L"count", static_cast<long long>(m_impl->points.size())}},
+                               inner);
+        for (const ControlPoint* p : m_impl->points)
+            detail::appendPointLine(text, indent + 1, {p->getX(), p->getY(), p->getOriginalX(), p->getOriginalY()},
+                                    inner ? &p->getUID() : nullptr);
     }
-    detail::appendTabs(text, indent);
-    text += L"</" + rbfTag() + L">\n";
+    detail::appendEndTag(text, indent, rbfTag());
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 

@@ -293,13 +293,8 @@ TEST_F(MeshXml, RoundTripsByteForByteAndKeepsIdentifiersWhenAsked) {
 }
 
 TEST_F(MeshXml, ReaderErrorsNameTheirCause) {
-    struct Case {
-        const char* name;
-        std::wstring text;
-        std::wstring message;
-    };
     const std::wstring head = L"<mesh width=\"4\" height=\"4\" rows=\"2\" cols=\"2\"";
-    const Case cases[] = {
+    const std::vector<TransformsTest::ReaderErrorCase> cases = {
         {"other element", L"<RadialBasisFunction/>", L"Failed to parse xml into mesh"},
         {"missing rows", L"<mesh width=\"4\" height=\"4\" cols=\"2\"/>", L"mesh::rows not specified"},
         {"not a number", L"<mesh width=\"four\" height=\"4\" rows=\"2\" cols=\"2\"/>", L"mesh::width is not a whole number"},
@@ -308,13 +303,6 @@ TEST_F(MeshXml, ReaderErrorsNameTheirCause) {
         {"bad number", head + L">0 0 4 0 0 4 4 --4</mesh>", L"mesh: invalid number '--4'"},
         {"repeated identifier", head + L" uids=\"true\">0 0 a 4 0 b 0 4 c 4 4 a</mesh>", L"mesh: duplicate identifier 'a'"},
     };
-    forEachCase(cases, [](const Case& c) {
-        try {
-            read(c.text);
-            ADD_FAILURE() << "no exception";
-        } catch (const HalvaneParseException& e) {
-            EXPECT_EQ(e.getMessage(), c.message);
-        }
-    });
+    TransformsTest::expectReaderErrors(cases, [](const std::wstring& text) { read(text); });
     EXPECT_THROW(Mesh(static_cast<const xercesc::DOMNode*>(nullptr)), HalvaneParseException);
 }

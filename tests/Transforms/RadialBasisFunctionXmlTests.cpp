@@ -127,13 +127,8 @@ TEST_F(RadialBasisFunctionXml, InnerFormKeepsIdentifiersAndReadingScalesToTheGiv
 
 // X4
 TEST_F(RadialBasisFunctionXml, ReaderErrorsNameTheirCause) {
-    struct Case {
-        const char* name;
-        std::wstring text;
-        std::wstring message;
-    };
     const std::wstring head = L"<RadialBasisFunction width=\"4\" height=\"4\" rows=\"2\" cols=\"2\" ";
-    const Case cases[] = {
+    const std::vector<TransformsTest::ReaderErrorCase> cases = {
         {"other element", L"<mesh/>", L"Failed to parse xml into RadialBasisFunction"},
         {"missing width", L"<RadialBasisFunction height=\"1\" rows=\"2\" cols=\"2\" count=\"0\"/>",
          L"RadialBasisFunction::width not specified"},
@@ -157,14 +152,6 @@ TEST_F(RadialBasisFunctionXml, ReaderErrorsNameTheirCause) {
         {"identifiers missing", head + L"count=\"1\" uids=\"true\">1 2 3 4</RadialBasisFunction>",
          L"RadialBasisFunction: expected 1 points, found 0"},
     };
-    forEachCase(cases, [](const Case& c) {
-        try {
-            read(c.text);
-            ADD_FAILURE() << "no exception";
-        } catch (const HalvaneParseException& e) {
-            EXPECT_EQ(e.getMessage(), c.message);
-            EXPECT_GT(e.getLine(), 0);
-        }
-    });
+    TransformsTest::expectReaderErrors(cases, [](const std::wstring& text) { read(text); });
     EXPECT_THROW(makeRadialBasisFunctionFromXmlNode(nullptr, 0, 0), HalvaneParseException);
 }

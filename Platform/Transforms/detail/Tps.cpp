@@ -237,17 +237,22 @@ struct SeedGrid {
 TpsSolution::TpsSolution() = default;
 TpsSolution::~TpsSolution() = default;
 
+void TpsSolution::polynomialPart(const P2& p, double& px, double& py, double& dx, double& dy) const {
+    px = (p.x - offsetX) / scale;
+    py = (p.y - offsetY) / scale;
+    double b[3];
+    basis(P2(px, py), rank, direction, b);
+    dx = polyX[0] * b[0] + polyX[1] * b[1] + polyX[2] * b[2];
+    dy = polyY[0] * b[0] + polyY[1] * b[1] + polyY[2] * b[2];
+}
+
 P2 TpsSolution::map(const P2& p) const {
     if (!isFinite(p))
         return P2(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
     if (identity)
         return p;
-    const double px = (p.x - offsetX) / scale;
-    const double py = (p.y - offsetY) / scale;
-    double b[3];
-    basis(P2(px, py), rank, direction, b);
-    double dx = polyX[0] * b[0] + polyX[1] * b[1] + polyX[2] * b[2];
-    double dy = polyY[0] * b[0] + polyY[1] * b[1] + polyY[2] * b[2];
+    double px, py, dx, dy;
+    polynomialPart(p, px, py, dx, dy);
     for (const Centre& c : centres) {
         const double ex = px - c.x;
         const double ey = py - c.y;
@@ -264,12 +269,8 @@ void TpsSolution::mapWithJacobian(const P2& p, P2& f, Jacobian& j) const {
         f = map(p);
         return;
     }
-    const double px = (p.x - offsetX) / scale;
-    const double py = (p.y - offsetY) / scale;
-    double b[3];
-    basis(P2(px, py), rank, direction, b);
-    double dx = polyX[0] * b[0] + polyX[1] * b[1] + polyX[2] * b[2];
-    double dy = polyY[0] * b[0] + polyY[1] * b[1] + polyY[2] * b[2];
+    double px, py, dx, dy;
+    polynomialPart(p, px, py, dx, dy);
     // Derivatives of the displacement in normalised coordinates.
     double gxx = 0, gxy = 0, gyx = 0, gyy = 0;
     if (rank == 2) {

@@ -86,6 +86,8 @@ public:
     int width = 0, height = 0;
 
 private:
+    // The normalised position p̂ and the polynomial part of the displacement at p.
+    void polynomialPart(const P2& p, double& px, double& py, double& dx, double& dy) const;
     const SeedGrid& seedGrid(TpsCounters* counters) const;
 
     mutable tbb::collaborative_once_flag m_seedFlag;

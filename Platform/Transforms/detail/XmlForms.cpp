@@ -70,6 +70,44 @@ std::vector<PointLine> PointElementReader::pointLines(int count, int numbers, bo
     return lines;
 }
 
+void appendStartTag(std::wstring& out, int indent, const std::wstring& tag,
+                    std::initializer_list<std::pair<const wchar_t*, long long>> attributes, bool withUids) {
+    appendTabs(out, indent);
+    out += L'<';
+    out += tag;
+    for (const auto& attribute : attributes) {
+        out += L' ';
+        out += attribute.first;
+        out += L"=\"";
+        appendInt(out, attribute.second);
+        out += L'"';
+    }
+    out += withUids ? L" uids=\"true\">\n" : L">\n";
+}
+
+void appendEndTag(std::wstring& out, int indent, const std::wstring& tag) {
+    appendTabs(out, indent);
+    out += L"</";
+    out += tag;
+    out += L">\n";
+}
+
+void appendPointLine(std::wstring& out, int indent, std::initializer_list<float> numbers, const std::wstring* uid) {
+    appendTabs(out, indent);
+    bool first = true;
+    for (float number : numbers) {
+        if (!first)
+            out += L' ';
+        first = false;
+        appendFloat(out, number);
+    }
+    if (uid) {
+        out += L' ';
+        appendUid(out, *uid);
+    }
+    out += L'\n';
+}
+
 void appendTabs(std::wstring& out, int count) {
     if (count > 0)
         out.append(static_cast<std::size_t>(count), L'\t');

@@ -3,6 +3,8 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include <array>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,15 @@ private:
     std::wstring m_tag;
 };
 
+/// `indent` tabs, "<tag", the attributes as name="value" in order, ` uids="true"` when
+/// `withUids`, then ">" and a line feed.
+void appendStartTag(std::wstring& out, int indent, const std::wstring& tag,
+                    std::initializer_list<std::pair<const wchar_t*, long long>> attributes, bool withUids);
+/// `indent` tabs, "</tag>" and a line feed.
+void appendEndTag(std::wstring& out, int indent, const std::wstring& tag);
+/// One point line: `indent` tabs, the numbers separated by spaces, then " uid" when `uid` is
+/// given, and a line feed.
+void appendPointLine(std::wstring& out, int indent, std::initializer_list<float> numbers, const std::wstring* uid);
 /// `count` tab characters.
 void appendTabs(std::wstring& out, int count);
 /// An identifier as element text (XML-special characters escaped).
