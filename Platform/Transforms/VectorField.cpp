@@ -1,0 +1,33 @@
+#include "Transforms/VectorField.h"
+
+#include <cmath>
+
+namespace Halvane::Transforms {
+
+VectorField::~VectorField() = default;
+
+int VectorField::getHeight() const { return 0; }
+
+int VectorField::getWidth() const { return 0; }
+
+int VectorField::getInputWidth() const { return getWidth(); }
+
+int VectorField::getInputHeight() const { return getHeight(); }
+
+float VectorField::mapX(float x, float y) const { return map(x, y).x; }
+
+float VectorField::mapY(float x, float y) const { return map(x, y).y; }
+
+Point<float, 2> VectorField::map(float x, float y) const { return {x, y}; }
+
+bool VectorField::tryMap(float x, float y, Point<float, 2>& out) const {
+    const Point<float, 2> p = map(x, y);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return false;
+    out = p;
+    return true;
+}
+
+ControlPointList VectorField::getControlPoints() const { return {}; }
+
+} // namespace Halvane::Transforms

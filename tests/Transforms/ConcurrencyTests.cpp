@@ -1,0 +1,160 @@
+#include "Transforms/Mesh.h"
+#include "Transforms/RadialBasisFunction.h"
+#include "Transforms/Testing/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include "Common/ParallelFor.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+using namespace Halvane::Transforms;
+using namespace Halvane::Transforms::Testing;
+
+namespace {
+
+constexpr int W = 1920;
+constexpr int H = 1200;
+constexpr int kStep = 4; // the cache fill's node spacing
+constexpr int kCols = W / kStep + 1;
+constexpr int kRows = H / kStep + 1;
+
+struct Answer {
+    Point2 value{0, 0};
+    bool ok = false;
+};
+
+bool same(const std::vector<Answer>& a, const std::vector<Answer>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].ok != b[i].ok || std::memcmp(&a[i].value, &b[i].value, sizeof(Point2)) != 0)
+            return false;
+    return true;
+}
+
+// Evaluates `query` at every node of the step-4 grid (every `stride`-th node per axis), serially
+// or row by row in a parallel loop.
+template <typename Query>
+std::vector<Answer> fill(bool parallel, int stride, const Query& query) {
+    const int cols = (kCols + stride - 1) / stride;
+    const int rows = (kRows + stride - 1) / stride;
+    std::vector<Answer> answers(static_cast<std::size_t>(cols) * rows);
+    const auto row = [&](int r) {
+        for (int c = 0; c < cols; ++c)
+            answers[static_cast<std::size_t>(r) * cols + c] = query(Point2(c * stride * kStep, r * stride * kStep));
+    };
+    if (parallel)
+        Common::parallelFor(0, rows, row);
+    else
+        for (int r = 0; r < rows; ++r)
+            row(r);
+    return answers;
+}
+
+} // namespace
+
+// C1: the first queries arrive together on a dirty function whose system (292 unknowns) is
+// factored in parallel; every answer equals the serial one.
+TEST(Concurrency, ParallelQueriesOfADirtyFunctionMatchASerialRun) {
+    const auto forward = [](const RadialBasisFunction& f) {
+        return [&f](const Point2& p) { Answer a; a.ok = f.tryMapForward(p, a.value); return a; };
+    };
+    const auto reverse = [](const RadialBasisFunction& f) {
+        return [&f](const Point2& p) { Answer a; a.ok = f.tryMapBackward(p, a.value); return a; };
+    };
+    const RadialBasisFunction serial = randomDisplacedRbf(61, W, H, 17, 17, 0.01);
+    const std::vector<Answer> serialForward = fill(false, 1, forward(serial));
+    const std::vector<Answer> serialReverse = fill(false, 4, reverse(serial));
+
+    const RadialBasisFunction parallelForward = randomDisplacedRbf(61, W, H, 17, 17, 0.01);
+    EXPECT_TRUE(same(fill(true, 1, forward(parallelForward)), serialForward));
+    const RadialBasisFunction parallelReverse = randomDisplacedRbf(61, W, H, 17, 17, 0.01);
+    EXPECT_TRUE(same(fill(true, 4, reverse(parallelReverse)), serialReverse));
+    const TpsDiagnostics d = parallelReverse.diagnostics();
+    EXPECT_EQ(d.factorisations, 1u);
+    EXPECT_EQ(d.seedGridBuilds, 1u);
+}
+
+// C2: the same for a mesh's fields, and for copies made at the same time from one source.
+TEST(Concurrency, ParallelMeshFillsAndConcurrentCopiesMatchASerialRun) {
+    std::vector<NodeMove> moves;
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            moves.push_back({r, c, float((r * 7 + c * 3) % 11) * 3.0f - 15.0f, float((r * 5 + c) % 7) * 4.0f - 12.0f});
+    const auto forward = [](const Mesh& m) {
+        return [&m](const Point2& p) {
+            Point2F f;
+            Answer a;
+            a.ok = m.getForwardMesh().tryMap(float(p.x), float(p.y), f);
+            a.value = Point2(f.x, f.y);
+            return a;
+        };
+    };
+    const auto reverse = [](const Mesh& m) {
+        return [&m](const Point2& p) {
+            Point2F f;
+            Answer a;
+            a.ok = m.getReverseMesh().tryMap(float(p.x), float(p.y), f);
+            a.value = Point2(f.x, f.y);
+            return a;
+        };
+    };
+    const Mesh serial = meshWithMoves(9, 9, W, H, moves);
+    const std::vector<Answer> serialForward = fill(false, 1, forward(serial));
+    const std::vector<Answer> serialReverse = fill(false, 2, reverse(serial));
+    const Mesh parallel = meshWithMoves(9, 9, W, H, moves);
+    EXPECT_TRUE(same(fill(true, 2, reverse(parallel)), serialReverse));
+    EXPECT_TRUE(same(fill(true, 1, forward(parallel)), serialForward));
+
+    // Copies taken concurrently from one const source (solved or not) answer like the source.
+    const RadialBasisFunction function = randomDisplacedRbf(62, W, H, 9, 9, 0.02);
+    const Mesh& mesh = serial;
+    std::atomic<int> mismatches{0};
+    Common::parallelFor(0, 64, [&](int i) {
+        const RadialBasisFunction copy(function);
+        const Mesh meshCopy(mesh);
+        const Point2 p(i * 29.0, i * 17.0);
+        if (copy.mapForward(p) != function.mapForward(p) || copy.mapBackward(p) != function.mapBackward(p))
+            ++mismatches;
+        if (meshCopy.getReverseMesh().map(float(p.x), float(p.y)) != mesh.getReverseMesh().map(float(p.x), float(p.y)))
+            ++mismatches;
+    });
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+// Copies for proxies are taken on other threads while the editor keeps moving points.
+TEST(Concurrency, CopiesTakenWhileOneThreadEditsAreConsistent) {
+    RadialBasisFunction function = randomDisplacedRbf(63, W, H, 5, 5, 0.02);
+    Mesh mesh(5, 5, W, H);
+    std::atomic<bool> stop{false};
+    std::thread editor([&] {
+        for (int k = 0; !stop.load(); ++k) {
+            const float d = (k % 2) ? 0.5f : -0.5f;
+            for (ControlPoint* p : function.getPoints())
+                p->movePoint(d, -d);
+            for (ControlPoint* p : mesh.getPoints())
+                p->setX(p->getOriginalX() + d * (k % 7));
+            function.doThinPlateSpline();
+        }
+    });
+    std::atomic<int> inconsistent{0};
+    Common::parallelFor(0, 48, [&](int) {
+        const RadialBasisFunction copy(function);
+        const Mesh meshCopy(mesh);
+        for (const ControlPoint* p : copy.getPoints()) {
+            const Point2 m = copy.mapForward({p->getOriginalX(), p->getOriginalY()});
+            if (std::fabs(m.x - p->getX()) > 1e-6 || std::fabs(m.y - p->getY()) > 1e-6)
+                ++inconsistent;
+        }
+        for (const ControlPoint* p : meshCopy.getPoints())
+            if (meshCopy.getForwardMesh().map(p->getOriginalX(), p->getOriginalY()) != p->getPosition())
+                ++inconsistent;
+    });
+    stop = true;
+    editor.join();
+    EXPECT_EQ(inconsistent.load(), 0);
+}
