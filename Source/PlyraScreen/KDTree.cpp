@@ -35,31 +35,36 @@ double KDTree::squaredDistance(const Triangle* triangle, const Query& point) con
     return sum;
 }
 
-void KDTree::build(std::vector<const Triangle*> references) {
+void KDTree::build(const std::vector<const Triangle*>& references) {
+    std::vector<Keyed> items;
+    items.reserve(references.size());
+    for (const Triangle* triangle : references) {
+        Keyed item{{0.0, 0.0, 0.0}, triangle};
+        for (int axis = 0; axis < axisCount(); ++axis)
+            item.key[static_cast<std::size_t>(axis)] = coordinate(triangle, axis);
+        items.push_back(item);
+    }
     m_nodes.assign(references.size(), Node());
     m_used = 0;
     m_maxDepth = 0;
-    m_root = build(references, 0, references.size(), 0);
+    m_root = build(items, 0, items.size(), 0);
 }
 
-KDTree::Node* KDTree::build(std::vector<const Triangle*>& references, std::size_t lo, std::size_t hi, int depth) {
+KDTree::Node* KDTree::build(std::vector<Keyed>& items, std::size_t lo, std::size_t hi, int depth) {
     if (lo >= hi)
         return nullptr;
     if (hi - lo == 1) {
         m_maxDepth = std::max(m_maxDepth, depth);
-        return allocateNode(references[lo]);
+        return allocateNode(items[lo].triangle);
     }
-    const int axis = depth % axisCount();
+    const std::size_t axis = static_cast<std::size_t>(depth % axisCount());
     const std::size_t mid = lo + (hi - lo) / 2;
-    std::nth_element(references.begin() + static_cast<std::ptrdiff_t>(lo),
-                     references.begin() + static_cast<std::ptrdiff_t>(mid),
-                     references.begin() + static_cast<std::ptrdiff_t>(hi),
-                     [this, axis](const Triangle* a, const Triangle* b) {
-                         return lessTotal(coordinate(a, axis), coordinate(b, axis));
-                     });
-    Node* node = allocateNode(references[mid]);
-    node->left = build(references, lo, mid, depth + 1);
-    node->right = build(references, mid + 1, hi, depth + 1);
+    std::nth_element(items.begin() + static_cast<std::ptrdiff_t>(lo), items.begin() + static_cast<std::ptrdiff_t>(mid),
+                     items.begin() + static_cast<std::ptrdiff_t>(hi),
+                     [axis](const Keyed& a, const Keyed& b) { return lessTotal(a.key[axis], b.key[axis]); });
+    Node* node = allocateNode(items[mid].triangle);
+    node->left = build(items, lo, mid, depth + 1);
+    node->right = build(items, mid + 1, hi, depth + 1);
     m_maxDepth = std::max(m_maxDepth, depth);
     return node;
 }

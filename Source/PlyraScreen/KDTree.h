@@ -28,11 +28,9 @@ public:
     KDTree(const KDTree&) = delete;
     KDTree& operator=(const KDTree&) = delete;
 
-    /// Rebuilds the tree over the references (pool resized to their number, counters reset).
-    void build(std::vector<const Triangle*> references);
-    /// Builds the subtree over references [lo, hi) at `depth` (the range is reordered around
-    /// its median) and returns its root.
-    Node* build(std::vector<const Triangle*>& references, std::size_t lo, std::size_t hi, int depth);
+    /// Rebuilds the tree over the references (pool resized to their number, counters reset):
+    /// each node splits its range at the median of its axis.
+    void build(const std::vector<const Triangle*>& references);
     /// The next pool node, holding `triangle`; std::logic_error "out of room in KDTree" when
     /// the pool is used up.
     Node* allocateNode(const Triangle* triangle);
@@ -86,6 +84,14 @@ public:
 
 private:
     using Query = std::array<double, 3>;
+
+    // A reference with its coordinates copied beside it, so that the median selection does
+    // not chase every triangle through memory.
+    struct Keyed {
+        std::array<double, 3> key;
+        const Triangle* triangle;
+    };
+    Node* build(std::vector<Keyed>& items, std::size_t lo, std::size_t hi, int depth);
 
     int axisCount() const { return m_space == Space::Position ? 3 : 2; }
     double coordinate(const Triangle* triangle, int axis) const;
