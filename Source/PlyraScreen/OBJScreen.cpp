@@ -1,5 +1,6 @@
 #include "PlyraScreen/OBJScreen.h"
 
+#include "PlyraScreen/ClassicLocale.h"
 #include "PlyraScreen/ObjLoadException.h"
 #include "PlyraScreen/ObjTextParser.h"
 #include "PlyraScreen/ScreenGeometryXmlHelper.h"
@@ -51,16 +52,6 @@ std::string readWhole(std::istream& stream) {
     return text;
 }
 
-// Imbues the classic locale on a caller's stream for the lifetime of the guard.
-class ClassicLocale {
-public:
-    explicit ClassicLocale(std::ios& stream) : m_stream(stream), m_previous(stream.imbue(std::locale::classic())) {}
-    ~ClassicLocale() { m_stream.imbue(m_previous); }
-
-private:
-    std::ios& m_stream;
-    std::locale m_previous;
-};
 
 } // namespace
 

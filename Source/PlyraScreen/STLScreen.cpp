@@ -1,5 +1,6 @@
 #include "PlyraScreen/STLScreen.h"
 
+#include "PlyraScreen/ClassicLocale.h"
 #include "PlyraScreen/ScreenGeometryXmlHelper.h"
 #include "Common/Utf.h"
 #include <cmath>
@@ -51,16 +52,6 @@ std::string wordError(const std::string& word, const std::string& expected) {
     return "Error: got \"" + word + "\" while expecting " + expected + "\n";
 }
 
-// Imbues the classic locale on the stream for the lifetime of the guard.
-class ClassicLocale {
-public:
-    explicit ClassicLocale(std::ios& stream) : m_stream(stream), m_previous(stream.imbue(std::locale::classic())) {}
-    ~ClassicLocale() { m_stream.imbue(m_previous); }
-
-private:
-    std::ios& m_stream;
-    std::locale m_previous;
-};
 
 } // namespace
 
