@@ -19,7 +19,7 @@ const BlendModeNames& names() {
             {BlendModePlanar, "planar"},
             {BlendModeAdvancedPlanar, "advancedplanar"},
             {BlendModeManual, "manualblend"},
-            {BlendModeProjectorCentric, "basiccentricblend"},
+            {BlendModeBasicCentric, "basiccentricblend"},
             {BlendModeCustomPlanar, "customplanarblend"},
         };
         BlendModeNames t;

@@ -12,7 +12,7 @@ enum BlendMode : std::int32_t {
     BlendModePlanar = 2,            ///< "planar": from the overlaps and the canvas positions
     BlendModeAdvancedPlanar = 3,    ///< "advancedplanar": from each channel's own extent
     BlendModeManual = 4,            ///< "manualblend": only the user's edge blends
-    BlendModeProjectorCentric = 5,  ///< "basiccentricblend": from the projectors' poses and the screen
+    BlendModeBasicCentric = 5,  ///< "basiccentricblend": from the projectors' poses and the screen
     BlendModeCustomPlanar = 6,      ///< "customplanarblend": from a custom planar layout
 };
 
