@@ -28,6 +28,8 @@ namespace {
 const DeveloperSettings::Integer maxCleanApproximationPoints("maxCleanApproximationPoints", 256);
 
 constexpr int kComparisonSteps = 250;
+// Points added in a row without beating the best RMS error before a clean approximation gives up.
+constexpr int kStalledStepsToGiveUp = 8;
 
 // Moves every point of `function` to where `warp` puts its original position.
 void fitFunction(IRadialBasisFunction& function, const IForwardMap& warp) {
@@ -211,6 +213,8 @@ std::unique_ptr<ForwardMapRBF> ForwardMapRBF::CreateCleanApproximation(const For
     if (!compareFields(result->getForwardMap(), source.getForwardMap(), difference))
         return result;
     const int maxPoints = maxCleanApproximationPoints();
+    double bestError = difference.rmsError;
+    int stalledSteps = 0;
     int added = 0;
     while (difference.rmsError > tolerance) {
         if (added >= maxPoints) {
@@ -225,9 +229,13 @@ std::unique_ptr<ForwardMapRBF> ForwardMapRBF::CreateCleanApproximation(const For
             break;
         }
         ++added;
-        const double previous = difference.rmsError;
         compareFields(result->getForwardMap(), source.getForwardMap(), difference);
-        if (!(difference.rmsError < previous)) {
+        // A single point may raise the error before the next ones lower it; only a run of
+        // points that never beat the best error so far ends the search.
+        if (difference.rmsError < bestError) {
+            bestError = difference.rmsError;
+            stalledSteps = 0;
+        } else if (++stalledSteps >= kStalledStepsToGiveUp || !std::isfinite(difference.rmsError)) {
             LOG4CXX_WARN(log, Common::formatString("Clean approximation stopped at %d added points: the RMS error of %g "
                                                    "no longer falls",
                                                    added, difference.rmsError));

@@ -133,7 +133,8 @@ public:
     /// A warp with few points that follows `source`: the four corners, then one point at a
     /// time at the sample of largest error while the RMS error exceeds `tolerance`. Stops early
     /// (with a warning) after the developer setting "maxCleanApproximationPoints" (256) points,
-    /// when the error no longer falls, or when the function refuses a point.
+    /// when 8 points in a row have not lowered the best error so far, or when the function
+    /// refuses a point.
     static std::unique_ptr<ForwardMapRBF> CreateCleanApproximation(const ForwardMap& source, double tolerance);
 
     /// Compares `a` with `b` at x = i / 250 · width, y = j / 250 · height (i, j = 0 … 250) of
