@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -83,6 +84,17 @@ inline void setUnusualSettings(ForwardMap& warp) {
     warp.sethBlendPercent(12.5);
     warp.setvBlendPercent(30.0);
     warp.setWarpLatencyOverride(7);
+}
+
+} // namespace WarpTest
+
+namespace WarpTest {
+
+/// Fails when a and b lie farther apart than `tolerance` in x or y, or are not finite.
+inline void expectNear(const Point<double, 2>& a, const Point<double, 2>& b, double tolerance) {
+    EXPECT_TRUE(std::isfinite(a.x) && std::isfinite(a.y)) << a.x << ", " << a.y;
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
 }
 
 } // namespace WarpTest
