@@ -5,7 +5,9 @@
 #include "Common/Format.h"
 #include "Common/Numbers.h"
 #include "Common/Utf.h"
+#include "Common/XmlParse.h"
 #include "Common/XmlText.h"
+#include "XmlReaderKit/XMLUtil.h"
 
 #include <climits>
 #include <cmath>
@@ -200,4 +202,11 @@ const DOMElement* ForwardMap::asElement(const DOMNode* node) {
     if (!node || node->getNodeType() != DOMNode::ELEMENT_NODE)
         return nullptr;
     return static_cast<const DOMElement*>(node);
+}
+
+void ForwardMap::buildFromText(const std::string& xml, const Point<int, 2>& resolution) {
+    XMLUtil& xmlUtil = XMLUtil::getInstance();
+    xmlUtil.initializeXML();
+    const Common::Xml::DocumentPtr document(xmlUtil.parseUtf8(xml));
+    build(document->getDocumentElement(), resolution);
 }

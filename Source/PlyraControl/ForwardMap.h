@@ -100,6 +100,9 @@ protected:
                          const std::wstring& geometryTag, const GeometryReader& readGeometry);
     /// The element behind `node`, or null when it is none.
     static const xercesc::DOMElement* asElement(const xercesc::DOMNode* node);
+    /// Parses `xml` (UTF-8) and builds the warp from its document element; for the text
+    /// constructors of the kinds. Malformed text raises HalvaneParseException.
+    void buildFromText(const std::string& xml, const Point<int, 2>& resolution);
 
 private:
     /// Reads the warp's element for a projector of `resolution`.

@@ -2,10 +2,8 @@
 
 #include "PlyraControl/PlyraException.h"
 #include "Common/HalvaneException.h"
-#include "Common/XmlParse.h"
 #include "Transforms/ControlCurve.h"
 #include "Transforms/Mesh.h"
-#include "XmlReaderKit/XMLUtil.h"
 
 using Halvane::Transforms::IControlCurve;
 using Halvane::Transforms::Mesh;
@@ -40,10 +38,7 @@ ForwardMapMesh::ForwardMapMesh(const xercesc::DOMNode* element, const Point<int,
 }
 
 ForwardMapMesh::ForwardMapMesh(const std::string& xml, const Point<int, 2>& resolution) : ForwardMap(resolution) {
-    XMLUtil& xmlUtil = XMLUtil::getInstance();
-    xmlUtil.initializeXML();
-    const Common::Xml::DocumentPtr document(xmlUtil.parseUtf8(xml));
-    build(document->getDocumentElement(), resolution);
+    buildFromText(xml, resolution);
 }
 
 ForwardMapMesh::ForwardMapMesh(const ForwardMapMesh& other) : ForwardMap(other), IForwardMapMesh(other) {

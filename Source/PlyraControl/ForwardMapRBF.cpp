@@ -88,10 +88,7 @@ ForwardMapRBF::ForwardMapRBF(const xercesc::DOMNode* element, const Point<int, 2
 }
 
 ForwardMapRBF::ForwardMapRBF(const std::string& xml, const Point<int, 2>& resolution) : ForwardMap(resolution) {
-    XMLUtil& xmlUtil = XMLUtil::getInstance();
-    xmlUtil.initializeXML();
-    const Common::Xml::DocumentPtr document(xmlUtil.parseUtf8(xml));
-    build(document->getDocumentElement(), resolution);
+    buildFromText(xml, resolution);
 }
 
 ForwardMapRBF::ForwardMapRBF(const ForwardMapRBF& other) : ForwardMap(other), IForwardMapRBF(other) {

@@ -12,8 +12,16 @@ namespace {
 const wchar_t* const kCrawlName = L"StarWarsHolidaySpecial";
 }
 
-StarWarsVectorField::StarWarsVectorField(int width, int height, float widthScaleTarget, float topOffset)
+StarWarsFieldShape::StarWarsFieldShape(int width, int height, float widthScaleTarget, float topOffset)
     : m_width(width), m_height(height), m_widthScaleTarget(widthScaleTarget), m_topOffset(topOffset) {}
+
+void StarWarsFieldShape::setResolution(int width, int height) {
+    m_width = width;
+    m_height = height;
+}
+
+StarWarsVectorField::StarWarsVectorField(int width, int height, float widthScaleTarget, float topOffset)
+    : StarWarsFieldShape(width, height, widthScaleTarget, topOffset) {}
 
 float StarWarsVectorField::mapX(float x, float y) const {
     const float w = static_cast<float>(m_width);
@@ -46,11 +54,6 @@ ControlPointList StarWarsVectorField::getControlPoints() const {
     return points;
 }
 
-void StarWarsVectorField::setResolution(int width, int height) {
-    m_width = width;
-    m_height = height;
-}
-
 std::wstring StarWarsVectorField::toXml() const {
     return Common::formatWString(L"<%s width = \"%d\" height = \"%d\" scaleTarget = \"%s\" topOffset = \"%s\"/>",
                                  kCrawlName, m_width, m_height, Common::numberToWString(m_widthScaleTarget),
@@ -58,7 +61,7 @@ std::wstring StarWarsVectorField::toXml() const {
 }
 
 InverseStarWarsVectorField::InverseStarWarsVectorField(int width, int height, float widthScaleTarget, float topOffset)
-    : m_width(width), m_height(height), m_widthScaleTarget(widthScaleTarget), m_topOffset(topOffset) {}
+    : StarWarsFieldShape(width, height, widthScaleTarget, topOffset) {}
 
 float InverseStarWarsVectorField::mapX(float x, float y) const {
     const float w = static_cast<float>(m_width);
@@ -78,11 +81,6 @@ bool InverseStarWarsVectorField::tryMap(float x, float y, Point<float, 2>& out) 
     out = map(x, y);
     return out.x >= 0.0f && out.x <= static_cast<float>(m_width) && out.y >= 0.0f &&
            out.y <= static_cast<float>(m_height);
-}
-
-void InverseStarWarsVectorField::setResolution(int width, int height) {
-    m_width = width;
-    m_height = height;
 }
 
 StarWarsForwardMap::StarWarsForwardMap(const Point<int, 2>& resolution, float widthScaleTarget, float topOffset)

@@ -9,15 +9,32 @@
 #include <ostream>
 #include <string>
 
+/// The size and shape that both directions of the perspective crawl share.
+class PLYRACONTROL_EXPORT StarWarsFieldShape : public Halvane::Transforms::VectorField {
+public:
+    int getHeight() const override { return m_height; }
+    int getWidth() const override { return m_width; }
+
+    float getWidthScaleTarget() const { return m_widthScaleTarget; }
+    float getTopOffset() const { return m_topOffset; }
+    void setResolution(int width, int height);
+
+protected:
+    StarWarsFieldShape(int width, int height, float widthScaleTarget, float topOffset);
+
+    int m_width;
+    int m_height;
+    float m_widthScaleTarget;
+    float m_topOffset;
+};
+
 /// The perspective crawl: each row is shrunk about the vertical centre line by a factor that
 /// grows linearly from `widthScaleTarget` at the top to 1 at the bottom, and the rows are pushed
 /// down so that the top lands at `topOffset` × height while the bottom stays.
-class PLYRACONTROL_EXPORT StarWarsVectorField : public Halvane::Transforms::VectorField {
+class PLYRACONTROL_EXPORT StarWarsVectorField : public StarWarsFieldShape {
 public:
     StarWarsVectorField(int width, int height, float widthScaleTarget, float topOffset);
 
-    int getHeight() const override { return m_height; }
-    int getWidth() const override { return m_width; }
     float mapX(float x, float y) const override;
     float mapY(float x, float y) const override;
     Point<float, 2> map(float x, float y) const override;
@@ -26,28 +43,16 @@ public:
     /// The four corners (0, 0), (w, 0), (0, h), (w, h) with their mapped positions.
     Halvane::Transforms::ControlPointList getControlPoints() const override;
 
-    float getWidthScaleTarget() const { return m_widthScaleTarget; }
-    float getTopOffset() const { return m_topOffset; }
-    void setResolution(int width, int height);
-
     /// The crawl's element, one line without indentation or line feed.
     std::wstring toXml() const;
-
-private:
-    int m_width;
-    int m_height;
-    float m_widthScaleTarget;
-    float m_topOffset;
 };
 
 /// The way back from the crawl. A top offset of 1 or a row factor of 0 has no finite answer:
 /// such points come out non-finite and tryMap refuses them.
-class PLYRACONTROL_EXPORT InverseStarWarsVectorField : public Halvane::Transforms::VectorField {
+class PLYRACONTROL_EXPORT InverseStarWarsVectorField : public StarWarsFieldShape {
 public:
     InverseStarWarsVectorField(int width, int height, float widthScaleTarget, float topOffset);
 
-    int getHeight() const override { return m_height; }
-    int getWidth() const override { return m_width; }
     float mapX(float x, float y) const override;
     float mapY(float x, float y) const override;
     Point<float, 2> map(float x, float y) const override;
@@ -55,16 +60,6 @@ public:
     /// (0 ≤ x ≤ width, 0 ≤ y ≤ height).
     bool tryMap(float x, float y, Point<float, 2>& out) const override;
     Halvane::Transforms::ControlPointList getControlPoints() const override { return {}; }
-
-    float getWidthScaleTarget() const { return m_widthScaleTarget; }
-    float getTopOffset() const { return m_topOffset; }
-    void setResolution(int width, int height);
-
-private:
-    int m_width;
-    int m_height;
-    float m_widthScaleTarget;
-    float m_topOffset;
 };
 
 /// A warp of fixed shape, the perspective crawl; its settings do not survive a clone.

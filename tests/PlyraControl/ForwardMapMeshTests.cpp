@@ -121,14 +121,3 @@ TEST(ForwardMapMesh, ContinuityBringsABorderedMeshBackToTheEdges) {
     EXPECT_EQ(rows.size(), 3u);
     EXPECT_EQ(columns.size(), 3u);
 }
-
-TEST(ForwardMapMesh, RotateAndMirrorsReachTheMesh) {
-    ForwardMapMesh warp(2, 2, {1000, 1000});
-    warp.mirrorHorizontal(500.0f);
-    EXPECT_NEAR(warp.map(0.0f, 0.0f).x, 1000.0, 1e-3);
-    warp.mirrorVertical(500.0f);
-    EXPECT_NEAR(warp.map(0.0f, 0.0f).y, 1000.0, 1e-3);
-    warp.rotate(180.0f, 500.0f, 500.0f);
-    EXPECT_NEAR(warp.map(0.0f, 0.0f).x, 0.0, 1e-2);
-    EXPECT_NEAR(warp.map(0.0f, 0.0f).y, 0.0, 1e-2);
-}

@@ -311,15 +311,11 @@ TEST(ForwardMapRBF, SetRadialBasisFunctionScalesOntoThePresentSize) {
     EXPECT_EQ(warp.getRadialBasisFunction()->getPointAt(3)->getX(), 1800.0f);
 }
 
-TEST(ForwardMapRBF, GeometryEditsReachTheFunction) {
-    ForwardMapRBF warp({1000, 1000}, 2, 2);
-    warp.enforceWarpContinuity();
-    EXPECT_EQ(warp.numMovedPoints(), 0);
-    warp.mirrorHorizontal(500.0f);
-    EXPECT_NEAR(warp.map(0.0f, 0.0f).x, 1000.0, 1e-3);
-    warp.mirrorVertical(500.0f);
-    EXPECT_NEAR(warp.map(0.0f, 0.0f).y, 1000.0, 1e-3);
-    warp.rotate(180.0f, 500.0f, 500.0f);
-    EXPECT_NEAR(warp.map(0.0f, 0.0f).x, 0.0, 1e-2);
-    EXPECT_NEAR(warp.map(0.0f, 0.0f).y, 0.0, 1e-2);
+TEST(ForwardMapRBF, ContinuityChangesNothing) {
+    const auto warp = bentWarp();
+    const auto before = warp->getRadialBasisFunction()->getPoints();
+    const Point2D mapped = warp->map(960.0f, 600.0f);
+    warp->enforceWarpContinuity();
+    EXPECT_EQ(warp->getRadialBasisFunction()->getPoints(), before);
+    EXPECT_EQ(warp->map(960.0f, 600.0f), mapped);
 }

@@ -96,3 +96,16 @@ TEST(ForwardMap, ElementTextIsTheWriterAtIndentZeroWithoutVersion) {
     EXPECT_EQ(warp.toXml(), WarpTest::written(warp, 0, false, L"0", false));
     EXPECT_EQ(warp.toXml().rfind(L"<RBFWarp>\n", 0), 0u);
 }
+
+TEST(ForwardMap, RotateAndMirrorsReachTheGeometry) {
+    ForwardMapRBF rbf({1000, 1000}, 2, 2);
+    ForwardMapMesh mesh(2, 2, {1000, 1000});
+    for (ForwardMap* warp : {static_cast<ForwardMap*>(&rbf), static_cast<ForwardMap*>(&mesh)}) {
+        warp->mirrorHorizontal(500.0f);
+        WarpTest::expectNear(warp->map(0.0f, 0.0f), Point2D(1000, 0), 1e-3);
+        warp->mirrorVertical(400.0f);
+        WarpTest::expectNear(warp->map(0.0f, 0.0f), Point2D(1000, 800), 1e-3);
+        warp->rotate(90.0f, 500.0f, 500.0f);
+        WarpTest::expectNear(warp->map(0.0f, 0.0f), Point2D(200, 1000), 1e-2);
+    }
+}
