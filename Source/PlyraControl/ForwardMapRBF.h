@@ -60,7 +60,10 @@ public:
                           int columns) = 0;
     /// (columns, rows).
     virtual Point<int, 2> getResolution() const = 0;
-    /// Takes the function element found in `xml`; false (and nothing changed) when there is none.
+    /// Takes the function element found in `xml`: the document element or one of its following
+    /// siblings, else the same one level down below the first of them, and so on. False (and
+    /// nothing changed) when the text is no XML document or holds no such element; a malformed
+    /// function element raises HalvaneParseException.
     virtual bool setRadialBasisFunction(const std::wstring& xml) = 0;
     virtual void toXml(std::wostream& out, int indent, bool innerFlag, const std::wstring& version,
                        bool writeVersion) const = 0;

@@ -2,11 +2,10 @@
 
 #include "PlyraControl/Export.h"
 #include "Common/Point.h"
+#include "Devices/Proxies.h"
 
 #include <memory>
 #include <string>
-
-class MeshProxy;
 
 /// The warp of a set as the rest of the system sees it: where each point of the projector's
 /// input image (native resolution, pixels) lands, and how a device receives it.
