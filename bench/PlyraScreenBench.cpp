@@ -1,16 +1,33 @@
 // The screen queries that blends and test patterns make per pixel: ray intersection, the
 // inverse mapping and the normal, 10^6 calls per screen type, on 1 thread and on all threads
-// (the parametric screens hold no mutable state, so the calls share one screen).
+// (the parametric screens hold no mutable state, so the calls share one screen). Then rays
+// through mesh screens of 10k, 100k and 1M triangles beside bare Embree queries on the same
+// triangles, and OBJ loading beside tinyobjloader on the same 100 MB file.
 #include "PlyraScreen/CylinderScreen.h"
 #include "PlyraScreen/FlatScreen.h"
+#include "PlyraScreen/MeshScreen.h"
+#include "PlyraScreen/OBJScreen.h"
+#include "PlyraScreen/ObjTextParser.h"
 #include "PlyraScreen/RuledSurfaceScreen.h"
 #include "PlyraScreen/SphericalScreen.h"
+#include "Common/Utf.h"
 
 #include <benchmark/benchmark.h>
+#include <embree3/rtcore.h>
+#include <tiny_obj_loader.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -113,3 +130,252 @@ PLYRA_SCREEN_BENCH(BM_ScreenNormal, Flat);
 PLYRA_SCREEN_BENCH(BM_ScreenNormal, Cylinder);
 PLYRA_SCREEN_BENCH(BM_ScreenNormal, Sphere);
 PLYRA_SCREEN_BENCH(BM_ScreenNormal, Ruled);
+
+namespace {
+
+// ---- Rays through mesh screens ---------------------------------------------------------------
+
+constexpr int kRaysPerIteration = 200000;
+constexpr double kDomeRadius = 10.0;
+
+// A hemisphere of 4 r^2 triangles around the origin, with UVs.
+std::vector<Triangle> dome(int r) {
+    const int rows = r, columns = 2 * r;
+    const auto at = [&](int i, int j) {
+        const double theta = 2 * M_PI * i / columns, phi = 0.5 * M_PI * j / rows;
+        MeshVertex v;
+        v.position = {kDomeRadius * std::cos(phi) * std::sin(theta), kDomeRadius * std::cos(phi) * std::cos(theta),
+                      kDomeRadius * std::sin(phi)};
+        v.uv = {static_cast<double>(i) / columns, 1.0 - static_cast<double>(j) / rows};
+        return v;
+    };
+    std::vector<Triangle> triangles;
+    triangles.reserve(static_cast<std::size_t>(2 * rows * columns));
+    const auto add = [&triangles](const MeshVertex& a, const MeshVertex& b, const MeshVertex& c) {
+        Triangle t;
+        t.setCorner(0, a);
+        t.setCorner(1, b);
+        t.setCorner(2, c);
+        t.computeDerived();
+        triangles.push_back(t);
+    };
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            add(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            add(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    return triangles;
+}
+
+class DomeScreen : public MeshScreen {
+public:
+    explicit DomeScreen(int r) {
+        m_triangles = dome(r);
+        addScreenToScene();
+    }
+    const std::string& getType() const override {
+        static const std::string name = "class DomeScreen";
+        return name;
+    }
+    void serialize(std::wostream&, int) override {}
+    void deserialize(xercesc::DOMNode*) override {}
+    void updateGeometry(IScreenConfig*) override {}
+    bool hasParameterization() const override { return true; }
+};
+
+// The same triangles in an Embree scene of the benchmark's own, queried without our wrapper.
+class BareScene {
+public:
+    explicit BareScene(const std::vector<Triangle>& triangles) {
+        m_device = rtcNewDevice(nullptr);
+        m_scene = rtcNewScene(m_device);
+        rtcSetSceneFlags(m_scene, RTC_SCENE_FLAG_ROBUST);
+        rtcSetSceneBuildQuality(m_scene, RTC_BUILD_QUALITY_HIGH);
+        RTCGeometry geometry = rtcNewGeometry(m_device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0,
+                                                                      RTC_FORMAT_FLOAT3, 16, 3 * triangles.size()));
+        auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0,
+                                                                       RTC_FORMAT_UINT3, 12, triangles.size()));
+        for (std::size_t i = 0; i < triangles.size(); ++i)
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Point3D& p = triangles[i].corners[k].position;
+                float* v = vertices + 4 * (3 * i + k);
+                v[0] = static_cast<float>(p.x);
+                v[1] = static_cast<float>(p.y);
+                v[2] = static_cast<float>(p.z);
+                indices[3 * i + k] = static_cast<unsigned>(3 * i + k);
+            }
+        rtcCommitGeometry(geometry);
+        rtcAttachGeometry(m_scene, geometry);
+        rtcReleaseGeometry(geometry);
+        rtcCommitScene(m_scene);
+    }
+    ~BareScene() {
+        rtcReleaseScene(m_scene);
+        rtcReleaseDevice(m_device);
+    }
+    bool hits(const Point3D& direction) const {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        RTCRayHit query{};
+        query.ray.dir_x = static_cast<float>(direction.x);
+        query.ray.dir_y = static_cast<float>(direction.y);
+        query.ray.dir_z = static_cast<float>(direction.z);
+        query.ray.tfar = std::numeric_limits<float>::infinity();
+        query.ray.mask = 0xFFFFFFFFu;
+        query.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        query.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(m_scene, &context, &query);
+        return query.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+    }
+
+private:
+    RTCDevice m_device;
+    RTCScene m_scene;
+};
+
+// Meshes are built once per size and kept for the whole run.
+struct DomeFixture {
+    std::unique_ptr<DomeScreen> screen;
+    std::unique_ptr<BareScene> bare;
+    std::vector<Point3D> directions;
+};
+
+const DomeFixture& domeOf(int triangles) {
+    static std::map<int, DomeFixture> fixtures;
+    DomeFixture& fixture = fixtures[triangles];
+    if (!fixture.screen) {
+        const int r = static_cast<int>(std::lround(std::sqrt(triangles / 4.0)));
+        fixture.screen = std::make_unique<DomeScreen>(r);
+        fixture.bare = std::make_unique<BareScene>(fixture.screen->getTriangles());
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> azimuth(0, 2 * M_PI), elevation(0.05, 1.5);
+        for (int i = 0; i < 65536; ++i) {
+            const double theta = azimuth(random), phi = elevation(random);
+            fixture.directions.emplace_back(std::cos(phi) * std::sin(theta), std::cos(phi) * std::cos(theta), std::sin(phi));
+        }
+    }
+    return fixture;
+}
+
+template <typename Cast>
+void castRays(benchmark::State& state, Cast cast) {
+    const DomeFixture& fixture = domeOf(static_cast<int>(state.range(0)));
+    const int wanted = static_cast<int>(state.range(1));
+    const int threads = wanted > 0 ? wanted : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<long long> hits{0};
+    for (auto _ : state) {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                long long mine = 0;
+                for (int i = t; i < kRaysPerIteration; i += threads)
+                    mine += cast(fixture, fixture.directions[static_cast<std::size_t>(i) % fixture.directions.size()]);
+                hits += mine;
+            });
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kRaysPerIteration);
+    state.counters["threads"] = threads;
+    state.counters["hit fraction"] = static_cast<double>(hits.load()) / (static_cast<double>(state.iterations()) * kRaysPerIteration);
+}
+
+void BM_MeshScreenIntersect(benchmark::State& state) {
+    castRays(state, [](const DomeFixture& f, const Point3D& d) {
+        return f.screen->intersect({0, 0, 0}, d).empty() ? 0 : 1;
+    });
+}
+
+void BM_BareEmbreeIntersect(benchmark::State& state) {
+    castRays(state, [](const DomeFixture& f, const Point3D& d) { return f.bare->hits(d) ? 1 : 0; });
+}
+
+void meshSizes(benchmark::internal::Benchmark* b) {
+    for (const int triangles : {10000, 100000, 1000000})
+        for (const int threads : {1, 0})
+            b->Args({triangles, threads});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+// ---- OBJ loading -----------------------------------------------------------------------------
+
+// A grid mesh written as an OBJ file of about 100 MB (vertices, UVs, one normal, quad faces).
+class ObjFile {
+public:
+    ObjFile() {
+        m_path = (std::filesystem::temp_directory_path() / ("plyra-bench-" + std::to_string(::getpid()) + ".obj")).string();
+        std::ofstream out(m_path, std::ios::binary);
+        const int n = 1030;
+        char line[128];
+        out << "vn 0 0 1\n";
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                out.write(line, std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", i * 0.01, j * 0.01, 0.001 * ((i * j) % 97)));
+                out.write(line, std::snprintf(line, sizeof line, "vt %.6f %.6f\n", double(i) / n, double(j) / n));
+            }
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const int a = j * (n + 1) + i + 1, b = a + 1, c = a + n + 2, d = a + n + 1;
+                out.write(line, std::snprintf(line, sizeof line, "f %d/%d/1 %d/%d/1 %d/%d/1 %d/%d/1\n", a, a, b, b, c, c, d, d));
+            }
+        out.close();
+        m_bytes = static_cast<long long>(std::filesystem::file_size(m_path));
+    }
+    ~ObjFile() { std::remove(m_path.c_str()); }
+    const std::string& path() const { return m_path; }
+    long long bytes() const { return m_bytes; }
+
+private:
+    std::string m_path;
+    long long m_bytes = 0;
+};
+
+const ObjFile& objFile() {
+    static const ObjFile file;
+    return file;
+}
+
+void BM_OBJScreenLoad(benchmark::State& state) {
+    const ObjFile& file = objFile();
+    for (auto _ : state) {
+        OBJScreen screen;
+        screen.deserializeFromFile(Common::utf8ToWide(file.path()));
+        benchmark::DoNotOptimize(screen.getStatus());
+    }
+    state.SetBytesProcessed(state.iterations() * file.bytes());
+}
+
+void BM_ObjTextParse(benchmark::State& state) {
+    const ObjFile& file = objFile();
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        ObjTextData data;
+        parseObjText(data, text);
+        benchmark::DoNotOptimize(data.faces.size());
+    }
+    state.SetBytesProcessed(state.iterations() * file.bytes());
+}
+
+void BM_TinyObjLoader(benchmark::State& state) {
+    const ObjFile& file = objFile();
+    for (auto _ : state) {
+        tinyobj::attrib_t attributes;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warnings, errors;
+        const bool ok = tinyobj::LoadObj(&attributes, &shapes, &materials, &warnings, &errors, file.path().c_str());
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetBytesProcessed(state.iterations() * file.bytes());
+}
+
+} // namespace
+
+BENCHMARK(BM_MeshScreenIntersect)->Apply(meshSizes);
+BENCHMARK(BM_BareEmbreeIntersect)->Apply(meshSizes);
+// The load's threads are its own: blanking per million characters and two parser threads.
+BENCHMARK(BM_OBJScreenLoad)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjTextParse)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TinyObjLoader)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 #   plyra_add_library(Name [STATIC] LINKS ... SOURCES ...)
 #   plyra_add_plugin(Name LINKS ... SOURCES ...)
 #   plyra_add_executable(Name LINKS ... SOURCES ...)
-#   plyra_add_test(Name LINKS ... SOURCES ... [ENVIRONMENT VAR=value ...])
+#   plyra_add_test(Name LINKS ... SOURCES ...)   (runs with QT_QPA_PLATFORM=offscreen)
 #   plyra_add_benchmark(Name LINKS ... SOURCES ...)
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
@@ -69,14 +69,14 @@ function(plyra_add_executable name)
 endfunction()
 
 function(plyra_add_test name)
-  cmake_parse_arguments(P "" "" "LINKS;SOURCES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(P "" "" "LINKS;SOURCES" ${ARGN})
   add_executable(${name})
   _plyra_common_setup(${name} LINKS ${P_LINKS} GTest::gtest GTest::gmock GTest::gtest_main SOURCES ${P_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${P_ENVIRONMENT}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
 function(plyra_add_benchmark name)

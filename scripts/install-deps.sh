@@ -10,7 +10,7 @@ PACKAGES=(
   libpng-dev zlib1g-dev libminizip-dev liblua5.1-0-dev libembree-dev
   libboost-filesystem-dev libstb-dev libimath-dev libsquish-dev libsnappy-dev
   libssl-dev libavahi-compat-libdnssd-dev libtbb-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
   locales xvfb xauth
 )
 

@@ -124,7 +124,8 @@ public:
     virtual bool isValid() const = 0;
     virtual ScreenDataHash getUniqueDataHash() const = 0;
 
-    /// The mesh triangles, appended to `triangles` (none for parametric screens).
+    /// The mesh triangles: a mesh screen replaces the list by them, a parametric screen leaves
+    /// it as it is.
     virtual void getTesselation(std::vector<Triangle>& triangles) const = 0;
     virtual bool hasTesselation() const = 0;
     /// Axis-aligned bounding box; screens without one leave both outputs as they are.

@@ -68,6 +68,12 @@ std::string ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionString(cons
     return Common::wideToUtf8(XmlHelper::base64DecodeWide(text));
 }
 
+std::string ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionBytes(const xercesc::DOMNode* element) {
+    if (!element->hasChildNodes())
+        throw HalvaneParseException(kDefinitionSourceName, kEmptyDefinitionLine, L"");
+    return Common::base64Decode(Common::wideToUtf8(XmlHelper::getNodeText(element)));
+}
+
 std::wstring ScreenGeometryXmlHelper::makeParseExceptionMsg(const std::wstring& tag) {
     return formatWString(L"Error extracting value from tag %s", tag);
 }

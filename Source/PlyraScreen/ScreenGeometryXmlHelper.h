@@ -33,6 +33,8 @@ public:
     /// The element's content, Base64-decoded. An element without content raises
     /// HalvaneParseException with an empty message.
     static std::string extractAndBase64DecodeDefinitionString(const xercesc::DOMNode* element);
+    /// The same without reading the bytes as UTF-8 text: binary definitions come back unchanged.
+    static std::string extractAndBase64DecodeDefinitionBytes(const xercesc::DOMNode* element);
 
     /// "Error extracting value from tag <tag>".
     static std::wstring makeParseExceptionMsg(const std::wstring& tag);

@@ -118,6 +118,7 @@ TEST(Connector, HoldsTheExchangeForItsLifetime) {
         EXPECT_TRUE(communicator.isConnected());  // connected on construction
         EXPECT_FALSE(freeForOtherThreads(communicator));
         connector.writeBytes("hi", 2, true, 1);
+        ASSERT_EQ(peer.waitForBytes(2), "hi");  // the peer has taken the connection
         peer.send("ho");
         char buffer[8];
         EXPECT_EQ(connector.readBytes(buffer, sizeof buffer, 1), 2);

@@ -67,7 +67,9 @@ std::string TcpPeer::received(int index) const {
 }
 
 void TcpPeer::send(const std::string& bytes) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // A client's connect can return before this peer's thread has accepted it.
+    m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return !m_connections.empty(); });
     if (m_connections.empty() || !m_connections.back().open)
         throw std::runtime_error("TcpPeer: no open connection to send on");
     size_t sent = 0;

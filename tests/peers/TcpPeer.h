@@ -29,7 +29,7 @@ public:
     std::string waitForBytes(size_t size, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     /// What connection `index` (0 = first accepted) received.
     std::string received(int index) const;
-    /// Sends on the latest connection.
+    /// Sends on the latest connection, waiting (up to 5 s) for a first one to be accepted.
     void send(const std::string& bytes);
     /// Closes the latest connection in order (the other side reads an end of stream).
     void closeLatest();

@@ -1,0 +1,375 @@
+#include "PlyraScreen/OBJScreen.h"
+
+#include "PlyraScreen/ClassicLocale.h"
+#include "PlyraScreen/ObjLoadException.h"
+#include "PlyraScreen/ObjTextParser.h"
+#include "PlyraScreen/ScreenGeometryXmlHelper.h"
+#include "PlyraScreen/XmlHelper.h"
+#include "Common/Format.h"
+#include "Common/HalvaneException.h"
+#include "Common/Utf.h"
+#include "Common/XmlText.h"
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+constexpr std::int32_t kNormalsProblem = 1;
+constexpr std::int32_t kVerticesProblem = 2;
+constexpr std::int32_t kFileProblem = 3;
+
+Point<double, 3> axisVector(const std::wstring& text) {
+    if (text.empty())
+        return {};
+    Point<double, 3> axis;
+    switch (text.back()) {
+    case L'X': axis = {1, 0, 0}; break;
+    case L'Y': axis = {0, 1, 0}; break;
+    case L'Z': axis = {0, 0, 1}; break;
+    default: return {};
+    }
+    return text.front() == L'-' ? -axis : axis;
+}
+
+// Reads the whole stream, whatever its position, and leaves the position as it was.
+std::string readWhole(std::istream& stream) {
+    std::string text;
+    const std::streampos noted = stream.tellg();
+    stream.seekg(0, std::ios::end);
+    const std::streampos size = stream.tellg();
+    if (noted == std::streampos(-1) || size == std::streampos(-1)) {
+        stream.clear();  // not seekable: what is left of it
+        text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        return text;
+    }
+    text.resize(static_cast<std::size_t>(size));
+    stream.seekg(0, std::ios::beg);
+    stream.read(text.data(), static_cast<std::streamsize>(text.size()));  // characters not delivered stay NUL
+    stream.clear();
+    stream.seekg(noted);
+    return text;
+}
+
+
+} // namespace
+
+OBJScreen::OBJScreen(std::wstring axisForward, std::wstring axisUpward, float scale)
+    : m_axisForward(std::move(axisForward)), m_axisUpward(std::move(axisUpward)), m_scale(scale) {}
+
+OBJScreen::~OBJScreen() = default;
+
+const std::string& OBJScreen::type() {
+    static const std::string name = "class OBJScreen";
+    return name;
+}
+
+const std::string& OBJScreen::getType() const {
+    return type();
+}
+
+void OBJScreen::updateGeometry(IScreenConfig* /*config*/) {}
+
+bool OBJScreen::isValid() const {
+    switch (m_status) {
+    case Status::ValidParameterization:
+    case Status::MissingTextureCoordinates:
+    case Status::InvalidBoundary:
+    case Status::TextureCoordinatesOutOfRange:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool OBJScreen::hasParameterization() const {
+    return m_status == Status::ValidParameterization || m_status == Status::TextureCoordinatesOutOfRange;
+}
+
+bool OBJScreen::hasValidParameterization() const {
+    return m_status == Status::ValidParameterization;
+}
+
+ScreenDataHash OBJScreen::getUniqueDataHash() const {
+    return m_uniqueDataHash;
+}
+
+Matrix<float, 4> OBJScreen::getTransformMatrix(const std::wstring& axisForward, const std::wstring& axisUpward,
+                                               float scale, bool* invertible) {
+    const Point<double, 3> f = axisVector(axisForward);
+    const Point<double, 3> u = axisVector(axisUpward);
+    const Point<double, 3> c = f.cross(u);
+    Matrix<float, 4> a;
+    for (int row = 0; row < 3; ++row) {
+        a(row, 0) = static_cast<float>(c[static_cast<std::size_t>(row)]);
+        a(row, 1) = static_cast<float>(f[static_cast<std::size_t>(row)]);
+        a(row, 2) = static_cast<float>(u[static_cast<std::size_t>(row)]);
+    }
+    a(3, 3) = 1.0f;
+    const bool inverted = a.invert();
+    if (invertible)
+        *invertible = inverted;
+    Matrix<float, 4> s = Matrix<float, 4>::identity();
+    s(0, 0) = s(1, 1) = s(2, 2) = scale;
+    return a * s;
+}
+
+void OBJScreen::replaceNewLineEscapeSequencesWithBlanks(std::string& text) {
+    const long long n = static_cast<long long>(text.size());
+    const long long chunk = std::max(n / 256, 1000000LL);
+    const long long parts = n / chunk + 1;
+    // Each part finds the pairs that start in it (reading only); the blanks are written once
+    // all parts are done, so that no part reads a character another one writes.
+    std::vector<std::vector<std::size_t>> found(static_cast<std::size_t>(parts));
+    {
+        std::vector<std::thread> threads;
+        threads.reserve(static_cast<std::size_t>(parts));
+        struct Joiner {
+            std::vector<std::thread>& threads;
+            ~Joiner() {
+                for (std::thread& thread : threads)
+                    if (thread.joinable())
+                        thread.join();
+            }
+        } joiner{threads};
+        const char* data = text.data();
+        for (long long j = 0; j < parts; ++j) {
+            const long long begin = j * chunk;
+            const long long end = j == parts - 1 ? n - 1 : (j + 1) * chunk;
+            std::vector<std::size_t>& mine = found[static_cast<std::size_t>(j)];
+            threads.emplace_back([data, begin, end, &mine] {
+                for (long long i = begin; i < end; ++i) {
+                    if (data[i] == '\\' && data[i + 1] == '\n') {
+                        mine.push_back(static_cast<std::size_t>(i));
+                        ++i;
+                    }
+                }
+            });
+        }
+    }
+    for (const std::vector<std::size_t>& positions : found)
+        for (const std::size_t i : positions)
+            text[i] = text[i + 1] = ' ';
+}
+
+void OBJScreen::deserializeFromFile(const std::wstring& path) {
+    std::ifstream file(Common::wideToUtf8(path));
+    if (!file) {
+        m_status = Status::FileNotOpened;
+        throw ObjLoadException(kFileProblem, L"Could not open the file.");
+    }
+    deserialize(file);
+}
+
+void OBJScreen::deserialize(std::istream& stream) {
+    clearMesh();
+    m_loadedFileContents = readWhole(stream);
+    if (m_loadedFileContents.empty())
+        return;
+    loadText();
+}
+
+void OBJScreen::loadText() {
+    bool invertible = false;
+    const Matrix<float, 4> m = getTransformMatrix(m_axisForward, m_axisUpward, m_scale, &invertible);
+    replaceNewLineEscapeSequencesWithBlanks(m_loadedFileContents);
+    if (!invertible) {
+        m_status = Status::BadVertices;
+        throw ObjLoadException(kVerticesProblem, L"The forward and upward axes must name two perpendicular axes.");
+    }
+
+    ObjTextData data;
+    parseObjText(data, m_loadedFileContents);
+
+    m_status = Status::ValidParameterization;
+    if (data.vertices.empty()) {
+        m_status = Status::BadVertices;
+        throw ObjLoadException(kVerticesProblem, L"No vertices found in the file.");
+    }
+    if (data.normals.empty()) {
+        m_status = Status::BadNormals;
+        throw ObjLoadException(kNormalsProblem, L"No normals found in the file.");
+    }
+    if (data.textureCoordinates.empty())
+        m_status = Status::MissingTextureCoordinates;
+
+    const bool identity = m == Matrix<float, 4>::identity();
+    const auto transformed = [&m, identity](const std::array<float, 3>& v) {
+        if (identity)
+            return Point<double, 3>(v[0], v[1], v[2]);
+        float out[3];
+        for (int r = 0; r < 3; ++r)
+            out[r] = m(r, 0) * v[0] + m(r, 1) * v[1] + m(r, 2) * v[2] + m(r, 3);
+        return Point<double, 3>(out[0], out[1], out[2]);
+    };
+    const auto inRange = [](std::int32_t index, std::size_t count) {
+        return index >= 0 && static_cast<std::size_t>(index) < count;
+    };
+
+    int missingTextureCoordinates = 0;
+    m_triangles.reserve(data.faces.size());
+    for (const std::array<std::int32_t, 9>& face : data.faces) {
+        Triangle triangle;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::int32_t vertex = face[3 * k], texture = face[3 * k + 1], normal = face[3 * k + 2];
+            MeshVertex& corner = triangle.corners[k];
+            if (!inRange(vertex, data.vertices.size())) {
+                m_status = Status::BadVertices;
+                throw ObjLoadException(kVerticesProblem, L"Bad vertex references in the file.");
+            }
+            corner.position = transformed(data.vertices[static_cast<std::size_t>(vertex)]);
+            if (!inRange(normal, data.normals.size())) {
+                m_status = Status::BadNormals;
+                throw ObjLoadException(kNormalsProblem, L"Bad Normal references in the file.");
+            }
+            if (inRange(texture, data.textureCoordinates.size())) {
+                const std::array<float, 2>& uv = data.textureCoordinates[static_cast<std::size_t>(texture)];
+                corner.uv = {uv[0], uv[1]};
+                if (corner.uv.x < 0 || corner.uv.x > 1 || corner.uv.y < 0 || corner.uv.y > 1)
+                    m_status = Status::TextureCoordinatesOutOfRange;
+            } else {
+                ++missingTextureCoordinates;
+            }
+        }
+        triangle.computeCentroids();
+        triangle.computeDerived();
+        for (MeshVertex& corner : triangle.corners)
+            corner.normal = triangle.normal;  // the file's normals only have to exist
+        m_triangles.push_back(triangle);
+    }
+
+    m_uniqueDataHash = calcUniqueDataHash(m_loadedFileContents);
+    if (missingTextureCoordinates > 0)
+        m_status = Status::MissingTextureCoordinates;
+    addScreenToScene();
+    if (m_status == Status::ValidParameterization && !hasValidBoundary())
+        m_status = Status::InvalidBoundary;
+}
+
+void OBJScreen::serialize(std::wostream& stream, int indent) {
+    ScreenGeometryXmlHelper::serializeOpenTag(stream, indent, getType(), true);
+    const std::wstring text = Common::utf8ToWide(m_loadedFileContents);
+    XmlHelper::writeElement(indent + 1, stream, L"ScreenString", XmlHelper::base64EncodeWide(text, text.size()));
+    XmlHelper::writeElement(indent + 1, stream, L"AxisForward", m_axisForward);
+    XmlHelper::writeElement(indent + 1, stream, L"AxisUpward", m_axisUpward);
+    XmlHelper::writeElement(indent + 1, stream, L"Scale", formatWString(L"%.15e", static_cast<double>(m_scale)));
+    ScreenGeometryXmlHelper::serializeCloseTag(stream, indent, true);
+}
+
+void OBJScreen::deserialize(xercesc::DOMNode* node) {
+    std::string text;
+    const xercesc::DOMNodeList* children = node->getChildNodes();
+    if (children->getLength() < 4) {
+        text = ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionString(node);
+    } else {
+        for (xercesc::DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
+            const std::wstring name = Common::Xml::nodeName(*child);
+            const std::wstring message = ScreenGeometryXmlHelper::makeParseExceptionMsg(name);
+            if (name == L"AxisForward")
+                m_axisForward = XmlHelper::getNodeText(child, message);
+            else if (name == L"AxisUpward")
+                m_axisUpward = XmlHelper::getNodeText(child, message);
+            else if (name == L"Scale")
+                m_scale = static_cast<float>(XmlHelper::readNumber(XmlHelper::getNodeText(child, message)));
+            else if (name == L"ScreenString")
+                text = ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionString(child);
+        }
+    }
+    std::istringstream stream(text);
+    deserialize(stream);
+}
+
+std::stringstream OBJScreen::generateOBJLayoutFormat(
+    const std::vector<std::pair<Point<double, 2>, Point<double, 2>>>& samples, const Point<int, 2>& resolution,
+    ScreenDataHash& hash) {
+    const long long columns = resolution.x;
+    const long long rows = resolution.y;
+    if (static_cast<long long>(samples.size()) != columns * rows)
+        throw HalvaneException("OBJScreen", 402, L"Input parameters don't match in constructor");
+
+    std::stringstream stream;
+    stream.imbue(std::locale::classic());
+    for (const auto& sample : samples)
+        stream << "v " << sample.first.x << " 0 " << sample.first.y << std::endl;
+    bool invalidUV = false;
+    for (const auto& sample : samples) {
+        stream << "vt " << sample.second.x << " " << sample.second.y << std::endl;
+        invalidUV = invalidUV || sample.second == kUnsetUV;
+    }
+    if (invalidUV)
+        LOG4CXX_WARN(log, kInvalidUVWarning);
+    stream << "vn 0 1 0" << std::endl;
+    const auto u = [&samples](long long index) { return samples[static_cast<std::size_t>(index - 1)].second.x; };
+    for (long long r = 0; r + 1 < rows; ++r) {
+        for (long long c = 0; c + 1 < columns; ++c) {
+            const long long a = r * columns + c + 1;
+            const long long b = (r + 1) * columns + c + 1;
+            const long long e = (r + 1) * columns + c + 2;
+            const long long d = r * columns + c + 2;
+            if (u(a) == -999 || u(b) == -999 || u(e) == -999 || u(d) == -999)
+                continue;
+            stream << "f " << a << "/" << a << "/1 " << b << "/" << b << "/1 " << e << "/" << e << "/1 " << d << "/"
+                   << d << "/1 " << std::endl;
+        }
+    }
+    hash = calculateHash(stream.str());
+    stream.seekg(0);
+    return stream;
+}
+
+bool OBJScreen::generateOBJScreenFile(const std::string& fileName, const std::vector<Triangle>& triangles,
+                                      const std::map<Point<double, 3>, PointData>& points) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    for (const auto& entry : points)
+        text << "v " << entry.second.point.x << " " << entry.second.point.y << " " << entry.second.point.z << std::endl;
+    for (const auto& entry : points)
+        text << "vt " << entry.second.uv.x << " " << entry.second.uv.y << std::endl;
+    for (const auto& entry : points)
+        text << "vn " << entry.second.normal.x << " " << entry.second.normal.y << " " << entry.second.normal.z
+             << std::endl;
+    for (const Triangle& triangle : triangles) {
+        std::int32_t index[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const auto found = points.find(triangle.corners[k].position);
+            if (found == points.end())
+                return false;
+            index[k] = found->second.index;
+        }
+        text << "f " << index[0] << "/" << index[0] << "/" << index[0] << " " << index[1] << "/" << index[1] << "/"
+             << index[1] << " " << index[2] << "/" << index[2] << "/" << index[2] << std::endl;
+    }
+    std::ofstream file(fileName, std::ios::out | std::ios::trunc);
+    if (!file)
+        return false;
+    file << text.str();
+    return true;
+}
+
+void OBJScreen::serialize(std::ostream& stream, const MeshScreen& screen) {
+    const ClassicLocale classic(stream);
+    std::vector<Triangle> triangles;
+    screen.getTesselation(triangles);
+    for (const Triangle& triangle : triangles)
+        for (const MeshVertex& corner : triangle.corners)
+            stream << "v " << corner.position.x << " " << corner.position.y << " " << corner.position.z << std::endl;
+    for (const Triangle& triangle : triangles)
+        for (const MeshVertex& corner : triangle.corners)
+            stream << "vn " << corner.normal.x << " " << corner.normal.y << " " << corner.normal.z << std::endl;
+    const auto* obj = dynamic_cast<const OBJScreen*>(&screen);
+    const bool withUV = obj && (obj->getStatus() == Status::ValidParameterization
+                                || obj->getStatus() == Status::InvalidBoundary);
+    if (withUV)
+        for (const Triangle& triangle : triangles)
+            for (const MeshVertex& corner : triangle.corners)
+                stream << "vt " << corner.uv.x << " " << corner.uv.y << std::endl;
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        const std::size_t i = 3 * t + 1, j = 3 * t + 2, k = 3 * t + 3;
+        if (withUV)
+            stream << "f " << i << "/" << i << "/" << i << " " << j << "/" << j << "/" << j << " " << k << "/" << k
+                   << "/" << k << std::endl;
+        else
+            stream << "f " << i << "//" << i << " " << j << "//" << j << " " << k << "//" << k << std::endl;
+    }
+}

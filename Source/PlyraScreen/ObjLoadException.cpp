@@ -1,0 +1,6 @@
+#include "PlyraScreen/ObjLoadException.h"
+
+ObjLoadException::ObjLoadException(std::int32_t code, std::wstring message)
+    : HalvaneException(std::move(message)), errorCode(code) {}
+
+ObjLoadException::~ObjLoadException() = default;

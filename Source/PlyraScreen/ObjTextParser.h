@@ -1,0 +1,49 @@
+#pragma once
+
+#include "PlyraScreen/Export.h"
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// What the OBJ text parser collects: the vertex records and the triangular faces.
+struct PLYRASCREEN_EXPORT ObjTextData {
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<std::array<float, 2>> textureCoordinates;
+    std::vector<std::array<float, 3>> normals;
+    /// Corners 0, 1, 2, each as vertex, texture-coordinate and normal index; zero-based, -1
+    /// where the corner names none.
+    std::vector<std::array<std::int32_t, 9>> faces;
+};
+
+/// The kind of an OBJ line, from its first characters.
+enum class ObjLineKind {
+    Vertex = 0,             ///< "v" and a blank
+    TextureCoordinate = 1,  ///< "vt"
+    Normal = 2,             ///< "vn"
+    ParameterVertex = 3,    ///< "vp"
+    Face = 4,               ///< a word beginning with f
+    Object = 5,             ///< a word beginning with o
+    MaterialLibrary = 6,    ///< "mtllib"
+    UseMaterial = 7,        ///< "usemtl"
+    Comment = 8,            ///< "#" or "$"
+    Other = 9,
+};
+
+/// Reads an OBJ text into `data`: vertex records on one thread, faces (polygons as fans) on a
+/// second. Only a blank separates values; a NUL or line feed ends a line. Indices are not
+/// checked here. An exception raised on a thread reaches the caller (the face thread's first).
+PLYRASCREEN_EXPORT void parseObjText(ObjTextData& data, std::string text);
+
+/// The kind of the line whose first non-blank character `position` points at. The text must
+/// be NUL-terminated.
+PLYRASCREEN_EXPORT ObjLineKind classifyObjLine(const char* position);
+
+/// A decimal number at `position` (sign, digits, point, exponent), as float. Digits beyond
+/// 2^24 are dropped (counted in the exponent); "+" ends the number.
+PLYRASCREEN_EXPORT float parseObjFloat(const char* position);
+
+/// One face corner at `position`: "v", "v/vt", "v//vn" or "v/vt/vn", as zero-based indices
+/// (-1 where absent or not written as digits). Indices too large for 32 bits saturate.
+PLYRASCREEN_EXPORT void parseObjFaceCorner(const char* position, std::int32_t& vertex, std::int32_t& textureCoordinate,
+                                           std::int32_t& normal);

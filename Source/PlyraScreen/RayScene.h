@@ -1,0 +1,57 @@
+#pragma once
+
+#include "PlyraScreen/Triangle.h"
+#include "Common/Point.h"
+#include <embree3/rtcore.h>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+/// A mesh's ray-casting scene: one static triangle mesh in an Embree scene, triangle i of the
+/// scene being triangle i of the mesh (corner k its vertex k), in single precision.
+/// The process shares one Embree device: the first scene creates it, the last one releases it
+/// (under one process-wide lock). Queries on a committed scene may run on any number of
+/// threads; replacing the mesh must not overlap them.
+class RayScene {
+public:
+    /// Memory for a shared buffer; null when it cannot be had (then std::bad_alloc is raised).
+    using Allocator = std::function<void*(std::size_t bytes)>;
+
+    RayScene();
+    ~RayScene();
+    RayScene(const RayScene&) = delete;
+    RayScene& operator=(const RayScene&) = delete;
+
+    /// Replaces the scene's mesh by the triangles (none: an empty scene) and commits it.
+    /// Raises std::bad_alloc when a buffer cannot be had; the scene is then empty.
+    void setTriangles(const std::vector<Triangle>& triangles, const Allocator& allocate);
+    /// Removes the mesh.
+    void clear();
+    bool hasMesh() const { return m_geometry != nullptr; }
+
+    struct Hit {
+        Point<double, 3> point;
+        int triangle = -1;
+        float distance = 0.0f;
+        float u = 0.0f;
+        float v = 0.0f;
+    };
+    /// The nearest hit of the ray from `origin` along `direction` (not normalised) at a
+    /// distance of at least `start`.
+    bool intersect(const Point<double, 3>& origin, const Point<double, 3>& direction, float start, Hit& hit) const;
+
+    /// The number of scenes holding the library now.
+    static int users();
+
+    /// The default allocator: 16-byte aligned memory from the C library.
+    static void* allocateAligned(std::size_t bytes);
+
+private:
+    void releaseBuffers();
+
+    RTCScene m_scene = nullptr;
+    RTCGeometry m_geometry = nullptr;
+    unsigned m_geometryId = RTC_INVALID_GEOMETRY_ID;
+    void* m_vertices = nullptr;  // x, y, z and one unused float per corner
+    void* m_indices = nullptr;   // 3i, 3i + 1, 3i + 2 per triangle
+};

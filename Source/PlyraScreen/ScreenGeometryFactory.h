@@ -1,0 +1,18 @@
+#pragma once
+
+#include "PlyraScreen/Export.h"
+#include "PlyraScreen/IScreenGeometry.h"
+#include <memory>
+#include <string>
+
+/// Creates a screen from the type string of its stored element ("ClassType").
+class PLYRASCREEN_EXPORT ScreenGeometryFactory {
+public:
+    /// A new, empty screen of the named class (not valid until its element is read with
+    /// deserialize); HalvaneExceptionRuntime "Screen type [ <type> ] not implemented" for any
+    /// other type, STL screens included.
+    static std::shared_ptr<IScreenGeometry> createScreenGeometry(const std::string& type);
+
+private:
+    ScreenGeometryFactory() = default;
+};
