@@ -459,12 +459,7 @@ void Blend::build(const xercesc::DOMNode* node, bool replaceEdgeBlends) {
 
 bool Blend::setBlend(const std::wstring& xmlText, BlendMode mode) {
     Common::Xml::DocumentPtr document;
-    try {
-        document = Common::Xml::parseText(std::wstring_view(xmlText));
-    } catch (const HalvaneParseException&) {
-        return false;
-    }
-    const xercesc::DOMNode* element = PlyraControl::XmlValues::findInFirstChildChain(*document, blendInfoTag());
+    const xercesc::DOMNode* element = PlyraControl::XmlValues::findPastedElement(xmlText, blendInfoTag(), document);
     if (!element)
         return false;
     build(element, mode == BlendModeManual);

@@ -515,15 +515,10 @@ void BrightnessUniformity::readElement(const xercesc::DOMElement& element) {
 
 bool BrightnessUniformity::setBrightnessUniformity(const std::wstring& xmlText) {
     Common::Xml::DocumentPtr document;
-    try {
-        document = Common::Xml::parseText(std::wstring_view(xmlText));
-    } catch (const HalvaneParseException&) {
+    const xercesc::DOMElement* found = PlyraControl::XmlValues::findPastedElement(xmlText, brightnessTag(), document);
+    if (!found)
         return false;
-    }
-    const xercesc::DOMNode* node = PlyraControl::XmlValues::findInFirstChildChain(*document, brightnessTag());
-    if (!node || node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
-        return false;
-    const auto& element = static_cast<const xercesc::DOMElement&>(*node);
+    const xercesc::DOMElement& element = *found;
     BrightnessUniformity replacement(Empty{}, m_resolution);
     replacement.readAttributes(element);
     if (tokensOf(PlyraControl::XmlValues::firstChildText(element)).size() >= 2)

@@ -304,12 +304,7 @@ void Mask::readElement(const xercesc::DOMNode* node) {
 
 bool Mask::setMask(const std::wstring& xmlText, const std::wstring& elementName) {
     Common::Xml::DocumentPtr document;
-    try {
-        document = Common::Xml::parseText(std::wstring_view(xmlText));
-    } catch (const HalvaneParseException&) {
-        return false;
-    }
-    const xercesc::DOMNode* element = PlyraControl::XmlValues::findInFirstChildChain(*document, elementName);
+    const xercesc::DOMNode* element = PlyraControl::XmlValues::findPastedElement(xmlText, elementName, document);
     if (!element)
         return false;
     readElement(element);

@@ -1,5 +1,6 @@
 #include "PlyraControl/XmlValues.h"
 
+#include "Common/HalvaneException.h"
 #include "Common/Numbers.h"
 #include "Common/XmlText.h"
 
@@ -39,6 +40,16 @@ DOMNode* findInFirstChildChain(const DOMDocument& document, std::wstring_view na
         }
     }
     return nullptr;
+}
+
+DOMElement* findPastedElement(const std::wstring& text, std::wstring_view name, Common::Xml::DocumentPtr& document) {
+    try {
+        document = Common::Xml::parseText(std::wstring_view(text));
+    } catch (const HalvaneParseException&) {
+        return nullptr;
+    }
+    DOMNode* node = findInFirstChildChain(*document, name);
+    return node && node->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement*>(node) : nullptr;
 }
 
 bool booleanValue(const DOMNode* node, bool defaultValue) {

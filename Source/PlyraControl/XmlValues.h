@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/XmlParse.h"
 #include <xercesc/dom/DOM.hpp>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ double scaleFromWrittenSize(int own, int written);
 /// the document element and that child's following siblings, and so on down the chain of first
 /// children. The first node with the name wins; null when there is none.
 xercesc::DOMNode* findInFirstChildChain(const xercesc::DOMDocument& document, std::wstring_view name);
+
+/// A pasted text parsed with the safe settings (a DOCTYPE is refused) and its first element of
+/// that name found by the paste search; null when the text does not parse or holds none. The
+/// element lives as long as `document`.
+xercesc::DOMElement* findPastedElement(const std::wstring& text, std::wstring_view name,
+                                       Common::Xml::DocumentPtr& document);
 
 /// A node's value read as a truth value ("true", "t", "1", "yes", "y" / "false", "f", "0",
 /// "no", "n", any letter case); a missing node, no value or any other text give the default.
