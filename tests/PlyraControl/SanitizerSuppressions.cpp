@@ -29,3 +29,11 @@ extern "C" const char* __tsan_default_suppressions() {
     return kRules.data();
 }
 #endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// Read by the leak checker at exit: the C library keeps the locale folder list it builds when a
+// test loads the decimal-comma locale from its own folder (LOCPATH) for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
+#endif
