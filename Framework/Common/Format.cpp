@@ -14,7 +14,7 @@
 namespace Common::FormatDetail {
 namespace {
 
-struct Spec {
+struct Directive {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     int width = 0;
     int precision = -1;  // -1: none given
@@ -56,7 +56,7 @@ void pad(std::wstring& out, int count, wchar_t c) {
 }
 
 // Lays out sign, prefix and digits within the field width.
-void emitNumber(std::wstring& out, const Spec& s, std::wstring_view sign, std::wstring_view prefix,
+void emitNumber(std::wstring& out, const Directive& s, std::wstring_view sign, std::wstring_view prefix,
                 std::wstring_view body, bool zeroPadAllowed) {
     const int length = static_cast<int>(sign.size() + prefix.size() + body.size());
     const int fill = s.width - length;
@@ -73,7 +73,7 @@ void emitNumber(std::wstring& out, const Spec& s, std::wstring_view sign, std::w
     }
 }
 
-void emitText(std::wstring& out, const Spec& s, std::wstring_view text) {
+void emitText(std::wstring& out, const Directive& s, std::wstring_view text) {
     if (s.precision >= 0 && static_cast<std::size_t>(s.precision) < text.size())
         text = text.substr(0, static_cast<std::size_t>(s.precision));
     const int fill = s.width - static_cast<int>(text.size());
@@ -82,7 +82,7 @@ void emitText(std::wstring& out, const Spec& s, std::wstring_view text) {
     if (s.left) pad(out, fill, L' ');
 }
 
-void formatInteger(std::wstring& out, const Spec& s, const Arg& a) {
+void formatInteger(std::wstring& out, const Directive& s, const Arg& a) {
     const wchar_t conv = s.conversion;
     const bool isSigned = conv == L'd' || conv == L'i';
     bool negative = false;
@@ -178,7 +178,7 @@ std::string generalForm(double v, int precision, bool alternate) {
     return text;
 }
 
-void formatFloating(std::wstring& out, const Spec& s, const Arg& a) {
+void formatFloating(std::wstring& out, const Directive& s, const Arg& a) {
     double v;
     switch (a.kind) {
     case Arg::Floating: v = a.d; break;
@@ -254,7 +254,7 @@ std::wstring formatWide(std::wstring_view pattern, const Arg* args, std::size_t 
             out += L'%';
             continue;
         }
-        Spec s;
+        Directive s;
         for (;; ++i) {
             if (i >= n) fail(L"the pattern ends inside a conversion");
             const wchar_t f = pattern[i];
@@ -318,7 +318,7 @@ std::wstring formatWide(std::wstring_view pattern, const Arg* args, std::size_t 
             if (a.kind == Arg::Signed) ch = static_cast<wchar_t>(a.i);
             else if (a.kind == Arg::Unsigned) ch = static_cast<wchar_t>(a.u);
             else fail(L"%c needs a character");
-            emitText(out, Spec{s.left, false, false, false, false, s.width, -1, L'c'}, std::wstring_view(&ch, 1));
+            emitText(out, Directive{s.left, false, false, false, false, s.width, -1, L'c'}, std::wstring_view(&ch, 1));
             break;
         }
         case L's': case L'S': {
@@ -335,7 +335,7 @@ std::wstring formatWide(std::wstring_view pattern, const Arg* args, std::size_t 
             const std::uint64_t value = a.kind == Arg::Pointer ? reinterpret_cast<std::uintptr_t>(a.pointer)
                                         : a.kind == Arg::Unsigned ? a.u : static_cast<std::uint64_t>(a.i);
             if (value == 0) {
-                emitText(out, Spec{s.left, false, false, false, false, s.width, -1, L's'}, L"(nil)");
+                emitText(out, Directive{s.left, false, false, false, false, s.width, -1, L's'}, L"(nil)");
             } else {
                 char buffer[24];
                 const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, 16);

@@ -23,6 +23,9 @@ inline constexpr char kTsanTbbSuppressions[] =
     "race:check_being_stolen\n"
     "race:mark_task_stolen\n"
     "race:offer_work\n"
+    // Workers read the task-group context on the stack of the thread that started a loop;
+    // the read sits in an inlined atomic load, so the header rule above misses it.
+    "race:tbb::detail::d1::task_group_context\n"
     "called_from_lib:libtbb.so.12\n";
 
 } // namespace PlyraTest
