@@ -533,11 +533,6 @@ std::unique_ptr<BlendProxy> BrightnessUniformity::createProxy(const std::string&
 }
 
 BrightnessUniformityProxy::BrightnessUniformityProxy(std::wstring name, std::unique_ptr<BrightnessUniformity> map)
-    : m_name(std::move(name)), m_map(std::move(map)) {
-    Common::CWStringStream xml;
-    m_map->toXml(xml, 0, L"0", false);
-    m_xmlText = xml.str();
-    m_image = m_map->getImage();
-}
+    : SnapshotProxy(std::move(name), std::move(map), [](BrightnessUniformity& copy) { return copy.getImage(); }) {}
 
 BrightnessUniformityProxy::~BrightnessUniformityProxy() = default;

@@ -3,6 +3,7 @@
 #include "PlyraControl/Export.h"
 #include "PlyraControl/BUPolyline.h"
 #include "PlyraControl/BlendConstraint.h"
+#include "PlyraControl/SnapshotProxy.h"
 #include "Devices/Proxies.h"
 #include "Common/Point.h"
 #include <log4cxx/logger.h>
@@ -146,19 +147,9 @@ private:
     PolylineMap m_polylines;
 };
 
-/// The proxy of a brightness-uniformity map handed to devices.
-class PLYRACONTROL_EXPORT BrightnessUniformityProxy : public BlendProxy {
+/// The proxy of a brightness-uniformity map handed to devices: a snapshot of the map.
+class PLYRACONTROL_EXPORT BrightnessUniformityProxy : public SnapshotProxy<BrightnessUniformity> {
 public:
     BrightnessUniformityProxy(std::wstring name, std::unique_ptr<BrightnessUniformity> map);
     ~BrightnessUniformityProxy() override;
-
-    GrayscaleImage* getImage() const override { return m_image.get(); }
-    const std::wstring& getName() const override { return m_name; }
-    std::wstring getXml() const override { return m_xmlText; }
-
-private:
-    std::wstring m_name;
-    std::wstring m_xmlText;
-    std::unique_ptr<BrightnessUniformity> m_map;
-    std::unique_ptr<GrayscaleImage> m_image;  // of m_map; destroyed first
 };

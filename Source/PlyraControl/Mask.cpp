@@ -325,11 +325,6 @@ std::unique_ptr<BlendProxy> Mask::createProxy(const std::string& name) const {
 }
 
 MaskObjectProxy::MaskObjectProxy(std::wstring name, std::unique_ptr<Mask> mask)
-    : m_name(std::move(name)), m_mask(std::move(mask)) {
-    Common::CWStringStream xml;
-    m_mask->toXml(xml, 0, L"0", false);
-    m_xmlText = xml.str();
-    m_image = m_mask->getGrayscaleImage();
-}
+    : SnapshotProxy(std::move(name), std::move(mask), [](Mask& copy) { return copy.getGrayscaleImage(); }) {}
 
 MaskObjectProxy::~MaskObjectProxy() = default;

@@ -2,6 +2,7 @@
 
 #include "PlyraControl/Export.h"
 #include "PlyraControl/MaskCurve.h"
+#include "PlyraControl/SnapshotProxy.h"
 #include "Devices/Proxies.h"
 #include "Common/Point.h"
 #include <xercesc/dom/DOMNode.hpp>
@@ -135,18 +136,8 @@ private:
 };
 
 /// The device proxy of a mask: a snapshot that later edits of the mask do not reach.
-class PLYRACONTROL_EXPORT MaskObjectProxy : public BlendProxy {
+class PLYRACONTROL_EXPORT MaskObjectProxy : public SnapshotProxy<Mask> {
 public:
     MaskObjectProxy(std::wstring name, std::unique_ptr<Mask> mask);
     ~MaskObjectProxy() override;
-
-    GrayscaleImage* getImage() const override { return m_image.get(); }
-    const std::wstring& getName() const override { return m_name; }
-    std::wstring getXml() const override { return m_xmlText; }
-
-private:
-    std::wstring m_name;
-    std::wstring m_xmlText;
-    std::unique_ptr<Mask> m_mask;
-    std::unique_ptr<GrayscaleImage> m_image;  // of m_mask; destroyed first
 };
