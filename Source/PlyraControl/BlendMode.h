@@ -4,24 +4,29 @@
 #include <cstdint>
 #include <string>
 
-/// How blends are made. The values are stored in documents by name and compared across
-/// libraries; they never change.
+/// How the blends of a configuration are made. The values are fixed: other libraries and the
+/// document compare them.
 enum BlendMode : std::int32_t {
-    BlendModeNone = 0,              ///< "none": no blend is calculated
-    BlendModeSpherical = 1,         ///< "spherical": from each channel's field of view
-    BlendModePlanar = 2,            ///< "planar": from the overlaps and the canvas positions
-    BlendModeAdvancedPlanar = 3,    ///< "advancedplanar": from each channel's own extent
-    BlendModeManual = 4,            ///< "manualblend": only the user's edge blends
-    BlendModeBasicCentric = 5,  ///< "basiccentricblend": from the projectors' poses and the screen
-    BlendModeCustomPlanar = 6,      ///< "customplanarblend": from a custom planar layout
+    BlendModeNone = 0,            ///< no blend is calculated
+    BlendModeSpherical = 1,       ///< fields of view: from each channel's spherical extents
+    BlendModePlanar = 2,          ///< simple wallpaper
+    BlendModeAdvancedPlanar = 3,  ///< advanced wallpaper: each channel's own cell
+    BlendModeManual = 4,          ///< only the user's edge blends
+    BlendModeBasicCentric = 5,    ///< projector centric: poses and the screen geometry
+    BlendModeCustomPlanar = 6,    ///< custom planar UV layouts
 };
+
+/// The display name of a mode: "No Blend", "Fields of View", "Wallpaper (Simple)",
+/// "Wallpaper (Advanced)", "Manual", and "Not Set" for every other value.
+PLYRACONTROL_EXPORT std::wstring blendModeEnumToStdWString(BlendMode mode);
 
 template <class E>
 class MarshalEnumToStringMap;
 template <class E>
 class MarshalEnumFromStringMapInsensitive;
 
-/// Blend mode to its name in documents.
+/// Blend mode to its name in documents: "none", "spherical", "planar", "advancedplanar",
+/// "manualblend", "basiccentricblend", "customplanarblend".
 template <>
 class PLYRACONTROL_EXPORT MarshalEnumToStringMap<BlendMode> {
 public:
@@ -29,7 +34,7 @@ public:
     static bool lookup(BlendMode mode, std::string& name);
 };
 
-/// Name to blend mode, ignoring ASCII letter case.
+/// Name in documents to blend mode, ignoring ASCII letter case.
 template <>
 class PLYRACONTROL_EXPORT MarshalEnumFromStringMapInsensitive<BlendMode> {
 public:

@@ -1,0 +1,3 @@
+#include "PlyraControl/IBlendOwner.h"
+
+PlyraControl::IBlendOwner::~IBlendOwner() = default;
