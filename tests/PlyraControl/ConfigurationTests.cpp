@@ -423,3 +423,74 @@ TEST(Configuration, PlacesStoredPathsBesideTheDocument) {
         EXPECT_EQ(configuration.getInterSet()->processPath(c.stored), c.placed);
     }
 }
+
+namespace {
+
+std::wstring maskTextOf(const Mask& mask, const std::wstring& asTag) {
+    Common::CWStringStream out;
+    mask.toXml(out, 0, L"0", false);
+    std::wstring text = out.str();
+    const std::wstring tag = mask.getTag();
+    text.replace(text.find(L"<" + tag), tag.size() + 1, L"<" + asTag);
+    text.replace(text.rfind(L"</" + tag + L">"), tag.size() + 3, L"</" + asTag + L">");
+    return text;
+}
+
+// A configuration element with one set whose mask (empty) differs from its other masks (outlines).
+std::wstring configurationWithOddMask(const std::wstring& blendChildren) {
+    Set set(PlyraProjectorUID(L"P"), {640, 480}, L"n", {3, 3});
+    set.setMask(new Mask(&set, Point<int, 2>{640, 480}, false, Mask::ProjectorMask));
+    return L"<Configuration Name=\"a\" WarpLocation=\"1\" BlendLocation=\"1\"><Blend>" + blendChildren + L"</Blend>" +
+           set.toXml() + L"</Configuration>";
+}
+
+} // namespace
+
+TEST(Configuration, OldDocumentsGetTheirMasksCopiedOnce) {
+    struct Case {
+        const char* name;
+        std::wstring blendChildren;
+        bool predatesMapperMasks;
+        bool blendMaskCopied, mapperMaskCopied, flagKept;
+    };
+    const Case cases[] = {
+        {"current document", L"", false, false, false, false},
+        {"older than mapper masks", L"", true, false, true, false},
+        {"blends kept as masks", L"<BlendToMask>1</BlendToMask>", false, true, true, true},
+        {"the flag as written back", L"<BlendToMask_Deprecated>1</BlendToMask_Deprecated>", false, false, false, true},
+        {"blend-to-mask off", L"<BlendToMask>0</BlendToMask>", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configuration configuration;
+        readInto(configuration, configurationWithOddMask(c.blendChildren), c.predatesMapperMasks);
+        const Set* set = configuration.getSet(PlyraProjectorUID(L"P"));
+        ASSERT_NE(set, nullptr);
+        const std::wstring mask = maskTextOf(*set->getMask(), L"Mask");
+        EXPECT_EQ(maskTextOf(*set->getBlendMask(), L"Mask") == mask, c.blendMaskCopied);
+        EXPECT_EQ(maskTextOf(*set->getMapperMask(), L"Mask") == mask, c.mapperMaskCopied);
+        EXPECT_EQ(set->getMapperMask()->getTag(), L"MapperMask");
+        EXPECT_EQ(configuration.getDeprecatedBlendToMaskEnabled(), c.flagKept);
+        EXPECT_EQ(configuration.toXml().find(L"<BlendToMask_Deprecated>1</BlendToMask_Deprecated>") != std::wstring::npos,
+                  c.flagKept);
+    }
+    Configuration configuration;
+    readInto(configuration, configurationWithOddMask(L"<BlendToMask>1</BlendToMask>"));
+    configuration.removeBlendToMask();
+    EXPECT_EQ(configuration.toXml().find(L"BlendToMask"), std::wstring::npos);
+}
+
+TEST(Configuration, LeavesOutAuthorAttributesThatCannotBeWritten) {
+    Configuration configuration;
+    configuration.setAuthorAttribute("Good", "1");
+    configuration.setAuthorAttribute("Not a name", "2");
+    configuration.setAuthorAttribute("Bytes", "\xff\xfe");
+    const std::wstring text = configuration.toXml();
+    EXPECT_NE(text.find(L"<Good>1</Good>"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"Not a name"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"Bytes"), std::wstring::npos);
+    Configuration reread;
+    readInto(reread, text);  // the element still reads
+    EXPECT_EQ(reread.getAuthorAttributeValue("Good"), "1");
+    EXPECT_EQ(reread.getAuthorAttributeValue("Bytes"), "");
+}

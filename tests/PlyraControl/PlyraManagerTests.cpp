@@ -408,3 +408,68 @@ TEST(PlyraManager, ConnectsTheStoredProjectorsThroughTheDeviceManager) {
     EXPECT_GE(manager.getHoldCount(device), 1);
     EXPECT_TRUE(dynamic_cast<FakeDevice&>(*device).log().violations().empty());
 }
+
+namespace {
+
+std::tm exampleTime() {
+    std::tm time{};
+    time.tm_year = 2025 - 1900;
+    time.tm_mon = 0;
+    time.tm_mday = 15;
+    time.tm_hour = 12;
+    return time;
+}
+
+std::filesystem::path example(const char* name) {
+    return std::filesystem::path(PLYRA_EXAMPLES_DIR) / name;
+}
+
+// Loads `path` with both version checks and saves it to `to` at the examples' time.
+void loadAndSave(const std::filesystem::path& path, const std::filesystem::path& to) {
+    auto document = PlyraManager::load(wide(path), 3);
+    document->setClock(exampleTime);
+    document->save(wide(to), L"Plyra");
+}
+
+} // namespace
+
+TEST(PlyraManager, TheExamplesLoadAndSaveToTheSameBytes) {
+    const TempDir dir;
+    for (const char* name : {"two-projector-wall.plyrax", "three-projector-stage.plyrax"}) {
+        SCOPED_TRACE(name);
+        const std::string original = readFile(example(name));
+        ASSERT_FALSE(original.empty());
+        loadAndSave(example(name), dir / "first.plyrax");
+        EXPECT_EQ(readFile(dir / "first.plyrax"), original);
+        loadAndSave(dir / "first.plyrax", dir / "second.plyrax");
+        EXPECT_EQ(readFile(dir / "second.plyrax"), readFile(dir / "first.plyrax"));
+    }
+}
+
+TEST(PlyraManager, ADocumentOfThreeProjectorsKeepsEverythingItHolds) {
+    const auto document = PlyraManager::load(wide(example("three-projector-stage.plyrax")), 3);
+    ASSERT_EQ(document->getNumberOfProjectors(), 3);
+    const auto configuration = document->getConfiguration();
+    EXPECT_EQ(configuration->getMemoryLocation(), MemoryLocation(3, 3, 4, L"Stage"));
+    EXPECT_EQ(configuration->getBlendMode(), BlendModeManual);
+    ASSERT_EQ(configuration->getSetCount(), 3);
+    const std::wstring names[] = {L"Stage left", L"Stage centre", L"Stage right"};
+    const int edgeBlends[] = {1, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        PlyraProjector* projector = document->getProjectors()[static_cast<size_t>(i)];
+        EXPECT_EQ(projector->getScreenDimensions(), (Point<int, 2>{1920, 1200}));
+        Set* set = configuration->getSet(projector->getUID());  // each projector finds its set again
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->getName(), names[i]);
+        EXPECT_EQ(set->getCanvasPosition(), (Point<int, 2>{i, 0}));
+        EXPECT_EQ(set->getForwardMapMesh() != nullptr, i == 1);
+        EXPECT_EQ(set->getForwardMapRBF() != nullptr, i != 1);
+        EXPECT_EQ(set->getBlend()->getNumEdgeBlends(), edgeBlends[i]);
+        EXPECT_NE(document->getWarpBkgndImgByName(set->getWarpBkImgName()), nullptr);
+        EXPECT_EQ(set->getBlend()->getMode(), BlendModeManual);
+    }
+    EXPECT_EQ(document->getWarpBackgroundImages().size(), 2u);
+    EXPECT_EQ(document->getWarpBkgndImgByName(L"Grid")->getImgData().substr(0, 8), "iVBORw0K");  // a PNG
+    // The black level is never stored.
+    EXPECT_EQ(readFile(example("three-projector-stage.plyrax")).find("<BlackLevel"), std::string::npos);
+}
