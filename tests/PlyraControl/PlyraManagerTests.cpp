@@ -11,35 +11,29 @@
 #include "Testing/FakeDeviceType.h"
 #include "Common/Utf.h"
 #include "DecimalCommaLocale.h"
+#include "DocumentTestSupport.h"
 #include "LogCapture.h"
 #include "TestFiles.h"
+#include "TestXml.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 using PlatformTesting::FakeDevice;
 using PlatformTesting::FakeDeviceManager;
-using PlatformTesting::FakeDeviceType;
 using PlatformTesting::FakeInterface;
 using PlyraControl::Configuration;
 using PlyraControl::MemoryLocation;
 using PlyraControl::Set;
 using PlyraControlTest::TempDir;
+using PlyraControlTest::parseErrorOf;
 using PlyraControlTest::readFile;
 using PlyraControlTest::writeFile;
 
 namespace {
 
 std::tm fixedTime() {
-    std::tm time{};
-    time.tm_year = 2024 - 1900;
-    time.tm_mon = 2;
-    time.tm_mday = 7;
-    time.tm_hour = 9;
-    time.tm_min = 5;
-    time.tm_sec = 0;
-    return time;
+    return PlyraControlTest::localTime(2024, 3, 7, 9, 5, 0);
 }
 
 std::wstring wide(const std::filesystem::path& path) {
@@ -72,28 +66,6 @@ int kindOf(Call call) {
         return e.getExceptionType();
     }
     return -1;
-}
-
-template <class Call>
-std::wstring parseErrorOf(Call call) {
-    try {
-        call();
-    } catch (const HalvaneParseException& e) {
-        return e.getMessage();
-    }
-    return L"(none)";
-}
-
-std::string withoutModificationTime(const std::string& text) {
-    return std::regex_replace(text, std::regex("lastModifiedTime=\"[^\"]*\""), "lastModifiedTime=\"\"");
-}
-
-FakeDeviceType& projectorType() {
-    FakeDeviceType& type = FakeDeviceType::named(L"FakeQ6M");
-    FakeDevice::Config defaults;
-    defaults.with({FakeInterface::Warp, FakeInterface::Status});
-    type.setDeviceDefaults(defaults);
-    return type;
 }
 
 } // namespace
@@ -345,7 +317,7 @@ TEST(PlyraManager, BuildsTheSlotModelFromTheDevices) {
 }
 
 TEST(PlyraManager, ConnectsTheStoredProjectorsThroughTheDeviceManager) {
-    projectorType();
+    PlyraControlTest::fakeProjectorType();
     const TempDir dir;
     const auto path = dir / "d.plyrax";
     auto setXml = [](const std::string& uid) {
@@ -412,12 +384,7 @@ TEST(PlyraManager, ConnectsTheStoredProjectorsThroughTheDeviceManager) {
 namespace {
 
 std::tm exampleTime() {
-    std::tm time{};
-    time.tm_year = 2025 - 1900;
-    time.tm_mon = 0;
-    time.tm_mday = 15;
-    time.tm_hour = 12;
-    return time;
+    return PlyraControlTest::localTime(2025, 1, 15, 12, 0, 0);
 }
 
 std::filesystem::path example(const char* name) {

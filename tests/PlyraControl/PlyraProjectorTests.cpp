@@ -6,6 +6,7 @@
 #include "Testing/FakeDeviceType.h"
 #include "Device/Commands/DeviceCommands.h"
 #include "Common/Utf.h"
+#include "DocumentTestSupport.h"
 #include "TestXml.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 
 using PlatformTesting::FakeDevice;
 using PlatformTesting::FakeDeviceManager;
-using PlatformTesting::FakeDeviceType;
 using PlatformTesting::FakeInterface;
 using PlyraControl::MemoryLocation;
 using PlyraControlTest::ParsedXml;
@@ -36,14 +36,6 @@ const std::wstring kDeviceChild =
 std::wstring storedDevice(const std::wstring& uid) {
     return L"<device type=\"FakeQ6M\" name=\"Left\" UID=\"" + uid + L"\" password=\"\" version=\"1.0\">\n"
            L"\t<id>1</id>\n</device>\n";
-}
-
-FakeDeviceType& projectorType() {
-    FakeDeviceType& type = FakeDeviceType::named(L"FakeQ6M");
-    FakeDevice::Config defaults;
-    defaults.with({FakeInterface::Warp, FakeInterface::Status});
-    type.setDeviceDefaults(defaults);
-    return type;
 }
 
 FakeDevice& fake(Device* device) {
@@ -176,7 +168,7 @@ TEST(PlyraProjector, GlobalIntensityOutsideZeroToOneIsRefused) {
 }
 
 TEST(PlyraProjector, BindsTheDeviceTheManagerHoldsAndBalancesTheHolds) {
-    projectorType();
+    PlyraControlTest::fakeProjectorType();
     FakeDeviceManager manager;
     manager.install();
     Device* first = manager.createDevice(storedDevice(L"FakeQ6M-1"), true, L"");
