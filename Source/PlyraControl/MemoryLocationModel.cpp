@@ -5,23 +5,17 @@
 #include "Device/Commands/Geometry.h"
 #include "Device/Values.h"
 
-#include <log4cxx/logger.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 namespace D2 = Halvane::DeviceFramework2::Device;
 
-namespace {
-
-log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraControl.MemoryLocationModel");
-
-} // namespace
-
 IAbstractListModel::~IAbstractListModel() = default;
 
 namespace PlyraControl {
+
+log4cxx::LoggerPtr MemoryLocationModel::log = log4cxx::Logger::getLogger("Plyra.PlyraControl.MemoryLocationModel");
 
 MemoryLocationModel::MemoryLocationModel(std::vector<SlotRange> ranges, bool offerDisabledSlot) {
     if (offerDisabledSlot)
@@ -41,7 +35,7 @@ MemoryLocationModel::MemoryLocationModel(std::vector<SlotRange> ranges, bool off
     if (lowest > highest)
         return;
     if (highest - lowest + 1 > kMaxSlotCount) {
-        LOG4CXX_WARN(logger, "The devices report the slots " << lowest << " to " << highest << "; only the first "
+        LOG4CXX_WARN(log, "The devices report the slots " << lowest << " to " << highest << "; only the first "
                                                              << kMaxSlotCount << " are offered");
         highest = lowest + kMaxSlotCount - 1;
     }

@@ -3,6 +3,7 @@
 #include "PlyraControl/Export.h"
 #include "PlyraControl/IAbstractListModel.h"
 #include "Device/AnyTidyPtr.h"
+#include <log4cxx/logger.h>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,6 +41,9 @@ public:
     int getDefaultIndex() const override;
 
     const std::vector<int>& values() const { return m_values; }
+
+    /// "Plyra.PlyraControl.MemoryLocationModel".
+    static log4cxx::LoggerPtr log;
 
 private:
     std::vector<int> m_values;

@@ -9,6 +9,7 @@
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
 #include "Testing/FakeDeviceType.h"
+#include "DeviceHub/DeviceManager.h"
 #include "Common/Utf.h"
 #include "DecimalCommaLocale.h"
 #include "DocumentTestSupport.h"
@@ -402,14 +403,53 @@ void loadAndSave(const std::filesystem::path& path, const std::filesystem::path&
 
 TEST(PlyraManager, TheExamplesLoadAndSaveToTheSameBytes) {
     const TempDir dir;
-    for (const char* name : {"two-projector-wall.plyrax", "three-projector-stage.plyrax"}) {
-        SCOPED_TRACE(name);
-        const std::string original = readFile(example(name));
-        ASSERT_FALSE(original.empty());
-        loadAndSave(example(name), dir / "first.plyrax");
-        EXPECT_EQ(readFile(dir / "first.plyrax"), original);
-        loadAndSave(dir / "first.plyrax", dir / "second.plyrax");
-        EXPECT_EQ(readFile(dir / "second.plyrax"), readFile(dir / "first.plyrax"));
+    for (const bool decimalComma : {false, true}) {
+        std::unique_ptr<PlyraTest::DecimalCommaLocale> locale;
+        if (decimalComma) {
+            locale = std::make_unique<PlyraTest::DecimalCommaLocale>();
+            ASSERT_TRUE(locale->active());
+        }
+        for (const char* name : {"two-projector-wall.plyrax", "three-projector-stage.plyrax"}) {
+            SCOPED_TRACE(testing::Message() << name << (decimalComma ? " with a decimal comma" : ""));
+            const std::string original = readFile(example(name));
+            ASSERT_FALSE(original.empty());
+            loadAndSave(example(name), dir / "first.plyrax");
+            EXPECT_EQ(readFile(dir / "first.plyrax"), original);
+            loadAndSave(dir / "first.plyrax", dir / "second.plyrax");
+            EXPECT_EQ(readFile(dir / "second.plyrax"), readFile(dir / "first.plyrax"));
+        }
+    }
+}
+
+TEST(PlyraManager, OpensIntoATemporaryDeviceManagerThatIsAdoptedAfterwards) {
+    PlyraControlTest::fakeProjectorType();
+    const TempDir dir;
+    const auto path = dir / "open.plyrax";
+    std::string sets;
+    for (const wchar_t* uid : {L"FakeQ6M-1", L"FakeQ6M-2"})
+        sets += Common::wideToUtf8(Set(PlyraProjectorUID(uid), {1920, 1200}, L"S", {3, 3}).toXml());
+    writeFile(path, documentText("version=\"2.10\"", projectorText("FakeQ6M-1") + projectorText("FakeQ6M-2") +
+                                                         "<Configuration Name=\"a\" WarpLocation=\"1\" "
+                                                         "BlendLocation=\"1\">" + sets + "</Configuration>"));
+    FakeDeviceManager global;
+    global.install();
+    std::unique_ptr<IDeviceManager> temporary(DeviceManager::getTemporaryInstance());
+
+    auto document = PlyraManager::load(wide(path), 3);
+    std::vector<PlyraProjector*> failed;
+    ASSERT_TRUE(document->connectToDevices(failed, temporary.get()));
+    std::vector<Device*> devices;
+    for (PlyraProjector* projector : document->getProjectors())
+        devices.push_back(projector->getDevice());
+    global.adoptDevices(temporary.get());
+    EXPECT_TRUE(temporary->getDevices().empty());
+    EXPECT_EQ(global.getDevices(), devices);
+
+    document.reset();  // each projector gives its own hold back; the manager keeps the devices
+    for (Device* device : devices) {
+        EXPECT_EQ(global.getHoldCount(device), 1);
+        EXPECT_FALSE(dynamic_cast<FakeDevice&>(*device).isReleased());
+        EXPECT_TRUE(dynamic_cast<FakeDevice&>(*device).log().violations().empty());
     }
 }
 
