@@ -7,6 +7,7 @@
 #include "Transforms/detail/TextNumbers.h"
 #include "Transforms/detail/XmlForms.h"
 
+#include "Common/Format.h"
 #include "Common/HalvaneException.h"
 
 #include "Common/ParallelFor.h"
@@ -31,16 +32,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 void checkMeshSize(int rows, int cols, int width, int height) {
     if (rows < 2 || cols < 2 || rows > kMaxGridDimension || cols > kMaxGridDimension || width < 1 || height < 1 ||
         width > kMaxImageDimension || height > kMaxImageDimension) {
-        std::wstring message = L"Mesh: invalid grid (";
-        detail::appendInt(message, rows);
-        message += L" rows, ";
-        detail::appendInt(message, cols);
-        message += L" columns, size ";
-        detail::appendInt(message, width);
-        message += L" x ";
-        detail::appendInt(message, height);
-        message += L")";
-        HALVANE_THROW(HalvaneException, message);
+        HALVANE_THROW(HalvaneException, formatWString(L"Mesh: invalid grid (%d rows, %d columns, size %d x %d)",
+                                                      rows, cols, width, height));
     }
 }
 

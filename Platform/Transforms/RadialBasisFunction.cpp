@@ -6,6 +6,7 @@
 #include "Transforms/detail/Tps.h"
 #include "Transforms/detail/XmlForms.h"
 
+#include "Common/Format.h"
 #include "Common/HalvaneException.h"
 
 #include <algorithm>
@@ -31,16 +32,9 @@ bool allFinite(float x, float y, float ox, float oy) {
 void checkSize(int width, int height, int rows, int cols) {
     if (width < 1 || height < 1 || width > kMaxImageDimension || height > kMaxImageDimension ||
         rows < 2 || cols < 2 || rows > kMaxGridDimension || cols > kMaxGridDimension) {
-        std::wstring message = L"RadialBasisFunction: invalid grid (size ";
-        detail::appendInt(message, width);
-        message += L" x ";
-        detail::appendInt(message, height);
-        message += L", ";
-        detail::appendInt(message, rows);
-        message += L" rows, ";
-        detail::appendInt(message, cols);
-        message += L" columns)";
-        HALVANE_THROW(HalvaneException, message);
+        HALVANE_THROW(HalvaneException,
+                      formatWString(L"RadialBasisFunction: invalid grid (size %d x %d, %d rows, %d columns)", width,
+                                    height, rows, cols));
     }
 }
 
