@@ -1,7 +1,9 @@
 #include "PlyraControl/PlyraProjector.h"
 
+#include "PlyraControl/IForwardMap.h"
 #include "PlyraControl/MemoryLocation.h"
 #include "PlyraControl/PlyraException.h"
+#include "devflags/Instrumentation.h"
 #include "Devices/ControlInterfaces.h"
 #include "Devices/DeviceCasts.h"
 #include "Devices/GeometryInterfaces.h"
@@ -213,6 +215,12 @@ PlyraProjector::PlyraProjector(Device* device, IDeviceManager* manager) {
 PlyraProjector::~PlyraProjector() {
     if (m_device)
         DeviceManager::getInstance().releaseDevice(m_device);
+    m_blackLevelProxy.reset();
+    m_uniformityProxy.reset();
+    m_screenMaskProxy.reset();
+    m_maskProxy.reset();
+    m_blendProxy.reset();
+    m_meshProxy.reset();
 }
 
 void PlyraProjector::validateDevice(const Device* device) const {
@@ -352,4 +360,206 @@ bool PlyraProjector::doesProjectorFirmwareSupportPlyra() const {
                                          &TestPatternInterface::interfaceTypeName,
                                          &UserTestPatternInterface::interfaceTypeName});
     return true;
+}
+
+namespace {
+
+template <class Interface>
+Interface& requireInterface(Device& device, const char* operation) {
+    auto* found = dynamic_cast<Interface*>(device.getInterface(Interface::interfaceTypeName));
+    if (!found) {
+        LOG4CXX_WARN(PlyraProjector::log, operation << ": the device " << Common::wideToUtf8(device.getUID())
+                                                    << " has no " << Common::wideToUtf8(Interface::interfaceTypeName));
+        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+    }
+    return *found;
+}
+
+// Runs its action when the scope ends, however it ends.
+template <class Action>
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(Action action) : m_action(std::move(action)) {}
+    ~AtScopeEnd() { m_action(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    Action m_action;
+};
+
+} // namespace
+
+void PlyraProjector::beginEvaluateWarp() {
+    {
+        std::lock_guard<std::mutex> lock(m_evaluationMutex);
+        ++m_evaluationRequests;
+    }
+    m_evaluationChanged.notify_all();
+}
+
+void PlyraProjector::evaluateWarp(IForwardMap* warp, WarpSegmentsCallback segments, WarpErrorCallback error, int job,
+                                  const std::atomic<int>* currentJob) {
+    Instrumentation scope("PlyraProjector::evaluateWarp", true);
+    {
+        std::unique_lock<std::mutex> lock(m_evaluationMutex);
+        m_evaluationChanged.wait(lock, [this] { return m_evaluationRequests > 0 && !m_evaluationRunning; });
+        --m_evaluationRequests;
+        m_evaluationRunning = true;
+    }
+    // However the evaluation ends, it ends for everyone waiting: the jobs waiting for their
+    // turn and the callers waiting for the end.
+    bool completed = false;
+    const AtScopeEnd ended([this, &completed] {
+        {
+            std::lock_guard<std::mutex> lock(m_evaluationMutex);
+            m_evaluationRunning = false;
+            m_evaluationFinished = m_evaluationFinished || completed;
+        }
+        m_evaluationChanged.notify_all();
+    });
+    if (!m_device || !warp)
+        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+    auto& device = requireInterface<WarpInterface>(*m_device, "evaluateWarp");
+    const std::unique_ptr<MeshProxy> mesh = warp->createProxy(std::string(), true, false);
+    device.evaluateWarp(mesh.get(), segments, error, job, currentJob);
+    completed = true;
+}
+
+void PlyraProjector::waitFinishedEvaluateWarp() {
+    std::unique_lock<std::mutex> lock(m_evaluationMutex);
+    m_evaluationChanged.wait(lock, [this] { return m_evaluationRequests == 0 && !m_evaluationRunning; });
+}
+
+bool PlyraProjector::isEvaluateWarpFinished() const {
+    std::lock_guard<std::mutex> lock(m_evaluationMutex);
+    return m_evaluationFinished;
+}
+
+void PlyraProjector::selectWarp(const PlyraControl::MemoryLocation& location) {
+    requireDevice();
+    if (location.warpLocation() != -2 && !isValidWarpMemoryLocation(location))
+        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+    sendSelectWarp(location.warpLocation());
+}
+
+void PlyraProjector::selectBlend(const PlyraControl::MemoryLocation& location) {
+    requireDevice();
+    if (location.blendLocation() != -2 && !isValidBlendMemoryLocation(location))
+        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+    sendSelectBlend(location.blendLocation());
+}
+
+void PlyraProjector::selectMasking(const PlyraControl::MemoryLocation& location) {
+    requireDevice();
+    if (location.blendLocation() != -2 && !isValidBlendMemoryLocation(location))
+        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+    sendSelectMask(location.blendLocation());
+}
+
+void PlyraProjector::selectUniformity(const PlyraControl::MemoryLocation& location) {
+    requireDevice();
+    if (location.blendLocation() != -2 && !isValidBlendMemoryLocation(location))
+        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+    sendSelectUniformity(location.blendLocation());
+}
+
+void PlyraProjector::selectBlackLevel(const PlyraControl::MemoryLocation& location) {
+    requireDevice();
+    validateBlackLevelBlendMemoryLocation(location, kAllowDisabledMemoryLocation);
+    sendSelectBlackLevelBlend(location.blackLevelLocation());
+}
+
+// Slot 0 is selected after the first slot of the range: a device that shows slot 0 already
+// would otherwise not load it afresh. The disabled slot -2 goes to the device as it is.
+void PlyraProjector::sendSelectWarp(int slot) {
+    auto& warp = requireInterface<WarpInterface>(requireDevice(), "selectWarp");
+    if (slot == 0)
+        warp.selectWarp(static_cast<unsigned>(m_warpSlotRange.first));
+    warp.selectWarp(static_cast<unsigned>(slot));
+}
+
+void PlyraProjector::sendSelectBlend(int slot) {
+    auto& blending = requireInterface<BlendingInterface>(requireDevice(), "selectBlend");
+    if (slot == 0)
+        blending.selectBlend(m_warpSlotRange.first);
+    blending.selectBlend(slot);
+}
+
+void PlyraProjector::sendSelectMask(int slot) {
+    auto& masking = requireInterface<MaskingInterface>(requireDevice(), "selectMasking");
+    if (slot == 0)
+        masking.selectMask(m_warpSlotRange.first);
+    masking.selectMask(slot);
+}
+
+void PlyraProjector::sendSelectUniformity(int slot) {
+    auto& blending = requireInterface<BlendingInterface>(requireDevice(), "selectUniformity");
+    if (slot == 0)
+        blending.selectUniformity(m_warpSlotRange.first);
+    blending.selectUniformity(slot);
+}
+
+void PlyraProjector::sendSelectBlackLevelBlend(int slot) {
+    auto& blackLevel = requireInterface<BlackLevelInterface>(requireDevice(), "selectBlackLevel");
+    try {
+        if (slot == 0)
+            blackLevel.selectBlackLevel(m_warpSlotRange.first);
+        blackLevel.selectBlackLevel(slot);
+    } catch (const HalvaneException& e) {
+        LOG4CXX_WARN(log, "The device " << Common::wideToUtf8(m_uid.asString()) << " did not select black level "
+                                        << slot << ": " << e.fullMessageUtf8());
+    }
+}
+
+void PlyraProjector::nameWarp(const PlyraControl::MemoryLocation& location) {
+    Device& device = requireDevice();
+    validateWarpMemoryLocation(location, false);
+    requireInterface<WarpInterface>(device, "nameWarp").nameWarp(location.warpLocation(), location.name());
+}
+
+void PlyraProjector::nameBlend(const PlyraControl::MemoryLocation& location) {
+    Device& device = requireDevice();
+    validateBlendMemoryLocation(location, false);
+    requireInterface<BlendingInterface>(device, "nameBlend").nameBlend(location.blendLocation(), location.name());
+}
+
+void PlyraProjector::nameMasking(const PlyraControl::MemoryLocation& location) {
+    Device& device = requireDevice();
+    validateBlendMemoryLocation(location, false);
+    requireInterface<MaskingInterface>(device, "nameMasking").nameMask(location.blendLocation(), location.name());
+}
+
+void PlyraProjector::nameUniformity(const PlyraControl::MemoryLocation& location) {
+    Device& device = requireDevice();
+    validateBlendMemoryLocation(location, false);
+    requireInterface<BlendingInterface>(device, "nameUniformity")
+        .nameUniformity(location.blendLocation(), location.name());
+}
+
+int PlyraProjector::getWarpLocation() {
+    return requireInterface<WarpInterface>(requireDevice(), "getWarpLocation").getWarpLocation();
+}
+
+int PlyraProjector::getBlendLocation() {
+    return requireInterface<BlendingInterface>(requireDevice(), "getBlendLocation").getBlendLocation();
+}
+
+int PlyraProjector::getUniformityLocation() {
+    return requireInterface<BlendingInterface>(requireDevice(), "getUniformityLocation").getUniformityLocation();
+}
+
+int PlyraProjector::getMaskingLocation() {
+    return requireInterface<MaskingInterface>(requireDevice(), "getMaskingLocation").getMaskLocation();
+}
+
+int PlyraProjector::getBlackLevelLocation() {
+    auto& blackLevel = requireInterface<BlackLevelInterface>(requireDevice(), "getBlackLevelLocation");
+    try {
+        return blackLevel.getBlackLevelLocation();
+    } catch (const HalvaneException& e) {
+        LOG4CXX_WARN(log, "The device " << Common::wideToUtf8(m_uid.asString())
+                                        << " did not tell its black-level slot: " << e.fullMessageUtf8());
+        return -1;
+    }
 }
