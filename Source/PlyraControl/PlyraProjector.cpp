@@ -1,5 +1,6 @@
 #include "PlyraControl/PlyraProjector.h"
 
+#include "PlyraControl/DeviceInterfaceAccess.h"
 #include "PlyraControl/IForwardMap.h"
 #include "PlyraControl/MemoryLocation.h"
 #include "PlyraControl/PlyraException.h"
@@ -28,6 +29,7 @@
 #include <sstream>
 
 using namespace xercesc;
+using PlyraControl::requireInterface;
 namespace D2 = Halvane::DeviceFramework2::Device;
 
 log4cxx::LoggerPtr PlyraProjector::log = log4cxx::Logger::getLogger("Plyra.PlyraControl.PlyraProjector");
@@ -228,6 +230,11 @@ void PlyraProjector::validateDevice(const Device* device) const {
         PLYRA_THROW(PlyraException::InvalidArgument, L"");
 }
 
+Device& PlyraProjector::requireDevice() const {
+    validateDevice(m_device);
+    return *m_device;
+}
+
 void PlyraProjector::takeIdentityFrom(Device* device) {
     m_uid = PlyraProjectorUID(device->getUID());
     m_deviceSnippet = device->toXml();
@@ -364,17 +371,6 @@ bool PlyraProjector::doesProjectorFirmwareSupportPlyra() const {
 
 namespace {
 
-template <class Interface>
-Interface& requireInterface(Device& device, const char* operation) {
-    auto* found = dynamic_cast<Interface*>(device.getInterface(Interface::interfaceTypeName));
-    if (!found) {
-        LOG4CXX_WARN(PlyraProjector::log, operation << ": the device " << Common::wideToUtf8(device.getUID())
-                                                    << " has no " << Common::wideToUtf8(Interface::interfaceTypeName));
-        PLYRA_THROW(PlyraException::InvalidArgument, L"");
-    }
-    return *found;
-}
-
 // Runs its action when the scope ends, however it ends.
 template <class Action>
 class AtScopeEnd {
@@ -420,9 +416,9 @@ void PlyraProjector::evaluateWarp(IForwardMap* warp, WarpSegmentsCallback segmen
     });
     if (!m_device || !warp)
         PLYRA_THROW(PlyraException::InvalidArgument, L"");
-    auto& device = requireInterface<WarpInterface>(*m_device, "evaluateWarp");
+    auto& warpInterface = requireInterface<WarpInterface>(*m_device, "evaluateWarp", log);
     const std::unique_ptr<MeshProxy> mesh = warp->createProxy(std::string(), true, false);
-    device.evaluateWarp(mesh.get(), segments, error, job, currentJob);
+    warpInterface.evaluateWarp(mesh.get(), segments, error, job, currentJob);
     completed = true;
 }
 
@@ -473,35 +469,35 @@ void PlyraProjector::selectBlackLevel(const PlyraControl::MemoryLocation& locati
 // Slot 0 is selected after the first slot of the range: a device that shows slot 0 already
 // would otherwise not load it afresh. The disabled slot -2 goes to the device as it is.
 void PlyraProjector::sendSelectWarp(int slot) {
-    auto& warp = requireInterface<WarpInterface>(requireDevice(), "selectWarp");
+    auto& warp = requireInterface<WarpInterface>(requireDevice(), "selectWarp", log);
     if (slot == 0)
         warp.selectWarp(static_cast<unsigned>(m_warpSlotRange.first));
     warp.selectWarp(static_cast<unsigned>(slot));
 }
 
 void PlyraProjector::sendSelectBlend(int slot) {
-    auto& blending = requireInterface<BlendingInterface>(requireDevice(), "selectBlend");
+    auto& blending = requireInterface<BlendingInterface>(requireDevice(), "selectBlend", log);
     if (slot == 0)
         blending.selectBlend(m_warpSlotRange.first);
     blending.selectBlend(slot);
 }
 
 void PlyraProjector::sendSelectMask(int slot) {
-    auto& masking = requireInterface<MaskingInterface>(requireDevice(), "selectMasking");
+    auto& masking = requireInterface<MaskingInterface>(requireDevice(), "selectMasking", log);
     if (slot == 0)
         masking.selectMask(m_warpSlotRange.first);
     masking.selectMask(slot);
 }
 
 void PlyraProjector::sendSelectUniformity(int slot) {
-    auto& blending = requireInterface<BlendingInterface>(requireDevice(), "selectUniformity");
+    auto& blending = requireInterface<BlendingInterface>(requireDevice(), "selectUniformity", log);
     if (slot == 0)
         blending.selectUniformity(m_warpSlotRange.first);
     blending.selectUniformity(slot);
 }
 
 void PlyraProjector::sendSelectBlackLevelBlend(int slot) {
-    auto& blackLevel = requireInterface<BlackLevelInterface>(requireDevice(), "selectBlackLevel");
+    auto& blackLevel = requireInterface<BlackLevelInterface>(requireDevice(), "selectBlackLevel", log);
     try {
         if (slot == 0)
             blackLevel.selectBlackLevel(m_warpSlotRange.first);
@@ -515,46 +511,46 @@ void PlyraProjector::sendSelectBlackLevelBlend(int slot) {
 void PlyraProjector::nameWarp(const PlyraControl::MemoryLocation& location) {
     Device& device = requireDevice();
     validateWarpMemoryLocation(location, false);
-    requireInterface<WarpInterface>(device, "nameWarp").nameWarp(location.warpLocation(), location.name());
+    requireInterface<WarpInterface>(device, "nameWarp", log).nameWarp(location.warpLocation(), location.name());
 }
 
 void PlyraProjector::nameBlend(const PlyraControl::MemoryLocation& location) {
     Device& device = requireDevice();
     validateBlendMemoryLocation(location, false);
-    requireInterface<BlendingInterface>(device, "nameBlend").nameBlend(location.blendLocation(), location.name());
+    requireInterface<BlendingInterface>(device, "nameBlend", log).nameBlend(location.blendLocation(), location.name());
 }
 
 void PlyraProjector::nameMasking(const PlyraControl::MemoryLocation& location) {
     Device& device = requireDevice();
     validateBlendMemoryLocation(location, false);
-    requireInterface<MaskingInterface>(device, "nameMasking").nameMask(location.blendLocation(), location.name());
+    requireInterface<MaskingInterface>(device, "nameMasking", log).nameMask(location.blendLocation(), location.name());
 }
 
 void PlyraProjector::nameUniformity(const PlyraControl::MemoryLocation& location) {
     Device& device = requireDevice();
     validateBlendMemoryLocation(location, false);
-    requireInterface<BlendingInterface>(device, "nameUniformity")
+    requireInterface<BlendingInterface>(device, "nameUniformity", log)
         .nameUniformity(location.blendLocation(), location.name());
 }
 
 int PlyraProjector::getWarpLocation() {
-    return requireInterface<WarpInterface>(requireDevice(), "getWarpLocation").getWarpLocation();
+    return requireInterface<WarpInterface>(requireDevice(), "getWarpLocation", log).getWarpLocation();
 }
 
 int PlyraProjector::getBlendLocation() {
-    return requireInterface<BlendingInterface>(requireDevice(), "getBlendLocation").getBlendLocation();
+    return requireInterface<BlendingInterface>(requireDevice(), "getBlendLocation", log).getBlendLocation();
 }
 
 int PlyraProjector::getUniformityLocation() {
-    return requireInterface<BlendingInterface>(requireDevice(), "getUniformityLocation").getUniformityLocation();
+    return requireInterface<BlendingInterface>(requireDevice(), "getUniformityLocation", log).getUniformityLocation();
 }
 
 int PlyraProjector::getMaskingLocation() {
-    return requireInterface<MaskingInterface>(requireDevice(), "getMaskingLocation").getMaskLocation();
+    return requireInterface<MaskingInterface>(requireDevice(), "getMaskingLocation", log).getMaskLocation();
 }
 
 int PlyraProjector::getBlackLevelLocation() {
-    auto& blackLevel = requireInterface<BlackLevelInterface>(requireDevice(), "getBlackLevelLocation");
+    auto& blackLevel = requireInterface<BlackLevelInterface>(requireDevice(), "getBlackLevelLocation", log);
     try {
         return blackLevel.getBlackLevelLocation();
     } catch (const HalvaneException& e) {

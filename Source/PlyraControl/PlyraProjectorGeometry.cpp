@@ -5,6 +5,7 @@
 #include "PlyraControl/BlackLevel.h"
 #include "PlyraControl/Blend.h"
 #include "PlyraControl/BrightnessUniformity.h"
+#include "PlyraControl/DeviceInterfaceAccess.h"
 #include "PlyraControl/ForwardMap.h"
 #include "PlyraControl/Mask.h"
 #include "PlyraControl/MemoryLocation.h"
@@ -19,21 +20,27 @@
 #include "Common/RunCatch.h"
 #include "Common/Utf.h"
 
+using PlyraControl::interfaceOf;
 using PlyraControl::MemoryLocation;
+using PlyraControl::requireInterface;
 using PlyraControl::Set;
 
 namespace {
-
-template <class Interface>
-Interface* interfaceOf(Device& device) {
-    return dynamic_cast<Interface*>(device.getInterface(Interface::interfaceTypeName));
-}
 
 [[noreturn]] void throwInvalidArgument() {
     PLYRA_THROW(PlyraException::InvalidArgument, L"");
 }
 
 enum class SlotCheck { Warp, Blend, WarpThenBlend };
+
+// What a request needs of the set and does besides its device call.
+enum RequestFlags : unsigned {
+    NoFlags = 0,
+    NeedsMask = 1,
+    NeedsBlend = 2,
+    TilingOff = 4,  // switch tiling off before the dimension check
+    MeshOnly = 8,   // the call takes the mesh alone
+};
 
 // Tiling would spread the warp over a wall of tiles; a warp is sent for this projector alone.
 // A device that cannot say or change it keeps what it has.
@@ -63,17 +70,9 @@ struct PlyraProjector::Proxies {
 struct PlyraProjector::GeometryRequest {
     const char* operation;
     SlotCheck slots;
-    bool needsMask = false;
-    bool needsBlend = false;
-    bool tilingOff = false;  // switch tiling off before the dimension check
-    bool meshOnly = false;   // the call takes the mesh alone
+    unsigned flags = NoFlags;
+    bool has(RequestFlags flag) const { return (flags & flag) != 0; }
 };
-
-Device& PlyraProjector::requireDevice() const {
-    if (!m_device)
-        throwInvalidArgument();
-    return *m_device;
-}
 
 PlyraProjector::Proxies PlyraProjector::buildProxies(const std::string& name, const Set& set, bool meshOnly) const {
     Proxies proxies;
@@ -113,26 +112,22 @@ auto PlyraProjector::sendGeometry(const GeometryRequest& request, const MemoryLo
     if ((warpSlot && !isValidWarpMemoryLocation(location)) || (blendSlot && !isValidBlendMemoryLocation(location)))
         throwInvalidArgument();
     const ForwardMap* warp = set.getForwardMap();
-    if (!warp || (request.needsMask && !set.getMask()) || (request.needsBlend && !set.getBlend()))
+    if (!warp || (request.has(NeedsMask) && !set.getMask()) || (request.has(NeedsBlend) && !set.getBlend()))
         throwInvalidArgument();
-    Interface* target = interfaceOf<Interface>(device);
-    if (!target) {
-        LOG4CXX_WARN(log, request.operation << ": the device " << Common::wideToUtf8(m_uid.asString()) << " has no "
-                                            << Common::wideToUtf8(Interface::interfaceTypeName));
-        throwInvalidArgument();
-    }
-    if (request.tilingOff)
+    Interface& target = requireInterface<Interface>(device, request.operation, log);
+    if (request.has(TilingOff))
         switchTilingOff(device);
     if (!(warp->getScreenDimensions() == m_screenDimensions))
         PLYRA_THROW(PlyraException::ResolutionMismatch, L"");
-    return send(device, *target, [&] {
+    return send(device, target, [&] {
         const std::string name = Common::wideToUtf8(location.name());
-        return usePrepared ? takePreparedProxies(request.meshOnly) : buildProxies(name, set, request.meshOnly);
+        return usePrepared ? takePreparedProxies(request.has(MeshOnly))
+                           : buildProxies(name, set, request.has(MeshOnly));
     });
 }
 
 void PlyraProjector::saveWarp(const MemoryLocation& location, const Set& set, bool usePrepared) {
-    const GeometryRequest request{"saveWarp", SlotCheck::Warp, false, false, true, true};
+    const GeometryRequest request{"saveWarp", SlotCheck::Warp, TilingOff | MeshOnly};
     sendGeometry<WarpInterface>(request, location, set, usePrepared, [&](Device&, WarpInterface& warp, auto proxiesFor) {
         const Proxies proxies = proxiesFor();
         const int result = warp.saveWarp(location.warpLocation(), proxies.mesh.get(), false);
@@ -142,7 +137,7 @@ void PlyraProjector::saveWarp(const MemoryLocation& location, const Set& set, bo
 }
 
 void PlyraProjector::saveAll(const MemoryLocation& location, const Set& set, bool usePrepared) {
-    const GeometryRequest request{"saveAll", SlotCheck::WarpThenBlend, true};
+    const GeometryRequest request{"saveAll", SlotCheck::WarpThenBlend, NeedsMask};
     sendGeometry<WarpInterface>(request, location, set, usePrepared, [&](Device&, WarpInterface& warp, auto proxiesFor) {
         const Proxies p = proxiesFor();
         const int blendSlot = location.blendLocation();
@@ -155,7 +150,7 @@ void PlyraProjector::saveAll(const MemoryLocation& location, const Set& set, boo
 }
 
 void PlyraProjector::saveBlend(const MemoryLocation& location, const Set& set, bool usePrepared) {
-    const GeometryRequest request{"saveBlend", SlotCheck::Blend, false, true};
+    const GeometryRequest request{"saveBlend", SlotCheck::Blend, NeedsBlend};
     sendGeometry<BlendingInterface>(
         request, location, set, usePrepared, [&](Device& device, BlendingInterface& blending, auto proxiesFor) {
             // The device refreshes its list of stored blends when asked; the list itself is not needed.
@@ -191,7 +186,7 @@ void PlyraProjector::saveUniformity(const MemoryLocation& location, const Set& s
 }
 
 void PlyraProjector::previewWarp(const MemoryLocation& location, const Set& set) {
-    const GeometryRequest request{"previewWarp", SlotCheck::Warp, false, false, true};
+    const GeometryRequest request{"previewWarp", SlotCheck::Warp, TilingOff};
     sendGeometry<WarpInterface>(request, location, set, false, [&](Device&, WarpInterface& warp, auto proxiesFor) {
         const Proxies p = proxiesFor();
         warp.previewWarp(location.warpLocation(), p.mesh.get(), p.mask.get(), p.screenMask.get(), p.blend.get(),
@@ -200,7 +195,7 @@ void PlyraProjector::previewWarp(const MemoryLocation& location, const Set& set)
 }
 
 int PlyraProjector::previewAll(const MemoryLocation& location, const Set& set) {
-    const GeometryRequest request{"previewAll", SlotCheck::WarpThenBlend, true};
+    const GeometryRequest request{"previewAll", SlotCheck::WarpThenBlend, NeedsMask};
     return sendGeometry<WarpInterface>(request, location, set, false, [&](Device&, WarpInterface& warp, auto proxiesFor) {
         const Proxies p = proxiesFor();
         const int blendSlot = location.blendLocation();
