@@ -432,31 +432,46 @@ bool PlyraProjector::isEvaluateWarpFinished() const {
     return m_evaluationFinished;
 }
 
+namespace {
+
+// The selections take the disabled slot -2 and the slots that are valid for the projector.
+void requireSelectable(int slot, bool valid) {
+    if (slot != -2 && !valid)
+        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+}
+
+// Slot 0 is selected after the first slot of the range: a device that shows slot 0 already
+// would otherwise not load it afresh. The disabled slot -2 goes to the device as it is.
+template <class Select>
+void selectAfresh(int slot, int firstSlot, Select select) {
+    if (slot == 0)
+        select(firstSlot);
+    select(slot);
+}
+
+} // namespace
+
 void PlyraProjector::selectWarp(const PlyraControl::MemoryLocation& location) {
     requireDevice();
-    if (location.warpLocation() != -2 && !isValidWarpMemoryLocation(location))
-        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+    requireSelectable(location.warpLocation(), isValidWarpMemoryLocation(location));
     sendSelectWarp(location.warpLocation());
 }
 
 void PlyraProjector::selectBlend(const PlyraControl::MemoryLocation& location) {
     requireDevice();
-    if (location.blendLocation() != -2 && !isValidBlendMemoryLocation(location))
-        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+    requireSelectable(location.blendLocation(), isValidBlendMemoryLocation(location));
     sendSelectBlend(location.blendLocation());
 }
 
 void PlyraProjector::selectMasking(const PlyraControl::MemoryLocation& location) {
     requireDevice();
-    if (location.blendLocation() != -2 && !isValidBlendMemoryLocation(location))
-        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+    requireSelectable(location.blendLocation(), isValidBlendMemoryLocation(location));
     sendSelectMask(location.blendLocation());
 }
 
 void PlyraProjector::selectUniformity(const PlyraControl::MemoryLocation& location) {
     requireDevice();
-    if (location.blendLocation() != -2 && !isValidBlendMemoryLocation(location))
-        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+    requireSelectable(location.blendLocation(), isValidBlendMemoryLocation(location));
     sendSelectUniformity(location.blendLocation());
 }
 
@@ -466,42 +481,30 @@ void PlyraProjector::selectBlackLevel(const PlyraControl::MemoryLocation& locati
     sendSelectBlackLevelBlend(location.blackLevelLocation());
 }
 
-// Slot 0 is selected after the first slot of the range: a device that shows slot 0 already
-// would otherwise not load it afresh. The disabled slot -2 goes to the device as it is.
 void PlyraProjector::sendSelectWarp(int slot) {
     auto& warp = requireInterface<WarpInterface>(requireDevice(), "selectWarp", log);
-    if (slot == 0)
-        warp.selectWarp(static_cast<unsigned>(m_warpSlotRange.first));
-    warp.selectWarp(static_cast<unsigned>(slot));
+    selectAfresh(slot, m_warpSlotRange.first, [&](int s) { warp.selectWarp(static_cast<unsigned>(s)); });
 }
 
 void PlyraProjector::sendSelectBlend(int slot) {
     auto& blending = requireInterface<BlendingInterface>(requireDevice(), "selectBlend", log);
-    if (slot == 0)
-        blending.selectBlend(m_warpSlotRange.first);
-    blending.selectBlend(slot);
+    selectAfresh(slot, m_warpSlotRange.first, [&](int s) { blending.selectBlend(s); });
 }
 
 void PlyraProjector::sendSelectMask(int slot) {
     auto& masking = requireInterface<MaskingInterface>(requireDevice(), "selectMasking", log);
-    if (slot == 0)
-        masking.selectMask(m_warpSlotRange.first);
-    masking.selectMask(slot);
+    selectAfresh(slot, m_warpSlotRange.first, [&](int s) { masking.selectMask(s); });
 }
 
 void PlyraProjector::sendSelectUniformity(int slot) {
     auto& blending = requireInterface<BlendingInterface>(requireDevice(), "selectUniformity", log);
-    if (slot == 0)
-        blending.selectUniformity(m_warpSlotRange.first);
-    blending.selectUniformity(slot);
+    selectAfresh(slot, m_warpSlotRange.first, [&](int s) { blending.selectUniformity(s); });
 }
 
 void PlyraProjector::sendSelectBlackLevelBlend(int slot) {
     auto& blackLevel = requireInterface<BlackLevelInterface>(requireDevice(), "selectBlackLevel", log);
     try {
-        if (slot == 0)
-            blackLevel.selectBlackLevel(m_warpSlotRange.first);
-        blackLevel.selectBlackLevel(slot);
+        selectAfresh(slot, m_warpSlotRange.first, [&](int s) { blackLevel.selectBlackLevel(s); });
     } catch (const HalvaneException& e) {
         LOG4CXX_WARN(log, "The device " << Common::wideToUtf8(m_uid.asString()) << " did not select black level "
                                         << slot << ": " << e.fullMessageUtf8());

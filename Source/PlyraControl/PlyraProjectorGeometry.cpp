@@ -54,6 +54,15 @@ void switchTilingOff(Device& device) {
     }
 }
 
+// A device call that takes a slot, the mesh and the four blend layers.
+template <class Interface, class R>
+auto layersTo(R (Interface::*call)(int, MeshProxy*, BlendProxy*, BlendProxy*, BlendProxy*, BlendProxy*), int slot) {
+    return [call, slot](Device&, Interface& target, auto proxiesFor) {
+        const auto p = proxiesFor();
+        (target.*call)(slot, p.mesh.get(), p.mask.get(), p.screenMask.get(), p.blend.get(), p.uniformity.get());
+    };
+}
+
 } // namespace
 
 // The proxies of one device call. Destroyed in reverse order: uniformity, blend, screen mask,
@@ -150,48 +159,18 @@ void PlyraProjector::saveAll(const MemoryLocation& location, const Set& set, boo
 }
 
 void PlyraProjector::saveBlend(const MemoryLocation& location, const Set& set, bool usePrepared) {
-    const GeometryRequest request{"saveBlend", SlotCheck::Blend, NeedsBlend};
+    const auto store = layersTo(&BlendingInterface::saveBlend, location.blendLocation());
     sendGeometry<BlendingInterface>(
-        request, location, set, usePrepared, [&](Device& device, BlendingInterface& blending, auto proxiesFor) {
+        {"saveBlend", SlotCheck::Blend, NeedsBlend}, location, set, usePrepared,
+        [&](Device& device, BlendingInterface& blending, auto proxiesFor) {
             // The device refreshes its list of stored blends when asked; the list itself is not needed.
             WarpInterface* warp = interfaceOf<WarpInterface>(device);
             if (warp)
                 warp->getBlendNamesAndLocations();
-            const Proxies p = proxiesFor();
-            blending.saveBlend(location.blendLocation(), p.mesh.get(), p.mask.get(), p.screenMask.get(),
-                               p.blend.get(), p.uniformity.get());
+            store(device, blending, proxiesFor);
             if (warp)
                 warp->getBlendNamesAndLocations();
         });
-}
-
-void PlyraProjector::saveMasking(const MemoryLocation& location, const Set& set, bool usePrepared) {
-    const GeometryRequest request{"saveMasking", SlotCheck::Blend};
-    sendGeometry<MaskingInterface>(request, location, set, usePrepared,
-                                   [&](Device&, MaskingInterface& masking, auto proxiesFor) {
-                                       const Proxies p = proxiesFor();
-                                       masking.saveMask(location.blendLocation(), p.mesh.get(), p.mask.get(),
-                                                        p.screenMask.get(), p.blend.get(), p.uniformity.get());
-                                   });
-}
-
-void PlyraProjector::saveUniformity(const MemoryLocation& location, const Set& set, bool usePrepared) {
-    const GeometryRequest request{"saveUniformity", SlotCheck::Blend};
-    sendGeometry<BlendingInterface>(request, location, set, usePrepared,
-                                    [&](Device&, BlendingInterface& blending, auto proxiesFor) {
-                                        const Proxies p = proxiesFor();
-                                        blending.saveUniformity(location.blendLocation(), p.mesh.get(), p.mask.get(),
-                                                                p.screenMask.get(), p.blend.get(), p.uniformity.get());
-                                    });
-}
-
-void PlyraProjector::previewWarp(const MemoryLocation& location, const Set& set) {
-    const GeometryRequest request{"previewWarp", SlotCheck::Warp, TilingOff};
-    sendGeometry<WarpInterface>(request, location, set, false, [&](Device&, WarpInterface& warp, auto proxiesFor) {
-        const Proxies p = proxiesFor();
-        warp.previewWarp(location.warpLocation(), p.mesh.get(), p.mask.get(), p.screenMask.get(), p.blend.get(),
-                         p.uniformity.get());
-    });
 }
 
 int PlyraProjector::previewAll(const MemoryLocation& location, const Set& set) {
@@ -205,35 +184,34 @@ int PlyraProjector::previewAll(const MemoryLocation& location, const Set& set) {
     });
 }
 
+void PlyraProjector::saveMasking(const MemoryLocation& location, const Set& set, bool usePrepared) {
+    sendGeometry<MaskingInterface>({"saveMasking", SlotCheck::Blend}, location, set, usePrepared,
+                                   layersTo(&MaskingInterface::saveMask, location.blendLocation()));
+}
+
+void PlyraProjector::saveUniformity(const MemoryLocation& location, const Set& set, bool usePrepared) {
+    sendGeometry<BlendingInterface>({"saveUniformity", SlotCheck::Blend}, location, set, usePrepared,
+                                    layersTo(&BlendingInterface::saveUniformity, location.blendLocation()));
+}
+
+void PlyraProjector::previewWarp(const MemoryLocation& location, const Set& set) {
+    sendGeometry<WarpInterface>({"previewWarp", SlotCheck::Warp, TilingOff}, location, set, false,
+                                layersTo(&WarpInterface::previewWarp, location.warpLocation()));
+}
+
 void PlyraProjector::previewBlend(const MemoryLocation& location, const Set& set) {
-    const GeometryRequest request{"previewBlend", SlotCheck::Blend};
-    sendGeometry<BlendingInterface>(request, location, set, false,
-                                    [&](Device&, BlendingInterface& blending, auto proxiesFor) {
-                                        const Proxies p = proxiesFor();
-                                        blending.previewBlend(location.blendLocation(), p.mesh.get(), p.mask.get(),
-                                                              p.screenMask.get(), p.blend.get(), p.uniformity.get());
-                                    });
+    sendGeometry<BlendingInterface>({"previewBlend", SlotCheck::Blend}, location, set, false,
+                                    layersTo(&BlendingInterface::previewBlend, location.blendLocation()));
 }
 
 void PlyraProjector::previewMasking(const MemoryLocation& location, const Set& set) {
-    const GeometryRequest request{"previewMasking", SlotCheck::Blend};
-    sendGeometry<MaskingInterface>(request, location, set, false,
-                                   [&](Device&, MaskingInterface& masking, auto proxiesFor) {
-                                       const Proxies p = proxiesFor();
-                                       masking.previewMask(location.blendLocation(), p.mesh.get(), p.mask.get(),
-                                                           p.screenMask.get(), p.blend.get(), p.uniformity.get());
-                                   });
+    sendGeometry<MaskingInterface>({"previewMasking", SlotCheck::Blend}, location, set, false,
+                                   layersTo(&MaskingInterface::previewMask, location.blendLocation()));
 }
 
 void PlyraProjector::previewUniformity(const MemoryLocation& location, const Set& set) {
-    const GeometryRequest request{"previewUniformity", SlotCheck::Blend};
-    sendGeometry<BlendingInterface>(request, location, set, false,
-                                    [&](Device&, BlendingInterface& blending, auto proxiesFor) {
-                                        const Proxies p = proxiesFor();
-                                        blending.previewUniformity(location.blendLocation(), p.mesh.get(),
-                                                                   p.mask.get(), p.screenMask.get(), p.blend.get(),
-                                                                   p.uniformity.get());
-                                    });
+    sendGeometry<BlendingInterface>({"previewUniformity", SlotCheck::Blend}, location, set, false,
+                                    layersTo(&BlendingInterface::previewUniformity, location.blendLocation()));
 }
 
 void PlyraProjector::sendBlackLevel(const char* operation, const MemoryLocation& location, const Set& set,

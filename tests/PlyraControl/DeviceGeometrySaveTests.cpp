@@ -214,9 +214,9 @@ TEST(DeviceGeometrySave, TheFirstFailureIsRethrownOnceEveryDeviceHasFinished) {
 
     const DeviceList devices = listOf({&first.device, &failing.device, &third.device});
     auto call = std::async(std::launch::async, [&] { PlyraControl::execSaveAllGeometryIfNeeded(devices, kLocation); });
-    ASSERT_TRUE(warpSaves->waitForWaiting(3));  // the three warp saves are under way at once
+    EXPECT_TRUE(warpSaves->waitForWaiting(3));  // the three warp saves are under way at once
     warpSaves->open();
-    ASSERT_TRUE(blendSaves->waitForWaiting(2));  // the failure is known, the other two go on
+    EXPECT_TRUE(blendSaves->waitForWaiting(2));  // the failure is known, the other two go on
     EXPECT_EQ(call.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     blendSaves->open();
     try {

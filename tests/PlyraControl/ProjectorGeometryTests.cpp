@@ -11,6 +11,7 @@
 #include "Communicator/DeviceException.h"
 #include "Common/Utf.h"
 #include "LogCapture.h"
+#include "WarpTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -139,13 +140,11 @@ protected:
     std::vector<std::wstring> received;
 };
 
+// The kind of the PlyraException `call` raises; its message must be empty.
 int plyraKindOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const PlyraException& e) {
-        return e.getExceptionType();
-    }
-    return -1;
+    const auto [kind, message] = WarpTest::plyraErrorOf(call);
+    EXPECT_EQ(message, L"");
+    return kind;
 }
 
 const wchar_t* const kTilingOff[] = {L"TilingInterface::getEnabled()", L"TilingInterface::setEnabled(false)"};

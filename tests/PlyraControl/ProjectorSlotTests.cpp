@@ -5,6 +5,7 @@
 #include "Communicator/DeviceException.h"
 #include "Common/Utf.h"
 #include "LogCapture.h"
+#include "WarpTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,7 @@ struct SlotDevice {
 };
 
 int plyraKindOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const PlyraException& e) {
-        return e.getExceptionType();
-    }
-    return -1;
+    return WarpTest::plyraErrorOf(call).first;
 }
 
 } // namespace
@@ -89,8 +85,11 @@ TEST(ProjectorSlots, SelectionsAcceptValidAndDisabledSlots) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SlotDevice slots(c.range);
-        const int kind = plyraKindOf([&] { (slots.projector.*c.select)(c.location); });
-        EXPECT_EQ(kind, c.expected.empty() ? PlyraException::InvalidArgument : -1);
+        const auto select = [&] { (slots.projector.*c.select)(c.location); };
+        if (c.expected.empty())
+            EXPECT_EQ(plyraKindOf(select), PlyraException::InvalidArgument);
+        else
+            select();
         EXPECT_EQ(slots.device->log().texts(), c.expected);
     }
 }

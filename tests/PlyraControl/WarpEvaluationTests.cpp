@@ -69,6 +69,10 @@ public:
                   m_failure = std::current_exception();
               }
           }) {}
+    ~Job() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
     /// Joins the job and answers its failure (null when it succeeded).
     std::exception_ptr finish() {
         m_thread.join();
@@ -94,19 +98,28 @@ int plyraKindOf(std::exception_ptr failure) {
 
 const WarpLineSegmentList kFold{{0, 0, 10, 10, 1}, {10, 0, 0, 10, 2}};
 
+// A projector of 320 x 200 on a device with a warp interface, the warp of its set, the
+// editor's current job number and what the jobs reported.
+class WarpEvaluation : public ::testing::Test {
+protected:
+    WarpEvaluation() : device(warpDevice()) { projector.setDevice(&device, nullptr); }
+    IForwardMap* warp() const { return set.getForwardMap(); }
+    int evaluations() const { return device.log().count(L"WarpInterface", L"evaluateWarp"); }
+
+    FakeDevice device;
+    TestProjector projector;
+    Set set{PlyraProjectorUID(L"P"), {320, 200}, L"Left", {3, 3}};
+    std::atomic<int> current{1};
+    Reports reports;
+};
+
 } // namespace
 
-TEST(WarpEvaluation, ARequestMadeBeforeTheJobIsTakenAtOnce) {
-    FakeDevice device(warpDevice());
+TEST_F(WarpEvaluation, ARequestMadeBeforeTheJobIsTakenAtOnce) {
     device.script(L"WarpInterface", L"evaluateWarp").returns(kFold);
-    TestProjector projector;
-    projector.setDevice(&device, nullptr);
-    Set set(PlyraProjectorUID(L"P"), {320, 200}, L"Left", {3, 3});
-    std::atomic<int> current{5};
-    Reports reports;
-
+    current = 5;
     projector.beginEvaluateWarp();
-    projector.evaluateWarp(set.getForwardMap(), reports.onSegments(), reports.onError(), 5, &current);
+    projector.evaluateWarp(warp(), reports.onSegments(), reports.onError(), 5, &current);
     ASSERT_EQ(reports.segments.size(), 1u);
     EXPECT_EQ(reports.segments[0].size(), 2u);
     EXPECT_EQ(reports.segments[0][1].kind, 2);
@@ -116,48 +129,35 @@ TEST(WarpEvaluation, ARequestMadeBeforeTheJobIsTakenAtOnce) {
     projector.waitFinishedEvaluateWarp();  // nothing runs: at once
 }
 
-TEST(WarpEvaluation, AJobWaitsForItsRequestAndTheWaitCountsARequestNotYetTaken) {
-    FakeDevice device(warpDevice());
+TEST_F(WarpEvaluation, AJobWaitsForItsRequestAndTheWaitCountsARequestNotYetTaken) {
     device.script(L"WarpInterface", L"evaluateWarp").returns(kFold);
-    TestProjector projector;
-    projector.setDevice(&device, nullptr);
-    Set set(PlyraProjectorUID(L"P"), {320, 200}, L"Left", {3, 3});
-    std::atomic<int> current{1};
-    Reports reports;
-
-    Job job(projector, set.getForwardMap(), reports, 1, &current);
+    Job job(projector, warp(), reports, 1, &current);
     projector.waitFinishedEvaluateWarp();  // no request yet, nothing runs: returns before any evaluation
-    EXPECT_EQ(device.log().count(L"WarpInterface", L"evaluateWarp"), 0);
+    EXPECT_EQ(evaluations(), 0);
     EXPECT_FALSE(projector.isEvaluateWarpFinished());
 
     projector.beginEvaluateWarp();
     projector.waitFinishedEvaluateWarp();  // waits for the job to take the request and end
-    EXPECT_EQ(device.log().count(L"WarpInterface", L"evaluateWarp"), 1);
+    EXPECT_EQ(evaluations(), 1);
     EXPECT_EQ(reports.segmentReports(), 1u);
     EXPECT_EQ(job.finish(), nullptr);
 }
 
-TEST(WarpEvaluation, EachRequestIsTakenByOneJob) {
-    FakeDevice device(warpDevice());
-    TestProjector projector;
-    projector.setDevice(&device, nullptr);
-    Set set(PlyraProjectorUID(L"P"), {320, 200}, L"Left", {3, 3});
-    std::atomic<int> current{2};
-    Reports reports;
-
+TEST_F(WarpEvaluation, EachRequestIsTakenByOneJob) {
+    current = 2;
     // Two requests made before either job took one: both jobs evaluate, one after the other.
     projector.beginEvaluateWarp();
     projector.beginEvaluateWarp();
-    Job first(projector, set.getForwardMap(), reports, 1, &current);
-    Job second(projector, set.getForwardMap(), reports, 2, &current);
+    Job first(projector, warp(), reports, 1, &current);
+    Job second(projector, warp(), reports, 2, &current);
     projector.waitFinishedEvaluateWarp();
-    EXPECT_EQ(device.log().count(L"WarpInterface", L"evaluateWarp"), 2);
+    EXPECT_EQ(evaluations(), 2);
     EXPECT_EQ(reports.segmentReports(), 1u);  // the older job gave up on the device
     EXPECT_EQ(first.finish(), nullptr);
     EXPECT_EQ(second.finish(), nullptr);
 }
 
-TEST(WarpEvaluation, FailedEvaluationsEndForEveryoneWaiting) {
+TEST(WarpEvaluationFailures, EndTheEvaluationForEveryoneWaiting) {
     struct Case {
         const char* name;
         bool bound;
@@ -204,19 +204,12 @@ TEST(WarpEvaluation, FailedEvaluationsEndForEveryoneWaiting) {
     }
 }
 
-TEST(WarpEvaluation, CancellingWaitsForTheRunningEvaluationToGiveUp) {
-    FakeDevice device(warpDevice());
+TEST_F(WarpEvaluation, CancellingWaitsForTheRunningEvaluationToGiveUp) {
     auto gate = std::make_shared<FakeGate>();
     device.script(L"WarpInterface", L"evaluateWarp").returns(kFold).blockOn(gate);
-    TestProjector projector;
-    projector.setDevice(&device, nullptr);
-    Set set(PlyraProjectorUID(L"P"), {320, 200}, L"Left", {3, 3});
-    std::atomic<int> current{1};
-    Reports reports;
-
-    Job job(projector, set.getForwardMap(), reports, 1, &current);
+    Job job(projector, warp(), reports, 1, &current);
     projector.beginEvaluateWarp();
-    ASSERT_TRUE(gate->waitForWaiting(1));  // the device is evaluating
+    EXPECT_TRUE(gate->waitForWaiting(1));  // the device is evaluating
     current = 2;                           // cancel, as the editor does, then wait
     bool endedFirst = false;
     std::thread waiter([&] {
