@@ -2,23 +2,16 @@
 
 #include "PlyraControl/Export.h"
 #include "PlyraControl/IAbstractListModel.h"
-#include "Device/AnyTidyPtr.h"
+#include "PlyraControl/DeviceList.h"
 #include <log4cxx/logger.h>
 #include <memory>
 #include <utility>
 #include <vector>
 
-namespace Halvane::DeviceFramework2::Device {
-class AbstractDevice;
-}
-
 namespace PlyraControl {
 
 /// The (lowest, highest) memory slot of one device.
 using SlotRange = std::pair<int, int>;
-/// Devices handed to the control library; each entry keeps its device alive as its owner
-/// chose (or not at all), and an entry may be empty.
-using DeviceList = std::vector<Halvane::DeviceFramework2::Device::any_tidy_ptr<Halvane::DeviceFramework2::Device::AbstractDevice>>;
 
 /// The memory slots a user may choose: those that every device offers, optionally after the
 /// disabled slot -2. Fixed at construction.

@@ -1,7 +1,10 @@
 #include "PlyraControl/PlyraProjector.h"
 
+#include "PlyraControl/DeviceInterfaceAccess.h"
+#include "PlyraControl/IForwardMap.h"
 #include "PlyraControl/MemoryLocation.h"
 #include "PlyraControl/PlyraException.h"
+#include "devflags/Instrumentation.h"
 #include "Devices/ControlInterfaces.h"
 #include "Devices/DeviceCasts.h"
 #include "Devices/GeometryInterfaces.h"
@@ -26,6 +29,7 @@
 #include <sstream>
 
 using namespace xercesc;
+using PlyraControl::requireInterface;
 namespace D2 = Halvane::DeviceFramework2::Device;
 
 log4cxx::LoggerPtr PlyraProjector::log = log4cxx::Logger::getLogger("Plyra.PlyraControl.PlyraProjector");
@@ -213,11 +217,22 @@ PlyraProjector::PlyraProjector(Device* device, IDeviceManager* manager) {
 PlyraProjector::~PlyraProjector() {
     if (m_device)
         DeviceManager::getInstance().releaseDevice(m_device);
+    m_blackLevelProxy.reset();
+    m_uniformityProxy.reset();
+    m_screenMaskProxy.reset();
+    m_maskProxy.reset();
+    m_blendProxy.reset();
+    m_meshProxy.reset();
 }
 
 void PlyraProjector::validateDevice(const Device* device) const {
     if (!device)
         PLYRA_THROW(PlyraException::InvalidArgument, L"");
+}
+
+Device& PlyraProjector::requireDevice() const {
+    validateDevice(m_device);
+    return *m_device;
 }
 
 void PlyraProjector::takeIdentityFrom(Device* device) {
@@ -352,4 +367,198 @@ bool PlyraProjector::doesProjectorFirmwareSupportPlyra() const {
                                          &TestPatternInterface::interfaceTypeName,
                                          &UserTestPatternInterface::interfaceTypeName});
     return true;
+}
+
+namespace {
+
+// Runs its action when the scope ends, however it ends.
+template <class Action>
+class AtScopeEnd {
+public:
+    explicit AtScopeEnd(Action action) : m_action(std::move(action)) {}
+    ~AtScopeEnd() { m_action(); }
+    AtScopeEnd(const AtScopeEnd&) = delete;
+    AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+private:
+    Action m_action;
+};
+
+} // namespace
+
+void PlyraProjector::beginEvaluateWarp() {
+    {
+        std::lock_guard<std::mutex> lock(m_evaluationMutex);
+        ++m_evaluationRequests;
+    }
+    m_evaluationChanged.notify_all();
+}
+
+void PlyraProjector::evaluateWarp(IForwardMap* warp, WarpSegmentsCallback segments, WarpErrorCallback error, int job,
+                                  const std::atomic<int>* currentJob) {
+    Instrumentation scope("PlyraProjector::evaluateWarp", true);
+    {
+        std::unique_lock<std::mutex> lock(m_evaluationMutex);
+        m_evaluationChanged.wait(lock, [this] { return m_evaluationRequests > 0 && !m_evaluationRunning; });
+        --m_evaluationRequests;
+        m_evaluationRunning = true;
+    }
+    // However the evaluation ends, it ends for everyone waiting: the jobs waiting for their
+    // turn and the callers waiting for the end.
+    bool completed = false;
+    const AtScopeEnd ended([this, &completed] {
+        {
+            std::lock_guard<std::mutex> lock(m_evaluationMutex);
+            m_evaluationRunning = false;
+            m_evaluationFinished = m_evaluationFinished || completed;
+        }
+        m_evaluationChanged.notify_all();
+    });
+    if (!m_device || !warp)
+        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+    auto& warpInterface = requireInterface<WarpInterface>(*m_device, "evaluateWarp", log);
+    const std::unique_ptr<MeshProxy> mesh = warp->createProxy(std::string(), true, false);
+    warpInterface.evaluateWarp(mesh.get(), segments, error, job, currentJob);
+    completed = true;
+}
+
+void PlyraProjector::waitFinishedEvaluateWarp() {
+    std::unique_lock<std::mutex> lock(m_evaluationMutex);
+    m_evaluationChanged.wait(lock, [this] { return m_evaluationRequests == 0 && !m_evaluationRunning; });
+}
+
+bool PlyraProjector::isEvaluateWarpFinished() const {
+    std::lock_guard<std::mutex> lock(m_evaluationMutex);
+    return m_evaluationFinished;
+}
+
+namespace {
+
+// The selections take the disabled slot -2 and the slots that are valid for the projector.
+void requireSelectable(int slot, bool valid) {
+    if (slot != -2 && !valid)
+        PLYRA_THROW(PlyraException::InvalidArgument, L"");
+}
+
+// Slot 0 is selected after the first slot of the range: a device that shows slot 0 already
+// would otherwise not load it afresh. The disabled slot -2 goes to the device as it is.
+template <class Select>
+void selectAfresh(int slot, int firstSlot, Select select) {
+    if (slot == 0)
+        select(firstSlot);
+    select(slot);
+}
+
+} // namespace
+
+void PlyraProjector::selectWarp(const PlyraControl::MemoryLocation& location) {
+    requireDevice();
+    requireSelectable(location.warpLocation(), isValidWarpMemoryLocation(location));
+    sendSelectWarp(location.warpLocation());
+}
+
+void PlyraProjector::selectBlend(const PlyraControl::MemoryLocation& location) {
+    requireDevice();
+    requireSelectable(location.blendLocation(), isValidBlendMemoryLocation(location));
+    sendSelectBlend(location.blendLocation());
+}
+
+void PlyraProjector::selectMasking(const PlyraControl::MemoryLocation& location) {
+    requireDevice();
+    requireSelectable(location.blendLocation(), isValidBlendMemoryLocation(location));
+    sendSelectMask(location.blendLocation());
+}
+
+void PlyraProjector::selectUniformity(const PlyraControl::MemoryLocation& location) {
+    requireDevice();
+    requireSelectable(location.blendLocation(), isValidBlendMemoryLocation(location));
+    sendSelectUniformity(location.blendLocation());
+}
+
+void PlyraProjector::selectBlackLevel(const PlyraControl::MemoryLocation& location) {
+    requireDevice();
+    validateBlackLevelBlendMemoryLocation(location, kAllowDisabledMemoryLocation);
+    sendSelectBlackLevelBlend(location.blackLevelLocation());
+}
+
+void PlyraProjector::sendSelectWarp(int slot) {
+    auto& warp = requireInterface<WarpInterface>(requireDevice(), "selectWarp", log);
+    selectAfresh(slot, m_warpSlotRange.first, [&](int s) { warp.selectWarp(static_cast<unsigned>(s)); });
+}
+
+void PlyraProjector::sendSelectBlend(int slot) {
+    auto& blending = requireInterface<BlendingInterface>(requireDevice(), "selectBlend", log);
+    selectAfresh(slot, m_warpSlotRange.first, [&](int s) { blending.selectBlend(s); });
+}
+
+void PlyraProjector::sendSelectMask(int slot) {
+    auto& masking = requireInterface<MaskingInterface>(requireDevice(), "selectMasking", log);
+    selectAfresh(slot, m_warpSlotRange.first, [&](int s) { masking.selectMask(s); });
+}
+
+void PlyraProjector::sendSelectUniformity(int slot) {
+    auto& blending = requireInterface<BlendingInterface>(requireDevice(), "selectUniformity", log);
+    selectAfresh(slot, m_warpSlotRange.first, [&](int s) { blending.selectUniformity(s); });
+}
+
+void PlyraProjector::sendSelectBlackLevelBlend(int slot) {
+    auto& blackLevel = requireInterface<BlackLevelInterface>(requireDevice(), "selectBlackLevel", log);
+    try {
+        selectAfresh(slot, m_warpSlotRange.first, [&](int s) { blackLevel.selectBlackLevel(s); });
+    } catch (const HalvaneException& e) {
+        LOG4CXX_WARN(log, "The device " << Common::wideToUtf8(m_uid.asString()) << " did not select black level "
+                                        << slot << ": " << e.fullMessageUtf8());
+    }
+}
+
+void PlyraProjector::nameWarp(const PlyraControl::MemoryLocation& location) {
+    Device& device = requireDevice();
+    validateWarpMemoryLocation(location, false);
+    requireInterface<WarpInterface>(device, "nameWarp", log).nameWarp(location.warpLocation(), location.name());
+}
+
+void PlyraProjector::nameBlend(const PlyraControl::MemoryLocation& location) {
+    Device& device = requireDevice();
+    validateBlendMemoryLocation(location, false);
+    requireInterface<BlendingInterface>(device, "nameBlend", log).nameBlend(location.blendLocation(), location.name());
+}
+
+void PlyraProjector::nameMasking(const PlyraControl::MemoryLocation& location) {
+    Device& device = requireDevice();
+    validateBlendMemoryLocation(location, false);
+    requireInterface<MaskingInterface>(device, "nameMasking", log).nameMask(location.blendLocation(), location.name());
+}
+
+void PlyraProjector::nameUniformity(const PlyraControl::MemoryLocation& location) {
+    Device& device = requireDevice();
+    validateBlendMemoryLocation(location, false);
+    requireInterface<BlendingInterface>(device, "nameUniformity", log)
+        .nameUniformity(location.blendLocation(), location.name());
+}
+
+int PlyraProjector::getWarpLocation() {
+    return requireInterface<WarpInterface>(requireDevice(), "getWarpLocation", log).getWarpLocation();
+}
+
+int PlyraProjector::getBlendLocation() {
+    return requireInterface<BlendingInterface>(requireDevice(), "getBlendLocation", log).getBlendLocation();
+}
+
+int PlyraProjector::getUniformityLocation() {
+    return requireInterface<BlendingInterface>(requireDevice(), "getUniformityLocation", log).getUniformityLocation();
+}
+
+int PlyraProjector::getMaskingLocation() {
+    return requireInterface<MaskingInterface>(requireDevice(), "getMaskingLocation", log).getMaskLocation();
+}
+
+int PlyraProjector::getBlackLevelLocation() {
+    auto& blackLevel = requireInterface<BlackLevelInterface>(requireDevice(), "getBlackLevelLocation", log);
+    try {
+        return blackLevel.getBlackLevelLocation();
+    } catch (const HalvaneException& e) {
+        LOG4CXX_WARN(log, "The device " << Common::wideToUtf8(m_uid.asString())
+                                        << " did not tell its black-level slot: " << e.fullMessageUtf8());
+        return -1;
+    }
 }
