@@ -7,8 +7,9 @@
 #include "Common/ParallelFor.h"
 #include "Transforms/RadialBasisFunction.h"
 
+#include "BenchThreads.h"
+
 #include <benchmark/benchmark.h>
-#include <tbb/global_control.h>
 #include <tbb/info.h>
 
 #include <cmath>
@@ -24,15 +25,7 @@ constexpr int kRows = 30;
 constexpr int kColumns = 50;
 constexpr int kLookups = 20000;
 
-class ThreadLimit {
-public:
-    explicit ThreadLimit(int threads)
-        : m_control(tbb::global_control::max_allowed_parallelism,
-                    threads > 0 ? threads : tbb::info::default_concurrency()) {}
-
-private:
-    tbb::global_control m_control;
-};
+using PlyraBench::ThreadLimit;
 
 // The warp of a set whose 30 × 50 points were each moved by up to ±1 % of the size; solved
 // before it is measured.

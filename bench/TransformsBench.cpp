@@ -4,8 +4,9 @@
 #include "Transforms/Mesh.h"
 #include "Transforms/RadialBasisFunction.h"
 
+#include "BenchThreads.h"
+
 #include <benchmark/benchmark.h>
-#include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 
@@ -20,15 +21,7 @@ namespace {
 constexpr int W = 1920;
 constexpr int H = 1200;
 
-class ThreadLimit {
-public:
-    explicit ThreadLimit(int threads)
-        : m_control(tbb::global_control::max_allowed_parallelism,
-                    threads > 0 ? threads : tbb::info::default_concurrency()) {}
-
-private:
-    tbb::global_control m_control;
-};
+using PlyraBench::ThreadLimit;
 
 // A side × side grid warp over width × height with every point moved at random by up to ±1 %.
 RadialBasisFunction displacedGrid(int side, int width = W, int height = H) {
