@@ -2,8 +2,8 @@
 // from a 1920 × 1200 control-point warp of 30 × 50 points, and lookups through the filled
 // cache beside lookups through the warp itself. Every case runs with one thread and with all
 // threads (argument 1 or 0).
-#include "PlyraControl/CachedVectorField.h"
-#include "PlyraControl/ForwardMapRBF.h"
+#include "PlyraControl/warp/CachedVectorField.h"
+#include "PlyraControl/warp/ForwardMapRBF.h"
 #include "Common/ParallelFor.h"
 #include "Transforms/RadialBasisFunction.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PlyraControl/IBlendOwner.h"
-#include "PlyraControl/Mask.h"
+#include "PlyraControl/blend/IBlendOwner.h"
+#include "PlyraControl/blend/Mask.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlyraControl/ForwardMap.h"
+#include "PlyraControl/warp/ForwardMap.h"
 #include "PlyraControl/PlyraException.h"
 #include "Common/HalvaneException.h"
 #include "Common/Numbers.h"

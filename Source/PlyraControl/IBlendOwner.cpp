@@ -1,3 +1,0 @@
-#include "PlyraControl/IBlendOwner.h"
-
-PlyraControl::IBlendOwner::~IBlendOwner() = default;

@@ -1,7 +1,0 @@
-#include "PlyraControl/PointUIDCreator.h"
-
-#include "Transforms/ControlPoint.h"
-
-std::wstring PointUIDCreator::CreateUID() {
-    return Halvane::Transforms::ControlPoint::CreateUID();
-}

@@ -1,8 +1,0 @@
-#include "PlyraControl/ProjectorCommunicator.h"
-
-CProjectorCommunicator::~CProjectorCommunicator() = default;
-
-void CProjectorCommunicator::setMemoryLocation(int location) {
-    if (location >= 0 && location <= 15)
-        m_memoryLocation = location;
-}

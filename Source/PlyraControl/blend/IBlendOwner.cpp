@@ -1,0 +1,3 @@
+#include "PlyraControl/blend/IBlendOwner.h"
+
+PlyraControl::IBlendOwner::~IBlendOwner() = default;

@@ -1,0 +1,7 @@
+#include "PlyraControl/blend/PointUIDCreator.h"
+
+#include "Transforms/ControlPoint.h"
+
+std::wstring PointUIDCreator::CreateUID() {
+    return Halvane::Transforms::ControlPoint::CreateUID();
+}

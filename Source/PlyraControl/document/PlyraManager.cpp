@@ -1,0 +1,378 @@
+#include "PlyraControl/document/PlyraManager.h"
+
+#include "PlyraControl/document/AtomicFile.h"
+#include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/MemoryLocationModel.h"
+#include "PlyraControl/PlyraException.h"
+#include "PlyraControl/projector/PlyraProjector.h"
+#include "PlyraControl/document/Set.h"
+#include "PlyraControl/document/TextIndent.h"
+#include "PlyraControl/warp/WarpBackgroundImage.h"
+#include "PlyraScreen/ScreenGeometryFactory.h"
+#include "Devices/ControlInterfaces.h"
+#include "Devices/DeviceCasts.h"
+#include "DeviceHub/Device.h"
+#include "DeviceHub/DeviceManager.h"
+#include "Device/AbstractDevice.h"
+#include "Common/Format.h"
+#include "Common/HalvaneException.h"
+#include "Common/Utf.h"
+#include "Common/XmlParse.h"
+#include "Common/XmlText.h"
+
+#include <xercesc/dom/DOM.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+using namespace xercesc;
+namespace D2 = Halvane::DeviceFramework2::Device;
+
+log4cxx::LoggerPtr PlyraManager::log = log4cxx::Logger::getLogger("Plyra.PlyraControl.PlyraManager");
+
+const char* const PlyraManager::kBuildText = "2.11.0.4";
+const wchar_t* const PlyraManager::kNamespace = L"http://www.halvane.com/warping";
+
+namespace {
+
+const std::wstring kRootName = L"PlyraConfiguration";
+const std::wstring kIndent = L"    ";
+
+// The document's root element; HalvaneParseException when it is not one.
+const DOMElement& documentRoot(const DOMDocument& document) {
+    const DOMElement* root = document.getDocumentElement();
+    if (!root || Common::Xml::nodeName(*root) != kRootName)
+        HALVANE_THROW(HalvaneParseException, L"Not a plyra document");
+    return *root;
+}
+
+// The parsed file; PlyraException kind 7 when it cannot be read. The parser refuses DTDs and
+// external entities.
+Common::Xml::DocumentPtr parseDocumentFile(const std::wstring& path) {
+    std::ifstream in(Common::wideToUtf8(path), std::ios::binary);
+    if (!in)
+        PLYRA_THROW(PlyraException::FileError, L"");
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        PLYRA_THROW(PlyraException::FileError, L"");
+    Common::Xml::DocumentPtr document = Common::Xml::parseText(std::string_view(content));
+    if (!document)
+        PLYRA_THROW(PlyraException::FileError, L"");
+    return document;
+}
+
+std::tm localNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::wstring asciiUpper(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<wchar_t>(c - L'a' + L'A');
+    return text;
+}
+
+// The file's bytes: UTF-8 with CR LF line breaks.
+std::string fileBytes(const std::wstring& text) {
+    const std::string utf8 = Common::wideToUtf8(text);
+    std::string bytes;
+    bytes.reserve(utf8.size() + utf8.size() / 32);
+    for (char c : utf8) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    return bytes;
+}
+
+} // namespace
+
+PlyraManager::PlyraManager() : m_configuration(std::make_shared<PlyraControl::Configuration>()) {}
+
+PlyraManager::~PlyraManager() {
+    m_projectors.clear();
+    m_warpBackgroundImages.clear();
+    m_configuration.reset();
+}
+
+const Halvane::Version& PlyraManager::getFileFormatVersion() {
+    static const Halvane::Version version("2.10");
+    return version;
+}
+
+const Halvane::Version& PlyraManager::getMinimumSupportedFileFormatVersion() {
+    static const Halvane::Version version("2.0");
+    return version;
+}
+
+const Halvane::Version& PlyraManager::getFirstMapperMaskVersion() {
+    static const Halvane::Version version("2.5");
+    return version;
+}
+
+const std::wstring& PlyraManager::getPlyraFilenameExtension() {
+    static const std::wstring extension = L".plyrax";
+    return extension;
+}
+
+std::unique_ptr<PlyraManager> PlyraManager::load(const std::wstring& path, unsigned flags) {
+    std::unique_ptr<PlyraManager> document(new PlyraManager());
+    document->setFilename(path);
+
+    const Common::Xml::DocumentPtr xml = parseDocumentFile(path);
+    const DOMElement& root = documentRoot(*xml);
+    const std::wstring versionText = Common::Xml::requiredAttribute(root, L"version", L"Version missing");
+    const Halvane::Version version(Common::wideToUtf8(versionText));
+    if ((flags & RejectOlderThanSupported) && version < getMinimumSupportedFileFormatVersion())
+        PLYRA_THROW(PlyraException::FileVersionTooOld, L"");
+    if ((flags & RejectNewerThanCurrent) && getFileFormatVersion() < version)
+        PLYRA_THROW(PlyraException::FileVersionTooNew, L"");
+    const bool predatesMapperMasks = version < getFirstMapperMaskVersion();
+
+    for (const DOMNode* child = root.getFirstChild(); child; child = child->getNextSibling()) {
+        const std::wstring name = Common::Xml::nodeName(*child);
+        if (name == L"Projector") {
+            if (!(flags & SkipProjectors))
+                document->addProjector(new PlyraProjector(child));
+        } else if (name == L"Configuration") {
+            document->loadConfiguration(child, predatesMapperMasks);
+        } else if (name == L"WarpBackgroundImage") {
+            document->addWarpBackgroundImage(new WarpBackgroundImage(child));
+        }
+    }
+    return document;
+}
+
+void PlyraManager::loadConfiguration(const DOMNode* node, bool predatesMapperMasks) {
+    m_configuration->reset(node, predatesMapperMasks, m_filename,
+                           [](const std::string& type) { return ScreenGeometryFactory::createScreenGeometry(type); });
+}
+
+void PlyraManager::save(const std::wstring& path, std::wstring lastModifier) {
+    const std::tm time = m_clock ? m_clock() : localNow();
+    const std::wstring timeText =
+        formatWString(L"%04u-%02u-%02u_%02u-%02u-%02u", static_cast<unsigned>(time.tm_year + 1900),
+                      static_cast<unsigned>(time.tm_mon + 1), static_cast<unsigned>(time.tm_mday),
+                      static_cast<unsigned>(time.tm_hour), static_cast<unsigned>(time.tm_min),
+                      static_cast<unsigned>(time.tm_sec));
+
+    std::wstring text = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        L"<!-- If you hand-modify this file, you may want to update the lastModifiedBy and "
+                        L"lastModifiedTime fields -->\n";
+    text += formatWString(
+        L"<PlyraConfiguration version=\"%s\" build=\"%s\" xmlns=\"%s\" lastModifiedTime=\"%s\" lastModifiedBy=\"%s\">\n",
+        getFileFormatVersion().toString(), kBuildText, kNamespace, timeText,
+        Common::Xml::escape(std::wstring_view(lastModifier)));
+    for (const auto& projector : m_projectors)
+        text += PlyraControl::indentNonEmptyLines(projector->toXml(), kIndent);
+    text += L"\n";
+    text += PlyraControl::indentNonEmptyLines(m_configuration->toXml(), kIndent);
+    text += L"\n";
+    for (const auto& image : m_warpBackgroundImages)
+        text += PlyraControl::indentNonEmptyLines(image->toXml(), kIndent);
+    text += L"\n";
+    text += L"</" + kRootName + L">";
+
+    PlyraControl::writeFileAtomically(Common::wideToUtf8(path), fileBytes(text));
+    m_filename = path;
+}
+
+bool PlyraManager::checkLastModifier(const std::wstring& path, std::wstring& lastModifier,
+                                     std::wstring& lastModifiedTime) {
+    const Common::Xml::DocumentPtr xml = parseDocumentFile(path);
+    const DOMElement& root = documentRoot(*xml);
+    std::wstring modifier = Common::Xml::requiredAttribute(root, L"lastModifiedBy", L"Last Modifier Missing");
+    std::wstring time = Common::Xml::requiredAttribute(root, L"lastModifiedTime", L"Last Modified Time Missing");
+    lastModifier = std::move(modifier);
+    lastModifiedTime = std::move(time);
+    return true;
+}
+
+void PlyraManager::newConfiguration() {
+    m_configuration->reset();
+}
+
+void PlyraManager::addProjector(PlyraProjector* projector) {
+    if (!projector)
+        return;
+    for (const auto& held : m_projectors)
+        if (held.get() == projector)
+            return;
+    m_projectors.emplace_back(projector);
+}
+
+PlyraProjector* PlyraManager::newProjector(Device* device) {
+    m_projectors.push_back(std::make_unique<PlyraProjector>(device, &DeviceManager::getInstance()));
+    return m_projectors.back().get();
+}
+
+void PlyraManager::removeProjector(PlyraProjector* projector) {
+    const auto it = std::find_if(m_projectors.begin(), m_projectors.end(),
+                                 [projector](const auto& held) { return held.get() == projector; });
+    if (it != m_projectors.end())
+        m_projectors.erase(it);
+}
+
+std::vector<PlyraProjector*> PlyraManager::getProjectors() const {
+    std::vector<PlyraProjector*> projectors;
+    projectors.reserve(m_projectors.size());
+    for (const auto& projector : m_projectors)
+        projectors.push_back(projector.get());
+    return projectors;
+}
+
+std::vector<PlyraProjectorUID> PlyraManager::getProjectorUIDs() const {
+    std::vector<PlyraProjectorUID> uids;
+    uids.reserve(m_projectors.size());
+    for (const auto& projector : m_projectors)
+        uids.push_back(projector->getUID());
+    return uids;
+}
+
+PlyraProjector* PlyraManager::getProjectorByUID(const PlyraProjectorUID& uid) const {
+    for (const auto& projector : m_projectors)
+        if (projector->getUID() == uid)
+            return projector.get();
+    return nullptr;
+}
+
+PlyraProjector* PlyraManager::getProjectorByMac(const std::wstring& mac) const {
+    const std::wstring wanted = asciiUpper(mac);
+    for (const auto& projector : m_projectors) {
+        const Device* device = projector->getDevice();
+        if (device && asciiUpper(device->getMac()) == wanted)
+            return projector.get();
+    }
+    return nullptr;
+}
+
+int PlyraManager::getNumberOfProjectors() const {
+    return static_cast<int>(m_projectors.size());
+}
+
+void PlyraManager::addWarpBackgroundImage(WarpBackgroundImage* image) {
+    if (image)
+        m_warpBackgroundImages.emplace_back(image);
+}
+
+WarpBackgroundImage* PlyraManager::getWarpBkgndImgByName(const std::wstring& name) const {
+    for (const auto& image : m_warpBackgroundImages)
+        if (image->getImgName() == name)
+            return image.get();
+    return nullptr;
+}
+
+std::vector<WarpBackgroundImage*> PlyraManager::getWarpBackgroundImages() const {
+    std::vector<WarpBackgroundImage*> images;
+    for (const auto& image : m_warpBackgroundImages)
+        images.push_back(image.get());
+    return images;
+}
+
+void PlyraManager::setFilename(const std::wstring& filename) {
+    m_filename = filename;
+    m_configuration->setFilename(filename);
+}
+
+std::wstring PlyraManager::filename(const std::wstring& path) {
+    const size_t slash = path.rfind(L'/');
+    if (slash != std::wstring::npos)
+        return path.substr(slash + 1);
+    const size_t backslash = path.rfind(L'\\');
+    if (backslash != std::wstring::npos)
+        return path.substr(backslash + 1);
+    return path;
+}
+
+std::wstring PlyraManager::makePlyraFilename(const std::wstring& path) {
+    const std::wstring& extension = getPlyraFilenameExtension();
+    if (path.size() >= extension.size() && path.compare(path.size() - extension.size(), extension.size(), extension) == 0)
+        return path;
+    return path + extension;
+}
+
+void PlyraManager::setQxrAddress(const std::wstring& address) {
+    m_configuration->setQXRAddress(address);
+}
+
+void PlyraManager::initializeQXRConnections() {
+    const std::string address = Common::wideToUtf8(m_configuration->getQXRAddress());
+    if (address.empty())
+        return;
+    LOG4CXX_ERROR(log, "Unable to establish connection to address "
+                           << address << ": the web scene service client is not available in this build yet");
+}
+
+bool PlyraManager::connectToDevices(std::vector<PlyraProjector*>& failed, IDeviceManager* manager) {
+    const size_t before = failed.size();
+    for (const auto& projector : m_projectors) {
+        try {
+            Device* device = manager ? manager->createDevice(projector->getDeviceSnippet(), true, std::wstring()) : nullptr;
+            if (device && device->isAlive(1) && replaceProjectorsDevice(projector->getUID(), device, manager))
+                continue;
+        } catch (const HalvaneExceptionBase& e) {
+            LOG4CXX_WARN(log, "Projector " << Common::wideToUtf8(projector->getUID().asString())
+                                           << " cannot be connected: " << e.fullMessageUtf8());
+        } catch (const std::exception& e) {
+            LOG4CXX_WARN(log, "Projector " << Common::wideToUtf8(projector->getUID().asString())
+                                           << " cannot be connected: " << e.what());
+        } catch (...) {
+            LOG4CXX_WARN(log, "Projector " << Common::wideToUtf8(projector->getUID().asString())
+                                           << " cannot be connected");
+        }
+        failed.push_back(projector.get());
+    }
+    return failed.size() == before;
+}
+
+bool PlyraManager::replaceProjectorsDevice(const PlyraProjectorUID& uid, Device* device, IDeviceManager* manager) {
+    PlyraProjector* projector = getProjectorByUID(uid);
+    if (!projector || !device || !m_configuration->getSet(uid))
+        return false;
+    if (auto* status = dynamic_cast<StatusInterface*>(device->getInterface(StatusInterface::interfaceTypeName))) {
+        const std::vector<int> resolution = status->getNativeResolution();
+        if (resolution.size() >= 2) {
+            const Point<int, 2> dimensions = projector->getScreenDimensions();
+            if (resolution[0] != dimensions.x || resolution[1] != dimensions.y) {
+                LOG4CXX_INFO(log, "The device " << Common::wideToUtf8(device->getUID()) << " has " << resolution[0]
+                                                << "x" << resolution[1] << " pixels, the projector " << dimensions.x
+                                                << "x" << dimensions.y);
+                return false;
+            }
+        } else {
+            LOG4CXX_DEBUG(log, "The device " << Common::wideToUtf8(device->getUID())
+                                             << " does not know its native resolution; it is accepted");
+        }
+    }
+    m_configuration->replaceUIDForSet(uid, PlyraProjectorUID(device->getUID()));
+    projector->setDevice(device, manager);
+    return true;
+}
+
+int PlyraManager::getBlendUndershootHandlingMaximum() const {
+    if (m_projectors.empty())
+        return kSmartUndershootMaxDefault;
+    int largest = 0;
+    for (const auto& projector : m_projectors) {
+        const Point<int, 2> dimensions = projector->getScreenDimensions();
+        largest = std::max(largest, std::min(dimensions.x, dimensions.y));
+    }
+    return static_cast<int>(static_cast<float>(largest) * 0.4f);
+}
+
+std::shared_ptr<IAbstractListModel> PlyraManager::createMemoryLocationModel(bool offerDisabledSlot) {
+    PlyraControl::DeviceList devices;
+    for (const auto& projector : m_projectors) {
+        D2::AbstractDevice* device = D2::abstractDeviceFromDevice(projector->getDevice());
+        devices.emplace_back(device, [](D2::AbstractDevice*) {});  // the manager keeps the devices
+    }
+    return PlyraControl::createMemoryLocationModel(devices, offerDisabledSlot);
+}
+
+void PlyraManager::setClock(Clock clock) {
+    m_clock = std::move(clock);
+}
