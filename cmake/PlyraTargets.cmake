@@ -1,78 +1,98 @@
 # One function per kind of target, so that every CMakeLists.txt of the tree reads the same:
-#   plyra_add_library(Name [STATIC] LINKS ... SOURCES ...)
-#   plyra_add_plugin(Name LINKS ... SOURCES ...)
-#   plyra_add_executable(Name LINKS ... SOURCES ...)
-#   plyra_add_test(Name LINKS ... SOURCES ...)   (runs with QT_QPA_PLATFORM=offscreen)
-#   plyra_add_benchmark(Name LINKS ... SOURCES ...)
+#   plyra_add_library(Name [STATIC] [QT] [PUBLIC_LINKS ...] [LINKS ...] SOURCES ...)
+#   plyra_add_plugin(Name [QT] [PUBLIC_LINKS ...] [LINKS ...] SOURCES ...)
+#   plyra_add_executable(Name [QT] [LINKS ...] SOURCES ...)
+#   plyra_add_test(Name [QT] [LINKS ...] SOURCES ...)   (runs with QT_QPA_PLATFORM=offscreen)
+#   plyra_add_benchmark(Name [LINKS ...] SOURCES ...)
+# LINKS are the implementation's links (PRIVATE); PUBLIC_LINKS only the libraries whose types
+# the target's own headers expose. QT turns on moc, uic and rcc for targets with Qt sources.
+# Every target of the tree, including the small helper targets of the tests, gets its compiler
+# settings from plyra_apply_build_options, so a sanitizer build instruments all of them.
 
-set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
-set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+# Everything is placed relative to this tree, so the tree also builds inside another project
+# (add_subdirectory or FetchContent).
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 # The build tree runs as it stands: binaries in bin/ find the libraries in lib/.
 set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
 set(CMAKE_INSTALL_RPATH "$ORIGIN:$ORIGIN/../lib")
 
-# oneTBB uses `emit` as a name; Qt's keyword macros would break it.
-add_compile_definitions(QT_NO_KEYWORDS)
-add_compile_options(-Wall -Wextra)
-
 if(PLYRA_ASAN AND PLYRA_TSAN)
   message(FATAL_ERROR "PLYRA_ASAN and PLYRA_TSAN exclude each other")
 endif()
-if(PLYRA_ASAN)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
-endif()
-if(PLYRA_TSAN)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=thread)
-endif()
 
 set(PLYRA_INCLUDE_ROOTS
-  ${CMAKE_SOURCE_DIR}/Framework
-  ${CMAKE_SOURCE_DIR}/Source
-  ${CMAKE_SOURCE_DIR}/Platform)
+  ${PROJECT_SOURCE_DIR}/Framework
+  ${PROJECT_SOURCE_DIR}/Source
+  ${PROJECT_SOURCE_DIR}/Platform)
+
+# The compiler settings of the tree's own code. Outside headers come in as system headers
+# (imported targets), so -Werror applies to our code only.
+function(plyra_apply_build_options name)
+  # oneTBB uses `emit` as a name; Qt's keyword macros would break it.
+  target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  if(PLYRA_WERROR)
+    target_compile_options(${name} PRIVATE -Werror)
+  endif()
+  if(PLYRA_ASAN)
+    target_compile_options(${name} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                           -fno-sanitize-recover=undefined)
+    target_link_options(${name} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(PLYRA_TSAN)
+    # GCC warns that it cannot see through standalone fences; the tree does not use them, but
+    # outside headers that are inlined into our code may.
+    target_compile_options(${name} PRIVATE -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+    target_link_options(${name} PRIVATE -fsanitize=thread)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY PLYRA_TARGETS ${name})
+endfunction()
 
 function(_plyra_common_setup name)
-  cmake_parse_arguments(P "" "" "LINKS;SOURCES" ${ARGN})
+  cmake_parse_arguments(P "QT" "" "LINKS;PUBLIC_LINKS;SOURCES" ${ARGN})
   target_sources(${name} PRIVATE ${P_SOURCES})
   target_include_directories(${name} PUBLIC ${PLYRA_INCLUDE_ROOTS})
-  if(P_LINKS)
-    target_link_libraries(${name} PUBLIC ${P_LINKS})
+  if(P_PUBLIC_LINKS)
+    target_link_libraries(${name} PUBLIC ${P_PUBLIC_LINKS})
   endif()
-  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
+  if(P_LINKS)
+    target_link_libraries(${name} PRIVATE ${P_LINKS})
+  endif()
+  if(P_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
+  endif()
+  plyra_apply_build_options(${name})
 endfunction()
 
 function(plyra_add_library name)
-  cmake_parse_arguments(P "STATIC" "" "LINKS;SOURCES" ${ARGN})
+  cmake_parse_arguments(P "STATIC" "" "" ${ARGN})
   if(P_STATIC)
     add_library(${name} STATIC)
   else()
     add_library(${name} SHARED)
   endif()
-  _plyra_common_setup(${name} LINKS ${P_LINKS} SOURCES ${P_SOURCES})
+  _plyra_common_setup(${name} ${P_UNPARSED_ARGUMENTS})
 endfunction()
 
 function(plyra_add_plugin name)
-  cmake_parse_arguments(P "" "" "LINKS;SOURCES" ${ARGN})
   add_library(${name} MODULE)
-  _plyra_common_setup(${name} LINKS ${P_LINKS} SOURCES ${P_SOURCES})
-  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/plugins)
+  _plyra_common_setup(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib/plugins)
 endfunction()
 
 function(plyra_add_executable name)
-  cmake_parse_arguments(P "" "" "LINKS;SOURCES" ${ARGN})
   add_executable(${name})
-  _plyra_common_setup(${name} LINKS ${P_LINKS} SOURCES ${P_SOURCES})
+  _plyra_common_setup(${name} ${ARGN})
 endfunction()
 
 function(plyra_add_test name)
-  cmake_parse_arguments(P "" "" "LINKS;SOURCES" ${ARGN})
   add_executable(${name})
-  _plyra_common_setup(${name} LINKS ${P_LINKS} GTest::gtest GTest::gmock GTest::gtest_main SOURCES ${P_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  _plyra_common_setup(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -80,7 +100,49 @@ function(plyra_add_test name)
 endfunction()
 
 function(plyra_add_benchmark name)
-  cmake_parse_arguments(P "" "" "LINKS;SOURCES" ${ARGN})
   add_executable(${name})
-  _plyra_common_setup(${name} LINKS ${P_LINKS} benchmark::benchmark benchmark::benchmark_main SOURCES ${P_SOURCES})
+  _plyra_common_setup(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# Writes what the include check needs to know of every target of the tree: its folder, its
+# files, its links and which of them are public. Called once, after every folder is added.
+function(plyra_write_target_manifest file)
+  get_property(targets GLOBAL PROPERTY PLYRA_TARGETS)
+  set(text "")
+  foreach(t IN LISTS targets)
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    get_target_property(links ${t} LINK_LIBRARIES)
+    get_target_property(public ${t} INTERFACE_LINK_LIBRARIES)
+    get_target_property(includes ${t} INCLUDE_DIRECTORIES)
+    foreach(v links public includes)
+      if(NOT ${v})
+        set(${v} "")
+      endif()
+    endforeach()
+    set(files "")
+    foreach(s IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH s BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE abs)
+      list(APPEND files ${abs})
+    endforeach()
+    string(APPEND text "target\t${t}\n")
+    string(APPEND text "dir\t${dir}\n")
+    foreach(f IN LISTS files)
+      string(APPEND text "file\t${f}\n")
+    endforeach()
+    foreach(l IN LISTS links)
+      string(APPEND text "link\t${l}\n")
+    endforeach()
+    foreach(l IN LISTS public)
+      # A static library's private links reach its users only as link items.
+      if(NOT l MATCHES "^\\$<LINK_ONLY:")
+        string(APPEND text "public\t${l}\n")
+      endif()
+    endforeach()
+    foreach(i IN LISTS includes)
+      string(APPEND text "include\t${i}\n")
+    endforeach()
+  endforeach()
+  file(WRITE ${file} "${text}")
 endfunction()

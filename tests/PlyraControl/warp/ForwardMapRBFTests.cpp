@@ -210,8 +210,9 @@ TEST(ForwardMapRBF, CompareFieldsSamplesAGridOf251Points) {
         ASSERT_TRUE(ForwardMapRBF::compareFields(c.a, c.b, difference));
         EXPECT_NEAR(difference.maxError, c.maxError, 1e-3);
         EXPECT_EQ(difference.worstSample, c.worst);
-        if (c.rms >= 0.0)
+        if (c.rms >= 0.0) {
             EXPECT_NEAR(difference.rmsError, c.rms, 1e-5);
+        }
     }
 
     FieldDifference untouched;

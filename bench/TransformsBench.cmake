@@ -1,0 +1,1 @@
+target_link_libraries(TransformsBench PRIVATE TBB::tbb)
