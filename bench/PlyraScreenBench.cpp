@@ -30,6 +30,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace PlyraScreen;
+
 namespace {
 
 constexpr int kCalls = 1000000;

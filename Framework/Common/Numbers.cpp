@@ -2,9 +2,13 @@
 
 #include "Common/Format.h"
 
+#include "Common/Tokens.h"
+
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <system_error>
 #include <locale.h>
 
 namespace Common {
@@ -27,6 +31,19 @@ std::string asciiPrefix(std::wstring_view text) {
         out += static_cast<char>(c);
     }
     return out;
+}
+
+// Numbers are plain ASCII; anything else cannot be one.
+bool toAscii(std::wstring_view text, char* buffer, std::size_t capacity, std::size_t& length) {
+    if (text.size() >= capacity)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] <= 0 || text[i] > 127)
+            return false;
+        buffer[i] = static_cast<char>(text[i]);
+    }
+    length = text.size();
+    return true;
 }
 
 std::string terminated(std::string_view text) {
@@ -83,6 +100,65 @@ int parseInt(std::string_view text, std::size_t* consumed, int base) {
 
 int parseInt(std::wstring_view text, std::size_t* consumed, int base) {
     return parseInt(asciiPrefix(text), consumed, base);
+}
+
+std::string formatFloat(float value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+void appendFloat(std::wstring& out, float value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+void appendInt(std::wstring& out, long long value) {
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
+}
+
+bool parseFloatToken(std::wstring_view token, float& value) {
+    char buffer[128];
+    std::size_t length = 0;
+    if (token.empty() || !toAscii(token, buffer, sizeof buffer, length))
+        return false;
+    float parsed = 0.0f;
+    const auto result = std::from_chars(buffer, buffer + length, parsed, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != buffer + length)
+        return false;
+    value = parsed;
+    return true;
+}
+
+WholeNumber parseWholeNumber(std::wstring_view text, int& value) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    text = text.substr(first, last - first);
+    const std::size_t digitsStart = (!text.empty() && text[0] == L'-') ? 1 : 0;
+    if (text.size() == digitsStart)
+        return WholeNumber::NotWhole;
+    for (std::size_t i = digitsStart; i < text.size(); ++i)
+        if (text[i] < L'0' || text[i] > L'9')
+            return WholeNumber::NotWhole;
+    char buffer[64];
+    std::size_t length = 0;
+    if (!toAscii(text, buffer, sizeof buffer, length))
+        return WholeNumber::OutOfRange;  // only digits, but far too many of them
+    int parsed = 0;
+    const auto result = std::from_chars(buffer, buffer + length, parsed);
+    if (result.ec == std::errc::result_out_of_range)
+        return WholeNumber::OutOfRange;
+    if (result.ec != std::errc() || result.ptr != buffer + length)
+        return WholeNumber::NotWhole;
+    value = parsed;
+    return WholeNumber::Ok;
 }
 
 } // namespace Common

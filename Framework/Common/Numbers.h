@@ -3,6 +3,8 @@
 #include "Common/Export.h"
 #include <cstddef>
 #include <cstdint>
+#include <ios>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -32,6 +34,42 @@ COMMON_LOCAL long long parseLongLong(std::string_view text, std::size_t* consume
 /// parseLongLong, saturated to the signed 32-bit range.
 COMMON_LOCAL int parseInt(std::wstring_view text, std::size_t* consumed = nullptr, int base = 10);
 COMMON_LOCAL int parseInt(std::string_view text, std::size_t* consumed = nullptr, int base = 10);
+
+/// The shortest text that reads back to the same float ("0", "-0", "1907.5", "1e+06", "nan",
+/// "inf"), as the warp files write their coordinates.
+COMMON_LOCAL std::string formatFloat(float value);
+COMMON_LOCAL void appendFloat(std::wstring& out, float value);
+/// A whole number in decimal digits, with "-" when negative.
+COMMON_LOCAL void appendInt(std::wstring& out, long long value);
+
+/// Reads a whole token as a float (general format, "nan" and "inf" accepted); false, and
+/// `value` untouched, when the token is not a number, is not consumed completely or lies
+/// outside the float range.
+COMMON_LOCAL bool parseFloatToken(std::wstring_view token, float& value);
+
+enum class WholeNumber { Ok, NotWhole, OutOfRange };
+/// An optional "-", then digits, with blanks (space, tab, CR, LF) around: a whole number
+/// within the int range. `value` is set only for Ok.
+COMMON_LOCAL WholeNumber parseWholeNumber(std::wstring_view text, int& value);
+
+/// Sets the C locale on a stream for good (a stream the caller made and fills with numbers).
+inline void imbueCLocale(std::ios& stream) {
+    stream.imbue(std::locale::classic());
+}
+
+/// Sets the C locale on a caller's stream for the scope's lifetime, so that numbers are
+/// written and read with "." whatever the stream's locale was.
+class CLocaleScope {
+public:
+    explicit CLocaleScope(std::ios& stream) : m_stream(stream), m_previous(stream.imbue(std::locale::classic())) {}
+    ~CLocaleScope() { m_stream.imbue(m_previous); }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    std::ios& m_stream;
+    std::locale m_previous;
+};
 
 /// An output stream that formats numbers in the C locale, whatever the global locale.
 class CWStringStream : public std::wostringstream {

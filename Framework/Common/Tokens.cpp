@@ -19,3 +19,22 @@ std::wstring nextWhitespaceToken(std::wstring& text) {
         text.erase(0, rest);
     return token;
 }
+
+namespace Common {
+
+std::vector<std::wstring_view> splitTokens(std::wstring_view text) {
+    std::vector<std::wstring_view> tokens;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isBlank(text[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !isBlank(text[i]))
+            ++i;
+        if (i > start)
+            tokens.push_back(text.substr(start, i - start));
+    }
+    return tokens;
+}
+
+} // namespace Common

@@ -1,9 +1,9 @@
 #include "Transforms/ControlPoint.h"
 
 #include "Transforms/detail/PointOwner.h"
+#include "Common/Numbers.h"
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -25,12 +25,6 @@ void changeOwned(detail::PointOwner* owner, Change&& change) {
     owner->touch();
 }
 
-void appendDecimal(std::wstring& out, long long value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
-
 } // namespace
 
 std::uint32_t takePointUIDNumber() noexcept {
@@ -39,9 +33,9 @@ std::uint32_t takePointUIDNumber() noexcept {
 
 std::wstring formatPointUID(std::int64_t seconds, std::uint32_t number) {
     std::wstring text;
-    appendDecimal(text, seconds);
+    Common::appendInt(text, seconds);
     text += L':';
-    appendDecimal(text, static_cast<long long>(number));
+    Common::appendInt(text, static_cast<long long>(number));
     return text;
 }
 

@@ -4,7 +4,6 @@
 #include "Transforms/detail/MeshFrame.h"
 #include "Transforms/detail/MeshSurface.h"
 #include "Transforms/detail/PointOwner.h"
-#include "Transforms/detail/TextNumbers.h"
 #include "Transforms/detail/XmlForms.h"
 
 #include "Common/Format.h"

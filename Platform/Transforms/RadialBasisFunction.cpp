@@ -2,7 +2,7 @@
 
 #include "Transforms/detail/LazyState.h"
 #include "Transforms/detail/PointOwner.h"
-#include "Transforms/detail/TextNumbers.h"
+#include "Common/Tokens.h"
 #include "Transforms/detail/Tps.h"
 #include "Transforms/detail/XmlForms.h"
 
@@ -22,7 +22,7 @@ using detail::PointOwnerAccess;
 namespace {
 
 bool hasBlank(const std::wstring& uid) {
-    return std::any_of(uid.begin(), uid.end(), [](wchar_t c) { return detail::isBlank(c); });
+    return std::any_of(uid.begin(), uid.end(), [](wchar_t c) { return Common::isBlank(c); });
 }
 
 bool allFinite(float x, float y, float ox, float oy) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace PlyraScreen {
+
 using ScreenMath::kTwoPi;
 
 namespace {
@@ -258,3 +260,5 @@ ScreenDataHash CylinderScreen::calcUniqueDataHash(IScreenConfig* config) {
 }
 
 void CylinderScreen::getBounds(Point<double, 3>* /*min*/, Point<double, 3>* /*max*/) const {}
+
+} // namespace PlyraScreen

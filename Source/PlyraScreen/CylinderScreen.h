@@ -3,6 +3,8 @@
 #include "PlyraScreen/Export.h"
 #include "PlyraScreen/ScreenGeometry.h"
 
+namespace PlyraScreen {
+
 /// The defining parameters of a cylinder screen, in hash order.
 struct CylinderScreenParams {
     double centerX = 0.0;
@@ -83,3 +85,5 @@ private:
     double m_maxTheta = 0.0;
     double m_height = 0.0;
 };
+
+} // namespace PlyraScreen

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace PlyraScreen {
+
 namespace {
 constexpr double kTolerance = 1e-6;
 const Point<double, 3> kNormal(0.0, -1.0, 0.0);
@@ -178,3 +180,5 @@ void FlatScreen::getBounds(Point<double, 3>* min, Point<double, 3>* max) const {
     *min = {m_topLeft.x, 0.0, m_bottomRight.z};
     *max = {m_bottomRight.x, 0.0, m_topLeft.z};
 }
+
+} // namespace PlyraScreen

@@ -3,6 +3,8 @@
 #include "PlyraScreen/Export.h"
 #include "PlyraScreen/ScreenGeometry.h"
 
+namespace PlyraScreen {
+
 /// The defining parameters of a flat screen, in hash order.
 struct FlatScreenParams {
     double width = 0.0;
@@ -75,3 +77,5 @@ private:
     Point<double, 3> m_bottomLeft;
     Point<double, 3> m_bottomRight;
 };
+
+} // namespace PlyraScreen

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace PlyraScreen {
+
 // Screen coordinates: z up, the viewer on the -y side, lengths in the unit of the screen's
 // own parameters, angles in radians. An azimuth is measured in the x-y plane from +y toward
 // +x, an elevation from the x-y plane toward +z. The screen coordinate (UV) is (0, 0) at the
@@ -133,3 +135,5 @@ public:
     /// Distance from p to getClosestPoint(p).
     virtual double getShortestDistance(const Point<double, 3>& p) const = 0;
 };
+
+} // namespace PlyraScreen

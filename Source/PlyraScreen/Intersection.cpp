@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace PlyraScreen {
+
 bool Intersection::operator==(const Intersection& other) const {
     return point == other.point && hasUV == other.hasUV && uv == other.uv && triangleIndex == other.triangleIndex
            && side == other.side;
@@ -38,3 +40,5 @@ void IntersectionSet::sort(const Point<double, 3>& reference, const Point<double
         return da.dot(da) < db.dot(db);
     });
 }
+
+} // namespace PlyraScreen

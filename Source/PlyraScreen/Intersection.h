@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace PlyraScreen {
+
 /// One meeting of a ray with a screen.
 struct PLYRASCREEN_EXPORT Intersection {
     Point<double, 3> point;
@@ -60,3 +62,5 @@ public:
 private:
     std::vector<Intersection> m_items;
 };
+
+} // namespace PlyraScreen

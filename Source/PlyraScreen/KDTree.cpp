@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace PlyraScreen {
+
 namespace {
 
 // Orders coordinates with not-a-number values last, so that a mesh read from a damaged file
@@ -250,3 +252,5 @@ void KDTree::NearestIterator::advance() {
         descend(next.node, next.depth);
     }
 }
+
+} // namespace PlyraScreen

@@ -8,6 +8,8 @@
 #include <queue>
 #include <vector>
 
+namespace PlyraScreen {
+
 class MeshScreen;
 
 /// A balanced k-d tree over mesh triangles, keyed by their 3-D centroids (three axes) or
@@ -109,3 +111,5 @@ private:
     std::size_t m_used = 0;
     int m_maxDepth = 0;
 };
+
+} // namespace PlyraScreen

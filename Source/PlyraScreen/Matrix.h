@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+namespace PlyraScreen {
+
 /// A square matrix of N x N values stored row by row. A point (x, y, z) is transformed as the
 /// column (x, y, z, 1).
 template <typename T, int N>
@@ -71,3 +73,5 @@ struct Matrix {
         return true;
     }
 };
+
+} // namespace PlyraScreen

@@ -4,6 +4,8 @@
 #include "PlyraScreen/ScreenMath.h"
 #include <algorithm>
 
+namespace PlyraScreen {
+
 namespace {
 
 constexpr int kMaxHits = 10;
@@ -191,3 +193,5 @@ bool MeshScreen::isPlanar() const {
 Point<double, 3> MeshScreen::getEyepoint() const {
     return {};
 }
+
+} // namespace PlyraScreen

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+namespace PlyraScreen {
+
 class RayScene;
 
 /// A screen given as a triangle mesh, ray-cast through a scene of its own. Subclasses fill
@@ -200,3 +202,5 @@ private:
     mutable std::vector<MappingInto3D> m_mappingCache;
     mutable int m_mappingCacheCursor = 0;
 };
+
+} // namespace PlyraScreen

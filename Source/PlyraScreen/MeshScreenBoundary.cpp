@@ -7,6 +7,8 @@
 #include <limits>
 #include <set>
 
+namespace PlyraScreen {
+
 namespace {
 
 // Orders numbers with not-a-number values last, so that damaged meshes keep the sets sound.
@@ -243,3 +245,5 @@ void MeshScreen::findMostInflectionEdgeInTriangles(const std::vector<const Trian
         }
     }
 }
+
+} // namespace PlyraScreen

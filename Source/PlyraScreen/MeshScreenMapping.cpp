@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace PlyraScreen {
+
 namespace {
 
 std::string text(const Point<double, 2>& uv) {
@@ -287,3 +289,5 @@ std::vector<Point<double, 3>> MeshScreen::getNearestNormals(const Point<double, 
         normals.push_back(triangle->normal);
     return normals;
 }
+
+} // namespace PlyraScreen

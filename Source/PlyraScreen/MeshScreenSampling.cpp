@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace PlyraScreen {
+
 using ScreenMath::unit;
 
 namespace {
@@ -431,3 +433,5 @@ void MeshScreen::scaleToUnitRectangle() {
     // the old mesh until the owner rebuilds it.
     initTriangleData();
 }
+
+} // namespace PlyraScreen

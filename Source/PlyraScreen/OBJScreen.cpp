@@ -1,11 +1,11 @@
 #include "PlyraScreen/OBJScreen.h"
 
-#include "PlyraScreen/ClassicLocale.h"
 #include "PlyraScreen/ObjLoadException.h"
 #include "PlyraScreen/ObjTextParser.h"
 #include "PlyraScreen/ScreenGeometryXmlHelper.h"
 #include "PlyraScreen/XmlHelper.h"
 #include "Common/Format.h"
+#include "Common/Numbers.h"
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include "Common/XmlText.h"
@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+
+namespace PlyraScreen {
 
 namespace {
 
@@ -289,7 +291,7 @@ std::stringstream OBJScreen::generateOBJLayoutFormat(
         throw HalvaneException("OBJScreen", 402, L"Input parameters don't match in constructor");
 
     std::stringstream stream;
-    stream.imbue(std::locale::classic());
+    Common::imbueCLocale(stream);
     for (const auto& sample : samples)
         stream << "v " << sample.first.x << " 0 " << sample.first.y << std::endl;
     bool invalidUV = false;
@@ -321,7 +323,7 @@ std::stringstream OBJScreen::generateOBJLayoutFormat(
 bool OBJScreen::generateOBJScreenFile(const std::string& fileName, const std::vector<Triangle>& triangles,
                                       const std::map<Point<double, 3>, PointData>& points) {
     std::ostringstream text;
-    text.imbue(std::locale::classic());
+    Common::imbueCLocale(text);
     for (const auto& entry : points)
         text << "v " << entry.second.point.x << " " << entry.second.point.y << " " << entry.second.point.z << std::endl;
     for (const auto& entry : points)
@@ -348,7 +350,7 @@ bool OBJScreen::generateOBJScreenFile(const std::string& fileName, const std::ve
 }
 
 void OBJScreen::serialize(std::ostream& stream, const MeshScreen& screen) {
-    const ClassicLocale classic(stream);
+    const Common::CLocaleScope classic(stream);
     std::vector<Triangle> triangles;
     screen.getTesselation(triangles);
     for (const Triangle& triangle : triangles)
@@ -373,3 +375,5 @@ void OBJScreen::serialize(std::ostream& stream, const MeshScreen& screen) {
             stream << "f " << i << "//" << i << " " << j << "//" << j << " " << k << "//" << k << std::endl;
     }
 }
+
+} // namespace PlyraScreen

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace PlyraScreen {
+
 /// The mesh screen read from a Wavefront OBJ text. The text is kept whole (after line
 /// continuations are blanked), so that the screen's XML form carries it; two axis texts and
 /// a scale take the file's frame into the screen frame.
@@ -100,3 +102,5 @@ private:
     std::wstring m_axisUpward;
     float m_scale;
 };
+
+} // namespace PlyraScreen

@@ -4,6 +4,8 @@
 #include "Common/HalvaneException.h"
 #include <cstdint>
 
+namespace PlyraScreen {
+
 /// An OBJ text that cannot be loaded. Codes: 1 a normals problem, 2 a vertices problem,
 /// 3 a file that cannot be opened.
 class PLYRASCREEN_EXPORT ObjLoadException : public HalvaneException {
@@ -17,3 +19,5 @@ public:
 
     std::int32_t errorCode;
 };
+
+} // namespace PlyraScreen

@@ -6,6 +6,8 @@
 #include <limits>
 #include <thread>
 
+namespace PlyraScreen {
+
 namespace {
 
 bool isDigit(char c) {
@@ -277,3 +279,5 @@ void parseObjText(ObjTextData& data, std::string text) {
     if (recordFailure)
         std::rethrow_exception(recordFailure);
 }
+
+} // namespace PlyraScreen

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace PlyraScreen {
+
 /// What the OBJ text parser collects: the vertex records and the triangular faces.
 struct PLYRASCREEN_EXPORT ObjTextData {
     std::vector<std::array<float, 3>> vertices;
@@ -47,3 +49,5 @@ PLYRASCREEN_EXPORT float parseObjFloat(const char* position);
 /// (-1 where absent or not written as digits). Indices too large for 32 bits saturate.
 PLYRASCREEN_EXPORT void parseObjFaceCorner(const char* position, std::int32_t& vertex, std::int32_t& textureCoordinate,
                                            std::int32_t& normal);
+
+} // namespace PlyraScreen

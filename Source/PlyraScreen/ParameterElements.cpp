@@ -5,6 +5,8 @@
 #include "Common/Format.h"
 #include "Common/XmlText.h"
 
+namespace PlyraScreen {
+
 namespace ParameterElements {
 
 void write(std::wostream& stream, int indent, const std::string& type, std::initializer_list<Field> fields) {
@@ -34,3 +36,5 @@ void read(xercesc::DOMNode* element, std::initializer_list<Field> fields) {
 }
 
 } // namespace ParameterElements
+
+} // namespace PlyraScreen

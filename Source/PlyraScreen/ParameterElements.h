@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+namespace PlyraScreen {
+
 // The element form shared by the parametric screens: one child element per parameter.
 namespace ParameterElements {
 
@@ -27,3 +29,5 @@ void write(std::wostream& stream, int indent, const std::string& type, std::init
 void read(xercesc::DOMNode* element, std::initializer_list<Field> fields);
 
 } // namespace ParameterElements
+
+} // namespace PlyraScreen

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <new>
 
+namespace PlyraScreen {
+
 namespace {
 
 // The process-wide device and the number of scenes that hold it. Guarded by deviceMutex:
@@ -166,3 +168,5 @@ bool RayScene::intersect(const Point<double, 3>& origin, const Point<double, 3>&
     hit.v = query.hit.v;
     return true;
 }
+
+} // namespace PlyraScreen

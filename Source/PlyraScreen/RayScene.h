@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+namespace PlyraScreen {
+
 /// A mesh's ray-casting scene: one static triangle mesh in an Embree scene, triangle i of the
 /// scene being triangle i of the mesh (corner k its vertex k), in single precision.
 /// The process shares one Embree device: the first scene creates it, the last one releases it
@@ -55,3 +57,5 @@ private:
     void* m_vertices = nullptr;  // x, y, z and one unused float per corner
     void* m_indices = nullptr;   // 3i, 3i + 1, 3i + 2 per triangle
 };
+
+} // namespace PlyraScreen

@@ -4,6 +4,8 @@
 #include <climits>
 #include <limits>
 
+namespace PlyraScreen {
+
 namespace {
 
 bool overlaps(const RegionMap::Box& a, const RegionMap::Box& b) {
@@ -134,3 +136,5 @@ RegionMap::Found RegionMap::find(const Point<double, 2>& uv) const {
     }
     return result;
 }
+
+} // namespace PlyraScreen

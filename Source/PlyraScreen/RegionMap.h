@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+namespace PlyraScreen {
+
 /// A quadtree over UV space that finds the mesh triangle containing a screen coordinate.
 /// Leaves hold up to 8 triangles (or more where a quadrant cannot shed any); splitting stops
 /// at depth 18. It holds references into the mesh's triangle list, valid until that list
@@ -57,3 +59,5 @@ private:
     std::vector<const Triangle*> m_triangles;
     std::vector<Box> m_boxes;
 };
+
+} // namespace PlyraScreen

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace PlyraScreen {
+
 using ScreenMath::unit;
 
 namespace {
@@ -323,3 +325,5 @@ ScreenDataHash RuledSurfaceScreen::calcUniqueDataHash(const RuledSurfaceScreenPa
 }
 
 void RuledSurfaceScreen::getBounds(Point<double, 3>* /*min*/, Point<double, 3>* /*max*/) const {}
+
+} // namespace PlyraScreen

@@ -3,6 +3,8 @@
 #include "PlyraScreen/Export.h"
 #include "PlyraScreen/ScreenGeometry.h"
 
+namespace PlyraScreen {
+
 /// The defining parameters of a ruled-surface screen, in hash order.
 struct RuledSurfaceScreenParams {
     double width = 0.0;
@@ -107,3 +109,5 @@ private:
     double m_searchHigh = 0.0;
     double m_searchLow = 0.0;
 };
+
+} // namespace PlyraScreen

@@ -1,7 +1,7 @@
 #include "PlyraScreen/STLScreen.h"
 
-#include "PlyraScreen/ClassicLocale.h"
 #include "PlyraScreen/ScreenGeometryXmlHelper.h"
+#include "Common/Numbers.h"
 #include "Common/Utf.h"
 #include <cmath>
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+
+namespace PlyraScreen {
 
 namespace {
 
@@ -144,7 +146,7 @@ bool STLScreen::readBinaryStl(std::istream& stream, std::vector<Triangle>& trian
 }
 
 bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles) {
-    const ClassicLocale classic(stream);
+    const Common::CLocaleScope classic(stream);
     try {
         int state = 0;
         Point<double, 3> normal;
@@ -251,3 +253,5 @@ void STLScreen::deserialize(xercesc::DOMNode* node) {
     std::istringstream stream(ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionBytes(node));
     deserialize(stream);
 }
+
+} // namespace PlyraScreen

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace PlyraScreen {
+
 /// The mesh screen read from an STL file, ASCII or binary. It keeps the bytes read (its XML
 /// form carries them) and has no screen coordinates. Read errors are written to the standard
 /// error stream and reported by isValid(); nothing is thrown.
@@ -44,3 +46,5 @@ private:
     std::string m_loadedFileContents;
     ScreenDataHash m_uniqueDataHash{};
 };
+
+} // namespace PlyraScreen

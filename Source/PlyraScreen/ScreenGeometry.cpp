@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+namespace PlyraScreen {
+
 using ScreenMath::sign;
 
 log4cxx::LoggerPtr ScreenGeometry::log = log4cxx::Logger::getLogger("Plyra.PlyraScreen.ScreenGeometry");
@@ -215,3 +217,5 @@ void ScreenGeometry::appendGridTriangles(std::vector<int>& indices, int size) {
         }
     }
 }
+
+} // namespace PlyraScreen

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string>
 
+namespace PlyraScreen {
+
 /// The implementations that all or most screens share.
 class PLYRASCREEN_EXPORT ScreenGeometry : public IScreenGeometry {
 public:
@@ -84,3 +86,5 @@ protected:
     /// triples (r-1, c), (r, c), (r, c+1) and (r-1, c), (r, c+1), (r-1, c+1).
     static void appendGridTriangles(std::vector<int>& indices, int size);
 };
+
+} // namespace PlyraScreen

@@ -8,6 +8,8 @@
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 
+namespace PlyraScreen {
+
 std::shared_ptr<IScreenGeometry> ScreenGeometryFactory::createScreenGeometry(const std::string& type) {
     if (type == OBJScreen::type())
         return std::make_shared<OBJScreen>(L"Y", L"Z", 1.0f);
@@ -23,3 +25,5 @@ std::shared_ptr<IScreenGeometry> ScreenGeometryFactory::createScreenGeometry(con
     throw HalvaneExceptionRuntime("Source/PlyraScreen/ScreenGeometryFactory", -1,
                                   L"Screen type [ " + Common::utf8ToWide(type) + L" ] not implemented");
 }
+
+} // namespace PlyraScreen

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace PlyraScreen {
+
 /// Creates a screen from the type string of its stored element ("ClassType").
 class PLYRASCREEN_EXPORT ScreenGeometryFactory {
 public:
@@ -16,3 +18,5 @@ public:
 private:
     ScreenGeometryFactory() = default;
 };
+
+} // namespace PlyraScreen

@@ -6,6 +6,8 @@
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 
+namespace PlyraScreen {
+
 namespace {
 
 // The source name and line that an empty definition element has always been reported with.
@@ -77,3 +79,5 @@ std::string ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionBytes(const
 std::wstring ScreenGeometryXmlHelper::makeParseExceptionMsg(const std::wstring& tag) {
     return formatWString(L"Error extracting value from tag %s", tag);
 }
+
+} // namespace PlyraScreen

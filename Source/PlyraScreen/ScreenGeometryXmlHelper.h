@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+namespace PlyraScreen {
+
 /// The screen element of the document: <ScreenGeometry ClassType="type">, with one child
 /// element per parameter, or (mesh screens read from a file) the Base64 definition string
 /// as its only content.
@@ -39,3 +41,5 @@ public:
     /// "Error extracting value from tag <tag>".
     static std::wstring makeParseExceptionMsg(const std::wstring& tag);
 };
+
+} // namespace PlyraScreen

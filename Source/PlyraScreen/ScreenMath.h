@@ -2,6 +2,8 @@
 
 #include "Common/Point.h"
 
+namespace PlyraScreen {
+
 // Small geometric helpers shared by the screen classes (not part of the library's interface).
 namespace ScreenMath {
 
@@ -29,3 +31,5 @@ inline double eyeDistanceFactor(double size) {
 }
 
 } // namespace ScreenMath
+
+} // namespace PlyraScreen

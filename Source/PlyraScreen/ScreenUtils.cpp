@@ -3,6 +3,8 @@
 #include "Common/Numbers.h"
 #include <log4cxx/logger.h>
 
+namespace PlyraScreen {
+
 namespace {
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraControl.ScreenUtils");
 } // namespace
@@ -40,3 +42,5 @@ double estimateAspectRatioUV(const IScreenGeometry& screen) {
 }
 
 } // namespace ScreenUtils
+
+} // namespace PlyraScreen

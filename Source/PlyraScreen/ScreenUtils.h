@@ -3,6 +3,8 @@
 #include "PlyraScreen/Export.h"
 #include "PlyraScreen/IScreenGeometry.h"
 
+namespace PlyraScreen {
+
 namespace ScreenUtils {
 
 /// The surface length of one unit of u over that of one unit of v, sampled on a 5 x 5 grid
@@ -10,3 +12,5 @@ namespace ScreenUtils {
 PLYRASCREEN_EXPORT double estimateAspectRatioUV(const IScreenGeometry& screen);
 
 } // namespace ScreenUtils
+
+} // namespace PlyraScreen

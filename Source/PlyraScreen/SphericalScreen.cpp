@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace PlyraScreen {
+
 using ScreenMath::kTwoPi;
 
 namespace {
@@ -263,3 +265,5 @@ void SphericalScreen::getBounds(Point<double, 3>* min, Point<double, 3>* max) co
     *min = m_center - r;
     *max = m_center + r;
 }
+
+} // namespace PlyraScreen

@@ -3,6 +3,8 @@
 #include "PlyraScreen/Export.h"
 #include "PlyraScreen/ScreenGeometry.h"
 
+namespace PlyraScreen {
+
 /// The defining parameters of a spherical screen, in hash order.
 struct SphericalScreenParams {
     double centerX = 0.0;
@@ -88,3 +90,5 @@ private:
     double m_minPhi = 0.0;
     double m_maxPhi = 0.0;
 };
+
+} // namespace PlyraScreen

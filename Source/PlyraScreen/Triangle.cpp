@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace PlyraScreen {
+
 namespace {
 constexpr double kThird = 0.333333333333333;
 }
@@ -62,3 +64,5 @@ bool Triangle::intersectLine(const Point<double, 3>& from, const Point<double, 3
     u = uLocal;
     return true;
 }
+
+} // namespace PlyraScreen

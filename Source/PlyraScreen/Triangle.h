@@ -4,6 +4,8 @@
 #include "Common/Point.h"
 #include <array>
 
+namespace PlyraScreen {
+
 /// The screen coordinate of a mesh corner (or a query answer) that has none.
 inline constexpr Point<double, 2> kUnsetUV{-999.0, -999.0};
 
@@ -48,3 +50,5 @@ struct PLYRASCREEN_EXPORT Triangle {
     bool intersectLine(const Point<double, 3>& from, const Point<double, 3>& to, bool allowOutside, double& t,
                        Point<double, 3>& hit, double& s, double& u) const;
 };
+
+} // namespace PlyraScreen

@@ -8,6 +8,8 @@
 #include "Common/XmlText.h"
 #include <cwctype>
 
+namespace PlyraScreen {
+
 namespace XmlHelper {
 namespace {
 
@@ -143,3 +145,5 @@ std::wstring base64DecodeWide(std::wstring_view text) {
 }
 
 } // namespace XmlHelper
+
+} // namespace PlyraScreen

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace PlyraScreen {
+
 // Reading and writing the values of the screen elements. Numbers are read and written in the
 // C locale whatever the process locale is.
 namespace XmlHelper {
@@ -48,3 +50,5 @@ PLYRASCREEN_EXPORT std::wstring base64EncodeWide(std::wstring_view text, std::si
 PLYRASCREEN_EXPORT std::wstring base64DecodeWide(std::wstring_view text);
 
 } // namespace XmlHelper
+
+} // namespace PlyraScreen

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+using namespace PlyraScreen;
+
 using ScreenTest::expectNear;
 
 namespace {

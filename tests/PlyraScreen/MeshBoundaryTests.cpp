@@ -4,6 +4,8 @@
 #include "LogCapture.h"
 #include <gtest/gtest.h>
 
+using namespace PlyraScreen;
+
 using MeshTest::corner;
 using MeshTest::planeGrid;
 using MeshTest::triangle;

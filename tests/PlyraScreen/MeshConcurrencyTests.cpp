@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+using namespace PlyraScreen;
+
 // A built mesh is queried from many threads at once: ray casting, both mappings (whose cache
 // is shared and locked), the grid (its own lock, taken before the mapping lock) and normals.
 TEST(MeshConcurrency, QueriesFromManyThreadsAgreeWithOneThread) {

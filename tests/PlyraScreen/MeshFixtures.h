@@ -8,6 +8,8 @@
 
 namespace MeshTest {
 
+using namespace PlyraScreen;
+
 inline MeshVertex corner(const Point3D& position, const Point2D& uv = kUnsetUV) {
     MeshVertex vertex;
     vertex.position = position;

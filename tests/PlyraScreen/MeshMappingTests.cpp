@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+using namespace PlyraScreen;
+
 using MeshTest::corner;
 using MeshTest::planeGrid;
 using MeshTest::triangle;

@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+using namespace PlyraScreen;
+
 using MeshTest::corner;
 using MeshTest::planeGrid;
 using MeshTest::triangle;

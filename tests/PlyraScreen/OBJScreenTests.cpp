@@ -16,6 +16,8 @@
 #include <sstream>
 #include <unistd.h>
 
+using namespace PlyraScreen;
+
 using ScreenTest::expectNear;
 using ScreenTest::hex;
 using Status = OBJScreen::Status;

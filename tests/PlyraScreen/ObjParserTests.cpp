@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace PlyraScreen;
+
 namespace {
 
 using Face = std::array<std::int32_t, 9>;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+using namespace PlyraScreen;
+
 using ScreenTest::expectNear;
 using ScreenTest::hex;
 

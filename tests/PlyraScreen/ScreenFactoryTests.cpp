@@ -8,6 +8,8 @@
 #include "Common/XmlText.h"
 #include <gtest/gtest.h>
 
+using namespace PlyraScreen;
+
 TEST(ScreenFactory, CreatesEveryCreatableTypeEmpty) {
     for (const char* type : {"class OBJScreen", "class FlatScreen", "class CylinderScreen", "class RuledSurfaceScreen",
                              "class SphericalScreen"}) {

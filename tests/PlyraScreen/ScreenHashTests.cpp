@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+using namespace PlyraScreen;
+
 using ScreenTest::hex;
 
 // Each digest is the SHA-1 of the screen's parameters as consecutive little-endian doubles.

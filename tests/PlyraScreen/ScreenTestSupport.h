@@ -10,6 +10,8 @@
 
 namespace ScreenTest {
 
+using namespace PlyraScreen;
+
 inline std::string hex(const ScreenDataHash& digest) {
     std::string text;
     char buffer[3];

@@ -9,6 +9,8 @@
 #include <random>
 #include <stdexcept>
 
+using namespace PlyraScreen;
+
 using MeshTest::corner;
 using MeshTest::triangle;
 using ScreenTest::expectNear;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <sstream>
 
+using namespace PlyraScreen;
+
 using ScreenTest::hex;
 using ScreenTest::ParsedElement;
 using ScreenTest::written;

@@ -1,6 +1,7 @@
 #include "Transforms/detail/XmlForms.h"
 
-#include "Transforms/detail/TextNumbers.h"
+#include "Common/Numbers.h"
+#include "Common/Tokens.h"
 
 #include "Common/HalvaneException.h"
 #include "Common/XmlText.h"
@@ -27,10 +28,10 @@ int PointElementReader::wholeAttribute(std::wstring_view name, int minimum, int 
     if (!text)
         fail(qualified + L" not specified");
     int value = 0;
-    switch (parseWholeNumber(*text, value)) {
-    case WholeNumber::NotWhole: fail(qualified + L" is not a whole number");
-    case WholeNumber::OutOfRange: fail(qualified + L" out of range");
-    case WholeNumber::Ok: break;
+    switch (Common::parseWholeNumber(*text, value)) {
+    case Common::WholeNumber::NotWhole: fail(qualified + L" is not a whole number");
+    case Common::WholeNumber::OutOfRange: fail(qualified + L" out of range");
+    case Common::WholeNumber::Ok: break;
     }
     if (value < minimum || value > maximum)
         fail(qualified + L" out of range");
@@ -43,13 +44,13 @@ bool PointElementReader::boolAttribute(std::wstring_view name, bool defaultValue
 
 std::vector<PointLine> PointElementReader::pointLines(int count, int numbers, bool withUids) const {
     const std::wstring text = Common::Xml::textContent(*m_element);
-    const std::vector<std::wstring_view> tokens = splitTokens(text);
+    const std::vector<std::wstring_view> tokens = Common::splitTokens(text);
     const std::size_t perPoint = static_cast<std::size_t>(numbers) + (withUids ? 1 : 0);
     if (tokens.size() != perPoint * static_cast<std::size_t>(count)) {
         std::wstring message = m_tag + L": expected ";
-        appendInt(message, count);
+        Common::appendInt(message, count);
         message += L" points, found ";
-        appendInt(message, static_cast<long long>(tokens.size() / perPoint));
+        Common::appendInt(message, static_cast<long long>(tokens.size() / perPoint));
         fail(message);
     }
     std::vector<PointLine> lines(static_cast<std::size_t>(count));
@@ -57,7 +58,7 @@ std::vector<PointLine> PointElementReader::pointLines(int count, int numbers, bo
     for (std::size_t p = 0; p < lines.size(); ++p) {
         const std::wstring_view* token = &tokens[p * perPoint];
         for (int k = 0; k < numbers; ++k) {
-            if (!parseFloatToken(token[k], lines[p].values[static_cast<std::size_t>(k)]))
+            if (!Common::parseFloatToken(token[k], lines[p].values[static_cast<std::size_t>(k)]))
                 fail(m_tag + L": invalid number '" + std::wstring(token[k]) + L"'");
         }
         if (withUids) {
@@ -79,7 +80,7 @@ void appendStartTag(std::wstring& out, int indent, const std::wstring& tag,
         out += L' ';
         out += attribute.first;
         out += L"=\"";
-        appendInt(out, attribute.second);
+        Common::appendInt(out, attribute.second);
         out += L'"';
     }
     out += withUids ? L" uids=\"true\">\n" : L">\n";
@@ -99,7 +100,7 @@ void appendPointLine(std::wstring& out, int indent, std::initializer_list<float>
         if (!first)
             out += L' ';
         first = false;
-        appendFloat(out, number);
+        Common::appendFloat(out, number);
     }
     if (uid) {
         out += L' ';

@@ -3,6 +3,9 @@
 #include "PlyraScreen/OBJScreen.h"
 #include "Common/HalvaneException.h"
 
+using PlyraScreen::IScreenGeometry;
+using PlyraScreen::OBJScreen;
+
 log4cxx::LoggerPtr CustomPlanarScreenToChannelMap::log =
     log4cxx::Logger::getLogger("Plyra.PlyraControl.CustomPlanarScreenToChannelMap");
 

@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
+namespace PlyraScreen {
 class IScreenGeometry;
 class OBJScreen;
+} // namespace PlyraScreen
 
 /// The custom planar layout of one projector: a flat triangle mesh in the channel's pixel
 /// coordinates whose texture coordinates are screen UV, read from an OBJ layout file. This is
@@ -19,24 +21,24 @@ public:
     /// parameterisation raises HalvaneException "screen geometry must be parameterized"; a
     /// file that cannot be read or is not a valid layout raises HalvaneException
     /// "Custom Planar file is missing or invalid:\n" + path + " (err: " + the reason + ")".
-    CustomPlanarScreenToChannelMap(const std::wstring& path, std::shared_ptr<IScreenGeometry> screen);
+    CustomPlanarScreenToChannelMap(const std::wstring& path, std::shared_ptr<PlyraScreen::IScreenGeometry> screen);
     CustomPlanarScreenToChannelMap(const CustomPlanarScreenToChannelMap&) = delete;
     CustomPlanarScreenToChannelMap& operator=(const CustomPlanarScreenToChannelMap&) = delete;
     virtual ~CustomPlanarScreenToChannelMap();
 
-    virtual std::shared_ptr<IScreenGeometry> getScreenGeometry() const { return m_screen; }
+    virtual std::shared_ptr<PlyraScreen::IScreenGeometry> getScreenGeometry() const { return m_screen; }
     /// The layout file's path as given.
     virtual std::wstring getFilename() const { return m_filename; }
     /// The layout mesh; empty (nothing loaded) for an empty path.
-    const OBJScreen& getLayout() const { return *m_layout; }
+    const PlyraScreen::OBJScreen& getLayout() const { return *m_layout; }
     /// (columns, rows) of a sample grid; (0, 0) for a layout read from a file.
     Point<int, 2> getResolution() const { return m_resolution; }
 
     static log4cxx::LoggerPtr log;
 
 private:
-    std::shared_ptr<IScreenGeometry> m_screen;
+    std::shared_ptr<PlyraScreen::IScreenGeometry> m_screen;
     Point<int, 2> m_resolution;
-    std::unique_ptr<OBJScreen> m_layout;
+    std::unique_ptr<PlyraScreen::OBJScreen> m_layout;
     std::wstring m_filename;
 };

@@ -21,6 +21,10 @@
 #include <limits>
 #include <set>
 
+using PlyraScreen::IScreenGeometry;
+using PlyraScreen::ScreenGeometryFactory;
+using PlyraScreen::ScreenGeometryXmlHelper;
+
 using namespace xercesc;
 
 namespace PlyraControl {

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace PlyraScreen {
 class IScreenGeometry;
+} // namespace PlyraScreen
 class PlyraManager;
 
 namespace PlyraControl {
@@ -29,7 +31,7 @@ using SetMap = std::map<PlyraProjectorUID, std::unique_ptr<Set>>;
 /// Groups of adjacent sets of the planar mode, by stack number; the sets are borrowed.
 using StackMap = std::map<int, std::vector<Set*>>;
 /// Makes an empty screen of a type name (the "ClassType" of the screen element).
-using ScreenFactory = std::function<std::shared_ptr<IScreenGeometry>(const std::string&)>;
+using ScreenFactory = std::function<std::shared_ptr<PlyraScreen::IScreenGeometry>(const std::string&)>;
 
 /// The global part of the document: the blend mode and its parameters, the memory location,
 /// the web scene service address, the screen geometry, author attributes and one set per
@@ -113,8 +115,8 @@ public:
     MemoryLocation getMemoryLocation() const { return m_memoryLocation; }
     void setMemoryLocation(const MemoryLocation& location) { m_memoryLocation = location; }
 
-    std::shared_ptr<IScreenGeometry> getScreenGeometryInterface() const { return m_screenGeometry; }
-    void setScreenGeometryInterface(std::shared_ptr<IScreenGeometry> screen) { m_screenGeometry = std::move(screen); }
+    std::shared_ptr<PlyraScreen::IScreenGeometry> getScreenGeometryInterface() const { return m_screenGeometry; }
+    void setScreenGeometryInterface(std::shared_ptr<PlyraScreen::IScreenGeometry> screen) { m_screenGeometry = std::move(screen); }
 
     std::wstring getQXRAddress() const { return m_qxrAddress; }
     void setQXRAddress(const std::wstring& address) { m_qxrAddress = address; }
@@ -186,7 +188,7 @@ private:
     int m_projectorCentricBlendExtrapolationLimit = 7;
     int m_userStackHeightOverride = -1;
     bool m_deprecatedBlendToMask = false;
-    std::shared_ptr<IScreenGeometry> m_screenGeometry;
+    std::shared_ptr<PlyraScreen::IScreenGeometry> m_screenGeometry;
     std::map<std::string, std::string> m_authorAttributes;
 };
 

@@ -26,6 +26,8 @@
 #include <fstream>
 #include <iterator>
 
+using PlyraScreen::ScreenGeometryFactory;
+
 using namespace xercesc;
 namespace D2 = Halvane::DeviceFramework2::Device;
 

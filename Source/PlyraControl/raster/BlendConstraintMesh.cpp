@@ -9,6 +9,11 @@
 #include <cmath>
 #include <set>
 
+using PlyraScreen::IScreenGeometry;
+using PlyraScreen::MeshVertex;
+using PlyraScreen::OBJScreen;
+using PlyraScreen::Triangle;
+
 namespace {
 
 // Far beyond any channel or UV grid; keeps the pixel arithmetic within int.

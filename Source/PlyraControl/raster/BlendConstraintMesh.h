@@ -6,9 +6,11 @@
 #include <memory>
 #include <vector>
 
+namespace PlyraScreen {
 class OBJScreen;
 class IScreenGeometry;
 struct Triangle;
+} // namespace PlyraScreen
 
 /// Constraints made from the triangle mesh of a custom planar layout: the edges of every
 /// triangle are rasterised, and every pixel on an edge takes the value that the layout maps it
@@ -26,7 +28,7 @@ public:
     /// HalvaneException "Cannot create a blender of zero size " for a UV size below 1, "Invalid
     /// Layout Tessaltion" for a layout without triangles, "Invalid Custom Planar Layout File
     /// Specified" for a layout that does not touch the plane y = 0.
-    BlendConstraintMesh(const std::shared_ptr<OBJScreen>& layout, MappingDirection direction,
+    BlendConstraintMesh(const std::shared_ptr<PlyraScreen::OBJScreen>& layout, MappingDirection direction,
                         Point<int, 2> channelSize, Point<int, 2> uvSize);
     ~BlendConstraintMesh() override;
 
@@ -40,14 +42,14 @@ public:
 protected:
     /// The three edges of every triangle (third to first corner, first to second, second to
     /// third) in the direction's coordinates, each edge once whatever its direction.
-    static ConstraintPolylineSet generateEdgeSetsFromTriangles(const std::vector<Triangle>& triangles,
+    static ConstraintPolylineSet generateEdgeSetsFromTriangles(const std::vector<PlyraScreen::Triangle>& triangles,
                                                                MappingDirection direction, Point<int, 2> uvSize);
     /// Adds the two-point edge unless it, or its reverse, is in the set already.
     static void insertEdge(ConstraintPolylineSet& edges, const std::vector<ConstraintPoint>& edge);
     /// The pixels on the edges with the values the layout maps them to; each pixel once, with
     /// the first value found.
     static std::vector<ConstraintPoint> rasterEdgesToSequence(const ConstraintPolylineSet& edges,
-                                                              const IScreenGeometry& layout,
+                                                              const PlyraScreen::IScreenGeometry& layout,
                                                               MappingDirection direction, Point<int, 2> uvSize);
 
 private:

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <unistd.h>
 
+using PlyraScreen::OBJScreen;
+
 using BlendTest::FakeBlendOwner;
 using BlendTest::ParsedXml;
 using BlendTest::TemporaryFolder;

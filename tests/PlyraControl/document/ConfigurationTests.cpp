@@ -16,6 +16,10 @@
 #include <limits>
 #include <thread>
 
+using PlyraScreen::FlatScreen;
+using PlyraScreen::ScreenGeometry;
+using PlyraScreen::ScreenGeometryFactory;
+
 using PlyraControl::Configuration;
 using PlyraControl::MemoryLocation;
 using PlyraControl::Set;

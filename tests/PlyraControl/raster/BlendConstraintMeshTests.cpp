@@ -12,6 +12,10 @@
 #include <sstream>
 #include <unistd.h>
 
+using PlyraScreen::MeshVertex;
+using PlyraScreen::OBJScreen;
+using PlyraScreen::Triangle;
+
 namespace {
 
 std::shared_ptr<OBJScreen> layoutOf(const std::string& text) {

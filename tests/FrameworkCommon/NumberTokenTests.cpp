@@ -1,4 +1,5 @@
-#include "Transforms/detail/TextNumbers.h"
+#include "Common/Numbers.h"
+#include "Common/Tokens.h"
 
 #include "DecimalCommaLocale.h"
 
@@ -8,8 +9,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <locale>
+#include <sstream>
 
-using namespace Halvane::Transforms::detail;
+using namespace Common;
 
 namespace {
 
@@ -21,7 +24,7 @@ struct FloatCase {
 
 } // namespace
 
-TEST(TextNumbers, FloatsRoundTripExactlyUnderADecimalCommaLocale) {
+TEST(NumberTokens, FloatsRoundTripExactlyUnderADecimalCommaLocale) {
     PlyraTest::DecimalCommaLocale locale;
     ASSERT_TRUE(locale.active());
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
@@ -56,7 +59,7 @@ TEST(TextNumbers, FloatsRoundTripExactlyUnderADecimalCommaLocale) {
     }
 }
 
-TEST(TextNumbers, RefusesTokensThatAreNotWholeFloats) {
+TEST(NumberTokens, RefusesTokensThatAreNotWholeFloats) {
     const wchar_t* bad[] = {L"", L"abc", L"1,5", L"1.5x", L"+", L"1e", L"1e50", L"1.5 ", L"\u00b9"};
     for (const wchar_t* token : bad) {
         float value = 7.0f;
@@ -65,7 +68,7 @@ TEST(TextNumbers, RefusesTokensThatAreNotWholeFloats) {
     }
 }
 
-TEST(TextNumbers, ReadsWholeNumbers) {
+TEST(NumberTokens, ReadsWholeNumbers) {
     struct Case {
         const wchar_t* text;
         WholeNumber result;
@@ -87,11 +90,30 @@ TEST(TextNumbers, ReadsWholeNumbers) {
     }
 }
 
-TEST(TextNumbers, SplitsTokensAtRunsOfBlanks) {
+TEST(NumberTokens, SplitsTokensAtRunsOfBlanks) {
     const auto tokens = splitTokens(L"\n\t 1 2\r\n\t-3.5  uid:1 \n");
     ASSERT_EQ(tokens.size(), 4u);
     EXPECT_EQ(tokens[0], L"1");
     EXPECT_EQ(tokens[2], L"-3.5");
     EXPECT_EQ(tokens[3], L"uid:1");
     EXPECT_TRUE(splitTokens(L" \t\r\n").empty());
+}
+
+TEST(NumberTokens, CLocaleScopeWritesAndReadsWithAPointAndRestoresTheStreamLocale) {
+    PlyraTest::DecimalCommaLocale locale;  // compiles the locale and points the C library at it
+    ASSERT_TRUE(locale.active());
+    std::stringstream stream;
+    stream.imbue(std::locale("de_DE.UTF-8"));
+    stream << 0.5 << ' ';
+    {
+        const CLocaleScope classic(stream);
+        stream << 1.5 << ' ';
+        double read = 0.0;
+        std::istringstream in("2.25");
+        const CLocaleScope classicIn(in);
+        in >> read;
+        EXPECT_EQ(read, 2.25);
+    }
+    stream << 3.5;
+    EXPECT_EQ(stream.str(), "0,5 1.5 3,5");
 }
