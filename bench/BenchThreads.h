@@ -17,4 +17,4 @@ private:
     tbb::global_control m_control;
 };
 
-} // namespace PlyraBench
+}  // namespace PlyraBench

@@ -70,7 +70,7 @@ void runBatches(benchmark::State& state, Work work) {
     state.SetItemsProcessed(state.iterations() * (batch / threads) * threads);
 }
 
-} // namespace
+}  // namespace
 
 static void BM_PostEvent(benchmark::State& state) {
     const Event event("context.Calculate Blends", "progress", Severity::Normal, ContextId(1));

@@ -90,4 +90,4 @@ void lookUp(benchmark::State& state) {
 BENCHMARK_TEMPLATE(lookUp, true)->Name("lookUpCached")->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime();
 BENCHMARK_TEMPLATE(lookUp, false)->Name("lookUpThroughTheWarp")->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime();
 
-} // namespace
+}  // namespace

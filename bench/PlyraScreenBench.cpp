@@ -115,9 +115,9 @@ void BM_ScreenNormal(benchmark::State& state, Kind kind) {
     });
 }
 
-} // namespace
+}  // namespace
 
-#define PLYRA_SCREEN_BENCH(function, kind)                                                                  \
+#define PLYRA_SCREEN_BENCH(function, kind)                                                                             \
     BENCHMARK_CAPTURE(function, kind, Kind::kind)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)
 
 PLYRA_SCREEN_BENCH(BM_Intersect, Flat);
@@ -194,10 +194,10 @@ public:
         rtcSetSceneFlags(m_scene, RTC_SCENE_FLAG_ROBUST);
         rtcSetSceneBuildQuality(m_scene, RTC_BUILD_QUALITY_HIGH);
         RTCGeometry geometry = rtcNewGeometry(m_device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0,
-                                                                      RTC_FORMAT_FLOAT3, 16, 3 * triangles.size()));
-        auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0,
-                                                                       RTC_FORMAT_UINT3, 12, triangles.size()));
+        auto* vertices = static_cast<float*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 16, 3 * triangles.size()));
+        auto* indices = static_cast<unsigned*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 12, triangles.size()));
         for (std::size_t i = 0; i < triangles.size(); ++i)
             for (std::size_t k = 0; k < 3; ++k) {
                 const Point3D& p = triangles[i].corners[k].position;
@@ -254,7 +254,8 @@ const DomeFixture& domeOf(int triangles) {
         std::uniform_real_distribution<double> azimuth(0, 2 * M_PI), elevation(0.05, 1.5);
         for (int i = 0; i < 65536; ++i) {
             const double theta = azimuth(random), phi = elevation(random);
-            fixture.directions.emplace_back(std::cos(phi) * std::sin(theta), std::cos(phi) * std::cos(theta), std::sin(phi));
+            fixture.directions.emplace_back(std::cos(phi) * std::sin(theta), std::cos(phi) * std::cos(theta),
+                                            std::sin(phi));
         }
     }
     return fixture;
@@ -280,7 +281,8 @@ void castRays(benchmark::State& state, Cast cast) {
     }
     state.SetItemsProcessed(state.iterations() * kRaysPerIteration);
     state.counters["threads"] = threads;
-    state.counters["hit fraction"] = static_cast<double>(hits.load()) / (static_cast<double>(state.iterations()) * kRaysPerIteration);
+    state.counters["hit fraction"] =
+        static_cast<double>(hits.load()) / (static_cast<double>(state.iterations()) * kRaysPerIteration);
 }
 
 void BM_MeshScreenIntersect(benchmark::State& state) {
@@ -306,20 +308,23 @@ void meshSizes(benchmark::internal::Benchmark* b) {
 class ObjFile {
 public:
     ObjFile() {
-        m_path = (std::filesystem::temp_directory_path() / ("plyra-bench-" + std::to_string(::getpid()) + ".obj")).string();
+        m_path =
+            (std::filesystem::temp_directory_path() / ("plyra-bench-" + std::to_string(::getpid()) + ".obj")).string();
         std::ofstream out(m_path, std::ios::binary);
         const int n = 1030;
         char line[128];
         out << "vn 0 0 1\n";
         for (int j = 0; j <= n; ++j)
             for (int i = 0; i <= n; ++i) {
-                out.write(line, std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", i * 0.01, j * 0.01, 0.001 * ((i * j) % 97)));
+                out.write(line, std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", i * 0.01, j * 0.01,
+                                              0.001 * ((i * j) % 97)));
                 out.write(line, std::snprintf(line, sizeof line, "vt %.6f %.6f\n", double(i) / n, double(j) / n));
             }
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < n; ++i) {
                 const int a = j * (n + 1) + i + 1, b = a + 1, c = a + n + 2, d = a + n + 1;
-                out.write(line, std::snprintf(line, sizeof line, "f %d/%d/1 %d/%d/1 %d/%d/1 %d/%d/1\n", a, a, b, b, c, c, d, d));
+                out.write(line, std::snprintf(line, sizeof line, "f %d/%d/1 %d/%d/1 %d/%d/1 %d/%d/1\n", a, a, b, b, c,
+                                              c, d, d));
             }
         out.close();
         m_bytes = static_cast<long long>(std::filesystem::file_size(m_path));
@@ -373,7 +378,7 @@ void BM_TinyObjLoader(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * file.bytes());
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_MeshScreenIntersect)->Apply(meshSizes);
 BENCHMARK(BM_BareEmbreeIntersect)->Apply(meshSizes);

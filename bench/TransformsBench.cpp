@@ -67,7 +67,7 @@ std::vector<Point<double, 2>> targets(const RadialBasisFunction& f, int count) {
     return list;
 }
 
-} // namespace
+}  // namespace
 
 // One forward evaluation; "per_centre" is the time of one kernel term.
 static void TpsForward(benchmark::State& state) {
@@ -93,7 +93,7 @@ static void TpsFactorisation(benchmark::State& state) {
     const RadialBasisFunction source = displacedGrid(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        RadialBasisFunction f(source); // unsolved source: the copy starts unsolved too
+        RadialBasisFunction f(source);  // unsolved source: the copy starts unsolved too
         state.ResumeTiming();
         f.doThinPlateSpline();
     }
@@ -156,7 +156,7 @@ static void MeshReverse(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(1)));
     const Mesh mesh = displacedMesh(static_cast<int>(state.range(0)));
     const VectorField& field = mesh.getReverseMesh();
-    field.map(1, 1); // builds the cell index
+    field.map(1, 1);  // builds the cell index
     for (auto _ : state) {
         parallelRows(256, [&](int r) {
             for (int c = 0; c < 256; ++c)

@@ -17,4 +17,4 @@ COMMON_LOCAL std::string base64Encode(std::string_view bytes);
 /// group of two or three characters gives one or two bytes, a single one left over nothing.
 COMMON_LOCAL std::string base64Decode(std::string_view text);
 
-} // namespace Common
+}  // namespace Common

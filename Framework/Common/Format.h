@@ -75,19 +75,23 @@ inline Arg makeArg(const wchar_t* value) {
     a.wide = value ? std::wstring_view(value) : std::wstring_view(L"(null)");
     return a;
 }
-inline Arg makeArg(wchar_t* value) { return makeArg(static_cast<const wchar_t*>(value)); }
+inline Arg makeArg(wchar_t* value) {
+    return makeArg(static_cast<const wchar_t*>(value));
+}
 inline Arg makeArg(const char* value) {
     Arg a;
     a.kind = Arg::Narrow;
     a.narrow = value ? std::string_view(value) : std::string_view("(null)");
     return a;
 }
-inline Arg makeArg(char* value) { return makeArg(static_cast<const char*>(value)); }
+inline Arg makeArg(char* value) {
+    return makeArg(static_cast<const char*>(value));
+}
 
 COMMON_LOCAL std::wstring formatWide(std::wstring_view pattern, const Arg* args, std::size_t count);
 COMMON_LOCAL std::string formatNarrow(std::string_view pattern, const Arg* args, std::size_t count);
 
-} // namespace FormatDetail
+}  // namespace FormatDetail
 
 /// Formats a printf-style wide pattern: formatWString(L"%s|%d|%f", L"a", 7, 1.5) is "a|7|1.500000".
 template <typename... Args>
@@ -111,7 +115,7 @@ std::string formatString(std::string_view pattern, const Args&... args) {
     }
 }
 
-} // namespace Common
+}  // namespace Common
 
 // The name the rest of the system uses.
 using Common::formatWString;

@@ -28,10 +28,9 @@ std::string HalvaneExceptionBase::fullMessageUtf8() const {
     return Common::wStringToMultiByte(fullMessage(), Common::CodePageUtf8);
 }
 
-#define HALVANE_DEFINE_KIND(Kind, Base)                                                        \
-    Kind::Kind(std::string file, int line, std::wstring message)                              \
-        : Base(std::move(file), line, std::move(message)) {}                                  \
-    Kind::Kind(std::wstring message) : Base(std::move(message)) {}                            \
+#define HALVANE_DEFINE_KIND(Kind, Base)                                                                                \
+    Kind::Kind(std::string file, int line, std::wstring message) : Base(std::move(file), line, std::move(message)) {}  \
+    Kind::Kind(std::wstring message) : Base(std::move(message)) {}                                                     \
     Kind::~Kind() = default;
 
 HALVANE_DEFINE_KIND(HalvaneException, HalvaneExceptionBase)

@@ -16,4 +16,4 @@ inline std::int64_t monotonicMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(MonotonicClock::now().time_since_epoch()).count();
 }
 
-} // namespace Common
+}  // namespace Common

@@ -51,7 +51,7 @@ std::string terminated(std::string_view text) {
     return std::string(nul == std::string_view::npos ? text : text.substr(0, nul));
 }
 
-} // namespace
+}  // namespace
 
 std::wstring numberToWString(double value) {
     return formatWString(L"%g", value);
@@ -93,8 +93,10 @@ long long parseLongLong(std::wstring_view text, std::size_t* consumed, int base)
 
 int parseInt(std::string_view text, std::size_t* consumed, int base) {
     const long long value = parseLongLong(text, consumed, base);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(value);
 }
 
@@ -161,4 +163,4 @@ WholeNumber parseWholeNumber(std::wstring_view text, int& value) {
     return WholeNumber::Ok;
 }
 
-} // namespace Common
+}  // namespace Common

@@ -81,4 +81,4 @@ public:
     CStringStream() { imbue(std::locale::classic()); }
 };
 
-} // namespace Common
+}  // namespace Common

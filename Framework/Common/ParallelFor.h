@@ -33,7 +33,7 @@ inline void acquire(void* token) {
 #endif
 }
 
-} // namespace ParallelDetail
+}  // namespace ParallelDetail
 
 /// Runs body(range) over [begin, end) split into ranges of at least `grain` indices.
 template <typename Body>
@@ -59,4 +59,4 @@ void parallelFor(int begin, int end, const Body& body) {
     });
 }
 
-} // namespace Common
+}  // namespace Common

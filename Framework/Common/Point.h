@@ -26,9 +26,21 @@ struct Point<T, 2> {
     constexpr Point operator-() const { return {-x, -y}; }
     constexpr Point operator*(T s) const { return {x * s, y * s}; }
     constexpr Point operator/(T s) const { return {x / s, y / s}; }
-    constexpr Point& operator+=(const Point& o) { x += o.x; y += o.y; return *this; }
-    constexpr Point& operator-=(const Point& o) { x -= o.x; y -= o.y; return *this; }
-    constexpr Point& operator*=(T s) { x *= s; y *= s; return *this; }
+    constexpr Point& operator+=(const Point& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Point& operator-=(const Point& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    constexpr Point& operator*=(T s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
 
     constexpr bool operator==(const Point& o) const { return x == o.x && y == o.y; }
     constexpr bool operator!=(const Point& o) const { return !(*this == o); }
@@ -59,9 +71,24 @@ struct Point<T, 3> {
     constexpr Point operator-() const { return {-x, -y, -z}; }
     constexpr Point operator*(T s) const { return {x * s, y * s, z * s}; }
     constexpr Point operator/(T s) const { return {x / s, y / s, z / s}; }
-    constexpr Point& operator+=(const Point& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Point& operator-=(const Point& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Point& operator*=(T s) { x *= s; y *= s; z *= s; return *this; }
+    constexpr Point& operator+=(const Point& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Point& operator-=(const Point& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Point& operator*=(T s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
 
     constexpr bool operator==(const Point& o) const { return x == o.x && y == o.y && z == o.z; }
     constexpr bool operator!=(const Point& o) const { return !(*this == o); }
@@ -71,14 +98,14 @@ struct Point<T, 3> {
     }
 
     constexpr T dot(const Point& o) const { return x * o.x + y * o.y + z * o.z; }
-    constexpr Point cross(const Point& o) const {
-        return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
-    }
+    constexpr Point cross(const Point& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
     T length() const { return static_cast<T>(std::sqrt(static_cast<double>(dot(*this)))); }
 };
 
 template <typename T, int N>
-constexpr Point<T, N> operator*(T s, const Point<T, N>& p) { return p * s; }
+constexpr Point<T, N> operator*(T s, const Point<T, N>& p) {
+    return p * s;
+}
 
 using Point2I = Point<int, 2>;
 using Point2F = Point<float, 2>;

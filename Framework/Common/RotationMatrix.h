@@ -35,11 +35,10 @@ inline Matrix3x3 multiply(const Matrix3x3& left, const Matrix3x3& right) {
 
 /// The matrix applied to the column vector p.
 inline Point<double, 3> multiply(const Matrix3x3& m, const Point<double, 3>& p) {
-    return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z,
-            m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,
+    return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z, m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z,
             m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z};
 }
 
-} // namespace Common
+}  // namespace Common
 
 using Common::rotationMatrixAboutAxis;

@@ -34,7 +34,7 @@ std::vector<ExceptionHandler> handlersSnapshot() {
     return list.handlers;
 }
 
-} // namespace
+}  // namespace
 
 void addExceptionHandler(ExceptionHandler handler) {
     if (!handler)
@@ -85,4 +85,4 @@ std::string exceptionToString(std::exception_ptr exception) noexcept {
     return exceptionText(exception);
 }
 
-} // namespace RunCatch
+}  // namespace RunCatch

@@ -40,4 +40,4 @@ bool run(Body&& body) {
     }
 }
 
-} // namespace RunCatch
+}  // namespace RunCatch

@@ -37,4 +37,4 @@ std::vector<std::wstring_view> splitTokens(std::wstring_view text) {
     return tokens;
 }
 
-} // namespace Common
+}  // namespace Common

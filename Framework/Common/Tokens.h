@@ -19,4 +19,4 @@ constexpr bool isBlank(wchar_t c) {
 /// The tokens of a text, split at runs of blanks; views into `text`.
 COMMON_LOCAL std::vector<std::wstring_view> splitTokens(std::wstring_view text);
 
-} // namespace Common
+}  // namespace Common

@@ -48,13 +48,17 @@ char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         value = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;  // no encoded surrogates
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;  // no encoded surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         value = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
     } else {
         return Replacement;
     }
@@ -74,15 +78,16 @@ char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
 }
 
 // The upper half of Windows-1252; 0 marks the five undefined positions.
-constexpr char16_t Windows1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+constexpr char16_t Windows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                          0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 bool isUtf8CodePage(unsigned codePage) {
     return codePage == CodePageUtf8 || codePage == CodePageActive;
 }
 
-} // namespace
+}  // namespace
 
 std::wstring utf8ToWide(std::string_view text) {
     std::wstring out;
@@ -153,20 +158,15 @@ std::wstring multiByteToWString(std::string_view text, unsigned codePage) {
     for (char ch : text) {
         const auto b = static_cast<unsigned char>(ch);
         switch (codePage) {
-        case CodePageAscii:
-            out += static_cast<wchar_t>(b < 0x80 ? b : Replacement);
-            break;
-        case CodePageLatin1:
-            out += static_cast<wchar_t>(b);
-            break;
+        case CodePageAscii: out += static_cast<wchar_t>(b < 0x80 ? b : Replacement); break;
+        case CodePageLatin1: out += static_cast<wchar_t>(b); break;
         case CodePageWindows1252:
             if (b >= 0x80 && b < 0xA0)
                 out += static_cast<wchar_t>(Windows1252High[b - 0x80] ? Windows1252High[b - 0x80] : Replacement);
             else
                 out += static_cast<wchar_t>(b);
             break;
-        default:
-            return {};
+        default: return {};
         }
     }
     return out;
@@ -188,10 +188,12 @@ std::string wStringToMultiByte(std::wstring_view text, unsigned codePage) {
         char mapped = '?';
         switch (codePage) {
         case CodePageAscii:
-            if (c < 0x80) mapped = static_cast<char>(c);
+            if (c < 0x80)
+                mapped = static_cast<char>(c);
             break;
         case CodePageLatin1:
-            if (c < 0x100) mapped = static_cast<char>(c);
+            if (c < 0x100)
+                mapped = static_cast<char>(c);
             break;
         case CodePageWindows1252:
             if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
@@ -202,12 +204,11 @@ std::string wStringToMultiByte(std::wstring_view text, unsigned codePage) {
                         mapped = static_cast<char>(0x80 + i);
             }
             break;
-        default:
-            return {};
+        default: return {};
         }
         out += mapped;
     }
     return out;
 }
 
-} // namespace Common
+}  // namespace Common

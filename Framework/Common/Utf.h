@@ -9,7 +9,7 @@
 namespace Common {
 
 /// Code pages that callers name, with the numbers of the original platform.
-constexpr unsigned CodePageActive = 0;    // the "ANSI" code page: UTF-8 on this system
+constexpr unsigned CodePageActive = 0;  // the "ANSI" code page: UTF-8 on this system
 constexpr unsigned CodePageAscii = 20127;
 constexpr unsigned CodePageLatin1 = 28591;
 constexpr unsigned CodePageWindows1252 = 1252;
@@ -37,4 +37,4 @@ COMMON_LOCAL std::wstring multiByteToWString(std::string_view text);
 /// An unknown code page gives an empty text.
 COMMON_LOCAL std::string wStringToMultiByte(std::wstring_view text, unsigned codePage);
 
-} // namespace Common
+}  // namespace Common

@@ -15,14 +15,13 @@ std::uint64_t number(const std::string& text) {
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::stoi(text)));
 }
 
-} // namespace
+}  // namespace
 
 Version::Version(const std::string& text) {
     std::string digits;
     digits.reserve(text.size());
-    std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) {
-        return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
-    });
+    std::copy_if(text.begin(), text.end(), std::back_inserter(digits),
+                 [](char c) { return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')); });
     if (digits.empty())
         return;
 
@@ -52,4 +51,4 @@ std::string Version::toString() const {
     return std::to_string(m_major) + "." + std::to_string(m_minor) + "." + std::to_string(m_patch);
 }
 
-} // namespace Halvane
+}  // namespace Halvane

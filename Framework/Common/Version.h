@@ -30,4 +30,4 @@ private:
     std::uint64_t m_patch = 0;
 };
 
-} // namespace Halvane
+}  // namespace Halvane

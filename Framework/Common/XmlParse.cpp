@@ -80,7 +80,7 @@ DocumentPtr parseBuffer(std::string_view utf8) {
     return document;
 }
 
-} // namespace
+}  // namespace
 
 void ensureInitialized() {
     static std::once_flag once;
@@ -138,4 +138,4 @@ std::string serialize(const DOMNode& node) {
     return std::string(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
 }
 
-} // namespace Common::Xml
+}  // namespace Common::Xml

@@ -36,4 +36,4 @@ COMMON_LOCAL DocumentPtr parseFile(const std::string& path);
 /// Writes a node (and its children) as UTF-8 text, without an XML declaration.
 COMMON_LOCAL std::string serialize(const xercesc::DOMNode& node);
 
-} // namespace Common::Xml
+}  // namespace Common::Xml

@@ -79,7 +79,8 @@ std::optional<std::wstring> attribute(const DOMElement& element, std::wstring_vi
     return toWString(node->getValue());
 }
 
-std::wstring requiredAttribute(const DOMElement& element, std::wstring_view name, const std::wstring& messageIfMissing) {
+std::wstring requiredAttribute(const DOMElement& element, std::wstring_view name,
+                               const std::wstring& messageIfMissing) {
     auto value = attribute(element, name);
     if (!value)
         HALVANE_THROW(HalvaneParseException, messageIfMissing);
@@ -98,7 +99,8 @@ int requiredIntAttribute(const DOMElement& element, std::wstring_view name, cons
     return parseInt(requiredAttribute(element, name, messageIfMissing));
 }
 
-double requiredDoubleAttribute(const DOMElement& element, std::wstring_view name, const std::wstring& messageIfMissing) {
+double requiredDoubleAttribute(const DOMElement& element, std::wstring_view name,
+                               const std::wstring& messageIfMissing) {
     return parseDouble(requiredAttribute(element, name, messageIfMissing));
 }
 
@@ -138,4 +140,4 @@ DOMElement* nextSiblingElement(const DOMNode& node) {
     return nullptr;
 }
 
-} // namespace Common::Xml
+}  // namespace Common::Xml

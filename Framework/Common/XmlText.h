@@ -64,4 +64,4 @@ COMMON_LOCAL xercesc::DOMElement* firstChildElement(const xercesc::DOMNode& pare
 /// The next sibling element of any name, or null.
 COMMON_LOCAL xercesc::DOMElement* nextSiblingElement(const xercesc::DOMNode& node);
 
-} // namespace Common::Xml
+}  // namespace Common::Xml

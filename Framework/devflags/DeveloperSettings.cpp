@@ -6,12 +6,24 @@ std::atomic<Provider*> Provider::s_instance{nullptr};
 
 Provider::~Provider() = default;
 
-std::wstring Provider::getValue(const char*, const std::wstring& defaultValue) const { return defaultValue; }
-std::string Provider::getValue(const char*, const std::string& defaultValue) const { return defaultValue; }
-double Provider::getValue(const char*, double defaultValue) const { return defaultValue; }
-int Provider::getValue(const char*, int defaultValue) const { return defaultValue; }
-bool Provider::getValue(const char*, bool defaultValue) const { return defaultValue; }
-bool Provider::exists(const char*) const { return false; }
+std::wstring Provider::getValue(const char*, const std::wstring& defaultValue) const {
+    return defaultValue;
+}
+std::string Provider::getValue(const char*, const std::string& defaultValue) const {
+    return defaultValue;
+}
+double Provider::getValue(const char*, double defaultValue) const {
+    return defaultValue;
+}
+int Provider::getValue(const char*, int defaultValue) const {
+    return defaultValue;
+}
+bool Provider::getValue(const char*, bool defaultValue) const {
+    return defaultValue;
+}
+bool Provider::exists(const char*) const {
+    return false;
+}
 void Provider::setValue(const char*, const std::wstring&) {}
 void Provider::setValue(const char*, const std::string&) {}
 void Provider::setValue(const char*, double) {}
@@ -27,4 +39,4 @@ void Provider::setInstance(Provider* provider) {
     s_instance.store(provider, std::memory_order_release);
 }
 
-} // namespace DeveloperSettings
+}  // namespace DeveloperSettings

@@ -55,8 +55,7 @@ public:
     using DefaultFunction = std::function<T()>;
 
     explicit Setting(const char* key) : m_key(key), m_default([] { return T{}; }) {}
-    Setting(const char* key, const T& defaultValue)
-        : m_key(key), m_default([defaultValue] { return defaultValue; }) {}
+    Setting(const char* key, const T& defaultValue) : m_key(key), m_default([defaultValue] { return defaultValue; }) {}
     Setting(const char* key, DefaultFunction defaultFunction) : m_key(key), m_default(std::move(defaultFunction)) {}
 
     /// The provider's value for the key, else the default. The default function runs at
@@ -101,18 +100,33 @@ public:
     }
 };
 
-} // namespace Detail
+}  // namespace Detail
 
 /// A switch (default false).
-class Boolean : public Detail::Setting<bool> { public: using Setting::Setting; };
+class Boolean : public Detail::Setting<bool> {
+public:
+    using Setting::Setting;
+};
 /// A 32-bit integer (default 0).
-class Integer : public Detail::Setting<int> { public: using Setting::Setting; };
+class Integer : public Detail::Setting<int> {
+public:
+    using Setting::Setting;
+};
 /// A floating-point value (default 0.0).
-class Double : public Detail::Setting<double> { public: using Setting::Setting; };
+class Double : public Detail::Setting<double> {
+public:
+    using Setting::Setting;
+};
 /// A narrow text (default empty).
-class String : public Detail::Setting<std::string> { public: using Setting::Setting; };
+class String : public Detail::Setting<std::string> {
+public:
+    using Setting::Setting;
+};
 /// A wide text (default empty).
-class WString : public Detail::Setting<std::wstring> { public: using Setting::Setting; };
+class WString : public Detail::Setting<std::wstring> {
+public:
+    using Setting::Setting;
+};
 
 // Settings declared with the interface: every library that includes it holds its own
 // instances, and all instances of one key read the same stored value.
@@ -121,15 +135,30 @@ static const Boolean enableTimingProfileLogging("enableTimingProfileLogging");
 static const String loggingImageDirectory("logging.ImageDirectory");
 static const WString loggingImageDirectoryW("logging.ImageDirectory");
 
-} // namespace DeveloperSettings
+}  // namespace DeveloperSettings
 
 // Developer settings that can also be written and removed again.
 namespace DeveloperConfig {
 
-class Boolean : public DeveloperSettings::Detail::Writable<DeveloperSettings::Boolean> { public: using Writable::Writable; };
-class Integer : public DeveloperSettings::Detail::Writable<DeveloperSettings::Integer> { public: using Writable::Writable; };
-class Double : public DeveloperSettings::Detail::Writable<DeveloperSettings::Double> { public: using Writable::Writable; };
-class String : public DeveloperSettings::Detail::Writable<DeveloperSettings::String> { public: using Writable::Writable; };
-class WString : public DeveloperSettings::Detail::Writable<DeveloperSettings::WString> { public: using Writable::Writable; };
+class Boolean : public DeveloperSettings::Detail::Writable<DeveloperSettings::Boolean> {
+public:
+    using Writable::Writable;
+};
+class Integer : public DeveloperSettings::Detail::Writable<DeveloperSettings::Integer> {
+public:
+    using Writable::Writable;
+};
+class Double : public DeveloperSettings::Detail::Writable<DeveloperSettings::Double> {
+public:
+    using Writable::Writable;
+};
+class String : public DeveloperSettings::Detail::Writable<DeveloperSettings::String> {
+public:
+    using Writable::Writable;
+};
+class WString : public DeveloperSettings::Detail::Writable<DeveloperSettings::WString> {
+public:
+    using Writable::Writable;
+};
 
-} // namespace DeveloperConfig
+}  // namespace DeveloperConfig

@@ -23,7 +23,7 @@ std::int64_t toMilliseconds(std::int64_t nanoseconds) {
     return nanoseconds / 1000000;
 }
 
-} // namespace
+}  // namespace
 
 Instrumentation::Instrumentation(std::string name, bool enabled, MessageHandler handler)
     : m_name(std::move(name)), m_handler(std::move(handler)), m_enabled(enabled) {

@@ -88,7 +88,7 @@ void sampleStep(const TimingProfileSampleFunction* collector, const TimingProfil
     }
 }
 
-} // namespace
+}  // namespace
 
 void collectTimingProfileSample(TimingProfileSampleFunction collector, const std::string& step,
                                 TimingProfileOperation operation) {

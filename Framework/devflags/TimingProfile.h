@@ -53,7 +53,9 @@ public:
     void setProfile(const TimingProfile& profile);
     /// Sleeps the calling thread for the rest of the step's average, or records the overrun.
     void emulateProfile(const std::string& step, std::int64_t actualMilliseconds);
-    void operator()(const std::string& step, std::int64_t actualMilliseconds) { emulateProfile(step, actualMilliseconds); }
+    void operator()(const std::string& step, std::int64_t actualMilliseconds) {
+        emulateProfile(step, actualMilliseconds);
+    }
     TimingProfile extractErrorProfile() const;
 
 private:
@@ -72,11 +74,10 @@ DEVFLAGS_EXPORT void collectTimingProfileSample(TimingProfileSampleFunction coll
 DEVFLAGS_EXPORT void collectTimingProfileSample(TimingProfileSampleFunction collector, const std::string& step,
                                                 bool enable, TimingProfileOperation operation);
 DEVFLAGS_EXPORT void collectTimingProfileSampleAndEmulate(TimingProfileSampleFunction collector,
-                                                          TimingProfileSampleFunction emulator,
-                                                          const std::string& step, TimingProfileOperation operation);
-DEVFLAGS_EXPORT void collectTimingProfileSampleAndEmulate(TimingProfileSampleFunction collector,
-                                                          TimingProfileSampleFunction emulator,
-                                                          const std::string& step, bool enable,
+                                                          TimingProfileSampleFunction emulator, const std::string& step,
                                                           TimingProfileOperation operation);
+DEVFLAGS_EXPORT void collectTimingProfileSampleAndEmulate(TimingProfileSampleFunction collector,
+                                                          TimingProfileSampleFunction emulator, const std::string& step,
+                                                          bool enable, TimingProfileOperation operation);
 DEVFLAGS_EXPORT void emulateTimingProfile(TimingProfileSampleFunction emulator, const std::string& step,
                                           TimingProfileOperation operation);

@@ -21,7 +21,7 @@ void post(Event&& event) {
     getGlobalMediator().addEvent(std::move(event));
 }
 
-} // namespace
+}  // namespace
 
 // --- HackWString ------------------------------------------------------------------
 
@@ -77,13 +77,34 @@ void Context::HackWString::assign(const wchar_t* text, std::size_t length) {
 
 // --- Context --------------------------------------------------------------------------
 
-const std::string& Context::namePrefixId() { static const std::string text("context."); return text; }
-const std::string& Context::beginEventMessageId() { static const std::string text("begin"); return text; }
-const std::string& Context::endEventMessageId() { static const std::string text("end"); return text; }
-const std::string& Context::addEventMessageId() { static const std::string text("add"); return text; }
-const std::string& Context::settingExpectationsMessageId() { static const std::string text("expect"); return text; }
-const std::string& Context::progressEventMessageId() { static const std::string text("progress"); return text; }
-const std::string& Context::expectationsDescriptor() { static const std::string text("context.__expectations"); return text; }
+const std::string& Context::namePrefixId() {
+    static const std::string text("context.");
+    return text;
+}
+const std::string& Context::beginEventMessageId() {
+    static const std::string text("begin");
+    return text;
+}
+const std::string& Context::endEventMessageId() {
+    static const std::string text("end");
+    return text;
+}
+const std::string& Context::addEventMessageId() {
+    static const std::string text("add");
+    return text;
+}
+const std::string& Context::settingExpectationsMessageId() {
+    static const std::string text("expect");
+    return text;
+}
+const std::string& Context::progressEventMessageId() {
+    static const std::string text("progress");
+    return text;
+}
+const std::string& Context::expectationsDescriptor() {
+    static const std::string text("context.__expectations");
+    return text;
+}
 
 ContextId Context::reserveOne() {
     return ReservedIds::reserveContextIds(1).takeNext();
@@ -149,8 +170,8 @@ Context::~Context() {
         post(std::move(end));
     } catch (...) {
         // A destructor must not throw; the end of the journal scope is lost, say so.
-        LOG4CXX_ERROR(logger, "End of journal context \"" << m_name << "\" not posted: "
-                                                         << RunCatch::exceptionText(std::current_exception()));
+        LOG4CXX_ERROR(logger, "End of journal context \""
+                                  << m_name << "\" not posted: " << RunCatch::exceptionText(std::current_exception()));
     }
 }
 
@@ -217,5 +238,5 @@ void yo(std::string_view descriptor, std::string message, Severity severity) {
     post(Event(std::string(descriptor), std::move(message), severity));
 }
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

@@ -155,5 +155,5 @@ struct JOURNALING_EXPORT ContextBridge {
 /// Posts one free-standing event in the calling thread's current context.
 JOURNALING_EXPORT void yo(std::string_view descriptor, std::string message, Severity severity);
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

@@ -42,5 +42,5 @@ std::size_t ContextStacks::threadCount() const {
     return m_stacks.size();
 }
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

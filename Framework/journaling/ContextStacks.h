@@ -37,5 +37,5 @@ private:
     std::map<std::thread::id, std::vector<ContextId>> m_stacks;  // guarded by m_mutex
 };
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

@@ -16,10 +16,7 @@ Event::Event(std::string descriptor, std::string message, Severity severity)
     : Event(std::move(descriptor), std::move(message), severity, ContextStacks::instance().current()) {}
 
 Event::Event(std::string descriptor, std::string message, Severity severity, ContextId contextId)
-    : m_descriptor(std::move(descriptor)),
-      m_message(std::move(message)),
-      m_severity(severity),
-      m_contextId(contextId),
+    : m_descriptor(std::move(descriptor)), m_message(std::move(message)), m_severity(severity), m_contextId(contextId),
       m_timeStamp(now()) {}
 
 TimeStamp Event::now() {
@@ -29,5 +26,5 @@ TimeStamp Event::now() {
     return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

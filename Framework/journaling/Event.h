@@ -17,9 +17,9 @@ using ContextId = StrongId<std::uint32_t, Context>;
 
 /// How much an event matters. Only the values are fixed.
 enum class Severity : std::int32_t {
-    Normal = 0,   ///< events of contexts (begin, end, add, expect) and progress
-    Note = -1,    ///< free-standing notes and warnings
-    Stop = -2,    ///< reserved for the mediator's stop request
+    Normal = 0,  ///< events of contexts (begin, end, add, expect) and progress
+    Note = -1,   ///< free-standing notes and warnings
+    Stop = -2,   ///< reserved for the mediator's stop request
 };
 
 /// A point of the system clock in 100-nanosecond ticks since 1970-01-01 UTC.
@@ -64,5 +64,5 @@ private:
     std::int32_t m_secondNumber = 0;
 };
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

@@ -18,5 +18,5 @@ public:
     virtual void nonBlockingNotify(const Event& event) = 0;
 };
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

@@ -26,7 +26,7 @@ bool prefixMatches(std::string_view prefix, std::string_view text) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-} // namespace
+}  // namespace
 
 IListener::~IListener() = default;
 
@@ -121,8 +121,9 @@ void Mediator::notifyListeners(const Event& event) {
         try {
             listener->nonBlockingNotify(event);
         } catch (...) {
-            LOG4CXX_ERROR(logger, "Journal listener failed on event \"" << event.getDescriptor() << "\": "
-                                                                        << RunCatch::exceptionText(std::current_exception()));
+            LOG4CXX_ERROR(logger, "Journal listener failed on event \""
+                                      << event.getDescriptor()
+                                      << "\": " << RunCatch::exceptionText(std::current_exception()));
         }
     }
 }
@@ -230,5 +231,5 @@ Mediator& getGlobalMediator() {
     return mediator;
 }
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

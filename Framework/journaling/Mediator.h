@@ -102,5 +102,5 @@ private:
 /// The process-wide mediator, made on first use and stopped when the library unloads.
 JOURNALING_EXPORT Mediator& getGlobalMediator();
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

@@ -116,5 +116,5 @@ bool ProgressMonitor::isActiveContext(ContextId id) const {
     return m_contexts.count(id) != 0;
 }
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

@@ -53,5 +53,5 @@ private:
     std::map<ContextId, Record> m_contexts;  // guarded by m_mutex
 };
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

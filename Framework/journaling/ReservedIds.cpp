@@ -48,5 +48,5 @@ std::pair<std::uint32_t, std::uint32_t> ReservedIds::range() const {
     return {m_next.load(), m_end};
 }
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

@@ -40,5 +40,5 @@ private:
     std::uint32_t m_end = 0;
 };
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

@@ -25,5 +25,5 @@ private:
     T m_value{};
 };
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

@@ -61,7 +61,7 @@ Communicator* buildEthernet(const DOMElement& element) {
     return new EthernetCommunicator(*host, *port);
 }
 
-} // namespace
+}  // namespace
 
 namespace ClientFactory {
 
@@ -113,4 +113,4 @@ Communicator* createCommunicator(const CommunicatorTemplate& communicatorTemplat
     return nullptr;
 }
 
-} // namespace ClientFactory
+}  // namespace ClientFactory

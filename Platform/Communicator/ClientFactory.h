@@ -18,9 +18,9 @@ PLATFORMCOMMUNICATOR_EXPORT Communicator* buildCommunicator(const xercesc::DOMNo
 PLATFORMCOMMUNICATOR_EXPORT Communicator* copyCommunicator(const Communicator* communicator);
 /// A TCP communicator; `connectTimeoutMs` -1 means 4000 ms.
 PLATFORMCOMMUNICATOR_EXPORT Communicator* createEthernetCommunicator(const std::wstring& host, int port,
-                                                                    int connectTimeoutMs = -1);
+                                                                     int connectTimeoutMs = -1);
 /// From the template's XML when it has one; else an ETHERNET template's "host:port" location.
 /// Null when neither describes a communicator.
 PLATFORMCOMMUNICATOR_EXPORT Communicator* createCommunicator(const CommunicatorTemplate& communicatorTemplate);
 
-} // namespace ClientFactory
+}  // namespace ClientFactory

@@ -11,7 +11,7 @@ Communicator* required(Communicator* communicator) {
     return communicator;
 }
 
-} // namespace
+}  // namespace
 
 Connector::Connector(Communicator* communicator)
     : m_communicator(required(communicator)), m_lock(m_communicator->exchangeLock()) {

@@ -57,12 +57,13 @@ struct AddressListDeleter {
     void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
 };
 
-} // namespace
+}  // namespace
 
 const std::wstring EthernetCommunicator::typeName = L"ETHERNET";
 
 EthernetCommunicator::EthernetCommunicator(const std::wstring& host, int port, int connectTimeoutMs)
-    : m_host(host), m_port(port), m_connectTimeoutMs(connectTimeoutMs < 0 ? kDefaultConnectTimeoutMs : connectTimeoutMs) {}
+    : m_host(host), m_port(port),
+      m_connectTimeoutMs(connectTimeoutMs < 0 ? kDefaultConnectTimeoutMs : connectTimeoutMs) {}
 
 EthernetCommunicator::~EthernetCommunicator() {
     disconnect();
@@ -98,7 +99,8 @@ void EthernetCommunicator::connectInternal() {
     const auto deadline = Common::MonotonicClock::now() + std::chrono::milliseconds(m_connectTimeoutMs);
     int lastError = ETIMEDOUT;
     for (const addrinfo* address = addresses.get(); address; address = address->ai_next) {
-        const int socket = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
+        const int socket =
+            ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
         if (socket < 0) {
             lastError = errno;
             continue;
@@ -127,7 +129,8 @@ void EthernetCommunicator::connectInternal() {
         if (remainingMs(deadline) == 0)
             break;
     }
-    HALVANE_THROW(DeviceNotConnectedException, L"Unable to connect to " + getLocationDes() + L": " + errorText(lastError));
+    HALVANE_THROW(DeviceNotConnectedException,
+                  L"Unable to connect to " + getLocationDes() + L": " + errorText(lastError));
 }
 
 void EthernetCommunicator::disconnectInternal() {
@@ -159,7 +162,8 @@ int EthernetCommunicator::readInternal(char* buffer, int max, int timeoutMs) {
         }
         if (error == ECONNRESET)
             HALVANE_THROW(DeviceConnectResetException, L"Connection reset by " + getLocationDes());
-        HALVANE_THROW(DeviceNotConnectedException, L"Reading from " + getLocationDes() + L" failed: " + errorText(error));
+        HALVANE_THROW(DeviceNotConnectedException,
+                      L"Reading from " + getLocationDes() + L" failed: " + errorText(error));
     }
 }
 

@@ -4,4 +4,4 @@ namespace Halvane::DeviceFramework2::Device {
 
 AbstractDevice::~AbstractDevice() = default;
 
-} // namespace Halvane::DeviceFramework2::Device
+}  // namespace Halvane::DeviceFramework2::Device

@@ -10,4 +10,4 @@ namespace Halvane::DeviceFramework2::Device {
 template <class T>
 using any_tidy_ptr = std::unique_ptr<T, std::function<void(T*)>>;
 
-} // namespace Halvane::DeviceFramework2::Device
+}  // namespace Halvane::DeviceFramework2::Device

@@ -49,4 +49,4 @@ void BaseDevice::removeCmdHandler(const std::string& typeKey) {
     m_handlers.erase(typeKey);
 }
 
-} // namespace Halvane::DeviceFramework2::Device
+}  // namespace Halvane::DeviceFramework2::Device

@@ -55,7 +55,7 @@ protected:
     }
 
 private:
-    mutable std::mutex m_handlerMutex;           // guards m_handlers only
+    mutable std::mutex m_handlerMutex;  // guards m_handlers only
     std::map<std::string, Handler> m_handlers;
     std::once_flag m_initialized;
 };
@@ -73,4 +73,4 @@ std::shared_ptr<C> execSync(AbstractDevice& device, const C& cmd) {
     return typed;
 }
 
-} // namespace Halvane::DeviceFramework2::Device
+}  // namespace Halvane::DeviceFramework2::Device

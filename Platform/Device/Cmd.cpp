@@ -32,4 +32,4 @@ void throwResultNotAvailable(const Cmd& cmd) {
     throw Exceptions::CmdResultNotAvailableException(cmdTypeName(cmd), std::string());
 }
 
-} // namespace Halvane::DeviceFramework2::Device
+}  // namespace Halvane::DeviceFramework2::Device

@@ -86,4 +86,4 @@ struct CmdResultCallbacks {
     std::function<void(std::shared_ptr<Cmd>)> progress;
 };
 
-} // namespace Halvane::DeviceFramework2::Device
+}  // namespace Halvane::DeviceFramework2::Device

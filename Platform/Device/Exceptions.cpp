@@ -50,4 +50,4 @@ NullPtrException::NullPtrException(std::string text)
     : DeviceException(describe("NullPtrException", std::string(), text), std::string(), text) {}
 NullPtrException::~NullPtrException() = default;
 
-} // namespace Halvane::DeviceFramework2::Device::Exceptions
+}  // namespace Halvane::DeviceFramework2::Device::Exceptions

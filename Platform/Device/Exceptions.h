@@ -85,4 +85,4 @@ public:
     ~NullPtrException() override;
 };
 
-} // namespace Halvane::DeviceFramework2::Device::Exceptions
+}  // namespace Halvane::DeviceFramework2::Device::Exceptions

@@ -17,7 +17,7 @@ struct IndexedItem {
 inline const IndexedItem kInvalidSlot{-1, "Invalid Slot Index"};
 inline const IndexedItem kDisabledSlot{-2, "Disabled Slot Index"};
 
-} // namespace Halvane::DeviceFramework2::Device
+}  // namespace Halvane::DeviceFramework2::Device
 
 /// A picture size in pixels.
 struct Resolution {

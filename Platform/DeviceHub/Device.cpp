@@ -24,7 +24,7 @@ std::wstring escaped(const std::wstring& text) {
     return Common::Xml::escape(std::wstring_view(text));
 }
 
-} // namespace
+}  // namespace
 
 Device::Device() = default;
 

@@ -39,7 +39,7 @@ std::string utf8(const std::wstring& text) {
     return Common::wideToUtf8(text);
 }
 
-} // namespace
+}  // namespace
 
 std::atomic<DeviceManager*> DeviceManager::s_override{nullptr};
 

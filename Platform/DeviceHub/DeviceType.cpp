@@ -19,10 +19,10 @@ bool addByName(std::vector<const DeviceType*>& list, const DeviceType& type) {
     return !known;
 }
 
-} // namespace
+}  // namespace
 
-DeviceType::DeviceType(std::wstring name, std::wstring version, std::wstring category,
-                       DeviceFramework1Locator* locator, DeviceBuilder* builder)
+DeviceType::DeviceType(std::wstring name, std::wstring version, std::wstring category, DeviceFramework1Locator* locator,
+                       DeviceBuilder* builder)
     : m_name(std::move(name)), m_version(std::move(version)), m_category(std::move(category)), m_locator(locator),
       m_builder(builder) {}
 
@@ -68,7 +68,8 @@ void DeviceTypeManager::addDeviceType(const DeviceType& type) {
 void DeviceTypeManager::addBroadcastDeviceType(const DeviceType& type) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!addByName(m_broadcastTypes, type))
-        LOG4CXX_DEBUG(logger, "Broadcast device type " << Common::wideToUtf8(type.getName()) << " is registered already");
+        LOG4CXX_DEBUG(logger,
+                      "Broadcast device type " << Common::wideToUtf8(type.getName()) << " is registered already");
 }
 
 const DeviceType* DeviceTypeManager::getType(const std::wstring& name) const {

@@ -52,7 +52,7 @@ unsigned internalPatternNamed(TestPatternInterface& patterns, const std::wstring
     return static_cast<unsigned>(it->first);
 }
 
-} // namespace
+}  // namespace
 
 Device2Bridge::Device2Bridge(Communicator* communicator) {
     setCommunicator(communicator);
@@ -120,16 +120,18 @@ void Device2Bridge::installCmdHandlersForCommonD1InterfaceMethods() {
     bridge<D2::GetAlive>([this](D2::GetAlive& cmd) { cmd.setResult(isAlive(1)); });
     bridge<D2::IsOffline>([this](D2::IsOffline& cmd) { cmd.setResult(isOffline()); });
     // Without two values the device does not know its resolution: the result stays absent.
-    bridgeTo<D2::GetNativeResolutionWidth, StatusInterface>([](D2::GetNativeResolutionWidth& cmd, StatusInterface& status) {
-        const auto size = status.getNativeResolution();
-        if (size.size() >= 2)
-            cmd.setResult(size[0]);
-    });
-    bridgeTo<D2::GetNativeResolutionHeight, StatusInterface>([](D2::GetNativeResolutionHeight& cmd, StatusInterface& status) {
-        const auto size = status.getNativeResolution();
-        if (size.size() >= 2)
-            cmd.setResult(size[1]);
-    });
+    bridgeTo<D2::GetNativeResolutionWidth, StatusInterface>(
+        [](D2::GetNativeResolutionWidth& cmd, StatusInterface& status) {
+            const auto size = status.getNativeResolution();
+            if (size.size() >= 2)
+                cmd.setResult(size[0]);
+        });
+    bridgeTo<D2::GetNativeResolutionHeight, StatusInterface>(
+        [](D2::GetNativeResolutionHeight& cmd, StatusInterface& status) {
+            const auto size = status.getNativeResolution();
+            if (size.size() >= 2)
+                cmd.setResult(size[1]);
+        });
     bridgeTo<D2::GetNativeResolution, StatusInterface>([](D2::GetNativeResolution& cmd, StatusInterface& status) {
         const auto size = status.getNativeResolution();
         if (size.size() >= 2)
@@ -163,10 +165,13 @@ void Device2Bridge::installCmdHandlersForCommonD1ProjectorInterfaceMethods() {
         cmd.setResult(std::move(items));
     });
     bridgeTo<D2::GetActiveITPIndex, TestPatternInterface>(
-        [](D2::GetActiveITPIndex& cmd, TestPatternInterface& patterns) { cmd.setResult(patterns.getInternalTestPattern()); });
-    bridgeTo<D2::SetActiveITPIndex, TestPatternInterface>([](D2::SetActiveITPIndex& cmd, TestPatternInterface& patterns) {
-        patterns.setInternalTestPattern(static_cast<unsigned>(cmd.getValue()));
-    });
+        [](D2::GetActiveITPIndex& cmd, TestPatternInterface& patterns) {
+            cmd.setResult(patterns.getInternalTestPattern());
+        });
+    bridgeTo<D2::SetActiveITPIndex, TestPatternInterface>(
+        [](D2::SetActiveITPIndex& cmd, TestPatternInterface& patterns) {
+            patterns.setInternalTestPattern(static_cast<unsigned>(cmd.getValue()));
+        });
 
     bridgeTo<D2::Geometry::GetWarpSlotIndexRange, WarpInterface>(
         [](D2::Geometry::GetWarpSlotIndexRange& cmd, WarpInterface& warp) {
@@ -174,36 +179,45 @@ void Device2Bridge::installCmdHandlersForCommonD1ProjectorInterfaceMethods() {
             cmd.setResult(D2::Geometry::SlotIndexRange{range.first, range.second});
         });
 
-    bridgeTo<D2::Drawing::RunClearTo, TestPatternInterface>([this](D2::Drawing::RunClearTo&, TestPatternInterface& patterns) {
-        patterns.setInternalTestPattern(0);
-        if (auto* user = find<UserTestPatternInterface>(*this)) {
-            user->clearUserTestPattern(false);
-            user->flushUserTestPattern(false);
-        }
-    });
-    bridgeTo<D2::Drawing::RunFillWhiteTo, TestPatternInterface>([](D2::Drawing::RunFillWhiteTo& cmd, TestPatternInterface& patterns) {
-        patterns.setInternalTestPattern(internalPatternNamed(patterns, L"White", cmd));
-    });
-    bridgeTo<D2::Drawing::RunFill50GrayTo, TestPatternInterface>([](D2::Drawing::RunFill50GrayTo& cmd, TestPatternInterface& patterns) {
-        patterns.setInternalTestPattern(internalPatternNamed(patterns, L"Grey", cmd));
-    });
-    bridgeTo<D2::Drawing::RunFillBlackTo, TestPatternInterface>([](D2::Drawing::RunFillBlackTo& cmd, TestPatternInterface& patterns) {
-        patterns.setInternalTestPattern(internalPatternNamed(patterns, L"Black", cmd));
-    });
+    bridgeTo<D2::Drawing::RunClearTo, TestPatternInterface>(
+        [this](D2::Drawing::RunClearTo&, TestPatternInterface& patterns) {
+            patterns.setInternalTestPattern(0);
+            if (auto* user = find<UserTestPatternInterface>(*this)) {
+                user->clearUserTestPattern(false);
+                user->flushUserTestPattern(false);
+            }
+        });
+    bridgeTo<D2::Drawing::RunFillWhiteTo, TestPatternInterface>(
+        [](D2::Drawing::RunFillWhiteTo& cmd, TestPatternInterface& patterns) {
+            patterns.setInternalTestPattern(internalPatternNamed(patterns, L"White", cmd));
+        });
+    bridgeTo<D2::Drawing::RunFill50GrayTo, TestPatternInterface>(
+        [](D2::Drawing::RunFill50GrayTo& cmd, TestPatternInterface& patterns) {
+            patterns.setInternalTestPattern(internalPatternNamed(patterns, L"Grey", cmd));
+        });
+    bridgeTo<D2::Drawing::RunFillBlackTo, TestPatternInterface>(
+        [](D2::Drawing::RunFillBlackTo& cmd, TestPatternInterface& patterns) {
+            patterns.setInternalTestPattern(internalPatternNamed(patterns, L"Black", cmd));
+        });
 }
 
 void Device2Bridge::installCmdHandlersForLegacyDrawingWithD1InterfaceMethods() {
     using namespace D2::Drawing;
-    bridgeTo<RunTestPatternDrawBoxes, UserTestPatternInterface>([](RunTestPatternDrawBoxes& cmd, UserTestPatternInterface& user) {
-        const auto& boxes = cmd.getValue();
-        user.drawBoxes(boxes.points, boxes.w, boxes.h, boxes.r, boxes.g, boxes.b);
-        if (boxes.flush)
-            user.flushUserTestPattern(false);
-    });
+    bridgeTo<RunTestPatternDrawBoxes, UserTestPatternInterface>(
+        [](RunTestPatternDrawBoxes& cmd, UserTestPatternInterface& user) {
+            const auto& boxes = cmd.getValue();
+            user.drawBoxes(boxes.points, boxes.w, boxes.h, boxes.r, boxes.g, boxes.b);
+            if (boxes.flush)
+                user.flushUserTestPattern(false);
+        });
     bridgeTo<RunTestPatternClearBoxes, UserTestPatternInterface>(
-        [](RunTestPatternClearBoxes& cmd, UserTestPatternInterface& user) { user.clearUserTestPattern(cmd.getValue().wait); });
+        [](RunTestPatternClearBoxes& cmd, UserTestPatternInterface& user) {
+            user.clearUserTestPattern(cmd.getValue().wait);
+        });
     bridgeTo<RunTestPatternFlush, UserTestPatternInterface>(
-        [](RunTestPatternFlush& cmd, UserTestPatternInterface& user) { user.flushUserTestPattern(cmd.getValue().wait); });
+        [](RunTestPatternFlush& cmd, UserTestPatternInterface& user) {
+            user.flushUserTestPattern(cmd.getValue().wait);
+        });
     bridgeTo<HaveDrawnBoxes, UserTestPatternInterface>(
         [](HaveDrawnBoxes& cmd, UserTestPatternInterface& user) { cmd.setResult(user.isUserTestPatternDisplayed()); });
     bridgeTo<GetBoxLimit, UserTestPatternInterface>(

@@ -13,7 +13,8 @@ class Communicator;
 /// interface again when it runs (CommandNotAvailableNowException when it went away). Devices
 /// call the installers from their installCmdHandlers, in the order below, after registering
 /// any command of their own that should win (the first registration of a command stays).
-class PLATFORMDEVICES_EXPORT Device2Bridge : public Device, public virtual Halvane::DeviceFramework2::Device::BaseDevice {
+class PLATFORMDEVICES_EXPORT Device2Bridge : public Device,
+                                             public virtual Halvane::DeviceFramework2::Device::BaseDevice {
 public:
     /// `communicator` becomes the device's (owned).
     explicit Device2Bridge(Communicator* communicator);

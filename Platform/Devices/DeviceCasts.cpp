@@ -13,4 +13,4 @@ AbstractDevice* abstractDeviceFromDevice(::Device* device) {
     return dynamic_cast<AbstractDevice*>(device);
 }
 
-} // namespace Halvane::DeviceFramework2::Device
+}  // namespace Halvane::DeviceFramework2::Device

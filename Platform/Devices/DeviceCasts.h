@@ -13,4 +13,4 @@ PLATFORMDEVICES_EXPORT ::Device* deprecatedDeviceFromAbstractDevice(AbstractDevi
 /// The second-generation side of a device; null for devices that have none (or for null).
 PLATFORMDEVICES_EXPORT AbstractDevice* abstractDeviceFromDevice(::Device* device);
 
-} // namespace Halvane::DeviceFramework2::Device
+}  // namespace Halvane::DeviceFramework2::Device

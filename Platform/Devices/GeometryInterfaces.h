@@ -132,8 +132,8 @@ public:
     virtual void saveMask(int location, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask, BlendProxy* blend,
                           BlendProxy* uniformity) = 0;
     virtual void deleteMask(int location) = 0;
-    virtual void previewMask(int location, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask,
-                             BlendProxy* blend, BlendProxy* uniformity) = 0;
+    virtual void previewMask(int location, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask, BlendProxy* blend,
+                             BlendProxy* uniformity) = 0;
     virtual void showMask() = 0;
     virtual void selectMask(int location) = 0;
     virtual int getMaskLocation() = 0;

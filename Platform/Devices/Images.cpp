@@ -21,7 +21,7 @@ float clamped(float value) {
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-} // namespace
+}  // namespace
 
 GrayscaleImage::GrayscaleImage() = default;
 GrayscaleImage::GrayscaleImage(const GrayscaleImage&) = default;
@@ -34,7 +34,8 @@ float GrayscaleImage::getCenterValue(int col, int row) const {
     return getLatticeValue(static_cast<float>(col) + 0.5f, static_cast<float>(row) + 0.5f);
 }
 
-NonIterativeImage::NonIterativeImage(int width, int height) : m_width(nonNegative(width)), m_height(nonNegative(height)) {}
+NonIterativeImage::NonIterativeImage(int width, int height)
+    : m_width(nonNegative(width)), m_height(nonNegative(height)) {}
 NonIterativeImage::NonIterativeImage(const NonIterativeImage&) = default;
 NonIterativeImage& NonIterativeImage::operator=(const NonIterativeImage&) = default;
 NonIterativeImage::~NonIterativeImage() = default;

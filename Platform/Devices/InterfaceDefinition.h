@@ -7,9 +7,11 @@
 // the owning device, the destructor and getInterfaceType.
 #define DEVICES_WIDE_TEXT2(text) L##text
 #define DEVICES_WIDE_TEXT(text) DEVICES_WIDE_TEXT2(text)
-#define DEFINE_DEVICE_INTERFACE_ON(Class, Base)                                             \
-    const std::wstring Class::interfaceTypeName = DEVICES_WIDE_TEXT(#Class);                \
-    Class::Class(Device* device) : Base(device) {}                                          \
-    Class::~Class() = default;                                                              \
-    const std::wstring& Class::getInterfaceType() const { return interfaceTypeName; }
+#define DEFINE_DEVICE_INTERFACE_ON(Class, Base)                                                                        \
+    const std::wstring Class::interfaceTypeName = DEVICES_WIDE_TEXT(#Class);                                           \
+    Class::Class(Device* device) : Base(device) {}                                                                     \
+    Class::~Class() = default;                                                                                         \
+    const std::wstring& Class::getInterfaceType() const {                                                              \
+        return interfaceTypeName;                                                                                      \
+    }
 #define DEFINE_DEVICE_INTERFACE(Class) DEFINE_DEVICE_INTERFACE_ON(Class, BaseInterface)

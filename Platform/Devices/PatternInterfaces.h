@@ -19,7 +19,15 @@ public:
     const std::wstring& getInterfaceType() const override;
 
     enum TestPatternColour : int32_t {
-        Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, Yellow = 6, White = 7, Black = 8, Alternating = 9
+        Blue = 1,
+        Green = 2,
+        Cyan = 3,
+        Red = 4,
+        Magenta = 5,
+        Yellow = 6,
+        White = 7,
+        Black = 8,
+        Alternating = 9
     };
 
     /// The built-in pattern shown, by number.

@@ -7,7 +7,7 @@
 namespace Halvane::Transforms {
 class CubicControlCurve;
 class VectorField;
-}
+}  // namespace Halvane::Transforms
 class GrayscaleImage;
 
 /// The warp handed to a device. The caller owns the proxy and deletes it after the device

@@ -66,4 +66,4 @@ void FakeCallLog::clear() {
     m_calls.clear();
 }
 
-} // namespace PlatformTesting
+}  // namespace PlatformTesting

@@ -11,10 +11,10 @@ namespace PlatformTesting {
 
 /// One call a fake device received.
 struct PLATFORMTESTING_EXPORT FakeCall {
-    std::wstring device;     // the device's UID
-    std::wstring interface;  // "WarpInterface", "Cmd" for commands, "Device" for the device itself
-    std::wstring operation;  // "saveWarp", "Geometry::RunSaveLastSetWarp", "isAlive"
-    std::wstring arguments;  // the arguments as text, separated by ", "
+    std::wstring device;        // the device's UID
+    std::wstring interface;     // "WarpInterface", "Cmd" for commands, "Device" for the device itself
+    std::wstring operation;     // "saveWarp", "Geometry::RunSaveLastSetWarp", "isAlive"
+    std::wstring arguments;     // the arguments as text, separated by ", "
     bool afterRelease = false;  // the device had been released by its manager
 
     /// "WarpInterface::saveWarp(3, mesh(Stage), false)".
@@ -44,4 +44,4 @@ private:
     std::vector<FakeCall> m_calls;
 };
 
-} // namespace PlatformTesting
+}  // namespace PlatformTesting

@@ -148,7 +148,7 @@ const DeviceType& typeOf(const FakeDevice::Config& config) {
     return config.type ? *config.type : FakeDeviceType::named(config.typeName);
 }
 
-} // namespace
+}  // namespace
 
 std::wstring describeCommand(const D2::Cmd& cmd) {
     const auto& table = describers();
@@ -305,4 +305,4 @@ void FakeDevice::installCmdHandlers() {
     installCmdHandlersForLegacyDrawingWithD1InterfaceMethods();
 }
 
-} // namespace PlatformTesting
+}  // namespace PlatformTesting

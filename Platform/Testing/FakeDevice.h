@@ -27,8 +27,19 @@ namespace PlatformTesting {
 
 /// The interfaces a fake device can offer.
 enum class FakeInterface {
-    Warp, Blending, Masking, BlackLevel, Status, Tiling, TestPattern, UserTestPattern, IdentifyProjector,
-    PreWarpBlock, ProjectorBlock, Grid, Control
+    Warp,
+    Blending,
+    Masking,
+    BlackLevel,
+    Status,
+    Tiling,
+    TestPattern,
+    UserTestPattern,
+    IdentifyProjector,
+    PreWarpBlock,
+    ProjectorBlock,
+    Grid,
+    Control
 };
 
 /// The parameter of a command as a fake's call log writes it; "" for commands without one.
@@ -183,7 +194,8 @@ R FakeDevice::call(const std::wstring& interface, const char* operation, const A
     const FakeArgs raw{std::any(args)...};
     std::any value = record(interface, operation, std::move(text), raw);
     if constexpr (!std::is_void_v<R>)
-        return scriptValueAs<R>(value, interface + L"::" + std::wstring(operation, operation + std::char_traits<char>::length(operation)));
+        return scriptValueAs<R>(
+            value, interface + L"::" + std::wstring(operation, operation + std::char_traits<char>::length(operation)));
 }
 
 namespace FakeDetail {
@@ -191,7 +203,7 @@ template <class C, class = void>
 struct HasResult : std::false_type {};
 template <class C>
 struct HasResult<C, std::void_t<typename C::ResultType>> : std::true_type {};
-} // namespace FakeDetail
+}  // namespace FakeDetail
 
 template <class C>
 FakeScript& FakeDevice::command() {
@@ -201,21 +213,22 @@ FakeScript& FakeDevice::command() {
     if (commandScripted(key, script))
         return *script;
     removeCmdHandler<C>();
-    addCmdHandler<C>([script](std::shared_ptr<D2::Cmd> cmd, D2::CmdResultCallbacks callbacks) -> std::shared_ptr<D2::Cmd> {
-        auto typed = std::dynamic_pointer_cast<C>(cmd);
-        if (!typed)
-            throw D2::Exceptions::IncorrectCommandTypeException(*cmd);
-        const auto outcome = script->take(FakeArgs{std::any(cmd)});
-        if constexpr (FakeDetail::HasResult<C>::value) {
-            if (!outcome || !outcome->absent)
-                typed->setResult(scriptValueAs<typename C::ResultType>(outcome ? outcome->value : std::any(),
-                                                                       shortCommandName(*typed)));
-        }
-        if (callbacks.success)
-            callbacks.success(cmd);
-        return cmd;
-    });
+    addCmdHandler<C>(
+        [script](std::shared_ptr<D2::Cmd> cmd, D2::CmdResultCallbacks callbacks) -> std::shared_ptr<D2::Cmd> {
+            auto typed = std::dynamic_pointer_cast<C>(cmd);
+            if (!typed)
+                throw D2::Exceptions::IncorrectCommandTypeException(*cmd);
+            const auto outcome = script->take(FakeArgs{std::any(cmd)});
+            if constexpr (FakeDetail::HasResult<C>::value) {
+                if (!outcome || !outcome->absent)
+                    typed->setResult(scriptValueAs<typename C::ResultType>(outcome ? outcome->value : std::any(),
+                                                                           shortCommandName(*typed)));
+            }
+            if (callbacks.success)
+                callbacks.success(cmd);
+            return cmd;
+        });
     return *script;
 }
 
-} // namespace PlatformTesting
+}  // namespace PlatformTesting

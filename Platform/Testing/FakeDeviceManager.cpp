@@ -86,7 +86,8 @@ Device* FakeDeviceManager::createScripted(Scripted& scripted) {
     return scripted.created ? DeviceManager::getDevice(scripted.created->getUID()) : nullptr;
 }
 
-Device* FakeDeviceManager::createDevice(const std::wstring& xmlDescription, bool connect, const std::wstring& deviceTag) {
+Device* FakeDeviceManager::createDevice(const std::wstring& xmlDescription, bool connect,
+                                        const std::wstring& deviceTag) {
     Device* device = nullptr;
     std::unique_lock<std::mutex> lock(m_mutex);
     auto it = m_scripts.find(xmlDescription);
@@ -127,4 +128,4 @@ void FakeDeviceManager::releaseDevice(Device* device) {
     log(L"release", held ? device : nullptr);
 }
 
-} // namespace PlatformTesting
+}  // namespace PlatformTesting

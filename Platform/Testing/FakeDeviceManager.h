@@ -56,7 +56,7 @@ public:
 
 private:
     struct Scripted {
-        std::unique_ptr<Device> device;   // until created
+        std::unique_ptr<Device> device;  // until created
         Device* created = nullptr;
         std::exception_ptr error;
     };
@@ -70,4 +70,4 @@ private:
     mutable std::vector<Event> m_events;
 };
 
-} // namespace PlatformTesting
+}  // namespace PlatformTesting

@@ -99,4 +99,4 @@ void FakeDeviceType::setDeviceDefaults(FakeDevice::Config defaults) {
     m_defaults = std::move(defaults);
 }
 
-} // namespace PlatformTesting
+}  // namespace PlatformTesting

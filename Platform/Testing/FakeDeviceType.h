@@ -45,4 +45,4 @@ private:
     std::atomic<int> m_builds{0};
 };
 
-} // namespace PlatformTesting
+}  // namespace PlatformTesting

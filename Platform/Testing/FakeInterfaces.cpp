@@ -6,16 +6,21 @@
 
 // Every operation records itself through FakeDevice::call, which logs it and answers from its
 // script; the few that fill lists or call back are written out.
-#define FAKE_OP(R, name, params, ...) \
-    R name params override { return m_fake.call<R>(interfaceTypeName, #name, __VA_ARGS__); }
-#define FAKE_OP0(R, name) \
-    R name() override { return m_fake.call<R>(interfaceTypeName, #name); }
-#define FAKE_PROXY_OP(name) \
-    FAKE_OP(void, name, (int l, MeshProxy* m, BlendProxy* a, BlendProxy* b, BlendProxy* c, BlendProxy* d), l, m, a, b, c, d)
-#define FAKE_ALL_OP(name)                                                                                        \
-    FAKE_OP(int, name,                                                                                           \
-            (int w, int b, int m, int s, int u, int k, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask, \
-             BlendProxy* blend, BlendProxy* uniformity, BlackLevelProxy* blackLevel),                             \
+#define FAKE_OP(R, name, params, ...)                                                                                  \
+    R name params override {                                                                                           \
+        return m_fake.call<R>(interfaceTypeName, #name, __VA_ARGS__);                                                  \
+    }
+#define FAKE_OP0(R, name)                                                                                              \
+    R name() override {                                                                                                \
+        return m_fake.call<R>(interfaceTypeName, #name);                                                               \
+    }
+#define FAKE_PROXY_OP(name)                                                                                            \
+    FAKE_OP(void, name, (int l, MeshProxy* m, BlendProxy* a, BlendProxy* b, BlendProxy* c, BlendProxy* d), l, m, a, b, \
+            c, d)
+#define FAKE_ALL_OP(name)                                                                                              \
+    FAKE_OP(int, name,                                                                                                 \
+            (int w, int b, int m, int s, int u, int k, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask,      \
+             BlendProxy* blend, BlendProxy* uniformity, BlackLevelProxy* blackLevel),                                  \
             w, b, m, s, u, k, mesh, mask, screenMask, blend, uniformity, blackLevel)
 
 namespace PlatformTesting {
@@ -27,14 +32,16 @@ using Items = std::vector<TestPatternItem>;
 class FakeWarp : public WarpInterface {
 public:
     explicit FakeWarp(FakeDevice& fake) : WarpInterface(&fake), m_fake(fake) {}
-    FAKE_OP(int, previewWarp, (int l, MeshProxy* m, BlendProxy* a, BlendProxy* b, BlendProxy* c, BlendProxy* d), l, m, a, b, c, d)
+    FAKE_OP(int, previewWarp, (int l, MeshProxy* m, BlendProxy* a, BlendProxy* b, BlendProxy* c, BlendProxy* d), l, m,
+            a, b, c, d)
     FAKE_OP(int, saveWarp, (int location, MeshProxy* mesh, bool flag), location, mesh, flag)
     FAKE_OP0(int, flushWarp)
     void evaluateWarp(MeshProxy* mesh, SegmentsCallback segments, MessageCallback message, int job,
                       const std::atomic<int>* currentJob) override {
-        const std::any outcome = m_fake.record(interfaceTypeName, "evaluateWarp",
-                                               describeValue(mesh) + L", " + describeValue(job) + L", " + describeValue(currentJob),
-                                               FakeArgs{std::any(mesh), std::any(job), std::any(currentJob)});
+        const std::any outcome =
+            m_fake.record(interfaceTypeName, "evaluateWarp",
+                          describeValue(mesh) + L", " + describeValue(job) + L", " + describeValue(currentJob),
+                          FakeArgs{std::any(mesh), std::any(job), std::any(currentJob)});
         if (currentJob && currentJob->load(std::memory_order_relaxed) != job)
             return;  // a newer evaluation was asked for
         if (const auto* text = std::any_cast<std::wstring>(&outcome)) {
@@ -306,7 +313,7 @@ private:
     FakeDevice& m_fake;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<BaseInterface> makeFakeInterface(FakeInterface which, FakeDevice& device) {
     switch (which) {
@@ -320,11 +327,12 @@ std::unique_ptr<BaseInterface> makeFakeInterface(FakeInterface which, FakeDevice
     case FakeInterface::UserTestPattern: return std::make_unique<FakeUserTestPattern>(device);
     case FakeInterface::IdentifyProjector: return std::make_unique<FakeIdentifyProjector>(device);
     case FakeInterface::PreWarpBlock: return std::make_unique<FakeBlockPattern<PreWarpBlockPatternInterface>>(device);
-    case FakeInterface::ProjectorBlock: return std::make_unique<FakeBlockPattern<ProjectorBlockPatternInterface>>(device);
+    case FakeInterface::ProjectorBlock:
+        return std::make_unique<FakeBlockPattern<ProjectorBlockPatternInterface>>(device);
     case FakeInterface::Grid: return std::make_unique<FakeGrid>(device);
     case FakeInterface::Control: return std::make_unique<FakeControl>(device);
     }
     return nullptr;
 }
 
-} // namespace PlatformTesting
+}  // namespace PlatformTesting

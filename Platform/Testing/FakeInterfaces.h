@@ -10,4 +10,4 @@ namespace PlatformTesting {
 /// The recording implementation of one interface of a fake device.
 std::unique_ptr<BaseInterface> makeFakeInterface(FakeInterface which, FakeDevice& device);
 
-} // namespace PlatformTesting
+}  // namespace PlatformTesting

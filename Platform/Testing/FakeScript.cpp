@@ -99,4 +99,4 @@ std::optional<FakeScript::Outcome> FakeScript::take(const FakeArgs& args) {
     return outcome;
 }
 
-} // namespace PlatformTesting
+}  // namespace PlatformTesting

@@ -48,9 +48,9 @@ using FakeArgs = std::vector<std::any>;
 class PLATFORMTESTING_EXPORT FakeScript {
 public:
     struct Outcome {
-        std::any value;           // empty: the operation's default
+        std::any value;  // empty: the operation's default
         std::exception_ptr error;
-        bool absent = false;      // a command's result stays absent
+        bool absent = false;  // a command's result stays absent
     };
 
     template <class T>
@@ -119,4 +119,4 @@ R scriptValueAs(const std::any& value, const std::wstring& operation) {
                            value.type().name() + ", the operation answers a " + typeid(R).name());
 }
 
-} // namespace PlatformTesting
+}  // namespace PlatformTesting

@@ -13,7 +13,9 @@ CubicControlCurve::CubicControlCurve(const detail::MeshFrame* frame, bool horizo
 
 CubicControlCurve::~CubicControlCurve() = default;
 
-int CubicControlCurve::getNumberOfPoints() const { return static_cast<int>(m_points.size()); }
+int CubicControlCurve::getNumberOfPoints() const {
+    return static_cast<int>(m_points.size());
+}
 
 ControlPoint* CubicControlCurve::getControlPoint(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= m_points.size())
@@ -81,4 +83,4 @@ const std::wstring& CubicControlCurve::curveTag() {
     return tag;
 }
 
-} // namespace Halvane::Transforms
+}  // namespace Halvane::Transforms

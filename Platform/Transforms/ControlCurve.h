@@ -49,9 +49,9 @@ private:
     friend class Mesh;
     CubicControlCurve(const detail::MeshFrame* frame, bool horizontal, std::vector<ControlPoint*> points);
 
-    const detail::MeshFrame* m_frame = nullptr; // the mesh's size and bordered flag
+    const detail::MeshFrame* m_frame = nullptr;  // the mesh's size and bordered flag
     bool m_horizontal = true;
-    std::vector<ControlPoint*> m_points;        // borrowed from the mesh
+    std::vector<ControlPoint*> m_points;  // borrowed from the mesh
 };
 
-} // namespace Halvane::Transforms
+}  // namespace Halvane::Transforms

@@ -25,7 +25,7 @@ void changeOwned(detail::PointOwner* owner, Change&& change) {
     owner->touch();
 }
 
-} // namespace
+}  // namespace
 
 std::uint32_t takePointUIDNumber() noexcept {
     return s_pointUIDCounter.fetch_add(1, std::memory_order_relaxed);
@@ -93,10 +93,9 @@ bool ControlPoint::isMoved() const noexcept {
 }
 
 std::wstring ControlPoint::CreateUID() {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return formatPointUID(static_cast<std::int64_t>(seconds), takePointUIDNumber());
 }
 
-} // namespace Halvane::Transforms
+}  // namespace Halvane::Transforms

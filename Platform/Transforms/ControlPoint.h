@@ -53,7 +53,7 @@ private:
     float m_ox = 0.0f;
     float m_oy = 0.0f;
     std::wstring m_uid;
-    detail::PointOwner* m_owner = nullptr; // the owner's change counter and lock; not copied
+    detail::PointOwner* m_owner = nullptr;  // the owner's change counter and lock; not copied
 };
 
 /// The process-wide counter behind point identifiers: answers its present value and
@@ -64,4 +64,4 @@ TRANSFORMS_API std::uint32_t takePointUIDNumber() noexcept;
 /// The identifier text of `seconds` and `number`: "seconds:number" in plain decimal.
 TRANSFORMS_API std::wstring formatPointUID(std::int64_t seconds, std::uint32_t number);
 
-} // namespace Halvane::Transforms
+}  // namespace Halvane::Transforms

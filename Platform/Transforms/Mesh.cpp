@@ -31,8 +31,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 void checkMeshSize(int rows, int cols, int width, int height) {
     if (rows < 2 || cols < 2 || rows > kMaxGridDimension || cols > kMaxGridDimension || width < 1 || height < 1 ||
         width > kMaxImageDimension || height > kMaxImageDimension) {
-        HALVANE_THROW(HalvaneException, formatWString(L"Mesh: invalid grid (%d rows, %d columns, size %d x %d)",
-                                                      rows, cols, width, height));
+        HALVANE_THROW(HalvaneException, formatWString(L"Mesh: invalid grid (%d rows, %d columns, size %d x %d)", rows,
+                                                      cols, width, height));
     }
 }
 
@@ -55,9 +55,9 @@ struct Box {
 // box of every cell and a bucket grid over those boxes.
 struct MeshIndex {
     MeshGeometry geometry;
-    std::vector<P2> displacement; // row-major
+    std::vector<P2> displacement;  // row-major
     bool identity = true;
-    std::vector<Box> cellBoxes;   // row-major cells; empty for an unmappable cell
+    std::vector<Box> cellBoxes;  // row-major cells; empty for an unmappable cell
     Box bounds;
     int bucketCols = 1, bucketRows = 1;
     double bucketW = 1, bucketH = 1;
@@ -67,10 +67,12 @@ struct MeshIndex {
 
     P2 node(int r, int c) const { return displacement[static_cast<std::size_t>(r) * geometry.cols + c]; }
     P2 current(int r, int c) const {
-        return P2(geometry.nodeX[static_cast<std::size_t>(c)], geometry.nodeY[static_cast<std::size_t>(r)]) + node(r, c);
+        return P2(geometry.nodeX[static_cast<std::size_t>(c)], geometry.nodeY[static_cast<std::size_t>(r)]) +
+               node(r, c);
     }
     P2 map(const P2& p, Jacobian* j) const {
-        return detail::evaluateSurface(geometry, [this](int r, int c) { return node(r, c); }, p, j);
+        return detail::evaluateSurface(
+            geometry, [this](int r, int c) { return node(r, c); }, p, j);
     }
 
     void build() {
@@ -87,8 +89,13 @@ struct MeshIndex {
                     for (int su = 0; su <= 2; ++su) {
                         P2 d;
                         detail::evaluateCell(g, accessor, i, su / 2.0, j, sv / 2.0, d, nullptr, nullptr);
-                        const P2 source(g.nodeX[static_cast<std::size_t>(i)] + su / 2.0 * (g.nodeX[static_cast<std::size_t>(i) + 1] - g.nodeX[static_cast<std::size_t>(i)]),
-                                        g.nodeY[static_cast<std::size_t>(j)] + sv / 2.0 * (g.nodeY[static_cast<std::size_t>(j) + 1] - g.nodeY[static_cast<std::size_t>(j)]));
+                        const P2 source(
+                            g.nodeX[static_cast<std::size_t>(i)] +
+                                su / 2.0 *
+                                    (g.nodeX[static_cast<std::size_t>(i) + 1] - g.nodeX[static_cast<std::size_t>(i)]),
+                            g.nodeY[static_cast<std::size_t>(j)] +
+                                sv / 2.0 *
+                                    (g.nodeY[static_cast<std::size_t>(j) + 1] - g.nodeY[static_cast<std::size_t>(j)]));
                         const P2 image = source + d;
                         finite = finite && detail::isFinite(image);
                         box.include(image);
@@ -98,7 +105,7 @@ struct MeshIndex {
                     continue;
                 const double grow = 0.5 + 0.1 * std::max(box.x1 - box.x0, box.y1 - box.y0);
                 cellBoxes[static_cast<std::size_t>(j) * cellCols + i] = {box.x0 - grow, box.y0 - grow, box.x1 + grow,
-                                                                          box.y1 + grow};
+                                                                         box.y1 + grow};
             }
         };
         if (cellRows * cellCols >= 4096) {
@@ -137,7 +144,8 @@ struct MeshIndex {
             for (std::size_t cell = 0; cell < cellBoxes.size(); ++cell)
                 if (cellBoxes[cell].x1 >= cellBoxes[cell].x0)
                     forBuckets(cellBoxes[cell], [&](int b) {
-                        bucketCells[static_cast<std::size_t>(fill[static_cast<std::size_t>(b)]++)] = static_cast<int>(cell);
+                        bucketCells[static_cast<std::size_t>(fill[static_cast<std::size_t>(b)]++)] =
+                            static_cast<int>(cell);
                     });
         }
         for (int r = 0; r < g.rows; ++r)
@@ -165,14 +173,16 @@ struct MeshIndex {
         if (bounds.contains(t)) {
             const int bucket = bucketY(t.y) * bucketCols + bucketX(t.x);
             const int cellCols = g.cols - 1;
-            for (int k = bucketStart[static_cast<std::size_t>(bucket)]; k < bucketStart[static_cast<std::size_t>(bucket) + 1]; ++k) {
+            for (int k = bucketStart[static_cast<std::size_t>(bucket)];
+                 k < bucketStart[static_cast<std::size_t>(bucket) + 1]; ++k) {
                 const int cell = bucketCells[static_cast<std::size_t>(k)];
                 if (!cellBoxes[static_cast<std::size_t>(cell)].contains(t))
                     continue;
                 const int j = cell / cellCols;
                 const int i = cell % cellCols;
                 double u = 0.5, v = 0.5;
-                if (!detail::bilinearInverse(current(j, i), current(j, i + 1), current(j + 1, i + 1), current(j + 1, i), t, u, v)) {
+                if (!detail::bilinearInverse(current(j, i), current(j, i + 1), current(j + 1, i + 1), current(j + 1, i),
+                                             t, u, v)) {
                     u = 0.5;
                     v = 0.5;
                 }
@@ -203,12 +213,13 @@ struct MeshIndex {
         }
         if (best < 0)
             return false;
-        const P2 seed(g.nodeX[static_cast<std::size_t>(best % g.cols)], g.nodeY[static_cast<std::size_t>(best / g.cols)]);
+        const P2 seed(g.nodeX[static_cast<std::size_t>(best % g.cols)],
+                      g.nodeY[static_cast<std::size_t>(best / g.cols)]);
         return detail::dampedNewton(evaluate, t, seed, s);
     }
 };
 
-} // namespace
+}  // namespace
 
 struct Mesh::Impl {
     // Original → current, read from the live points.
@@ -262,7 +273,7 @@ struct Mesh::Impl {
     detail::PointOwner owner;
     detail::MeshFrame frame;
     MeshGeometry geometry;
-    std::vector<std::unique_ptr<ControlPoint>> points; // row-major
+    std::vector<std::unique_ptr<ControlPoint>> points;  // row-major
     std::vector<std::unique_ptr<CubicControlCurve>> rowCurves;
     std::vector<std::unique_ptr<CubicControlCurve>> columnCurves;
     ForwardField forward{this};
@@ -313,7 +324,8 @@ struct Mesh::Impl {
     }
 
     P2 mapForward(const P2& p) const {
-        return detail::evaluateSurface(geometry, [this](int r, int c) { return liveDisplacement(r, c); }, p, nullptr);
+        return detail::evaluateSurface(
+            geometry, [this](int r, int c) { return liveDisplacement(r, c); }, p, nullptr);
     }
 
     // Call with the lock held.
@@ -442,7 +454,9 @@ Mesh::Mesh(int rows, int cols, const Mesh& source) {
     checkMeshSize(rows, cols, src.frame.width, src.frame.height);
     m_impl = std::make_unique<Impl>(rows, cols, src.frame.width, src.frame.height);
     m_impl->frame.bordered = bordered;
-    const auto accessor = [&](int r, int c) { return displacement[static_cast<std::size_t>(r) * sourceGeometry.cols + c]; };
+    const auto accessor = [&](int r, int c) {
+        return displacement[static_cast<std::size_t>(r) * sourceGeometry.cols + c];
+    };
     // The source's cell and parameter of new grid line k of n, exactly (nodes that the two
     // grids share get parameter 0 and keep their values bit for bit).
     const auto locate = [](int k, int n, int sourceLines, int& cell, double& t) {
@@ -461,8 +475,9 @@ Mesh::Mesh(int rows, int cols, const Mesh& source) {
         locate(r, rows, sourceGeometry.rows, j, tv);
         P2 d;
         detail::evaluateCell(sourceGeometry, accessor, i, tu, j, tv, d, nullptr, nullptr);
-        return std::make_pair(Point<float, 2>(static_cast<float>(double(ox) + d.x), static_cast<float>(double(oy) + d.y)),
-                              ControlPoint::CreateUID());
+        return std::make_pair(
+            Point<float, 2>(static_cast<float>(double(ox) + d.x), static_cast<float>(double(oy) + d.y)),
+            ControlPoint::CreateUID());
     });
 }
 
@@ -500,25 +515,37 @@ Mesh& Mesh::operator=(Mesh&& other) noexcept {
 
 Mesh::~Mesh() = default;
 
-int Mesh::getRows() const { return m_impl->rows(); }
-int Mesh::getCols() const { return m_impl->cols(); }
-int Mesh::getWidth() const { return m_impl->frame.width; }
-int Mesh::getHeight() const { return m_impl->frame.height; }
+int Mesh::getRows() const {
+    return m_impl->rows();
+}
+int Mesh::getCols() const {
+    return m_impl->cols();
+}
+int Mesh::getWidth() const {
+    return m_impl->frame.width;
+}
+int Mesh::getHeight() const {
+    return m_impl->frame.height;
+}
 
 void Mesh::setIsBordered(bool bordered) {
     std::lock_guard<std::mutex> lock(m_impl->owner.mutex);
     m_impl->frame.bordered = bordered;
 }
 
-bool Mesh::isBordered() const { return m_impl->frame.bordered; }
+bool Mesh::isBordered() const {
+    return m_impl->frame.bordered;
+}
 
 void Mesh::toXml(std::wostream& out, int indent, bool inner) const {
     std::wstring text;
     {
         std::lock_guard<std::mutex> lock(m_impl->owner.mutex);
         detail::appendStartTag(text, indent, meshTag(),
-                               {{L"width", m_impl->frame.width}, {L"height", m_impl->frame.height},
-                                {L"rows", m_impl->rows()}, {L"cols", m_impl->cols()}},
+                               {{L"width", m_impl->frame.width},
+                                {L"height", m_impl->frame.height},
+                                {L"rows", m_impl->rows()},
+                                {L"cols", m_impl->cols()}},
                                inner);
         for (const auto& p : m_impl->points)
             detail::appendPointLine(text, indent + 1, {p->getX(), p->getY()}, inner ? &p->getUID() : nullptr);
@@ -527,10 +554,18 @@ void Mesh::toXml(std::wostream& out, int indent, bool inner) const {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-VectorField& Mesh::getForwardMesh() { return m_impl->forward; }
-const VectorField& Mesh::getForwardMesh() const { return m_impl->forward; }
-VectorField& Mesh::getReverseMesh() { return m_impl->reverse; }
-const VectorField& Mesh::getReverseMesh() const { return m_impl->reverse; }
+VectorField& Mesh::getForwardMesh() {
+    return m_impl->forward;
+}
+const VectorField& Mesh::getForwardMesh() const {
+    return m_impl->forward;
+}
+VectorField& Mesh::getReverseMesh() {
+    return m_impl->reverse;
+}
+const VectorField& Mesh::getReverseMesh() const {
+    return m_impl->reverse;
+}
 
 void Mesh::rotate(float angleDegrees, float centreX, float centreY) {
     const double radians = double(angleDegrees) * (3.14159265358979323846 / 180.0);
@@ -603,4 +638,4 @@ const std::wstring& Mesh::meshTag() {
     return tag;
 }
 
-} // namespace Halvane::Transforms
+}  // namespace Halvane::Transforms

@@ -84,4 +84,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-} // namespace Halvane::Transforms
+}  // namespace Halvane::Transforms

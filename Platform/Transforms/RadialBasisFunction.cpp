@@ -30,8 +30,8 @@ bool allFinite(float x, float y, float ox, float oy) {
 }
 
 void checkSize(int width, int height, int rows, int cols) {
-    if (width < 1 || height < 1 || width > kMaxImageDimension || height > kMaxImageDimension ||
-        rows < 2 || cols < 2 || rows > kMaxGridDimension || cols > kMaxGridDimension) {
+    if (width < 1 || height < 1 || width > kMaxImageDimension || height > kMaxImageDimension || rows < 2 || cols < 2 ||
+        rows > kMaxGridDimension || cols > kMaxGridDimension) {
         HALVANE_THROW(HalvaneException,
                       formatWString(L"RadialBasisFunction: invalid grid (size %d x %d, %d rows, %d columns)", width,
                                     height, rows, cols));
@@ -40,7 +40,7 @@ void checkSize(int width, int height, int rows, int cols) {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-} // namespace
+}  // namespace
 
 IRadialBasisFunction::~IRadialBasisFunction() = default;
 
@@ -50,7 +50,7 @@ struct RadialBasisFunction::Impl {
     int height = 0;
     int rows = 0;
     int cols = 0;
-    std::vector<ControlPoint*> points; // owned; guarded by owner.mutex
+    std::vector<ControlPoint*> points;  // owned; guarded by owner.mutex
     detail::LazyState<detail::TpsSolution> solution;
     mutable detail::TpsCounters counters;
 
@@ -169,8 +169,8 @@ ControlPoint* RadialBasisFunction::addValues(float x, float y, float originalX, 
             return nullptr;
         if (!uid.empty() && m_impl->uidTakenLocked(uid))
             return nullptr;
-        added = m_impl->adopt(std::make_unique<ControlPoint>(x, y, originalX, originalY,
-                                                             uid.empty() ? ControlPoint::CreateUID() : uid));
+        added = m_impl->adopt(
+            std::make_unique<ControlPoint>(x, y, originalX, originalY, uid.empty() ? ControlPoint::CreateUID() : uid));
         m_impl->owner.touch();
     }
     if (solveNow)
@@ -178,8 +178,8 @@ ControlPoint* RadialBasisFunction::addValues(float x, float y, float originalX, 
     return added;
 }
 
-ControlPoint* RadialBasisFunction::addPoint(float x, float y, float originalX, float originalY,
-                                            const std::wstring& uid, bool solveNow) {
+ControlPoint* RadialBasisFunction::addPoint(float x, float y, float originalX, float originalY, const std::wstring& uid,
+                                            bool solveNow) {
     return addValues(x, y, originalX, originalY, uid, solveNow);
 }
 
@@ -257,10 +257,18 @@ bool RadialBasisFunction::tryMapBackward(const Point<double, 2>& p, Point<double
     return true;
 }
 
-int RadialBasisFunction::getRows() const { return m_impl->rows; }
-int RadialBasisFunction::getCols() const { return m_impl->cols; }
-int RadialBasisFunction::getHeight() const { return m_impl->height; }
-int RadialBasisFunction::getWidth() const { return m_impl->width; }
+int RadialBasisFunction::getRows() const {
+    return m_impl->rows;
+}
+int RadialBasisFunction::getCols() const {
+    return m_impl->cols;
+}
+int RadialBasisFunction::getHeight() const {
+    return m_impl->height;
+}
+int RadialBasisFunction::getWidth() const {
+    return m_impl->width;
+}
 
 ControlPointPtrList RadialBasisFunction::getPoints() const {
     std::lock_guard<std::mutex> lock(m_impl->owner.mutex);
@@ -281,8 +289,8 @@ int RadialBasisFunction::numPoints() const {
 
 int RadialBasisFunction::numMovedPoints() const {
     std::lock_guard<std::mutex> lock(m_impl->owner.mutex);
-    return static_cast<int>(
-        std::count_if(m_impl->points.begin(), m_impl->points.end(), [](const ControlPoint* p) { return p->isMoved(); }));
+    return static_cast<int>(std::count_if(m_impl->points.begin(), m_impl->points.end(),
+                                          [](const ControlPoint* p) { return p->isMoved(); }));
 }
 
 void RadialBasisFunction::rotate(double angleDegrees, double centreX, double centreY) {
@@ -305,15 +313,20 @@ void RadialBasisFunction::mirrorVertical(double y0) {
         [&](double x, double y) { return Point<float, 2>(static_cast<float>(x), static_cast<float>(2.0 * y0 - y)); });
 }
 
-void RadialBasisFunction::doThinPlateSpline() { m_impl->solved(); }
+void RadialBasisFunction::doThinPlateSpline() {
+    m_impl->solved();
+}
 
 void RadialBasisFunction::toXml(std::wostream& out, int indent, bool inner) const {
     std::wstring text;
     {
         std::lock_guard<std::mutex> lock(m_impl->owner.mutex);
         detail::appendStartTag(text, indent, rbfTag(),
-                               {{L"width", m_impl->width}, {L"height", m_impl->height}, {L"rows", m_impl->rows},
-                                {L"cols", m_impl->cols}, {L"count", static_cast<long long>(m_impl->points.size())}},
+                               {{L"width", m_impl->width},
+                                {L"height", m_impl->height},
+                                {L"rows", m_impl->rows},
+                                {L"cols", m_impl->cols},
+                                {L"count", static_cast<long long>(m_impl->points.size())}},
                                inner);
         for (const ControlPoint* p : m_impl->points)
             detail::appendPointLine(text, indent + 1, {p->getX(), p->getY(), p->getOriginalX(), p->getOriginalY()},
@@ -396,4 +409,4 @@ RadialBasisFunction makeRadialBasisFunctionFromXmlNode(const xercesc::DOMNode* n
     return RadialBasisFunction(targetW, targetH, std::move(points), rows, cols);
 }
 
-} // namespace Halvane::Transforms
+}  // namespace Halvane::Transforms

@@ -20,9 +20,9 @@ struct TpsDiagnostics {
     int polynomialRank = 0;  // 0 (no centre), 1 (translation), 2 (collinear centres) or 3
     bool regularised = false;
     bool affineFallback = false;
-    std::uint64_t factorisations = 0;    // systems factored by this function
-    std::uint64_t backSubstitutions = 0; // solves that reused or followed a factorisation
-    std::uint64_t seedGridBuilds = 0;    // reverse-map seed grids built by this function
+    std::uint64_t factorisations = 0;     // systems factored by this function
+    std::uint64_t backSubstitutions = 0;  // solves that reused or followed a factorisation
+    std::uint64_t seedGridBuilds = 0;     // reverse-map seed grids built by this function
 };
 
 /// A control-point warp: a thin-plate spline through freely placed points, mapping original
@@ -123,8 +123,7 @@ public:
 
 private:
     struct Impl;
-    ControlPoint* addValues(float x, float y, float originalX, float originalY, const std::wstring& uid,
-                            bool solveNow);
+    ControlPoint* addValues(float x, float y, float originalX, float originalY, const std::wstring& uid, bool solveNow);
     std::unique_ptr<Impl> m_impl;
 };
 
@@ -134,4 +133,4 @@ private:
 TRANSFORMS_API RadialBasisFunction makeRadialBasisFunctionFromXmlNode(const xercesc::DOMNode* node, int width,
                                                                       int height);
 
-} // namespace Halvane::Transforms
+}  // namespace Halvane::Transforms

@@ -32,11 +32,11 @@ class RadialBasisFunction;
 namespace detail {
 struct PointOwner;
 class PointOwnerAccess;
-} // namespace detail
+}  // namespace detail
 
 /// Control points by value: independent copies that belong to the caller.
 using ControlPointList = std::vector<ControlPoint>;
 /// Control points by pointer: borrowed from (or handed to) their owner.
 using ControlPointPtrList = std::vector<ControlPoint*>;
 
-} // namespace Halvane::Transforms
+}  // namespace Halvane::Transforms

@@ -6,19 +6,33 @@ namespace Halvane::Transforms {
 
 VectorField::~VectorField() = default;
 
-int VectorField::getHeight() const { return 0; }
+int VectorField::getHeight() const {
+    return 0;
+}
 
-int VectorField::getWidth() const { return 0; }
+int VectorField::getWidth() const {
+    return 0;
+}
 
-int VectorField::getInputWidth() const { return getWidth(); }
+int VectorField::getInputWidth() const {
+    return getWidth();
+}
 
-int VectorField::getInputHeight() const { return getHeight(); }
+int VectorField::getInputHeight() const {
+    return getHeight();
+}
 
-float VectorField::mapX(float x, float y) const { return map(x, y).x; }
+float VectorField::mapX(float x, float y) const {
+    return map(x, y).x;
+}
 
-float VectorField::mapY(float x, float y) const { return map(x, y).y; }
+float VectorField::mapY(float x, float y) const {
+    return map(x, y).y;
+}
 
-Point<float, 2> VectorField::map(float x, float y) const { return {x, y}; }
+Point<float, 2> VectorField::map(float x, float y) const {
+    return {x, y};
+}
 
 bool VectorField::tryMap(float x, float y, Point<float, 2>& out) const {
     const Point<float, 2> p = map(x, y);
@@ -28,6 +42,8 @@ bool VectorField::tryMap(float x, float y, Point<float, 2>& out) const {
     return true;
 }
 
-ControlPointList VectorField::getControlPoints() const { return {}; }
+ControlPointList VectorField::getControlPoints() const {
+    return {};
+}
 
-} // namespace Halvane::Transforms
+}  // namespace Halvane::Transforms

@@ -33,4 +33,4 @@ public:
     virtual ControlPointList getControlPoints() const;
 };
 
-} // namespace Halvane::Transforms
+}  // namespace Halvane::Transforms

@@ -12,7 +12,7 @@ using ScreenMath::kTwoPi;
 namespace {
 constexpr double kTolerance = 1e-6;
 constexpr double kDegreesPerRadian = 57.2957795131;
-} // namespace
+}  // namespace
 
 CylinderScreen::CylinderScreen() = default;
 
@@ -104,9 +104,8 @@ IntersectionSet CylinderScreen::intersect(const Point<double, 3>& from, const Po
 IntersectionSet CylinderScreen::intersectExtrapolatedWithSpecifiedNormal(const Point<double, 3>& from,
                                                                          const Point<double, 3>& through,
                                                                          int side) const {
-    return keepFirstAndLast(intersectWithExtrapolation(from, through), [&](const Intersection& hit) {
-        return meetsFromSide(hit, from, through, side);
-    });
+    return keepFirstAndLast(intersectWithExtrapolation(from, through),
+                            [&](const Intersection& hit) { return meetsFromSide(hit, from, through, side); });
 }
 
 bool CylinderScreen::isOnScreenSection(const Point<double, 3>& p) const {
@@ -255,10 +254,10 @@ ScreenDataHash CylinderScreen::calcUniqueDataHash(const CylinderScreenParams& p)
 
 ScreenDataHash CylinderScreen::calcUniqueDataHash(IScreenConfig* config) {
     const Point<double, 3> c = config->getCenter();
-    return hashDoubles({c.x, c.y, c.z, config->getRadius(), config->getMinTheta(), config->getMaxTheta(),
-                        config->getHeight()});
+    return hashDoubles(
+        {c.x, c.y, c.z, config->getRadius(), config->getMinTheta(), config->getMaxTheta(), config->getHeight()});
 }
 
 void CylinderScreen::getBounds(Point<double, 3>* /*min*/, Point<double, 3>* /*max*/) const {}
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

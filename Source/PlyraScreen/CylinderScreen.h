@@ -42,8 +42,7 @@ public:
     IntersectionSet intersect(const Point<double, 3>& from, const Point<double, 3>& through) const override;
     /// The crossings with the whole cylinder whose side equals `side`.
     IntersectionSet intersectExtrapolatedWithSpecifiedNormal(const Point<double, 3>& from,
-                                                             const Point<double, 3>& through,
-                                                             int side) const override;
+                                                             const Point<double, 3>& through, int side) const override;
     bool isOnScreenSection(const Point<double, 3>& p) const override;
     Point<double, 3> getScreenNormal(const Point<double, 3>& p) const override;
     Point<double, 2> mapInto2D(const Point<double, 3>& p, bool extrapolate) const override;
@@ -86,4 +85,4 @@ private:
     double m_height = 0.0;
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -10,7 +10,7 @@ namespace PlyraScreen {
 namespace {
 constexpr double kTolerance = 1e-6;
 const Point<double, 3> kNormal(0.0, -1.0, 0.0);
-} // namespace
+}  // namespace
 
 FlatScreen::FlatScreen() {
     reset(-1.0, -1.0);
@@ -110,8 +110,8 @@ bool FlatScreen::mapInto3D(const Point<double, 2>& uv, Point<double, 3>& out, bo
     return extrapolate || isOnScreenSection(out);
 }
 
-void FlatScreen::sampleHorizontally(double v, double uStart, double uEnd, int count, int row,
-                                    ScreenSampleMap& samples, bool extrapolate) const {
+void FlatScreen::sampleHorizontally(double v, double uStart, double uEnd, int count, int row, ScreenSampleMap& samples,
+                                    bool extrapolate) const {
     sampleParametricRow(v, uStart, uEnd, count, row, samples, extrapolate, [this](double u, double vv) {
         const Point<double, 3> left = m_topLeft + (m_bottomLeft - m_topLeft) * vv;
         const Point<double, 3> right = m_topRight + (m_bottomRight - m_topRight) * vv;
@@ -181,4 +181,4 @@ void FlatScreen::getBounds(Point<double, 3>* min, Point<double, 3>* max) const {
     *max = {m_bottomRight.x, 0.0, m_topLeft.z};
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -35,8 +35,7 @@ public:
     IntersectionSet intersect(const Point<double, 3>& from, const Point<double, 3>& through) const override;
     /// The intersection with the whole plane; `side` is not used.
     IntersectionSet intersectExtrapolatedWithSpecifiedNormal(const Point<double, 3>& from,
-                                                             const Point<double, 3>& through,
-                                                             int side) const override;
+                                                             const Point<double, 3>& through, int side) const override;
     bool isOnScreenSection(const Point<double, 3>& p) const override;
     /// (0, -1, 0) everywhere.
     Point<double, 3> getScreenNormal(const Point<double, 3>& p) const override;
@@ -78,4 +77,4 @@ private:
     Point<double, 3> m_bottomRight;
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -7,4 +7,4 @@ IXmlSerializable::~IXmlSerializable() = default;
 IScreenConfig::~IScreenConfig() = default;
 IScreenGeometry::~IScreenGeometry() = default;
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

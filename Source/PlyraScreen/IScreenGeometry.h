@@ -76,8 +76,8 @@ public:
     /// Re-reads the parameters from a configuration source.
     virtual void updateGeometry(IScreenConfig* config) = 0;
     /// Samples row `row` at height v: `count` columns from uStart to uEnd, stored at (column, row).
-    virtual void sampleHorizontally(double v, double uStart, double uEnd, int count, int row,
-                                    ScreenSampleMap& samples, bool extrapolate) const = 0;
+    virtual void sampleHorizontally(double v, double uStart, double uEnd, int count, int row, ScreenSampleMap& samples,
+                                    bool extrapolate) const = 0;
     /// Intersections of the ray from `from` through `through` with the screen section.
     virtual IntersectionSet intersect(const Point<double, 3>& from, const Point<double, 3>& through) const = 0;
     /// Intersections with the surface continued beyond the section; screens that filter by
@@ -136,4 +136,4 @@ public:
     virtual double getShortestDistance(const Point<double, 3>& p) const = 0;
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

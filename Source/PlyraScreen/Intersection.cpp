@@ -5,8 +5,8 @@
 namespace PlyraScreen {
 
 bool Intersection::operator==(const Intersection& other) const {
-    return point == other.point && hasUV == other.hasUV && uv == other.uv && triangleIndex == other.triangleIndex
-           && side == other.side;
+    return point == other.point && hasUV == other.hasUV && uv == other.uv && triangleIndex == other.triangleIndex &&
+           side == other.side;
 }
 
 IntersectionSet::IntersectionSet(const Intersection& intersection) : m_items{intersection} {}
@@ -41,4 +41,4 @@ void IntersectionSet::sort(const Point<double, 3>& reference, const Point<double
     });
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -63,4 +63,4 @@ private:
     std::vector<Intersection> m_items;
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

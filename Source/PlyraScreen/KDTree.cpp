@@ -18,7 +18,7 @@ bool lessTotal(double a, double b) {
     return a < b;
 }
 
-} // namespace
+}  // namespace
 
 KDTree::KDTree(Space space) : m_space(space) {}
 
@@ -172,16 +172,16 @@ bool KDTree::containing(const Node* node, int depth, ContainingSearch& search) c
         if (d < search.best) {
             double t = 0.0, s = 0.0, u = 0.0;
             Point<double, 3> hit;
-            if (triangle.intersectLine(search.point, search.point + triangle.normal, false, t, hit, s, u)
-                && std::abs(t) < search.tolerance) {
+            if (triangle.intersectLine(search.point, search.point + triangle.normal, false, t, hit, s, u) &&
+                std::abs(t) < search.tolerance) {
                 search.best = d;
                 search.result = node->item;
             } else if (!search.passed) {
                 const Point<double, 2> q = triangle.uvAt(s, u);
                 const Point<double, 2>& low = search.screen.getUVBoundsMin();
                 const Point<double, 2>& high = search.screen.getUVBoundsMax();
-                if (q.x < low.x || q.x > high.x || q.y < low.y || q.y > high.y
-                    || !MeshScreen::pointWithinBoundary(search.screen.getBoundary().uvPoints, q)) {
+                if (q.x < low.x || q.x > high.x || q.y < low.y || q.y > high.y ||
+                    !MeshScreen::pointWithinBoundary(search.screen.getBoundary().uvPoints, q)) {
                     search.result = nullptr;
                     return false;
                 }
@@ -253,4 +253,4 @@ void KDTree::NearestIterator::advance() {
     }
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

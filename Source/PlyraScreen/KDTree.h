@@ -112,4 +112,4 @@ private:
     int m_maxDepth = 0;
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

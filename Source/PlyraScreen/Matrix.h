@@ -74,4 +74,4 @@ struct Matrix {
     }
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

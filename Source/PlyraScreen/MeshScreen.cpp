@@ -58,7 +58,7 @@ Point<double, 3> closestPointOnTriangle(const Point<double, 3>& p, const Triangl
     return a + ab * (vb * denominator) + ac * (vc * denominator);
 }
 
-} // namespace
+}  // namespace
 
 MeshScreen::MeshScreen() : m_scene(std::make_unique<RayScene>()) {}
 
@@ -194,4 +194,4 @@ Point<double, 3> MeshScreen::getEyepoint() const {
     return {};
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

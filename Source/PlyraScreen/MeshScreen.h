@@ -56,8 +56,7 @@ public:
     /// The hits whose side equals `side` (0: all); when none, one non-hit on the ray near the
     /// boundary (no UV, triangle -1, side 0).
     IntersectionSet intersectExtrapolatedWithSpecifiedNormal(const Point<double, 3>& from,
-                                                             const Point<double, 3>& through,
-                                                             int side) const override;
+                                                             const Point<double, 3>& through, int side) const override;
     /// One scene query from `from` along `direction` starting at distance `start`.
     bool getIntersection(const Point<double, 3>& from, const Point<double, 3>& direction, float start,
                          Point<double, 3>& hit, int& triangleIndex, float& distance, float& u, float& v) const;
@@ -203,4 +202,4 @@ private:
     mutable int m_mappingCacheCursor = 0;
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -72,8 +72,8 @@ bool isUnset(const Point<double, 2>& uv) {
 
 bool onSegment(const Point<double, 2>& p, const Point<double, 2>& a, const Point<double, 2>& b) {
     constexpr double margin = 1e-9;
-    if (p.x < std::min(a.x, b.x) - margin || p.x > std::max(a.x, b.x) + margin || p.y < std::min(a.y, b.y) - margin
-        || p.y > std::max(a.y, b.y) + margin)
+    if (p.x < std::min(a.x, b.x) - margin || p.x > std::max(a.x, b.x) + margin || p.y < std::min(a.y, b.y) - margin ||
+        p.y > std::max(a.y, b.y) + margin)
         return false;
     const Point<double, 2> ab = b - a;
     const double length = ab.dot(ab);
@@ -86,7 +86,7 @@ bool onSegment(const Point<double, 2>& p, const Point<double, 2>& a, const Point
     return gap.dot(gap) <= 1e-18;
 }
 
-} // namespace
+}  // namespace
 
 bool MeshScreen::findBoundaryNew(const std::vector<Triangle>& triangles, Boundary& boundary) {
     boundary = Boundary();
@@ -224,8 +224,8 @@ Point<double, 3> MeshScreen::getPointOnMeshEdge(const Point<double, 3>& point) c
     return (candidate - point).length() < 0.5 ? candidate : point;
 }
 
-void MeshScreen::findMostInflectionEdgeInTriangles(const std::vector<const Triangle*>& triangles,
-                                                   Point<double, 3>& a, Point<double, 3>& b) {
+void MeshScreen::findMostInflectionEdgeInTriangles(const std::vector<const Triangle*>& triangles, Point<double, 3>& a,
+                                                   Point<double, 3>& b) {
     double lowest = std::numeric_limits<double>::max();
     for (const Triangle* first : triangles) {
         for (const Triangle* second : triangles) {
@@ -246,4 +246,4 @@ void MeshScreen::findMostInflectionEdgeInTriangles(const std::vector<const Trian
     }
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

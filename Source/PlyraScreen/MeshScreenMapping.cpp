@@ -17,15 +17,15 @@ std::string text(const Point<double, 2>& uv) {
 }
 
 std::string text(const Point<double, 3>& p) {
-    return "(" + Common::numberToString(p.x) + "," + Common::numberToString(p.y) + "," + Common::numberToString(p.z)
-           + ")";
+    return "(" + Common::numberToString(p.x) + "," + Common::numberToString(p.y) + "," + Common::numberToString(p.z) +
+           ")";
 }
 
 std::string text(const Triangle* triangle) {
     if (!triangle)
         return "null triangle ptr";
-    return text(triangle->uvCentroid) + " - <" + text(triangle->corners[0].uv) + ", " + text(triangle->corners[1].uv)
-           + ", " + text(triangle->corners[2].uv) + ">";
+    return text(triangle->uvCentroid) + " - <" + text(triangle->corners[0].uv) + ", " + text(triangle->corners[1].uv) +
+           ", " + text(triangle->corners[2].uv) + ">";
 }
 
 bool isFinite(const Point<double, 3>& p) {
@@ -44,7 +44,7 @@ bool uvParameters(const Triangle& triangle, const Point<double, 2>& uv, double& 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 Point<double, 2> MeshScreen::mapInto2D(const Point<double, 3>& p, bool extrapolate) const {
     if (!hasParameterization())
@@ -186,8 +186,7 @@ Point<double, 3> MeshScreen::filterOutliersAndAverage(std::size_t keep, std::vec
 }
 
 IntersectionSet MeshScreen::intersectExtrapolatedWithSpecifiedNormal(const Point<double, 3>& from,
-                                                                     const Point<double, 3>& through,
-                                                                     int side) const {
+                                                                     const Point<double, 3>& through, int side) const {
     const IntersectionSet hits = intersectInternal(from, through);
     IntersectionSet kept;
     for (const Intersection& hit : hits)
@@ -250,7 +249,7 @@ ClosestOnSegment closestToRay(const Point<double, 3>& s0, const Point<double, 3>
     return result;
 }
 
-} // namespace
+}  // namespace
 
 Point<double, 3> MeshScreen::rayPointNearestBoundary(const Ray& ray, int side) const {
     Point<double, 3> nearest, direction;
@@ -290,4 +289,4 @@ std::vector<Point<double, 3>> MeshScreen::getNearestNormals(const Point<double, 
     return normals;
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

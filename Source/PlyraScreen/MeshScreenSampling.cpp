@@ -91,7 +91,9 @@ void subdivide(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c, do
     const bool ab = (b.position - a.position).length() > limit;
     const bool bc = (c.position - b.position).length() > limit;
     const bool ca = (a.position - c.position).length() > limit;
-    const auto again = [&](const MeshVertex& x, const MeshVertex& y, const MeshVertex& z) { subdivide(x, y, z, limit, out); };
+    const auto again = [&](const MeshVertex& x, const MeshVertex& y, const MeshVertex& z) {
+        subdivide(x, y, z, limit, out);
+    };
 
     if (!ab && !bc && !ca) {
         out.push_back(makeTriangle(a, b, c));
@@ -138,10 +140,10 @@ void subdivide(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c, do
     again(mab, b, mbc);
 }
 
-} // namespace
+}  // namespace
 
-void MeshScreen::sampleHorizontally(double v, double uStart, double uEnd, int count, int row,
-                                    ScreenSampleMap& samples, bool extrapolate) const {
+void MeshScreen::sampleHorizontally(double v, double uStart, double uEnd, int count, int row, ScreenSampleMap& samples,
+                                    bool extrapolate) const {
     for (int i = 0; i < count; ++i) {
         const double u = static_cast<double>(i) / (count - 1) * (uEnd - uStart) + uStart;
         Point<double, 3> point;
@@ -239,7 +241,8 @@ std::vector<Point<double, 3>> MeshScreen::getDefaultCalibrationPoints(int column
         double smallest = std::numeric_limits<double>::max();
         for (const Triangle& triangle : m_triangles) {
             for (const MeshVertex& corner : triangle.corners) {
-                const double size = std::abs(corner.position.x) + std::abs(corner.position.y) + std::abs(corner.position.z);
+                const double size =
+                    std::abs(corner.position.x) + std::abs(corner.position.y) + std::abs(corner.position.z);
                 if (size < smallest) {
                     smallest = size;
                     interior = corner.position;
@@ -434,4 +437,4 @@ void MeshScreen::scaleToUnitRectangle() {
     initTriangleData();
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -54,8 +54,7 @@ std::string readWhole(std::istream& stream) {
     return text;
 }
 
-
-} // namespace
+}  // namespace
 
 OBJScreen::OBJScreen(std::wstring axisForward, std::wstring axisUpward, float scale)
     : m_axisForward(std::move(axisForward)), m_axisUpward(std::move(axisUpward)), m_scale(scale) {}
@@ -78,10 +77,8 @@ bool OBJScreen::isValid() const {
     case Status::ValidParameterization:
     case Status::MissingTextureCoordinates:
     case Status::InvalidBoundary:
-    case Status::TextureCoordinatesOutOfRange:
-        return true;
-    default:
-        return false;
+    case Status::TextureCoordinatesOutOfRange: return true;
+    default: return false;
     }
 }
 
@@ -360,8 +357,8 @@ void OBJScreen::serialize(std::ostream& stream, const MeshScreen& screen) {
         for (const MeshVertex& corner : triangle.corners)
             stream << "vn " << corner.normal.x << " " << corner.normal.y << " " << corner.normal.z << std::endl;
     const auto* obj = dynamic_cast<const OBJScreen*>(&screen);
-    const bool withUV = obj && (obj->getStatus() == Status::ValidParameterization
-                                || obj->getStatus() == Status::InvalidBoundary);
+    const bool withUV =
+        obj && (obj->getStatus() == Status::ValidParameterization || obj->getStatus() == Status::InvalidBoundary);
     if (withUV)
         for (const Triangle& triangle : triangles)
             for (const MeshVertex& corner : triangle.corners)
@@ -376,4 +373,4 @@ void OBJScreen::serialize(std::ostream& stream, const MeshScreen& screen) {
     }
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -20,10 +20,10 @@ class PLYRASCREEN_EXPORT OBJScreen : public MeshScreen {
 public:
     /// The result of the last load.
     enum class Status : std::int32_t {
-        ValidParameterization = 0,         ///< every corner has a UV in [0, 1] and the outline is valid
-        MissingTextureCoordinates = 1,     ///< no UVs, or a corner names none that exists
-        BadNormals = 2,                    ///< no normals, or a corner names one that does not exist
-        BadVertices = 3,                   ///< no vertices, or a corner names one that does not exist
+        ValidParameterization = 0,      ///< every corner has a UV in [0, 1] and the outline is valid
+        MissingTextureCoordinates = 1,  ///< no UVs, or a corner names none that exists
+        BadNormals = 2,                 ///< no normals, or a corner names one that does not exist
+        BadVertices = 3,                ///< no vertices, or a corner names one that does not exist
         FileNotOpened = 4,
         NotLoaded = 5,
         InvalidBoundary = 6,               ///< UVs complete and in range, but no single valid outline
@@ -80,8 +80,9 @@ public:
     /// An OBJ text of a grid of layout points (x, y in the plane y = 0 of the file) with their
     /// UVs, given row by row, and its SHA-1; cells with a corner of u = -999 are left out.
     /// HalvaneException "Input parameters don't match in constructor" when the sizes disagree.
-    static std::stringstream generateOBJLayoutFormat(const std::vector<std::pair<Point<double, 2>, Point<double, 2>>>& samples,
-                                                     const Point<int, 2>& resolution, ScreenDataHash& hash);
+    static std::stringstream generateOBJLayoutFormat(
+        const std::vector<std::pair<Point<double, 2>, Point<double, 2>>>& samples, const Point<int, 2>& resolution,
+        ScreenDataHash& hash);
     /// Writes the triangles with the table of their distinct points to an OBJ file; false
     /// (and no file written) when a corner is not in the table or the file cannot be opened.
     static bool generateOBJScreenFile(const std::string& fileName, const std::vector<Triangle>& triangles,
@@ -103,4 +104,4 @@ private:
     float m_scale;
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -7,4 +7,4 @@ ObjLoadException::ObjLoadException(std::int32_t code, std::wstring message)
 
 ObjLoadException::~ObjLoadException() = default;
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

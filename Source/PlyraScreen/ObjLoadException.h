@@ -20,4 +20,4 @@ public:
     std::int32_t errorCode;
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

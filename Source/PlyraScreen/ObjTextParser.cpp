@@ -122,7 +122,7 @@ private:
     std::thread m_thread;
 };
 
-} // namespace
+}  // namespace
 
 ObjLineKind classifyObjLine(const char* p) {
     const auto follows = [p](const char* word) {
@@ -133,16 +133,11 @@ ObjLineKind classifyObjLine(const char* p) {
     };
     switch (p[0]) {
     case '#':
-    case '$':
-        return ObjLineKind::Comment;
-    case 'f':
-        return ObjLineKind::Face;
-    case 'o':
-        return ObjLineKind::Object;
-    case 'm':
-        return follows("mtllib") ? ObjLineKind::MaterialLibrary : ObjLineKind::Other;
-    case 'u':
-        return follows("usemtl") ? ObjLineKind::UseMaterial : ObjLineKind::Other;
+    case '$': return ObjLineKind::Comment;
+    case 'f': return ObjLineKind::Face;
+    case 'o': return ObjLineKind::Object;
+    case 'm': return follows("mtllib") ? ObjLineKind::MaterialLibrary : ObjLineKind::Other;
+    case 'u': return follows("usemtl") ? ObjLineKind::UseMaterial : ObjLineKind::Other;
     case 'v':
         switch (p[1]) {
         case ' ': return ObjLineKind::Vertex;
@@ -151,8 +146,7 @@ ObjLineKind classifyObjLine(const char* p) {
         case 't': return ObjLineKind::TextureCoordinate;
         default: return ObjLineKind::Other;
         }
-    default:
-        return ObjLineKind::Other;
+    default: return ObjLineKind::Other;
     }
 }
 
@@ -280,4 +274,4 @@ void parseObjText(ObjTextData& data, std::string text) {
         std::rethrow_exception(recordFailure);
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -50,4 +50,4 @@ PLYRASCREEN_EXPORT float parseObjFloat(const char* position);
 PLYRASCREEN_EXPORT void parseObjFaceCorner(const char* position, std::int32_t& vertex, std::int32_t& textureCoordinate,
                                            std::int32_t& normal);
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

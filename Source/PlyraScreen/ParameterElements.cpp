@@ -35,6 +35,6 @@ void read(xercesc::DOMNode* element, std::initializer_list<Field> fields) {
     }
 }
 
-} // namespace ParameterElements
+}  // namespace ParameterElements
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

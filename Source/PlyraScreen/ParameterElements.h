@@ -28,6 +28,6 @@ void write(std::wostream& stream, int indent, const std::string& type, std::init
 /// HalvaneParseException "Error extracting value from tag <tag>".
 void read(xercesc::DOMNode* element, std::initializer_list<Field> fields);
 
-} // namespace ParameterElements
+}  // namespace ParameterElements
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -34,7 +34,7 @@ void releaseDevice() {
     }
 }
 
-} // namespace
+}  // namespace
 
 int RayScene::users() {
     std::lock_guard<std::mutex> lock(deviceMutex);
@@ -169,4 +169,4 @@ bool RayScene::intersect(const Point<double, 3>& origin, const Point<double, 3>&
     return true;
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

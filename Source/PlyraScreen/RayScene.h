@@ -58,4 +58,4 @@ private:
     void* m_indices = nullptr;   // 3i, 3i + 1, 3i + 2 per triangle
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -12,7 +12,7 @@ bool overlaps(const RegionMap::Box& a, const RegionMap::Box& b) {
     return !(a.uHigh < b.uLow || b.uHigh < a.uLow || a.vHigh < b.vLow || b.vHigh < a.vLow);
 }
 
-} // namespace
+}  // namespace
 
 bool RegionMap::containsUV(const Triangle& triangle, const Point<double, 2>& uv) {
     const double det = triangle.uvDeterminant;
@@ -89,9 +89,8 @@ int RegionMap::buildNode(std::size_t lo, std::size_t hi, const Box& box, int dep
         for (std::size_t q = 0; q < 4 && !refused; ++q) {
             const auto first = m_order.begin() + static_cast<std::ptrdiff_t>(lo);
             const auto last = m_order.begin() + static_cast<std::ptrdiff_t>(hi);
-            const auto split = std::partition(first, last, [&](int index) {
-                return overlaps(m_boxes[static_cast<std::size_t>(index)], parts[q]);
-            });
+            const auto split = std::partition(
+                first, last, [&](int index) { return overlaps(m_boxes[static_cast<std::size_t>(index)], parts[q]); });
             const int overlapping = static_cast<int>(split - first);
             if (overlapping == n && parentCount == n)
                 return kRefused;  // this node cannot shed any of its parent's triangles
@@ -137,4 +136,4 @@ RegionMap::Found RegionMap::find(const Point<double, 2>& uv) const {
     return result;
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

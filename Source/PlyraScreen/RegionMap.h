@@ -24,7 +24,9 @@ public:
         std::array<const Triangle*, 8> local{};
         std::vector<const Triangle*> overflow;  // the triangles of a leaf of more than 8
 
-        const Triangle* item(int i) const { return count > 8 ? overflow[static_cast<std::size_t>(i)] : local[static_cast<std::size_t>(i)]; }
+        const Triangle* item(int i) const {
+            return count > 8 ? overflow[static_cast<std::size_t>(i)] : local[static_cast<std::size_t>(i)];
+        }
     };
 
     struct Found {
@@ -60,4 +62,4 @@ private:
     std::vector<Box> m_boxes;
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

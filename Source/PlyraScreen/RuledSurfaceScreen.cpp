@@ -15,7 +15,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kHalfTurnLimit = 3.14159265359;
 constexpr double kLineTolerance = 1e-10;
-} // namespace
+}  // namespace
 
 RuledSurfaceScreen::RuledSurfaceScreen() = default;
 
@@ -192,8 +192,9 @@ bool RuledSurfaceScreen::isOnScreenSection(const Point<double, 3>& p) const {
 
 Point<double, 3> RuledSurfaceScreen::getScreenNormal(const Point<double, 3>& p) const {
     if (std::abs(m_topSpan) > kHalfTurnLimit || std::abs(m_bottomSpan) > kHalfTurnLimit)
-        LOG4CXX_WARN(log, "getScreenNormal for ruled surface screen might not work if the angle of curvature is "
-                          "more that 180 degrees");
+        LOG4CXX_WARN(log,
+                     "getScreenNormal for ruled surface screen might not work if the angle of curvature is "
+                     "more that 180 degrees");
 
     const double v = (p.z - m_topCenter.z) / (m_bottomCenter.z - m_topCenter.z);
 
@@ -221,7 +222,7 @@ Point<double, 3> RuledSurfaceScreen::getScreenNormal(const Point<double, 3>& p) 
     mapInto3D(Point<double, 2>(s, v), onSurface, true);
     if (!(offLine(s) <= 2.0) || (p - onSurface).length() / m_width >= 0.01) {
         LOG4CXX_WARN(log, Common::wideToUtf8(formatWString(L"couldn't find solution for getScreenNormal at : %f %f %f",
-                                                            p.x, p.y, p.z)));
+                                                           p.x, p.y, p.z)));
         return {};
     }
 
@@ -326,4 +327,4 @@ ScreenDataHash RuledSurfaceScreen::calcUniqueDataHash(const RuledSurfaceScreenPa
 
 void RuledSurfaceScreen::getBounds(Point<double, 3>* /*min*/, Point<double, 3>* /*max*/) const {}
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

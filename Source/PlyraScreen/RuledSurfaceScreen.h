@@ -43,8 +43,7 @@ public:
     IntersectionSet intersect(const Point<double, 3>& from, const Point<double, 3>& through) const override;
     /// The crossing with the joining lines continued beyond the arcs; `side` is not used.
     IntersectionSet intersectExtrapolatedWithSpecifiedNormal(const Point<double, 3>& from,
-                                                             const Point<double, 3>& through,
-                                                             int side) const override;
+                                                             const Point<double, 3>& through, int side) const override;
     bool isOnScreenSection(const Point<double, 3>& p) const override;
     /// Points away from the arcs' centres; the zero vector (and a warning) for a point that
     /// does not lie on the surface.
@@ -110,4 +109,4 @@ private:
     double m_searchLow = 0.0;
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -23,8 +23,8 @@ struct ReadError {
 };
 
 float littleEndianFloat(const unsigned char* bytes) {
-    const std::uint32_t bits = std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8)
-                               | (std::uint32_t(bytes[2]) << 16) | (std::uint32_t(bytes[3]) << 24);
+    const std::uint32_t bits = std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) |
+                               (std::uint32_t(bytes[2]) << 16) | (std::uint32_t(bytes[3]) << 24);
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -54,8 +54,7 @@ std::string wordError(const std::string& word, const std::string& expected) {
     return "Error: got \"" + word + "\" while expecting " + expected + "\n";
 }
 
-
-} // namespace
+}  // namespace
 
 STLScreen::STLScreen() = default;
 STLScreen::~STLScreen() = default;
@@ -213,8 +212,8 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles) 
                         throw ReadError{wordError(loop, "\"loop\"")};
                 } else if (word == "endfacet") {
                     if (cornerCount != 3)
-                        throw ReadError{"Error:  vertex count for triangle wasn't 3 (got " + std::to_string(cornerCount)
-                                        + ")\n"};
+                        throw ReadError{"Error:  vertex count for triangle wasn't 3 (got " +
+                                        std::to_string(cornerCount) + ")\n"};
                     triangles.push_back(facet(normal, corners));
                     cornerCount = 0;
                     state = 1;
@@ -254,4 +253,4 @@ void STLScreen::deserialize(xercesc::DOMNode* node) {
     deserialize(stream);
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

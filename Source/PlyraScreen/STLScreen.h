@@ -47,4 +47,4 @@ private:
     ScreenDataHash m_uniqueDataHash{};
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -65,11 +65,11 @@ void ScreenGeometry::getCentreFromScreenBounds(Point<double, 3>* out) const {
 bool ScreenGeometry::getClosestIntersection(const Point<double, 3>& point, const Point<double, 3>& direction,
                                             const IScreenGeometry* screen, Intersection& out, bool extrapolate) {
     const IntersectionSet forward = extrapolate
-        ? screen->intersectExtrapolatedWithSpecifiedNormal(point, point + direction, 0)
-        : screen->intersect(point, point + direction);
+                                        ? screen->intersectExtrapolatedWithSpecifiedNormal(point, point + direction, 0)
+                                        : screen->intersect(point, point + direction);
     const IntersectionSet backward = extrapolate
-        ? screen->intersectExtrapolatedWithSpecifiedNormal(point, point - direction, 0)
-        : screen->intersect(point, point - direction);
+                                         ? screen->intersectExtrapolatedWithSpecifiedNormal(point, point - direction, 0)
+                                         : screen->intersect(point, point - direction);
 
     const Intersection none;
     Intersection best;
@@ -218,4 +218,4 @@ void ScreenGeometry::appendGridTriangles(std::vector<int>& indices, int size) {
     }
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

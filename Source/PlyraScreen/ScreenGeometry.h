@@ -54,8 +54,8 @@ protected:
     /// The row sampling of the parametric screens: `count` columns from uStart to uEnd;
     /// without extrapolation, columns whose u or v leave [0, 1] are skipped.
     template <typename PointOf>
-    static void sampleParametricRow(double v, double uStart, double uEnd, int count, int row,
-                                    ScreenSampleMap& samples, bool extrapolate, PointOf pointOf) {
+    static void sampleParametricRow(double v, double uStart, double uEnd, int count, int row, ScreenSampleMap& samples,
+                                    bool extrapolate, PointOf pointOf) {
         if (count < 2)
             return;
         for (int i = 0; i < count; ++i) {
@@ -87,4 +87,4 @@ protected:
     static void appendGridTriangles(std::vector<int>& indices, int size);
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

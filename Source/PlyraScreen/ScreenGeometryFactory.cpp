@@ -26,4 +26,4 @@ std::shared_ptr<IScreenGeometry> ScreenGeometryFactory::createScreenGeometry(con
                                   L"Screen type [ " + Common::utf8ToWide(type) + L" ] not implemented");
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

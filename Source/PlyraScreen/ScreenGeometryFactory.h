@@ -19,4 +19,4 @@ private:
     ScreenGeometryFactory() = default;
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kDefinitionSourceName = "Framework/CXX/Common/XmlHelper";
 constexpr int kEmptyDefinitionLine = 378;
 
-} // namespace
+}  // namespace
 
 const std::wstring& ScreenGeometryXmlHelper::rootNodeName() {
     static const std::wstring name = L"ScreenGeometry";
@@ -80,4 +80,4 @@ std::wstring ScreenGeometryXmlHelper::makeParseExceptionMsg(const std::wstring& 
     return formatWString(L"Error extracting value from tag %s", tag);
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -42,4 +42,4 @@ public:
     static std::wstring makeParseExceptionMsg(const std::wstring& tag);
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -30,6 +30,6 @@ inline double eyeDistanceFactor(double size) {
     return size < 1.0 ? -1.0 : (size < 5.0 ? -5.0 : -10.0);
 }
 
-} // namespace ScreenMath
+}  // namespace ScreenMath
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -7,7 +7,7 @@ namespace PlyraScreen {
 
 namespace {
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraControl.ScreenUtils");
-} // namespace
+}  // namespace
 
 namespace ScreenUtils {
 
@@ -18,9 +18,9 @@ double estimateAspectRatioUV(const IScreenGeometry& screen) {
     for (int j = 0; j < 5; ++j) {
         for (int k = 0; k < 5; ++k) {
             Point<double, 3> a, b, c;
-            if (!screen.mapInto3D(Point<double, 2>(j / 5.0, k / 5.0), a, false)
-                || !screen.mapInto3D(Point<double, 2>((j + 0.002) / 5.0, k / 5.0), b, false)
-                || !screen.mapInto3D(Point<double, 2>(j / 5.0, (k + 0.002) / 5.0), c, false))
+            if (!screen.mapInto3D(Point<double, 2>(j / 5.0, k / 5.0), a, false) ||
+                !screen.mapInto3D(Point<double, 2>((j + 0.002) / 5.0, k / 5.0), b, false) ||
+                !screen.mapInto3D(Point<double, 2>(j / 5.0, (k + 0.002) / 5.0), c, false))
                 continue;
             const double du = (b - a).length();
             const double dv = (c - a).length();
@@ -33,7 +33,8 @@ double estimateAspectRatioUV(const IScreenGeometry& screen) {
     }
     if (counted >= 5) {
         const double ratio = sumU / sumV;
-        LOG4CXX_INFO(logger, "calculateAspectRatio estimated width/height of screen at " << Common::numberToString(ratio)
+        LOG4CXX_INFO(logger, "calculateAspectRatio estimated width/height of screen at "
+                                 << Common::numberToString(ratio)
                                  << ". This doesn't have to be exact, 50-200% of the true value is fine.");
         return ratio;
     }
@@ -41,6 +42,6 @@ double estimateAspectRatioUV(const IScreenGeometry& screen) {
     return 1.0;
 }
 
-} // namespace ScreenUtils
+}  // namespace ScreenUtils
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

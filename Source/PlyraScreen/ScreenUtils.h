@@ -11,6 +11,6 @@ namespace ScreenUtils {
 /// of the screen section; 1.0 (and a warning) when fewer than 5 samples map.
 PLYRASCREEN_EXPORT double estimateAspectRatioUV(const IScreenGeometry& screen);
 
-} // namespace ScreenUtils
+}  // namespace ScreenUtils
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

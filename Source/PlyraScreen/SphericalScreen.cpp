@@ -13,7 +13,7 @@ namespace {
 constexpr double kTolerance = 1e-6;
 constexpr double kDegreesPerRadian = 57.2957795131;
 constexpr double kPi = 3.14159265358979323846;
-} // namespace
+}  // namespace
 
 SphericalScreen::SphericalScreen() = default;
 
@@ -102,9 +102,8 @@ IntersectionSet SphericalScreen::intersect(const Point<double, 3>& from, const P
 IntersectionSet SphericalScreen::intersectExtrapolatedWithSpecifiedNormal(const Point<double, 3>& from,
                                                                           const Point<double, 3>& through,
                                                                           int side) const {
-    return keepFirstAndLast(intersectWithExtrapolation(from, through), [&](const Intersection& hit) {
-        return meetsFromSide(hit, from, through, side);
-    });
+    return keepFirstAndLast(intersectWithExtrapolation(from, through),
+                            [&](const Intersection& hit) { return meetsFromSide(hit, from, through, side); });
 }
 
 bool SphericalScreen::isOnScreenSection(const Point<double, 3>& p) const {
@@ -133,8 +132,8 @@ Point<double, 3> SphericalScreen::getScreenNormal(const Point<double, 3>& p) con
 Point<double, 2> SphericalScreen::mapInto2D(const Point<double, 3>& p, bool /*extrapolate*/) const {
     const double phi = std::asin((p.z - m_center.z) / m_radius);
     const double v = 1.0 - (phi - m_minPhi) / (m_maxPhi - m_minPhi);
-    double theta = std::atan2((p.x - m_center.x) / m_radius / std::cos(phi),
-                              (p.y - m_center.y) / m_radius / std::cos(phi));
+    double theta =
+        std::atan2((p.x - m_center.x) / m_radius / std::cos(phi), (p.y - m_center.y) / m_radius / std::cos(phi));
     if (theta < 0.0 && m_maxTheta >= theta + kTwoPi)
         theta += kTwoPi;
     const double u = (theta - m_minTheta) / (m_maxTheta - m_minTheta);
@@ -266,4 +265,4 @@ void SphericalScreen::getBounds(Point<double, 3>* min, Point<double, 3>* max) co
     *max = m_center + r;
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -65,4 +65,4 @@ bool Triangle::intersectLine(const Point<double, 3>& from, const Point<double, 3
     return true;
 }
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

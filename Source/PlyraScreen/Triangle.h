@@ -51,4 +51,4 @@ struct PLYRASCREEN_EXPORT Triangle {
                        Point<double, 3>& hit, double& s, double& u) const;
 };
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -79,7 +79,7 @@ bool extractWord(std::wstring_view text, std::size_t& pos) {
     return pos > start;
 }
 
-} // namespace
+}  // namespace
 
 std::wstring getNodeText(const xercesc::DOMNode* element, const std::optional<std::wstring>& message) {
     if (message && !element->hasChildNodes())
@@ -97,8 +97,8 @@ double readNumber(std::wstring_view text) {
 Point<double, 3> readPoint3(std::wstring_view text) {
     Point<double, 3> p;
     std::size_t pos = 0;
-    if (extractNumber(text, pos, p.x) && extractWord(text, pos) && extractNumber(text, pos, p.y)
-        && extractWord(text, pos))
+    if (extractNumber(text, pos, p.x) && extractWord(text, pos) && extractNumber(text, pos, p.y) &&
+        extractWord(text, pos))
         extractNumber(text, pos, p.z);
     return p;
 }
@@ -144,6 +144,6 @@ std::wstring base64DecodeWide(std::wstring_view text) {
     return Common::utf8ToWide(Common::base64Decode(Common::wideToUtf8(text)));
 }
 
-} // namespace XmlHelper
+}  // namespace XmlHelper
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

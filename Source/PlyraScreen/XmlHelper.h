@@ -38,8 +38,7 @@ PLYRASCREEN_EXPORT Point<double, 3> readPoint3(std::wstring_view text);
 /// character after every line feed in it.
 PLYRASCREEN_EXPORT void writeIndented(int indent, std::wostream& stream, std::wstring_view text);
 /// "<tag>value</tag>\n" at level `indent`.
-PLYRASCREEN_EXPORT void writeElement(int indent, std::wostream& stream, std::wstring_view tag,
-                                     std::wstring_view value);
+PLYRASCREEN_EXPORT void writeElement(int indent, std::wostream& stream, std::wstring_view tag, std::wstring_view value);
 /// An element holding "x, y, z", each with 16 significant digits ("%.15e").
 PLYRASCREEN_EXPORT void writePointElement(int indent, std::wostream& stream, std::wstring_view tag,
                                           const Point<double, 3>& point);
@@ -49,6 +48,6 @@ PLYRASCREEN_EXPORT std::wstring base64EncodeWide(std::wstring_view text, std::si
 /// The Base64-decoded bytes of `text`, read as UTF-8 (invalid sequences become U+FFFD).
 PLYRASCREEN_EXPORT std::wstring base64DecodeWide(std::wstring_view text);
 
-} // namespace XmlHelper
+}  // namespace XmlHelper
 
-} // namespace PlyraScreen
+}  // namespace PlyraScreen

@@ -60,7 +60,7 @@ public:
     ~BareProvider() override { setInstance(nullptr); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(DeveloperSettings, WithoutProviderSettingsReadTheirDefaults) {
     ASSERT_EQ(DeveloperSettings::Provider::instance(), nullptr);
@@ -96,9 +96,9 @@ TEST(DeveloperSettings, StoredValueWinsButTheDefaultRunsAtEveryRead) {
     provider.values["t.delay"] = 250;
     int defaultCalls = 0;
     const DeveloperSettings::Integer delay("t.delay", std::function<int()>([&] {
-        ++defaultCalls;
-        return 10;
-    }));
+                                               ++defaultCalls;
+                                               return 10;
+                                           }));
     EXPECT_EQ(delay(), 250);
     EXPECT_EQ(delay.value(), 250);
     EXPECT_EQ(defaultCalls, 2);

@@ -31,7 +31,7 @@ std::vector<std::string> normalised(const std::vector<std::string>& lines) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Instrumentation, ScopeSendsBeginLapsFinalLapAndEnd) {
     Lines sink;

@@ -30,7 +30,7 @@ std::int64_t millisecondsOf(const std::function<void()>& f) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
-} // namespace
+}  // namespace
 
 TEST(TimingProfileCollector, KeepsSamplesInOrderAndTheFirstNote) {
     TimingProfileCollector collector;
@@ -52,9 +52,11 @@ TEST(TimingProfileCollector, ManyThreadsLoseNothing) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < 1000; ++i) collector.collectSample("step", i);
+            for (int i = 0; i < 1000; ++i)
+                collector.collectSample("step", i);
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(collector.extractProfile().samples.at("step").size(), 4000u);
 }
 

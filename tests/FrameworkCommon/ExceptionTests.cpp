@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 TEST(HalvaneException, FullTextShowsTheLocationOnlyWhenALineIsKnown) {
-    struct Case { const char* file; int line; const wchar_t* message; const wchar_t* full; };
+    struct Case {
+        const char* file;
+        int line;
+        const wchar_t* message;
+        const wchar_t* full;
+    };
     const Case cases[] = {
-        {"", -1, L"Bad", L"Bad"},
-        {"a.cpp", -1, L"Bad", L"Bad"},
-        {"a", 7, L"Bad", L"Bad @ a:7"},
-        {"src/x.cpp", 0, L"M", L"M @ src/x.cpp:0"},
+        {"", -1, L"Bad", L"Bad"},           {"a.cpp", -1, L"Bad", L"Bad"},
+        {"a", 7, L"Bad", L"Bad @ a:7"},     {"src/x.cpp", 0, L"M", L"M @ src/x.cpp:0"},
         {"f.cpp", 89, L"", L" @ f.cpp:89"},
     };
     for (const auto& c : cases) {
@@ -27,7 +30,9 @@ TEST(HalvaneException, MessageAloneHasNoLocation) {
 
 TEST(HalvaneException, Utf8TextKeepsNonAsciiCharacters) {
     const HalvaneException e("f.cpp", 3, L"Gr\u00f6\u00dfe \u20ac");
-    EXPECT_EQ(e.fullMessageUtf8(), "Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac @ f.cpp:3");
+    EXPECT_EQ(e.fullMessageUtf8(),
+              "Gr\xc3\xb6\xc3\x9f"
+              "e \xe2\x82\xac @ f.cpp:3");
 }
 
 TEST(HalvaneException, KindsAreCaughtThroughTheirBases) {

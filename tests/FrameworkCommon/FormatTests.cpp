@@ -22,12 +22,19 @@ TEST(FormatWString, InsertsWideTextsIntegersAndDecimals) {
 
 // The numeric conversions must read exactly as the C library's printf in the C locale.
 TEST(FormatWString, NumbersMatchPrintfInTheCLocale) {
-    struct Case { const char* pattern; double value; };
+    struct Case {
+        const char* pattern;
+        double value;
+    };
     const Case doubles[] = {
-        {"%f", 0.0}, {"%f", -2.5}, {"%.15e", 2.0}, {"%.15e", -1e-300}, {"%5.3f", 3.14159}, {"%g", 114.59155902616465},
-        {"%g", 1e6}, {"%g", 1e-5}, {"%g", 0.0001}, {"%g", 123456789.0}, {"%.3g", 0.0012345}, {"%+.2f", 1.0},
-        {"% f", 1.0}, {"%010.2f", -3.5}, {"%-8.1f|", 2.25}, {"%e", 12345.678}, {"%E", 1.5}, {"%G", 1e-10},
-        {"%.0f", 2.5}, {"%#.0f", 2.0}, {"%#g", 1.0}, {"%.0e", 15.0}, {"%f", 1e20}, {"%g", 100000.0},
+        {"%f", 0.0},         {"%f", -2.5},        {"%.15e", 2.0},
+        {"%.15e", -1e-300},  {"%5.3f", 3.14159},  {"%g", 114.59155902616465},
+        {"%g", 1e6},         {"%g", 1e-5},        {"%g", 0.0001},
+        {"%g", 123456789.0}, {"%.3g", 0.0012345}, {"%+.2f", 1.0},
+        {"% f", 1.0},        {"%010.2f", -3.5},   {"%-8.1f|", 2.25},
+        {"%e", 12345.678},   {"%E", 1.5},         {"%G", 1e-10},
+        {"%.0f", 2.5},       {"%#.0f", 2.0},      {"%#g", 1.0},
+        {"%.0e", 15.0},      {"%f", 1e20},        {"%g", 100000.0},
     };
     for (const auto& c : doubles) {
         SCOPED_TRACE(c.pattern);
@@ -35,10 +42,14 @@ TEST(FormatWString, NumbersMatchPrintfInTheCLocale) {
         std::snprintf(expected, sizeof expected, c.pattern, c.value);
         EXPECT_EQ(formatString(c.pattern, c.value), expected);
     }
-    struct IntCase { const char* pattern; long long value; };
+    struct IntCase {
+        const char* pattern;
+        long long value;
+    };
     const IntCase ints[] = {
-        {"%d", 0}, {"%d", -42}, {"%5d", 42}, {"%-5d|", 42}, {"%05d", -42}, {"%+d", 5}, {"%.3d", 7}, {"%x", 255},
-        {"%X", 255}, {"%#x", 255}, {"%o", 8}, {"%#o", 8}, {"%02u", 7}, {"%04u", 2026}, {"%lld", -9000000000LL},
+        {"%d", 0},  {"%d", -42}, {"%5d", 42}, {"%-5d|", 42},  {"%05d", -42},
+        {"%+d", 5}, {"%.3d", 7}, {"%x", 255}, {"%X", 255},    {"%#x", 255},
+        {"%o", 8},  {"%#o", 8},  {"%02u", 7}, {"%04u", 2026}, {"%lld", -9000000000LL},
     };
     for (const auto& c : ints) {
         SCOPED_TRACE(c.pattern);

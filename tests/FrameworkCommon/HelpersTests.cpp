@@ -36,7 +36,8 @@ TEST(CriticalSectionLock, OwnerMayEnterAgainOthersWait) {
         std::atomic<bool> otherGotIn{false};
         std::thread other([&] {
             otherGotIn = lock.tryEnter();
-            if (otherGotIn) lock.leave();
+            if (otherGotIn)
+                lock.leave();
         });
         other.join();
         EXPECT_FALSE(otherGotIn);
@@ -49,7 +50,8 @@ TEST(CriticalSectionLock, OwnerMayEnterAgainOthersWait) {
                 ++counter;
             }
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(counter, 40000);
 }
 

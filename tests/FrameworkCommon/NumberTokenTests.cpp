@@ -19,10 +19,10 @@ namespace {
 struct FloatCase {
     const char* name;
     float value;
-    const char* text; // the exact text, or null where only the round trip matters
+    const char* text;  // the exact text, or null where only the round trip matters
 };
 
-} // namespace
+}  // namespace
 
 TEST(NumberTokens, FloatsRoundTripExactlyUnderADecimalCommaLocale) {
     PlyraTest::DecimalCommaLocale locale;
@@ -75,11 +75,11 @@ TEST(NumberTokens, ReadsWholeNumbers) {
         int value;
     };
     const Case cases[] = {
-        {L"1920", WholeNumber::Ok, 1920},   {L" -3\t", WholeNumber::Ok, -3},
-        {L"\n7\r\n", WholeNumber::Ok, 7},   {L"", WholeNumber::NotWhole, 0},
-        {L"-", WholeNumber::NotWhole, 0},   {L"12.5", WholeNumber::NotWhole, 0},
+        {L"1920", WholeNumber::Ok, 1920},    {L" -3\t", WholeNumber::Ok, -3},
+        {L"\n7\r\n", WholeNumber::Ok, 7},    {L"", WholeNumber::NotWhole, 0},
+        {L"-", WholeNumber::NotWhole, 0},    {L"12.5", WholeNumber::NotWhole, 0},
         {L"0x10", WholeNumber::NotWhole, 0}, {L"1 2", WholeNumber::NotWhole, 0},
-        {L"+4", WholeNumber::NotWhole, 0},  {L"99999999999", WholeNumber::OutOfRange, 0},
+        {L"+4", WholeNumber::NotWhole, 0},   {L"99999999999", WholeNumber::OutOfRange, 0},
     };
     for (const Case& c : cases) {
         int value = 0;

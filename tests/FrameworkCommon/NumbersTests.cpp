@@ -8,9 +8,13 @@
 using namespace Common;
 
 TEST(Numbers, StreamFormattingHasSixSignificantDigits) {
-    struct Case { double value; const wchar_t* text; };
-    const Case cases[] = {{1.0, L"1"}, {0.5, L"0.5"}, {114.59155902616465, L"114.592"}, {1e6, L"1e+06"},
-                          {-0.0001, L"-0.0001"}, {1920.0, L"1920"}, {0.1 + 0.2, L"0.3"}};
+    struct Case {
+        double value;
+        const wchar_t* text;
+    };
+    const Case cases[] = {{1.0, L"1"},        {0.5, L"0.5"},         {114.59155902616465, L"114.592"},
+                          {1e6, L"1e+06"},    {-0.0001, L"-0.0001"}, {1920.0, L"1920"},
+                          {0.1 + 0.2, L"0.3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(numberToWString(c.value), c.text);
@@ -18,10 +22,15 @@ TEST(Numbers, StreamFormattingHasSixSignificantDigits) {
 }
 
 TEST(Numbers, DecimalsReadAsTheCLibraryReadsThem) {
-    struct Case { const wchar_t* text; double value; std::size_t consumed; };
+    struct Case {
+        const wchar_t* text;
+        double value;
+        std::size_t consumed;
+    };
     const Case cases[] = {
-        {L"1.5", 1.5, 3}, {L"  -2.25e2xyz", -225.0, 9}, {L"+3", 3.0, 2}, {L"abc", 0.0, 0}, {L"", 0.0, 0},
-        {L"0x10", 16.0, 4}, {L".5", 0.5, 2}, {L"1,5", 1.0, 1}, {L"7\u00e9", 7.0, 1},
+        {L"1.5", 1.5, 3},     {L"  -2.25e2xyz", -225.0, 9}, {L"+3", 3.0, 2}, {L"abc", 0.0, 0},
+        {L"", 0.0, 0},        {L"0x10", 16.0, 4},           {L".5", 0.5, 2}, {L"1,5", 1.0, 1},
+        {L"7\u00e9", 7.0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));

@@ -14,17 +14,17 @@ void expectNear(const Point3D& actual, const Point3D& expected) {
     EXPECT_NEAR(actual.y, expected.y, 1e-12);
     EXPECT_NEAR(actual.z, expected.z, 1e-12);
 }
-} // namespace
+}  // namespace
 
 TEST(RotationMatrix, TurnsRightHandedAboutTheAxis) {
-    struct Case { double angle; Point3D axis, input, output; };
+    struct Case {
+        double angle;
+        Point3D axis, input, output;
+    };
     const Case cases[] = {
-        {kHalfPi, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
-        {kHalfPi, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {kHalfPi, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
-        {-kHalfPi, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
-        {2 * kHalfPi, {0, 0, 1}, {1, 2, 3}, {-1, -2, 3}},
-        {0.7, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},  // the axis stays
+        {kHalfPi, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}},       {kHalfPi, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {kHalfPi, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},       {-kHalfPi, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},
+        {2 * kHalfPi, {0, 0, 1}, {1, 2, 3}, {-1, -2, 3}}, {0.7, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},  // the axis stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));

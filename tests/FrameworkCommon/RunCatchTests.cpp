@@ -32,7 +32,7 @@ std::exception_ptr captured(E e) {
 
 std::vector<std::string> seenByA, seenByB;
 
-} // namespace
+}  // namespace
 
 TEST(RunCatch, ExceptionTextCoversTheWholeFamilyAndEverythingElse) {
     EXPECT_EQ(textOf(nullptr), "");

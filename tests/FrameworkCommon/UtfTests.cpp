@@ -12,15 +12,24 @@ TEST(Utf, Utf8RoundTripsEveryPlane) {
 }
 
 TEST(Utf, InvalidUtf8BecomesReplacementCharacters) {
-    struct Case { std::string in; std::wstring out; };
+    struct Case {
+        std::string in;
+        std::wstring out;
+    };
     const Case cases[] = {
         {"\xff", L"\ufffd"},
-        {"a\x80" "b", L"a\ufffd" L"b"},
+        {"a\x80"
+         "b",
+         L"a\ufffd"
+         L"b"},
         {"\xc3", L"\ufffd"},                      // truncated sequence
         {"\xe2\x82", L"\ufffd"},                  // truncated, one replacement for the maximal prefix
         {"\xed\xa0\x80", L"\ufffd\ufffd\ufffd"},  // an encoded surrogate is no character
         {"\xc0\xaf", L"\ufffd\ufffd"},            // overlong form
-        {"\xe2\x82" "A", L"\ufffd" L"A"},         // the byte that breaks a sequence starts the next
+        {"\xe2\x82"
+         "A",
+         L"\ufffd"
+         L"A"},  // the byte that breaks a sequence starts the next
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -38,7 +47,9 @@ TEST(Utf, Utf16PairsJoinAndLoneSurrogatesSurvive) {
     const std::u16string lone = {u'a', char16_t(0xD800), u'b', char16_t(0xDC01)};
     EXPECT_EQ(wideToUtf16(utf16ToWide(lone)), lone);
     // Towards UTF-8 a lone surrogate is no character.
-    EXPECT_EQ(utf16ToUtf8(lone), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+    EXPECT_EQ(utf16ToUtf8(lone),
+              "a\xef\xbf\xbd"
+              "b\xef\xbf\xbd");
 }
 
 TEST(Utf, CodePageConversions) {

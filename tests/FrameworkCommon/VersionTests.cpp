@@ -7,14 +7,17 @@
 
 using Halvane::Version;
 
-struct VersionCase { const char* text; std::uint64_t major, minor, patch; };
+struct VersionCase {
+    const char* text;
+    std::uint64_t major, minor, patch;
+};
 
 TEST(Version, ParsesDottedTexts) {
     const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
     const VersionCase cases[] = {
-        {"", 0, 0, 0},        {"2", 2, 0, 0},       {"2.", 2, 0, 0},      {"2.10", 2, 10, 0},
+        {"", 0, 0, 0},          {"2", 2, 0, 0},        {"2.", 2, 0, 0},        {"2.10", 2, 10, 0},
         {"2.10.0.4", 2, 10, 0}, {"Rev2.10", 2, 10, 0}, {"Rev2.10b", 2, 10, 0}, {"2.9", 2, 9, 0},
-        {" 2.3", 2, 3, 0},    {"2.x", 2, 0, 0},     {"2.-1", 2, max, 0},  {"1.2.3", 1, 2, 3},
+        {" 2.3", 2, 3, 0},      {"2.x", 2, 0, 0},      {"2.-1", 2, max, 0},    {"1.2.3", 1, 2, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

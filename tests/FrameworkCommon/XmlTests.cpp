@@ -18,12 +18,16 @@ TEST(XmlText, EscapesTheFiveReservedCharacters) {
 }
 
 TEST(XmlText, BooleansIgnoreLetterCaseAndFallBackToTheDefault) {
-    struct Case { const wchar_t* text; bool defaultValue; bool result; };
+    struct Case {
+        const wchar_t* text;
+        bool defaultValue;
+        bool result;
+    };
     const Case cases[] = {
-        {L"true", false, true}, {L"TRUE", false, true}, {L"t", false, true}, {L"1", false, true},
-        {L"Yes", false, true}, {L"y", false, true}, {L"false", true, false}, {L"F", true, false},
-        {L"0", true, false}, {L"no", true, false}, {L"N", true, false}, {L"", true, true},
-        {L"", false, false}, {L"maybe", true, true}, {L" true", false, false},
+        {L"true", false, true}, {L"TRUE", false, true}, {L"t", false, true},      {L"1", false, true},
+        {L"Yes", false, true},  {L"y", false, true},    {L"false", true, false},  {L"F", true, false},
+        {L"0", true, false},    {L"no", true, false},   {L"N", true, false},      {L"", true, true},
+        {L"", false, false},    {L"maybe", true, true}, {L" true", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -77,11 +81,10 @@ TEST(XmlParse, RefusesMalformedTextWithAPosition) {
 TEST(XmlParse, RefusesDocumentTypesAndExternalEntities) {
     const auto secret = std::filesystem::temp_directory_path() / "plyra-xml-secret.txt";
     std::ofstream(secret) << "SECRET";
-    const std::string external = "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" +
-                                 secret.string() + "\">]>\n<a>&x;</a>";
+    const std::string external =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + secret.string() + "\">]>\n<a>&x;</a>";
     EXPECT_THROW(parseText(std::string_view(external)), HalvaneParseException);
-    const std::string laughs =
-        "<!DOCTYPE a [<!ENTITY l \"lol\"><!ENTITY l2 \"&l;&l;&l;&l;&l;&l;&l;&l;\">]><a>&l2;</a>";
+    const std::string laughs = "<!DOCTYPE a [<!ENTITY l \"lol\"><!ENTITY l2 \"&l;&l;&l;&l;&l;&l;&l;&l;\">]><a>&l2;</a>";
     EXPECT_THROW(parseText(std::string_view(laughs)), HalvaneParseException);
     std::filesystem::remove(secret);
 }

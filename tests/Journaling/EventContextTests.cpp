@@ -68,7 +68,7 @@ void expectRows(const std::vector<Event>& events, const std::vector<Row>& rows) 
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(ContextIds, FirstContextOfTheProcessIsOne) {
     EXPECT_EQ(firstContextId, 1u);
@@ -100,18 +100,18 @@ TEST_F(ContextEvents, EveryPostingOperationFillsTheFieldsOfItsEvent) {
     const auto N = Severity::Normal, W = Severity::Note;
     const auto events = synced();
     expectRows(events, {
-        {"context.pre.Outer", "begin", N, 0, "context.pre.", "key", n, 0},
-        {"context.pre.Outer", "add", N, o, "", "", 3, 0},
-        {"context.__expectations", "expect", N, o, "slots", "", 4, 0},
-        {"context.pre.Outer", "hello", W, o, "", "", 0, 0},
-        {"free", "inside", W, o, "", "", 0, 0},
-        {"context.Inner", "begin", N, o, "context.", "", m, n},
-        {"context.Inner", "add", N, i, "", "", 1, 0},
-        {"context.Inner", "add", N, i, "", "", 0, 0},
-        {"context.Inner", "end", N, o, "", "", m, 0},
-        {"context.pre.Outer", "end", N, 0, "", "", n, 0},
-        {"free", "outside", W, 0, "", "", 0, 0},
-    });
+                           {"context.pre.Outer", "begin", N, 0, "context.pre.", "key", n, 0},
+                           {"context.pre.Outer", "add", N, o, "", "", 3, 0},
+                           {"context.__expectations", "expect", N, o, "slots", "", 4, 0},
+                           {"context.pre.Outer", "hello", W, o, "", "", 0, 0},
+                           {"free", "inside", W, o, "", "", 0, 0},
+                           {"context.Inner", "begin", N, o, "context.", "", m, n},
+                           {"context.Inner", "add", N, i, "", "", 1, 0},
+                           {"context.Inner", "add", N, i, "", "", 0, 0},
+                           {"context.Inner", "end", N, o, "", "", m, 0},
+                           {"context.pre.Outer", "end", N, 0, "", "", n, 0},
+                           {"free", "outside", W, 0, "", "", 0, 0},
+                       });
     if (events.size() != 11)
         return;
 
@@ -129,7 +129,9 @@ TEST_F(ContextEvents, EveryPostingOperationFillsTheFieldsOfItsEvent) {
 }
 
 TEST_F(ContextEvents, FullNameHasOneDotBetweenPrefixAndName) {
-    struct Case { std::string prefix, fullName, head; };
+    struct Case {
+        std::string prefix, fullName, head;
+    };
     const Case cases[] = {
         {"", "context.Calculate Blends", "context."},
         {"Blend", "context.Blend.Calculate Blends", "context.Blend."},
@@ -168,7 +170,11 @@ TEST_F(ContextEvents, NestedContextIsCurrentUntilItEnds) {
 }
 
 TEST_F(ContextEvents, OutcomeOfTheEndEvent) {
-    struct Case { const char* name; bool fail, cancel, throws; std::int32_t outcome; };
+    struct Case {
+        const char* name;
+        bool fail, cancel, throws;
+        std::int32_t outcome;
+    };
     const Case cases[] = {
         {"Plain", false, false, false, Context::Completed},
         {"Failed", true, false, false, Context::Failed},
@@ -200,9 +206,7 @@ TEST_F(ContextEvents, OutcomeOfTheEndEvent) {
 TEST_F(ContextEvents, ContextMadeDuringUnwindingCompletesNormally) {
     // An exception already in flight when the context begins does not make it fail.
     struct Guard {
-        ~Guard() {
-            Context inDestructor("DuringUnwinding");
-        }
+        ~Guard() { Context inDestructor("DuringUnwinding"); }
     };
     try {
         Guard guard;
@@ -295,9 +299,7 @@ TEST(ContextStacks, ThreadEntryGoesWhenItsLastContextEnds) {
         std::thread worker([&] {
             Context context("ShortLived");
             EXPECT_EQ(stacks.threadCount(), baseline + 1);
-            {
-                Context nested("Nested");
-            }
+            { Context nested("Nested"); }
             EXPECT_EQ(stacks.threadCount(), baseline + 1);
         });
         worker.join();
@@ -395,10 +397,17 @@ TEST(ReservedIds, MovingTakesTheRestAndEmptiesTheSource) {
 }
 
 TEST(HackWString, CopiesTextsInlineOrOnTheHeap) {
-    struct Case { std::wstring text; bool inlineStored; };
+    struct Case {
+        std::wstring text;
+        bool inlineStored;
+    };
     const Case cases[] = {
-        {L"", true}, {L"abc", true}, {L"1234567", true}, {L"12345678", false},
-        {std::wstring(100, L'x'), false}, {L"\U0001F600 wide text", false},
+        {L"", true},
+        {L"abc", true},
+        {L"1234567", true},
+        {L"12345678", false},
+        {std::wstring(100, L'x'), false},
+        {L"\U0001F600 wide text", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.size());

@@ -32,5 +32,5 @@ struct JournalTestAccess {
     }
 };
 
-} // namespace Journaling
-} // namespace Halvane
+}  // namespace Journaling
+}  // namespace Halvane

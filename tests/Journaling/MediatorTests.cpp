@@ -52,7 +52,7 @@ struct RegistrationCase {
     std::vector<Delivery> deliveries;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Mediator, DeliversToTheRegistrationsThatMatch) {
     using S = Step;
@@ -61,36 +61,49 @@ TEST(Mediator, DeliversToTheRegistrationsThatMatch) {
         {"no registrations: dropped", {}, {{"x", ""}}},
         {"exact", {{S::Exact, 'A', "x"}}, {{"x", "A"}, {"xy", ""}, {"", ""}}},
         {"exact twice is one registration", {{S::Exact, 'A', "x"}, {S::Exact, 'A', "x"}}, {{"x", "A"}}},
-        {"prefix", {{S::Prefix, 'A', "context."}},
+        {"prefix",
+         {{S::Prefix, 'A', "context."}},
          {{"context.Blend", "A"}, {"context.", "A"}, {"context", ""}, {"other", ""}}},
-        {"exact and a prefix of it: twice", {{S::Exact, 'A', "context.Blend"}, {S::Prefix, 'A', "context."}},
+        {"exact and a prefix of it: twice",
+         {{S::Exact, 'A', "context.Blend"}, {S::Prefix, 'A', "context."}},
          {{"context.Blend", "AA"}, {"context.Other", "A"}}},
-        {"longer prefix after a covering one: ignored", {{S::Prefix, 'A', "context."}, {S::Prefix, 'A', "context.Blend"}},
+        {"longer prefix after a covering one: ignored",
+         {{S::Prefix, 'A', "context."}, {S::Prefix, 'A', "context.Blend"}},
          {{"context.Blend", "A"}}},
-        {"shorter prefix after a longer one: both", {{S::Prefix, 'A', "context.Blend"}, {S::Prefix, 'A', "context."}},
+        {"shorter prefix after a longer one: both",
+         {{S::Prefix, 'A', "context.Blend"}, {S::Prefix, 'A', "context."}},
          {{"context.Blend", "AA"}, {"context.Other", "A"}}},
-        {"exact after the same text as prefix: ignored", {{S::Prefix, 'A', "ctx"}, {S::Exact, 'A', "ctx"}},
+        {"exact after the same text as prefix: ignored",
+         {{S::Prefix, 'A', "ctx"}, {S::Exact, 'A', "ctx"}},
          {{"ctx", "A"}, {"ctx.more", "A"}}},
         {"empty prefix gets everything", {{S::Prefix, 'A', ""}}, {{"anything", "A"}, {"", "A"}}},
         {"prefix longer than the text", {{S::Prefix, 'A', "abcdef"}}, {{"abc", ""}}},
         {"prefix compared up to its NUL", {{S::Prefix, 'A', withNul}}, {{"abc", "A"}, {"a", ""}}},
-        {"other listeners' prefixes do not cover", {{S::Prefix, 'A', "con"}, {S::Prefix, 'B', "context."}},
+        {"other listeners' prefixes do not cover",
+         {{S::Prefix, 'A', "con"}, {S::Prefix, 'B', "context."}},
          {{"context.X", "AB"}}},
         {"prefixes in registration order after the exact ones",
-         {{S::Prefix, 'C', "x"}, {S::Prefix, 'B', ""}, {S::Exact, 'A', "xy"}}, {{"xy", "ACB"}}},
-        {"orphan only without other match", {{S::Orphan, 'A', ""}, {S::Exact, 'B', "x"}},
-         {{"x", "B"}, {"y", "A"}}},
+         {{S::Prefix, 'C', "x"}, {S::Prefix, 'B', ""}, {S::Exact, 'A', "xy"}},
+         {{"xy", "ACB"}}},
+        {"orphan only without other match", {{S::Orphan, 'A', ""}, {S::Exact, 'B', "x"}}, {{"x", "B"}, {"y", "A"}}},
         {"orphans in registration order, once each",
-         {{S::Orphan, 'B', ""}, {S::Orphan, 'A', ""}, {S::Orphan, 'B', ""}}, {{"y", "BA"}}},
-        {"deregistered exact set matches nobody", {{S::Exact, 'B', "x"}, {S::Deregister, 'B', ""}, {S::Orphan, 'A', ""}},
+         {{S::Orphan, 'B', ""}, {S::Orphan, 'A', ""}, {S::Orphan, 'B', ""}},
+         {{"y", "BA"}}},
+        {"deregistered exact set matches nobody",
+         {{S::Exact, 'B', "x"}, {S::Deregister, 'B', ""}, {S::Orphan, 'A', ""}},
          {{"x", "A"}}},
         {"deregistering keeps the orphan registration",
-         {{S::Exact, 'A', "x"}, {S::Prefix, 'A', "y"}, {S::Orphan, 'A', ""}, {S::Prefix, 'B', "yz"},
+         {{S::Exact, 'A', "x"},
+          {S::Prefix, 'A', "y"},
+          {S::Orphan, 'A', ""},
+          {S::Prefix, 'B', "yz"},
           {S::Deregister, 'A', ""}},
          {{"x", "A"}, {"yz", "B"}, {"y", "A"}}},
-        {"registering again after deregistering", {{S::Exact, 'A', "x"}, {S::Deregister, 'A', ""}, {S::Exact, 'A', "x"}},
+        {"registering again after deregistering",
+         {{S::Exact, 'A', "x"}, {S::Deregister, 'A', ""}, {S::Exact, 'A', "x"}},
          {{"x", "A"}}},
-        {"clear removes orphans too", {{S::Orphan, 'A', ""}, {S::Exact, 'B', "x"}, {S::Clear, ' ', ""}},
+        {"clear removes orphans too",
+         {{S::Orphan, 'A', ""}, {S::Exact, 'B', "x"}, {S::Clear, ' ', ""}},
          {{"x", ""}, {"y", ""}}},
     };
     for (const auto& c : cases) {
@@ -264,7 +277,10 @@ TEST(Mediator, ThrowingListenerIsLoggedAndDispatchGoesOn) {
         }
         std::atomic<int> calls{0};
     };
-    struct Case { const char* message; const char* logged; };
+    struct Case {
+        const char* message;
+        const char* logged;
+    };
     const Case cases[] = {{"std", "boom"}, {"family", "wide boom"}, {"other", "No details"}};
 
     PlyraTest::LogCapture log("Framework.Journaling.Mediator");

@@ -49,7 +49,7 @@ protected:
     GlobalRegistration recording{recorder, "context."};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Progress, CountsAnnouncedChildrenAsTheyComplete) {
     ContextId outerId, firstChild;
@@ -64,9 +64,7 @@ TEST_F(Progress, CountsAnnouncedChildrenAsTheyComplete) {
             EXPECT_EQ(monitor.getParentId(firstChild), outerId);
             EXPECT_TRUE(monitor.isActiveContext(firstChild));
         }
-        {
-            Context child("Blend Two");
-        }
+        { Context child("Blend Two"); }
         sync();
         EXPECT_EQ(monitor.getExpectedCount(outerId), 2);
         EXPECT_EQ(monitor.getFinishedCount(outerId), 2);
@@ -216,9 +214,8 @@ TEST(ProgressMonitor, IgnoresContextsThatBeganBeforeIt) {
         EXPECT_FALSE(monitor.isActiveContext(early.getId()));
     }
     recorder.sync(getGlobalMediator());
-    const auto posted = recorder.eventsWhere([](const Event& e) {
-        return e.getMessage() == "progress" || e.getSeverity() == Severity::Note;
-    });
+    const auto posted = recorder.eventsWhere(
+        [](const Event& e) { return e.getMessage() == "progress" || e.getSeverity() == Severity::Note; });
     EXPECT_TRUE(posted.empty());
 }
 

@@ -121,4 +121,4 @@ private:
     IListener& m_listener;
 };
 
-} // namespace JournalingTest
+}  // namespace JournalingTest

@@ -23,7 +23,7 @@ std::wstring xmlOf(const Communicator& communicator, int indent) {
     return out.str();
 }
 
-} // namespace
+}  // namespace
 
 TEST(CommunicatorXml, EthernetAndOfflineWriteTheirConnectionElements) {
     EthernetCommunicator ethernet(L"10.0.0.5", 3002);
@@ -63,8 +63,10 @@ TEST(ClientFactory, BuildsCommunicatorsFromConnectionElements) {
         const wchar_t* location;
     };
     const Case cases[] = {
-        {"<connection type=\"ETHERNET\"><address>10.0.0.5</address><port>3002</port></connection>", L"ETHERNET", L"10.0.0.5:3002"},
-        {"<connection type=\"ETHERNET\">\n  <address> host.local </address>\n  <port>\n80\n</port>\n</connection>", L"ETHERNET", L"host.local:80"},
+        {"<connection type=\"ETHERNET\"><address>10.0.0.5</address><port>3002</port></connection>", L"ETHERNET",
+         L"10.0.0.5:3002"},
+        {"<connection type=\"ETHERNET\">\n  <address> host.local </address>\n  <port>\n80\n</port>\n</connection>",
+         L"ETHERNET", L"host.local:80"},
         {"<connection type=\"ETHERNET\"><address>10.0.0.5</address></connection>", nullptr, nullptr},
         {"<connection type=\"ETHERNET\"><port>3002</port></connection>", nullptr, nullptr},
         {"<connection type=\"ETHERNET\"><address/><port>3002</port></connection>", nullptr, nullptr},

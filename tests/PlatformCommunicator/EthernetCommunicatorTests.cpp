@@ -52,7 +52,7 @@ bool freeForOtherThreads(Communicator& communicator) {
     return free;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EthernetCommunicator, ConnectsOnDemandExchangesAndReconnectsAfterReset) {
     TcpPeer peer;

@@ -36,7 +36,7 @@ BaseDevice::Handler answering(int value) {
     };
 }
 
-} // namespace
+}  // namespace
 
 TEST(BaseDevice, HandlerTableKeepsTheFirstHandlerPerCommandClass) {
     TableDevice device;
@@ -60,7 +60,8 @@ TEST(BaseDevice, HandlerTableKeepsTheFirstHandlerPerCommandClass) {
         device.execInternal(std::make_shared<Geometry::GetWarpSaveProgress>(), {});
         FAIL() << "no exception";
     } catch (const Exceptions::CommandNotSupportedException& e) {
-        EXPECT_STREQ(e.what(), "Command not supported: Halvane::DeviceFramework2::Device::Geometry::GetWarpSaveProgress");
+        EXPECT_STREQ(e.what(),
+                     "Command not supported: Halvane::DeviceFramework2::Device::Geometry::GetWarpSaveProgress");
     }
     EXPECT_TRUE(device.addCmdHandler<Geometry::GetWarpSaveProgress>(answering(0)));  // free again after removal
     EXPECT_EQ(execSync(device, progress)->getResult(), 0);
@@ -69,7 +70,8 @@ TEST(BaseDevice, HandlerTableKeepsTheFirstHandlerPerCommandClass) {
 
 TEST(BaseDevice, HandlerFailuresAndMissingResultsReachTheCaller) {
     TableDevice device;
-    device.addCmdHandler<GetEPowerState>([](std::shared_ptr<Cmd> cmd, CmdResultCallbacks) { return cmd; });  // no result
+    device.addCmdHandler<GetEPowerState>(
+        [](std::shared_ptr<Cmd> cmd, CmdResultCallbacks) { return cmd; });  // no result
     device.addCmdHandler<SetEPowerState>([](std::shared_ptr<Cmd>, CmdResultCallbacks) -> std::shared_ptr<Cmd> {
         throw Exceptions::CmdResponseIndicatesFailureException("SetEPowerState", "refused");
     });
@@ -103,12 +105,13 @@ TEST(BaseDevice, AHandlerMayRunFurtherCommandsOnTheSameDevice) {
     TableDevice device;
     device.addCmdHandler<Geometry::GetWarpSaveProgress>(answering(100));
     // Runs a nested command, and changes the table, while it runs: the table lock must be free.
-    device.addCmdHandler<Geometry::GetWhiteLevelBlendSaveProgress>([&device](std::shared_ptr<Cmd> cmd, CmdResultCallbacks) {
-        const int warp = execSync(device, Geometry::GetWarpSaveProgress())->getResult();
-        device.addCmdHandler<GetAlive>([](std::shared_ptr<Cmd> c, CmdResultCallbacks) { return c; });
-        std::static_pointer_cast<Geometry::GetWhiteLevelBlendSaveProgress>(cmd)->setResult(warp + 1);
-        return cmd;
-    });
+    device.addCmdHandler<Geometry::GetWhiteLevelBlendSaveProgress>(
+        [&device](std::shared_ptr<Cmd> cmd, CmdResultCallbacks) {
+            const int warp = execSync(device, Geometry::GetWarpSaveProgress())->getResult();
+            device.addCmdHandler<GetAlive>([](std::shared_ptr<Cmd> c, CmdResultCallbacks) { return c; });
+            std::static_pointer_cast<Geometry::GetWhiteLevelBlendSaveProgress>(cmd)->setResult(warp + 1);
+            return cmd;
+        });
     EXPECT_EQ(execSync(device, Geometry::GetWhiteLevelBlendSaveProgress())->getResult(), 101);
     EXPECT_TRUE(device.supports(GetAlive()));
 }

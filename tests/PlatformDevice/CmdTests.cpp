@@ -68,9 +68,11 @@ TEST(DeviceExceptions, TextIsTheGivenTextOrNameAndCommandType) {
     const GetModel model;
     const Case cases[] = {
         {[&] { throw IncorrectCommandTypeException(model); },
-         "Incorrect command type: Halvane::DeviceFramework2::Device::GetModel", "Halvane::DeviceFramework2::Device::GetModel"},
+         "Incorrect command type: Halvane::DeviceFramework2::Device::GetModel",
+         "Halvane::DeviceFramework2::Device::GetModel"},
         {[&] { throw CommandNotSupportedException(model); },
-         "Command not supported: Halvane::DeviceFramework2::Device::GetModel", "Halvane::DeviceFramework2::Device::GetModel"},
+         "Command not supported: Halvane::DeviceFramework2::Device::GetModel",
+         "Halvane::DeviceFramework2::Device::GetModel"},
         {[] { throw CommandNotAvailableNowException("T", "interface not available"); }, "interface not available", "T"},
         {[] { throw CommandNotAvailableNowException("T", ""); }, "CommandNotAvailableNowException: T", "T"},
         {[] { throw CommandParameterValidationException("T", ""); }, "CommandParameterValidationException: T", "T"},

@@ -29,32 +29,48 @@ struct HoldCase {
     std::vector<Step> steps;
 };
 
-} // namespace
+}  // namespace
 
 TEST(DeviceManager, HoldModel) {
     hubTestType();
     const HoldCase cases[] = {
-        {"the last release deletes", false,
-         {{Op::Create, L"A", false, 1, 0}, {Op::Release, L"A", true, -1, 1}}},
-        {"get holds, find does not", false,
-         {{Op::Create, L"A", false, 1, 0}, {Op::Get, L"A", true, 2, 0}, {Op::Find, L"A", true, 2, 0},
-          {Op::Release, L"A", true, 1, 0}, {Op::Release, L"A", true, -1, 1}, {Op::Find, L"A", false, -1, 1},
+        {"the last release deletes", false, {{Op::Create, L"A", false, 1, 0}, {Op::Release, L"A", true, -1, 1}}},
+        {"get holds, find does not",
+         false,
+         {{Op::Create, L"A", false, 1, 0},
+          {Op::Get, L"A", true, 2, 0},
+          {Op::Find, L"A", true, 2, 0},
+          {Op::Release, L"A", true, 1, 0},
+          {Op::Release, L"A", true, -1, 1},
+          {Op::Find, L"A", false, -1, 1},
           {Op::Get, L"A", false, -1, 1}}},
-        {"the same identifier is held once", false,
-         {{Op::Create, L"A", false, 1, 0}, {Op::Create, L"A", true, 2, 1}, {Op::Create, L"B", false, 1, 1},
-          {Op::Release, L"A", true, 1, 1}, {Op::Release, L"A", true, -1, 2}}},
-        {"releasing what is not held changes nothing", false,
+        {"the same identifier is held once",
+         false,
+         {{Op::Create, L"A", false, 1, 0},
+          {Op::Create, L"A", true, 2, 1},
+          {Op::Create, L"B", false, 1, 1},
+          {Op::Release, L"A", true, 1, 1},
+          {Op::Release, L"A", true, -1, 2}}},
+        {"releasing what is not held changes nothing",
+         false,
          {{Op::Create, L"A", false, 1, 0}, {Op::Release, L"B", false, -1, 0}, {Op::Find, L"A", true, 1, 0}}},
         // The open-file path: bound (2), released as unsupported (1), replaced (0), then released again.
-        {"a temporary manager retires instead of deleting", true,
-         {{Op::Create, L"A", false, 1, 0}, {Op::Get, L"A", true, 2, 0}, {Op::Release, L"A", true, 1, 0},
-          {Op::Release, L"A", true, 0, 0}, {Op::Release, L"A", true, 0, 0}, {Op::Find, L"A", false, 0, 0},
-          {Op::Get, L"A", false, 0, 0}, {Op::Create, L"A", false, 0, 0}}},
+        {"a temporary manager retires instead of deleting",
+         true,
+         {{Op::Create, L"A", false, 1, 0},
+          {Op::Get, L"A", true, 2, 0},
+          {Op::Release, L"A", true, 1, 0},
+          {Op::Release, L"A", true, 0, 0},
+          {Op::Release, L"A", true, 0, 0},
+          {Op::Find, L"A", false, 0, 0},
+          {Op::Get, L"A", false, 0, 0},
+          {Op::Create, L"A", false, 0, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         deletions = 0;
-        std::unique_ptr<IDeviceManager> owned(c.temporary ? DeviceManager::getTemporaryInstance() : new LocalManager(false));
+        std::unique_ptr<IDeviceManager> owned(c.temporary ? DeviceManager::getTemporaryInstance()
+                                                          : new LocalManager(false));
         auto& manager = static_cast<DeviceManager&>(*owned);
         EXPECT_EQ(manager.isTemporary(), c.temporary);
         std::map<std::wstring, Device*> first;
@@ -143,9 +159,8 @@ TEST(DeviceManager, CreatesFromStoredDescriptionsThroughTheNamedType) {
     EXPECT_EQ(plain->getCommunicator()->getLocationDes(), L"10.0.0.5:3002");
 
     // The device element may sit inside another element.
-    Device* nested = manager.createDevice(L"<Wrapper><Projector Width=\"1\" Height=\"2\"/>" + description(L"HubTest-2") +
-                                              L"</Wrapper>",
-                                          true, L"");
+    Device* nested = manager.createDevice(
+        L"<Wrapper><Projector Width=\"1\" Height=\"2\"/>" + description(L"HubTest-2") + L"</Wrapper>", true, L"");
     ASSERT_NE(nested, nullptr);
     EXPECT_EQ(nested->getUID(), L"HubTest-2");
 
@@ -163,7 +178,8 @@ TEST(DeviceManager, CreatesFromStoredDescriptionsThroughTheNamedType) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(manager.createDevice(c.xml, true, L""), nullptr);
     }
-    EXPECT_THROW(manager.createDevice(L"<device type=\"HubTest\" UID=\"u\"/>", true, L""), HalvaneParseException);  // builder's
+    EXPECT_THROW(manager.createDevice(L"<device type=\"HubTest\" UID=\"u\"/>", true, L""),
+                 HalvaneParseException);  // builder's
     EXPECT_THROW(manager.createDevice(L"<device type=\"HubTest\"", true, L""), HalvaneParseException);
     EXPECT_EQ(manager.getDevices().size(), 2u);
 }
@@ -172,9 +188,10 @@ TEST(DeviceManager, ATagNamesTheTypeWhoseBuilderGetsTheWholeDescription) {
     const auto& offline = levelScanningType();
     hubTestType();
     LocalManager manager(true);
-    const std::wstring wrapper = L"<Wrapper>" + description(L"OFP-00:11:22:33:44:55") +
-                                 L"<Projector Width=\"1920\" Height=\"1200\"/></Wrapper>";
-    auto* device = dynamic_cast<TestDevice*>(manager.createDevice(wrapper, true, DeviceTypeManager::phantomProjectorTypeName));
+    const std::wstring wrapper =
+        L"<Wrapper>" + description(L"OFP-00:11:22:33:44:55") + L"<Projector Width=\"1920\" Height=\"1200\"/></Wrapper>";
+    auto* device =
+        dynamic_cast<TestDevice*>(manager.createDevice(wrapper, true, DeviceTypeManager::phantomProjectorTypeName));
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(&device->getType(), &offline);  // the tag decides, not the element's type attribute
     EXPECT_EQ(device->getUID(), L"OFP-00:11:22:33:44:55");
@@ -187,10 +204,10 @@ TEST(DeviceManager, RefusesDescriptionsWithDocumentTypesBeforeAnyBuilderRuns) {
     const auto& type = hubTestType();
     LocalManager manager(true);
     const int before = type.builds();
-    EXPECT_THROW(manager.createDevice(L"<!DOCTYPE device [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>" +
-                                          description(L"&x;"),
-                                      true, L""),
-                 HalvaneParseException);
+    EXPECT_THROW(
+        manager.createDevice(L"<!DOCTYPE device [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>" + description(L"&x;"),
+                             true, L""),
+        HalvaneParseException);
     EXPECT_EQ(type.builds(), before);
     EXPECT_TRUE(manager.getDevices().empty());
 }

@@ -58,7 +58,7 @@ private:
     std::wstring m_mac;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Device, WritesItsElementWithEscapedAttributesAndTheLink) {
     TestDevice device(hubTestType(), L"HubTest-00:11", new EthernetCommunicator(L"10.0.0.5", 3002));
@@ -66,13 +66,14 @@ TEST(Device, WritesItsElementWithEscapedAttributesAndTheLink) {
     device.updateId(L"x<y&z");
     device.setVersion(L"2.1.0");
     device.updatePassword(L"secret");
-    const std::wstring element = L"<device type=\"HubTest\" name=\"A&amp;B &lt;1&gt;\" UID=\"HubTest-00:11\" password=\"\" version=\"2.1.0\">\n"
-                                 L"\t<id>x&lt;y&amp;z</id>\n"
-                                 L"\t<connection type=\"ETHERNET\">\n"
-                                 L"\t\t<address>10.0.0.5</address>\n"
-                                 L"\t\t<port>3002</port>\n"
-                                 L"\t</connection>\n"
-                                 L"</device>\n";
+    const std::wstring element =
+        L"<device type=\"HubTest\" name=\"A&amp;B &lt;1&gt;\" UID=\"HubTest-00:11\" password=\"\" version=\"2.1.0\">\n"
+        L"\t<id>x&lt;y&amp;z</id>\n"
+        L"\t<connection type=\"ETHERNET\">\n"
+        L"\t\t<address>10.0.0.5</address>\n"
+        L"\t\t<port>3002</port>\n"
+        L"\t</connection>\n"
+        L"</device>\n";
     EXPECT_EQ(device.toXml(), element);
     std::wostringstream indented;
     device.toXml(indented, 1);

@@ -26,8 +26,8 @@ TestDevice::~TestDevice() {
 }
 
 void TestDevice::toXmlInternal(std::wostream& out, int indent) const {
-    out << std::wstring(static_cast<size_t>(indent), L'\t') << L"<id>" << Common::Xml::escape(std::wstring_view(getId()))
-        << L"</id>\n";
+    out << std::wstring(static_cast<size_t>(indent), L'\t') << L"<id>"
+        << Common::Xml::escape(std::wstring_view(getId())) << L"</id>\n";
     if (Communicator* communicator = getCommunicator())
         communicator->toXml(out, indent);
 }
@@ -77,7 +77,8 @@ public:
 
     Device* build(const DeviceTemplate& deviceTemplate) override {
         ++m_type.m_builds;
-        return new TestDevice(m_type, L"HubTest-" + deviceTemplate.getLocationDes(), deviceTemplate.createCommunicator());
+        return new TestDevice(m_type, L"HubTest-" + deviceTemplate.getLocationDes(),
+                              deviceTemplate.createCommunicator());
     }
 
     Device* build(Communicator* communicator) override {
@@ -101,7 +102,7 @@ bool TestType::isSameType(const DeviceType* other) const {
 }
 
 const TestType& hubTestType() {
-    static const TestType& type = [] () -> const TestType& {
+    static const TestType& type = []() -> const TestType& {
         static TestType made(L"HubTest", false);
         DeviceTypeManager::getInstance().addDeviceType(made);
         return made;
@@ -110,7 +111,7 @@ const TestType& hubTestType() {
 }
 
 const TestType& levelScanningType() {
-    static const TestType& type = [] () -> const TestType& {
+    static const TestType& type = []() -> const TestType& {
         static TestType made(DeviceTypeManager::phantomProjectorTypeName, true);
         DeviceTypeManager::getInstance().addDeviceType(made);
         return made;
@@ -123,4 +124,4 @@ std::wstring description(const std::wstring& uid, const std::wstring& id) {
            L"</id><connection type=\"ETHERNET\"><address>10.0.0.5</address><port>3002</port></connection></device>";
 }
 
-} // namespace HubTest
+}  // namespace HubTest

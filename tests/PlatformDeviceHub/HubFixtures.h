@@ -66,4 +66,4 @@ public:
     explicit LocalManager(bool retireAtZero) : DeviceManager(retireAtZero) {}
 };
 
-} // namespace HubTest
+}  // namespace HubTest

@@ -55,7 +55,7 @@ public:
     bool isSameType(const DeviceType* other) const override { return dynamic_cast<const OtherType*>(other) != nullptr; }
 };
 
-} // namespace
+}  // namespace
 
 TEST(BaseInterface, RegistersEachObserverOnceAndTellsTheDevice) {
     CountingDevice device;

@@ -24,7 +24,7 @@ protected:
     void installCmdHandlers() override { installCmdHandlersForCommonD1InterfaceMethods(); }
 };
 
-} // namespace
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) Device* makeProbeDevice() {
     return new ProbeDevice();

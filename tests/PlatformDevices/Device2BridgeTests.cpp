@@ -29,7 +29,7 @@ std::vector<TestPatternItem> builtInPatterns(bool withBlack) {
     return list;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Device2Bridge, RegistersOnlyWhatTheDevicesInterfacesCanAnswer) {
     struct Case {
@@ -176,7 +176,8 @@ TEST(Device2Bridge, DrawsBoxesOnTheUserTestPattern) {
     boxes.flush = true;
     device.log().clear();
     D2::execSync(device, D2::Drawing::RunTestPatternDrawBoxes(boxes));
-    D2::execSync(device, D2::Drawing::RunTestPatternClearBoxes(D2::Drawing::TestPatternFlushParameters{true, D2::Drawing::PreWarp}));
+    D2::execSync(device, D2::Drawing::RunTestPatternClearBoxes(
+                             D2::Drawing::TestPatternFlushParameters{true, D2::Drawing::PreWarp}));
     EXPECT_EQ(device.log().texts(L"UserTestPatternInterface"),
               (std::vector<std::wstring>{L"UserTestPatternInterface::drawBoxes([(10,20) (30,40)], 8, 6, 255, 0, 0)",
                                          L"UserTestPatternInterface::flushUserTestPattern(false)",

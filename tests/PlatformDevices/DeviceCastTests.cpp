@@ -15,7 +15,7 @@ namespace {
 // A second-generation device without a first-generation side, as the second family's device is.
 class CommandOnlyDevice : public D2::BaseDevice {};
 
-} // namespace
+}  // namespace
 
 TEST(DeviceCasts, AFakeDeviceCrossesBetweenItsTwoSides) {
     FakeDevice::Config config;

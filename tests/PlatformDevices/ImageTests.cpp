@@ -26,7 +26,7 @@ private:
     int* m_deleted;
 };
 
-} // namespace
+}  // namespace
 
 TEST(RasterGrayscaleImage, ReadsThePixelAPositionFallsInClampedToTheImage) {
     const auto image = sample();
@@ -35,7 +35,7 @@ TEST(RasterGrayscaleImage, ReadsThePixelAPositionFallsInClampedToTheImage) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {0.0f, 0.0f, 0.1f}, {0.99f, 0.5f, 0.1f}, {1.0f, 0.0f, 0.2f}, {2.5f, 1.5f, 0.6f},
+        {0.0f, 0.0f, 0.1f},  {0.99f, 0.5f, 0.1f}, {1.0f, 0.0f, 0.2f}, {2.5f, 1.5f, 0.6f},
         {-4.0f, 1.0f, 0.4f}, {7.0f, -1.0f, 0.3f}, {3.0f, 2.0f, 0.6f}, {nan, nan, 0.1f},
     };
     for (const auto& c : cases) {

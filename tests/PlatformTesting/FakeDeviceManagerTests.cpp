@@ -16,7 +16,8 @@ namespace {
 std::wstring snippet(const std::wstring& type, const std::wstring& uid) {
     return L"<device type=\"" + type + L"\" name=\"Left\" UID=\"" + uid +
            L"\" password=\"\" version=\"1.5.0\">\n\t<id>7</id>\n"
-           L"\t<connection type=\"ETHERNET\">\n\t\t<address>10.0.0.5</address>\n\t\t<port>3002</port>\n\t</connection>\n</device>\n";
+           L"\t<connection "
+           L"type=\"ETHERNET\">\n\t\t<address>10.0.0.5</address>\n\t\t<port>3002</port>\n\t</connection>\n</device>\n";
 }
 
 WarpInterface& warpOf(Device& device) {
@@ -32,7 +33,7 @@ FakeDeviceType& projectorType() {
     return type;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FakeDeviceManager, LogsEveryOperationWithTheHoldsThatFollow) {
     FakeDeviceManager manager;
@@ -50,9 +51,9 @@ TEST(FakeDeviceManager, LogsEveryOperationWithTheHoldsThatFollow) {
     manager.releaseDevice(device);
     manager.releaseDevice(device);  // not held any more
     EXPECT_EQ(manager.eventTexts(),
-              (std::vector<std::wstring>{L"create FakeQ6M-A holds=1", L"get FakeQ6M-A holds=2", L"find FakeQ6M-A holds=2",
-                                         L"find - holds=-1", L"release FakeQ6M-A holds=1", L"release FakeQ6M-A holds=0",
-                                         L"release - holds=-1"}));
+              (std::vector<std::wstring>{L"create FakeQ6M-A holds=1", L"get FakeQ6M-A holds=2",
+                                         L"find FakeQ6M-A holds=2", L"find - holds=-1", L"release FakeQ6M-A holds=1",
+                                         L"release FakeQ6M-A holds=0", L"release - holds=-1"}));
     EXPECT_EQ(manager.getHoldCount(device), 0);  // retired, still alive
     EXPECT_EQ(device->getUID(), L"FakeQ6M-A");
 }
@@ -119,9 +120,10 @@ TEST(FakeDeviceManager, CarriesADocumentStyleTest) {
 
     auto& fake = dynamic_cast<FakeDevice&>(*bound);
     EXPECT_TRUE(fake.log().violations().empty());
-    EXPECT_EQ(fake.log().texts(), (std::vector<std::wstring>{L"Device::isAlive(1)", L"WarpInterface::saveWarp(2, null, false)"}));
+    EXPECT_EQ(fake.log().texts(),
+              (std::vector<std::wstring>{L"Device::isAlive(1)", L"WarpInterface::saveWarp(2, null, false)"}));
     EXPECT_EQ(manager.eventTexts(), (std::vector<std::wstring>{L"create FakeQ6M-B holds=1", L"get FakeQ6M-B holds=2",
-                                                                L"release FakeQ6M-B holds=1"}));
+                                                               L"release FakeQ6M-B holds=1"}));
 
     DeviceManager::getInstance().releaseDevice(created);  // the creation hold, the last one
     EXPECT_TRUE(fake.isReleased());

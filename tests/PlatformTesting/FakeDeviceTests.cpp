@@ -62,13 +62,13 @@ FakeDevice::Config allInterfaces() {
     FakeDevice::Config config;
     config.uid = L"Q6M-1";
     config.with({FakeInterface::Warp, FakeInterface::Blending, FakeInterface::Masking, FakeInterface::BlackLevel,
-                 FakeInterface::Status, FakeInterface::Tiling, FakeInterface::TestPattern, FakeInterface::UserTestPattern,
-                 FakeInterface::IdentifyProjector, FakeInterface::PreWarpBlock, FakeInterface::ProjectorBlock,
-                 FakeInterface::Grid, FakeInterface::Control});
+                 FakeInterface::Status, FakeInterface::Tiling, FakeInterface::TestPattern,
+                 FakeInterface::UserTestPattern, FakeInterface::IdentifyProjector, FakeInterface::PreWarpBlock,
+                 FakeInterface::ProjectorBlock, FakeInterface::Grid, FakeInterface::Control});
     return config;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FakeDevice, OffersTheInterfacesItIsGivenAndNoOthers) {
     FakeDevice::Config config;
@@ -79,9 +79,10 @@ TEST(FakeDevice, OffersTheInterfacesItIsGivenAndNoOthers) {
     EXPECT_EQ(device.getInterface(BlendingInterface::interfaceTypeName), nullptr);
     EXPECT_FALSE(device.containsInterface(UserTestPatternInterface::interfaceTypeName));
     FakeDevice full(allInterfaces());
-    for (const auto* name : {&PreWarpBlockPatternInterface::interfaceTypeName, &ProjectorBlockPatternInterface::interfaceTypeName,
-                             &GridTestPatternInterface::interfaceTypeName, &ControlInterface::interfaceTypeName,
-                             &IdentifyProjectorTestPatternInterface::interfaceTypeName, &TilingInterface::interfaceTypeName})
+    for (const auto* name :
+         {&PreWarpBlockPatternInterface::interfaceTypeName, &ProjectorBlockPatternInterface::interfaceTypeName,
+          &GridTestPatternInterface::interfaceTypeName, &ControlInterface::interfaceTypeName,
+          &IdentifyProjectorTestPatternInterface::interfaceTypeName, &TilingInterface::interfaceTypeName})
         EXPECT_TRUE(full.containsInterface(*name)) << std::string(name->begin(), name->end());
 }
 
@@ -95,26 +96,38 @@ TEST(FakeDevice, RecordsEveryCallWithItsArgumentsAsText) {
         const wchar_t* text;
     };
     const Case cases[] = {
-        {[&] { the<WarpInterface>(device).saveWarp(3, &mesh, false); }, L"WarpInterface::saveWarp(3, mesh(Stage), false)"},
+        {[&] { the<WarpInterface>(device).saveWarp(3, &mesh, false); },
+         L"WarpInterface::saveWarp(3, mesh(Stage), false)"},
         {[&] { the<WarpInterface>(device).saveAll(1, 2, 2, 2, 2, 2, &mesh, &mask, nullptr, nullptr, nullptr); },
          L"WarpInterface::saveAll(1, 2, 2, 2, 2, 2, mesh(Stage), blend(Mask), null, null, null, null)"},
         {[&] { the<WarpInterface>(device).nameWarp(2, L"Left side"); }, L"WarpInterface::nameWarp(2, Left side)"},
-        {[&] { the<WarpInterface>(device).selectWarp(static_cast<unsigned>(-2)); }, L"WarpInterface::selectWarp(4294967294)"},
+        {[&] { the<WarpInterface>(device).selectWarp(static_cast<unsigned>(-2)); },
+         L"WarpInterface::selectWarp(4294967294)"},
         {[&] { the<BlendingInterface>(device).saveBlend(4, &mesh, &mask, nullptr, nullptr, nullptr); },
          L"BlendingInterface::saveBlend(4, mesh(Stage), blend(Mask), null, null, null)"},
-        {[&] { the<BlackLevelInterface>(device).saveBlacklevel(1, nullptr); }, L"BlackLevelInterface::saveBlacklevel(1, null)"},
+        {[&] { the<BlackLevelInterface>(device).saveBlacklevel(1, nullptr); },
+         L"BlackLevelInterface::saveBlacklevel(1, null)"},
         {[&] { the<TilingInterface>(device).setEnabled(false); }, L"TilingInterface::setEnabled(false)"},
         {[&] { the<TestPatternInterface>(device).setPointTestPatternColor(TestPatternInterface::Black); },
          L"TestPatternInterface::setPointTestPatternColor(8)"},
-        {[&] { the<UserTestPatternInterface>(device).drawBoxes({{1, 2}, {3, 4}}, 10, 10, 255, 255, 0); },
+        {[&] {
+             the<UserTestPatternInterface>(device).drawBoxes({{1, 2}, {3, 4}}, 10, 10, 255, 255, 0);
+         },
          L"UserTestPatternInterface::drawBoxes([(1,2) (3,4)], 10, 10, 255, 255, 0)"},
         {[&] { the<IdentifyProjectorTestPatternInterface>(device).flushIdentifyTestPattern(); },
          L"IdentifyProjectorTestPatternInterface::flushIdentifyTestPattern()"},
-        {[&] { the<PreWarpBlockPatternInterface>(device).setArbitraryBlocks(0, std::vector<Block>{{{5, 6}, {9, 9}, 3}}); },
+        {[&] {
+             the<PreWarpBlockPatternInterface>(device).setArbitraryBlocks(0, std::vector<Block>{{{5, 6}, {9, 9}, 3}});
+         },
          L"PreWarpBlockPatternInterface::setArbitraryBlocks(0, [(5,6)(9,9):3])"},
-        {[&] { the<ProjectorBlockPatternInterface>(device).setPatternMode(2); }, L"ProjectorBlockPatternInterface::setPatternMode(2)"},
-        {[&] { the<GridTestPatternInterface>(device).setLines(4, {10, 20}); }, L"GridTestPatternInterface::setLines(4, [10 20])"},
-        {[&] { the<GridTestPatternInterface>(device).setMode(GridTestPatternInterface::ModeShow); }, L"GridTestPatternInterface::setMode(2)"},
+        {[&] { the<ProjectorBlockPatternInterface>(device).setPatternMode(2); },
+         L"ProjectorBlockPatternInterface::setPatternMode(2)"},
+        {[&] {
+             the<GridTestPatternInterface>(device).setLines(4, {10, 20});
+         },
+         L"GridTestPatternInterface::setLines(4, [10 20])"},
+        {[&] { the<GridTestPatternInterface>(device).setMode(GridTestPatternInterface::ModeShow); },
+         L"GridTestPatternInterface::setMode(2)"},
         {[&] { the<ControlInterface>(device).setPower(1); }, L"ControlInterface::setPower(1)"},
         {[&] { the<StatusInterface>(device).getNativeResolution(); }, L"StatusInterface::getNativeResolution()"},
     };
@@ -272,7 +285,8 @@ TEST(FakeDevice, ScriptsSecondGenerationCommands) {
     device.command<D2::Geometry::GetWarpSaveProgress>().returnsSequence({50, 50, 0});
     device.command<D2::Geometry::GetWhiteLevelBlendSaveProgress>().withoutResult();
     device.command<D2::Geometry::GetWithParameterCanSaveInPowerState>().returns(false);
-    device.command<D2::Geometry::RunSaveLastSetWarp>().returns(0).throws(D2::Exceptions::CmdResponseIndicatesFailureException("Save", "busy"));
+    device.command<D2::Geometry::RunSaveLastSetWarp>().returns(0).throws(
+        D2::Exceptions::CmdResponseIndicatesFailureException("Save", "busy"));
 
     std::vector<D2::EPowerState> states;
     std::vector<int> progress;
@@ -312,7 +326,9 @@ TEST(FakeDevice, CanHoldEveryCommandAtAGate) {
     }
     std::vector<std::thread> saves;
     for (auto& device : devices)
-        saves.emplace_back([&device] { D2::execSync(*device, D2::Geometry::RunSaveLastSetWarp(D2::IndexedItem{1, "A"})); });
+        saves.emplace_back([&device] {
+            D2::execSync(*device, D2::Geometry::RunSaveLastSetWarp(D2::IndexedItem{1, "A"}));
+        });
     EXPECT_TRUE(gate->waitForWaiting(kDevices));  // the per-device saves overlap
     gate->open();
     for (auto& save : saves)

@@ -15,7 +15,7 @@ struct Release {
 };
 using Document = std::unique_ptr<xercesc::DOMDocument, Release>;
 
-} // namespace
+}  // namespace
 
 TEST(XMLUtil, ParsesTextInEachEncodingAfterInitialisation) {
     auto& util = XMLUtil::getInstance();
@@ -38,7 +38,8 @@ TEST(XMLUtil, ParsesTextInEachEncodingAfterInitialisation) {
 
 TEST(XMLUtil, MissingRequiredAttributesNameTheSharedHeaderAndLine) {
     Document document(XMLUtil::getInstance().parseUtf8("<device type=\"OFP\"/>"));
-    for (const xercesc::DOMElement* element : {document->getDocumentElement(), static_cast<xercesc::DOMElement*>(nullptr)}) {
+    for (const xercesc::DOMElement* element :
+         {document->getDocumentElement(), static_cast<xercesc::DOMElement*>(nullptr)}) {
         try {
             XMLUtil::requiredAttribute(element, L"password", L"Device password is invalid");
             FAIL() << "no exception";

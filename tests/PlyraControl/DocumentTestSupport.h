@@ -29,4 +29,4 @@ inline std::tm localTime(int year, int month, int day, int hour, int minute, int
     return time;
 }
 
-} // namespace PlyraControlTest
+}  // namespace PlyraControlTest

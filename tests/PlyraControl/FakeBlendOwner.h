@@ -67,4 +67,4 @@ inline const char* const kLayoutObj =
     "vn 0 1 0\n"
     "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n";
 
-} // namespace BlendTest
+}  // namespace BlendTest

@@ -72,4 +72,4 @@ inline void expectWithoutWriteAccess(const std::filesystem::path& folder, const 
         testing::ExitedWithCode(0), "");
 }
 
-} // namespace PlyraControlTest
+}  // namespace PlyraControlTest

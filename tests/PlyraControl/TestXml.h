@@ -25,7 +25,7 @@ std::wstring written(Writer&& writer) {
     return out.str();
 }
 
-} // namespace BlendTest
+}  // namespace BlendTest
 
 namespace PlyraControlTest {
 
@@ -48,4 +48,4 @@ std::wstring parseErrorOf(Body body) {
     return L"";
 }
 
-} // namespace PlyraControlTest
+}  // namespace PlyraControlTest

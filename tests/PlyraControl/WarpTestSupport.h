@@ -62,14 +62,14 @@ struct Settings {
     int latency;
 
     static Settings of(const ForwardMap& w) {
-        return {w.isGainCorrected(),     w.isTilingEnabled(),       w.isApplyWarpShift(),
-                w.getInputWindowSize(),  w.getInputWindowPosition(), w.getInputResolution(),
-                w.gethBlendPercent(),    w.getvBlendPercent(),       w.getWarpLatencyOverride()};
+        return {w.isGainCorrected(),    w.isTilingEnabled(),        w.isApplyWarpShift(),
+                w.getInputWindowSize(), w.getInputWindowPosition(), w.getInputResolution(),
+                w.gethBlendPercent(),   w.getvBlendPercent(),       w.getWarpLatencyOverride()};
     }
     bool operator==(const Settings& o) const {
         return gain == o.gain && tiling == o.tiling && shift == o.shift && windowSize == o.windowSize &&
-               windowPosition == o.windowPosition && inputResolution == o.inputResolution &&
-               hPercent == o.hPercent && vPercent == o.vPercent && latency == o.latency;
+               windowPosition == o.windowPosition && inputResolution == o.inputResolution && hPercent == o.hPercent &&
+               vPercent == o.vPercent && latency == o.latency;
     }
 };
 
@@ -86,7 +86,7 @@ inline void setUnusualSettings(ForwardMap& warp) {
     warp.setWarpLatencyOverride(7);
 }
 
-} // namespace WarpTest
+}  // namespace WarpTest
 
 namespace WarpTest {
 
@@ -97,4 +97,4 @@ inline void expectNear(const Point<double, 2>& a, const Point<double, 2>& b, dou
     EXPECT_NEAR(a.y, b.y, tolerance);
 }
 
-} // namespace WarpTest
+}  // namespace WarpTest

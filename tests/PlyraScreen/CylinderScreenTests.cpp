@@ -24,7 +24,12 @@ TEST(CylinderScreen, MeetsOnlyTheSurfaceAheadOfTheRay) {
 }
 
 TEST(CylinderScreen, KeepsEachOfTwoCrossingsThatLiesOnTheSection) {
-    struct Case { const char* name; double minTheta, maxTheta; std::vector<Point<double, 3>> points; std::vector<int> sides; };
+    struct Case {
+        const char* name;
+        double minTheta, maxTheta;
+        std::vector<Point<double, 3>> points;
+        std::vector<int> sides;
+    };
     const Case cases[] = {
         {"both", -2, 2, {{-1, 0, 0}, {1, 0, 0}}, {1, -1}},
         {"exit only", 0, 2, {{1, 0, 0}}, {-1}},
@@ -57,7 +62,10 @@ TEST(CylinderScreen, ContinuedSurfaceIsFilteredBySide) {
 }
 
 TEST(CylinderScreen, WrapsAzimuthsBelowZeroIntoTheRange) {
-    struct Case { const char* name; double minTheta, maxTheta, theta, u; };
+    struct Case {
+        const char* name;
+        double minTheta, maxTheta, theta, u;
+    };
     const Case cases[] = {
         {"theta + 2 pi within 1 .. 7", 1, 7, -0.5, (-0.5 + kTwoPi - 1) / 6},
         {"theta + 2 pi beyond 0 .. 6", 0, 6, -0.1, -0.1 / 6},
@@ -95,7 +103,11 @@ TEST(CylinderScreen, SectionTestUsesTheSquaredRadiusAndWrappedAzimuth) {
 }
 
 TEST(CylinderScreen, BoundaryHasAPointPerTwoDegreesAndNoSidesOnAFullCircle) {
-    struct Case { const char* name; double minTheta, maxTheta; std::vector<std::size_t> sizes; };
+    struct Case {
+        const char* name;
+        double minTheta, maxTheta;
+        std::vector<std::size_t> sizes;
+    };
     const Case cases[] = {
         {"90 degrees", 0, 1.5707963267948966, {45, 20, 45, 20}},
         {"full circle", 0, kTwoPi, {180, 0, 180, 0}},

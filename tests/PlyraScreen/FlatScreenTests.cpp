@@ -21,8 +21,8 @@ TEST(FlatScreen, IntersectsThePlaneInBothDirectionsOfTheRay) {
     struct Case {
         const char* name;
         Point<double, 3> from, through;
-        bool onSection;      // intersect finds it
-        bool onPlane;        // the continued plane is met
+        bool onSection;  // intersect finds it
+        bool onPlane;    // the continued plane is met
         Point<double, 3> point;
         int side;
     };
@@ -96,7 +96,9 @@ TEST(FlatScreen, SamplesRowsAndCalibrationPoints) {
 }
 
 TEST(FlatScreen, GeneratesTwoTrianglesAndAnEyeInFront) {
-    struct EyeCase { double width, height, eyeY; };
+    struct EyeCase {
+        double width, height, eyeY;
+    };
     const EyeCase eyes[] = {{0.5, 0.25, -0.5}, {2, 1, -10}, {1, 4.5, -22.5}, {6, 1, -60}};
     for (const EyeCase& c : eyes) {
         const FlatScreen flat(c.width, c.height);

@@ -40,8 +40,9 @@ TEST(MeshBoundary, AHoleMakesTwoOutlinesAndIsRefused) {
     PlyraTest::LogCapture capture("Plyra.PlyraScreen.ScreenGeometry");
     MeshScreen::Boundary boundary;
     EXPECT_FALSE(MeshScreen::findBoundaryNew(triangles, boundary));
-    EXPECT_TRUE(capture.contains("Multiple boundaries are not currently supported and there are 4 unprocessed edges "
-                                 "remaining in screen mesh!"));
+    EXPECT_TRUE(
+        capture.contains("Multiple boundaries are not currently supported and there are 4 unprocessed edges "
+                         "remaining in screen mesh!"));
     EXPECT_FALSE(boundary.points.empty());  // the outline found first stays
 }
 
@@ -50,8 +51,8 @@ TEST(MeshBoundary, ClosedMeshesHaveNone) {
     const MeshVertex a = corner({0, 0, 0}, {0, 0}), b = corner({1, 0, 0}, {1, 0}), c = corner({0, 1, 0}, {0, 1}),
                      d = corner({0, 0, 1}, {1, 1});
     MeshScreen::Boundary boundary;
-    EXPECT_FALSE(MeshScreen::findBoundaryNew({triangle(a, c, b), triangle(a, b, d), triangle(b, c, d), triangle(c, a, d)},
-                                             boundary));
+    EXPECT_FALSE(MeshScreen::findBoundaryNew(
+        {triangle(a, c, b), triangle(a, b, d), triangle(b, c, d), triangle(c, a, d)}, boundary));
     EXPECT_TRUE(boundary.points.empty());
     EXPECT_FALSE(MeshScreen::findBoundaryNew({}, boundary));
 
@@ -94,11 +95,15 @@ TEST(MeshBoundary, ParameterizationNeedsDifferentUVs) {
 TEST(MeshBoundary, PointWithinBoundaryCountsEdgesAsInside) {
     const std::vector<Point2D> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const std::vector<Point2D> notch = {{0, 0}, {1, 0}, {1, 1}, {0.5, 0.5}, {0, 1}};
-    struct Case { const std::vector<Point2D>* polygon; Point2D p; bool inside; };
+    struct Case {
+        const std::vector<Point2D>* polygon;
+        Point2D p;
+        bool inside;
+    };
     const Case cases[] = {
-        {&square, {0.5, 0.5}, true},  {&square, {1.5, 0.5}, false}, {&square, {1, 0.5}, true},
+        {&square, {0.5, 0.5}, true},       {&square, {1.5, 0.5}, false},      {&square, {1, 0.5}, true},
         {&square, {1 + 1e-10, 0.5}, true}, {&square, {1 + 1e-6, 0.5}, false}, {&square, {0, 0}, true},
-        {&notch, {0.5, 0.8}, false},  {&notch, {0.5, 0.2}, true},   {&notch, {0.25, 0.75}, true},
+        {&notch, {0.5, 0.8}, false},       {&notch, {0.5, 0.2}, true},        {&notch, {0.25, 0.75}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x << " " << c.p.y);

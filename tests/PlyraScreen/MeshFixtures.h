@@ -97,9 +97,9 @@ inline std::string objGrid(int columns, int rows) {
     std::string text = "# grid\nvn 0 0 1\n";
     for (int j = 0; j <= rows; ++j)
         for (int i = 0; i <= columns; ++i)
-            text += "v " + std::to_string(i) + " " + std::to_string(j) + " 0\nvt "
-                    + std::to_string(static_cast<double>(i) / columns) + " " + std::to_string(static_cast<double>(j) / rows)
-                    + "\n";
+            text += "v " + std::to_string(i) + " " + std::to_string(j) + " 0\nvt " +
+                    std::to_string(static_cast<double>(i) / columns) + " " +
+                    std::to_string(static_cast<double>(j) / rows) + "\n";
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < columns; ++i) {
             const int a = j * (columns + 1) + i + 1, b = a + 1, c = a + columns + 2, d = a + columns + 1;
@@ -109,4 +109,4 @@ inline std::string objGrid(int columns, int rows) {
     return text;
 }
 
-} // namespace MeshTest
+}  // namespace MeshTest

@@ -16,15 +16,19 @@ using State = MeshScreen::MappingInto3D::State;
 
 TEST(MeshMapping, MapsBothWaysOnTheMesh) {
     const TriangleMesh mesh(planeGrid(4, 4));
-    struct Case { Point2D uv; Point3D point; };
-    const Case cases[] = {{{0.5, 0.5}, {0, 0, 0}}, {{0, 0}, {-1, 0, 1}}, {{1, 1}, {1, 0, -1}}, {{0.3, 0.8}, {-0.4, 0, -0.6}}};
+    struct Case {
+        Point2D uv;
+        Point3D point;
+    };
+    const Case cases[] = {
+        {{0.5, 0.5}, {0, 0, 0}}, {{0, 0}, {-1, 0, 1}}, {{1, 1}, {1, 0, -1}}, {{0.3, 0.8}, {-0.4, 0, -0.6}}};
     for (const Case& c : cases) {
         Point3D out;
         EXPECT_TRUE(mesh.mapInto3D(c.uv, out, false));
         expectNear(out, c.point, 1e-12);
         expectNear(mesh.mapInto2D(c.point, false), c.uv, 1e-12);
     }
-    EXPECT_EQ(mesh.mapInto2D({0.3, 0.5, -0.6}, false), kUnsetUV);        // off the surface
+    EXPECT_EQ(mesh.mapInto2D({0.3, 0.5, -0.6}, false), kUnsetUV);         // off the surface
     expectNear(mesh.mapInto2D({1.5, 0.5, 0}, true), {1.25, 0.5}, 1e-12);  // beyond the edge, extrapolated
 
     const TriangleMesh flat(planeGrid(4, 4), false);
@@ -69,7 +73,7 @@ TEST(MeshMapping, CacheReplacesEntriesCyclicallyAfterTheCursor) {
         mesh.addToMapInto3DCache({double(i), 0}, {double(i), 0, 0}, State::OnScreen);
     mesh.addToMapInto3DCache({20, 0}, {20, 0, 0}, State::OnScreen);  // cursor 19: replaces index 0
     EXPECT_FALSE(mesh.checkMapInto3DCache({0, 0}).has_value());
-    EXPECT_TRUE(mesh.checkMapInto3DCache({1, 0}).has_value());  // the cursor is now at index 1
+    EXPECT_TRUE(mesh.checkMapInto3DCache({1, 0}).has_value());       // the cursor is now at index 1
     mesh.addToMapInto3DCache({21, 0}, {21, 0, 0}, State::OnScreen);  // replaces index 2
     EXPECT_FALSE(mesh.checkMapInto3DCache({2, 0}).has_value());
     EXPECT_TRUE(mesh.checkMapInto3DCache({1, 0}).has_value());
@@ -85,7 +89,8 @@ TEST(MeshMapping, ATinyStepBeyondTheOuterEdgeIsOffTheMesh) {
 
 TEST(MeshMapping, NothingToExtrapolateFromAnswersFalse) {
     // One triangle: the UV tree has depth 0, so no neighbour is asked.
-    const TriangleMesh mesh({triangle(corner({0, 0, 0}, {0, 0}), corner({1, 0, 0}, {1, 0}), corner({0, 0, 1}, {0, 1}))});
+    const TriangleMesh mesh(
+        {triangle(corner({0, 0, 0}, {0, 0}), corner({1, 0, 0}, {1, 0}), corner({0, 0, 1}, {0, 1}))});
     EXPECT_TRUE(std::isnan(mesh.extrapolateUV({2, 2}).x));
     Point3D out(7, 7, 7);
     EXPECT_FALSE(mesh.mapInto3D({2, 2}, out, true));

@@ -26,7 +26,7 @@ std::vector<Triangle> uShape() {
     return triangles;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MeshSampling, GridIsTheOutlineAndClippedLinesComputedOncePerCount) {
     const TriangleMesh mesh(planeGrid(4, 4));
@@ -37,9 +37,9 @@ TEST(MeshSampling, GridIsTheOutlineAndClippedLinesComputedOncePerCount) {
     EXPECT_EQ(grid[0].size(), 18u);  // 17 outline points, the first repeated
     for (std::size_t i = 1; i < 7; ++i)
         EXPECT_EQ(grid[i].size(), 30u) << i;
-    expectNear(grid[1].front(), {-1, 0, 1});   // v = 0, from u = 0
-    expectNear(grid[3].back(), {1, 0, -1});    // v = 1, to u = 1
-    expectNear(grid[5].front(), {0, 0, 1});    // u = 0.5, from v = 0
+    expectNear(grid[1].front(), {-1, 0, 1});  // v = 0, from u = 0
+    expectNear(grid[3].back(), {1, 0, -1});   // v = 1, to u = 1
+    expectNear(grid[5].front(), {0, 0, 1});   // u = 0.5, from v = 0
     EXPECT_FALSE(capture.entries().empty());
 
     capture.clear();
@@ -61,8 +61,8 @@ TEST(MeshSampling, LinesThatLeaveAConcaveOutlineSplitIntoPieces) {
     // The line v = 0.25 leaves the U at u = 1/3 and enters it again at u = 2/3.
     expectNear(grid[3].back(), {-1.0 / 3, 0, 0.5}, 1e-9);
     expectNear(grid[4].front(), {1.0 / 3, 0, 0.5}, 1e-9);
-    EXPECT_TRUE(grid[10].empty());                      // u = 0.5 starts in the notch
-    expectNear(grid[11].front(), {0, 0, 0}, 1e-9);      // and enters at v = 0.5
+    EXPECT_TRUE(grid[10].empty());                  // u = 0.5 starts in the notch
+    expectNear(grid[11].front(), {0, 0, 0}, 1e-9);  // and enters at v = 0.5
 }
 
 TEST(MeshSampling, OneGridLineHasNoPlace) {
@@ -89,7 +89,7 @@ TEST(MeshSampling, CalibrationPointsFollowRowsOrTheOutline) {
     EXPECT_EQ(rim[0], bare.getBoundary().points[0]);
     EXPECT_EQ(rim[1], bare.getBoundary().points[10]);
     EXPECT_EQ(rim.back(), Point3D(0, 0, 0));
-    EXPECT_EQ(bare.getDefaultCalibrationPoints(2, 2).size(), 5u);  // every 20th; no interior point
+    EXPECT_EQ(bare.getDefaultCalibrationPoints(2, 2).size(), 5u);   // every 20th; no interior point
     EXPECT_EQ(bare.getDefaultCalibrationPoints(1, 1).size(), 81u);  // no rim to aim at: every point
 }
 
@@ -116,13 +116,21 @@ TEST(MeshSampling, HeadingAndSpreadFromTheCorners) {
 
 TEST(MeshSampling, RefineSplitsLongEdgesKeepingAreaAndWinding) {
     const double h = std::sqrt(3.0) / 2;
-    const Triangle equilateral = triangle(corner({0, 0, 0}, {0, 0}), corner({0, 0, 1}, {0, 1}), corner({h, 0, 0.5}, {1, 0.5}));
-    struct Case { const char* name; Triangle t; double limit; std::size_t count; };
+    const Triangle equilateral =
+        triangle(corner({0, 0, 0}, {0, 0}), corner({0, 0, 1}, {0, 1}), corner({h, 0, 0.5}, {1, 0.5}));
+    struct Case {
+        const char* name;
+        Triangle t;
+        double limit;
+        std::size_t count;
+    };
     const Case cases[] = {
         {"no long edge", equilateral, 2.0, 1},
         {"all three long", equilateral, 0.99, 4},
-        {"one long edge", triangle(corner({0, 0, 0}, {0, 0}), corner({1, 0, 0}, {1, 0}), corner({0, 0, 1}, {0, 1})), 1.2, 2},
-        {"two long edges", triangle(corner({0, 0, 0}, {0, 0}), corner({2, 0, 0.25}, {1, 0}), corner({0, 0, 0.5}, {0, 1})), 1.5, 3},
+        {"one long edge", triangle(corner({0, 0, 0}, {0, 0}), corner({1, 0, 0}, {1, 0}), corner({0, 0, 1}, {0, 1})),
+         1.2, 2},
+        {"two long edges",
+         triangle(corner({0, 0, 0}, {0, 0}), corner({2, 0, 0.25}, {1, 0}), corner({0, 0, 0.5}, {0, 1})), 1.5, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,7 +25,7 @@ std::vector<Triangle> sheets(int count, bool facingViewer = true) {
     return all;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MeshScreen, RayThroughTwoSheetsGivesBothHitsNearestFirst) {
     // The far sheet comes first in the list, so the order is the ray's, not the list's.

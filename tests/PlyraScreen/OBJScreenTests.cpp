@@ -42,7 +42,8 @@ LoadOutcome load(OBJScreen& screen, const std::string& text) {
 }
 
 std::string tempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("plyra-screen-" + std::to_string(::getpid()) + "-" + name)).string();
+    return (std::filesystem::temp_directory_path() / ("plyra-screen-" + std::to_string(::getpid()) + "-" + name))
+        .string();
 }
 
 std::vector<std::pair<Point2D, Point2D>> layout(int columns, int rows) {
@@ -53,7 +54,7 @@ std::vector<std::pair<Point2D, Point2D>> layout(int columns, int rows) {
     return samples;
 }
 
-} // namespace
+}  // namespace
 
 TEST(OBJScreen, StartsNotLoaded) {
     const OBJScreen screen;
@@ -76,17 +77,44 @@ TEST(OBJScreen, StatusTellsWhatTheTextHolds) {
     };
     const std::string t = kTriangle;
     const Case cases[] = {
-        {"no vertices", "vn 0 0 1\nvt 0 0\nf 1/1/1 1/1/1 1/1/1\n", Status::BadVertices, 2, L"No vertices found in the file.", false, false},
+        {"no vertices", "vn 0 0 1\nvt 0 0\nf 1/1/1 1/1/1 1/1/1\n", Status::BadVertices, 2,
+         L"No vertices found in the file.", false, false},
         {"no normals", "v 0 0 0\nf 1 1 1\n", Status::BadNormals, 1, L"No normals found in the file.", false, false},
-        {"bad vertex", t + "f 1//1 2//1 9//1\n", Status::BadVertices, 2, L"Bad vertex references in the file.", false, false},
-        {"huge vertex index", t + "f 1//1 2//1 4294967297//1\n", Status::BadVertices, 2, L"Bad vertex references in the file.", false, false},
-        {"no normal index", t + "f 1 2 3\n", Status::BadNormals, 1, L"Bad Normal references in the file.", false, false},
+        {"bad vertex", t + "f 1//1 2//1 9//1\n", Status::BadVertices, 2, L"Bad vertex references in the file.", false,
+         false},
+        {"huge vertex index", t + "f 1//1 2//1 4294967297//1\n", Status::BadVertices, 2,
+         L"Bad vertex references in the file.", false, false},
+        {"no normal index", t + "f 1 2 3\n", Status::BadNormals, 1, L"Bad Normal references in the file.", false,
+         false},
         {"no texture coordinates", t + "f 1//1 2//1 3//1\n", Status::MissingTextureCoordinates, {}, L"", true, false},
-        {"one corner without", t + "vt 0 0\nvt 1.5 0\nf 1/1/1 2/2/1 3//1\n", Status::MissingTextureCoordinates, {}, L"", true, false},
-        {"out of range", t + "vt 0 0\nvt 1.0001 0\nvt 0 1\nf 1/1/1 2/2/1 3/3/1\n", Status::TextureCoordinatesOutOfRange, {}, L"", true, true},
-        {"bounds included", t + "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1/1 2/2/1 3/3/1\n", Status::ValidParameterization, {}, L"", true, true},
-        {"two pieces", t + "v 5 0 0\nv 6 0 0\nv 5 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1/1 2/2/1 3/3/1\nf 4/1/1 5/2/1 6/3/1\n",
-         Status::InvalidBoundary, {}, L"", true, false},
+        {"one corner without",
+         t + "vt 0 0\nvt 1.5 0\nf 1/1/1 2/2/1 3//1\n",
+         Status::MissingTextureCoordinates,
+         {},
+         L"",
+         true,
+         false},
+        {"out of range",
+         t + "vt 0 0\nvt 1.0001 0\nvt 0 1\nf 1/1/1 2/2/1 3/3/1\n",
+         Status::TextureCoordinatesOutOfRange,
+         {},
+         L"",
+         true,
+         true},
+        {"bounds included",
+         t + "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1/1 2/2/1 3/3/1\n",
+         Status::ValidParameterization,
+         {},
+         L"",
+         true,
+         true},
+        {"two pieces",
+         t + "v 5 0 0\nv 6 0 0\nv 5 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1/1 2/2/1 3/3/1\nf 4/1/1 5/2/1 6/3/1\n",
+         Status::InvalidBoundary,
+         {},
+         L"",
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,9 +151,14 @@ TEST(OBJScreen, AFileThatCannotBeOpened) {
 }
 
 TEST(OBJScreen, AxesAndScaleTakeFileCoordinatesIntoTheScreenFrame) {
-    struct Case { const wchar_t* forward; const wchar_t* upward; float scale; Point3D expected; };
+    struct Case {
+        const wchar_t* forward;
+        const wchar_t* upward;
+        float scale;
+        Point3D expected;
+    };
     const Case cases[] = {
-        {L"Y", L"Z", 1, {1, 2, 3}}, {L"-Z", L"Y", 1, {1, -3, 2}}, {L"Y", L"Z", 2, {2, 4, 6}},
+        {L"Y", L"Z", 1, {1, 2, 3}},  {L"-Z", L"Y", 1, {1, -3, 2}},  {L"Y", L"Z", 2, {2, 4, 6}},
         {L"X", L"Z", 1, {-2, 1, 3}}, {L"--Z", L"Y", 1, {1, -3, 2}},
     };
     for (const Case& c : cases) {
@@ -225,23 +258,28 @@ TEST(OBJScreen, XmlChildrenInAnyOrderOrTheSingleContentForm) {
     const std::string obj = std::string(kTriangle) + "f 1//1 2//1 3//1\n";
     const std::wstring encoded = Common::utf8ToWide(Common::base64Encode(obj));
     OBJScreen screen;
-    ScreenTest::ParsedElement children(L"<ScreenGeometry ClassType=\"class OBJScreen\"><Scale>2</Scale>\n"
-                                       L"<ScreenString>" + encoded + L"</ScreenString><AxisUpward>Y</AxisUpward>"
-                                       L"<AxisForward>-Z</AxisForward></ScreenGeometry>");
+    ScreenTest::ParsedElement children(
+        L"<ScreenGeometry ClassType=\"class OBJScreen\"><Scale>2</Scale>\n"
+        L"<ScreenString>" +
+        encoded +
+        L"</ScreenString><AxisUpward>Y</AxisUpward>"
+        L"<AxisForward>-Z</AxisForward></ScreenGeometry>");
     screen.deserialize(children.get());
     EXPECT_EQ(screen.getLoadedFileContents(), obj);
     expectNear(screen.getTriangles()[0].corners[1].position, {2, 0, 0}, 1e-6);  // axes and scale applied
     expectNear(screen.getTriangles()[0].corners[2].position, {0, 0, 2}, 1e-6);
 
     OBJScreen single;
-    ScreenTest::ParsedElement content(L"<ScreenGeometry ClassType=\"class OBJScreen\">" + encoded + L"</ScreenGeometry>");
+    ScreenTest::ParsedElement content(L"<ScreenGeometry ClassType=\"class OBJScreen\">" + encoded +
+                                      L"</ScreenGeometry>");
     single.deserialize(content.get());
     EXPECT_EQ(single.getLoadedFileContents(), obj);
     EXPECT_EQ(single.getAxisForward(), L"Y");
 
-    ScreenTest::ParsedElement emptyScale(L"<ScreenGeometry ClassType=\"class OBJScreen\"><Scale/><AxisUpward>Y</AxisUpward>"
-                                         L"<AxisForward>Y</AxisForward><ScreenString>" + encoded +
-                                         L"</ScreenString></ScreenGeometry>");
+    ScreenTest::ParsedElement emptyScale(
+        L"<ScreenGeometry ClassType=\"class OBJScreen\"><Scale/><AxisUpward>Y</AxisUpward>"
+        L"<AxisForward>Y</AxisForward><ScreenString>" +
+        encoded + L"</ScreenString></ScreenGeometry>");
     try {
         single.deserialize(emptyScale.get());
         FAIL() << "no exception";

@@ -17,32 +17,61 @@ ObjTextData parse(const std::string& text) {
     return data;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ObjParser, ClassifiesLinesByTheirFirstCharacters) {
-    struct Case { const char* line; ObjLineKind kind; };
+    struct Case {
+        const char* line;
+        ObjLineKind kind;
+    };
     const Case cases[] = {
-        {"v 1 2 3", ObjLineKind::Vertex},       {"vt 0 1", ObjLineKind::TextureCoordinate},
-        {"vn 0 0 1", ObjLineKind::Normal},      {"vp 1", ObjLineKind::ParameterVertex},
-        {"vtx", ObjLineKind::TextureCoordinate}, {"v\t1", ObjLineKind::Other},
-        {"f 1 2 3", ObjLineKind::Face},         {"fo", ObjLineKind::Face},
-        {"o name", ObjLineKind::Object},        {"mtllib a.mtl", ObjLineKind::MaterialLibrary},
-        {"mtl", ObjLineKind::Other},            {"usemtl x", ObjLineKind::UseMaterial},
-        {"use", ObjLineKind::Other},            {"# comment", ObjLineKind::Comment},
-        {"$ note", ObjLineKind::Comment},       {"g group", ObjLineKind::Other},
-        {"", ObjLineKind::Other},               {"v", ObjLineKind::Other},
+        {"v 1 2 3", ObjLineKind::Vertex},
+        {"vt 0 1", ObjLineKind::TextureCoordinate},
+        {"vn 0 0 1", ObjLineKind::Normal},
+        {"vp 1", ObjLineKind::ParameterVertex},
+        {"vtx", ObjLineKind::TextureCoordinate},
+        {"v\t1", ObjLineKind::Other},
+        {"f 1 2 3", ObjLineKind::Face},
+        {"fo", ObjLineKind::Face},
+        {"o name", ObjLineKind::Object},
+        {"mtllib a.mtl", ObjLineKind::MaterialLibrary},
+        {"mtl", ObjLineKind::Other},
+        {"usemtl x", ObjLineKind::UseMaterial},
+        {"use", ObjLineKind::Other},
+        {"# comment", ObjLineKind::Comment},
+        {"$ note", ObjLineKind::Comment},
+        {"g group", ObjLineKind::Other},
+        {"", ObjLineKind::Other},
+        {"v", ObjLineKind::Other},
     };
     for (const Case& c : cases)
         EXPECT_EQ(classifyObjLine(c.line), c.kind) << c.line;
 }
 
 TEST(ObjParser, ReadsFloatsWithItsOwnRules) {
-    struct Case { const char* text; float value; };
+    struct Case {
+        const char* text;
+        float value;
+    };
     const Case cases[] = {
-        {"1.5", 1.5f},    {"-0.25", -0.25f}, {"2e3", 2000.0f}, {"1.25E-2", 0.0125f}, {"+1", 0.0f},
-        {"0", 0.0f},      {"-0", 0.0f},      {"12abc", 12.0f}, {".5", 0.5f},         {"3.", 3.0f},
-        {"1.2.3", 1.23f}, {"--2", -2.0f},    {"1e+-2", 0.01f}, {"123456789", 123456789.0f}, {"1234567891", 1234567890.0f},
-        {"0.1234567891", 0.12345679f},       {"", 0.0f},       {"1e-50", 0.0f},
+        {"1.5", 1.5f},
+        {"-0.25", -0.25f},
+        {"2e3", 2000.0f},
+        {"1.25E-2", 0.0125f},
+        {"+1", 0.0f},
+        {"0", 0.0f},
+        {"-0", 0.0f},
+        {"12abc", 12.0f},
+        {".5", 0.5f},
+        {"3.", 3.0f},
+        {"1.2.3", 1.23f},
+        {"--2", -2.0f},
+        {"1e+-2", 0.01f},
+        {"123456789", 123456789.0f},
+        {"1234567891", 1234567890.0f},
+        {"0.1234567891", 0.12345679f},
+        {"", 0.0f},
+        {"1e-50", 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -65,10 +94,18 @@ TEST(ObjParser, HugeExponentsAreSaturatedNotMultipliedOut) {
 }
 
 TEST(ObjParser, ReadsTheFourCornerForms) {
-    struct Case { const char* text; std::int32_t v, t, n; };
+    struct Case {
+        const char* text;
+        std::int32_t v, t, n;
+    };
     const Case cases[] = {
-        {"7", 6, -1, -1},   {"7/8", 6, 7, -1},   {"7//9", 6, -1, 8}, {"7/8/9", 6, 7, 8},
-        {"  7/ 8/ 9", 6, 7, -1}, {"-3", -1, -1, -1}, {"x", -1, -1, -1},
+        {"7", 6, -1, -1},
+        {"7/8", 6, 7, -1},
+        {"7//9", 6, -1, 8},
+        {"7/8/9", 6, 7, 8},
+        {"  7/ 8/ 9", 6, 7, -1},
+        {"-3", -1, -1, -1},
+        {"x", -1, -1, -1},
         {"99999999999999999999/1/1", std::numeric_limits<std::int32_t>::max(), 0, 0},
         {"4294967297/1/1", std::numeric_limits<std::int32_t>::max(), 0, 0},  // no wrap to index 0
     };
@@ -117,7 +154,7 @@ TEST(ObjParser, CollectsRecordsAndFanFaces) {
     EXPECT_EQ(data.faces[6], (Face{0, -1, -1, 2, -1, -1, -1, -1, -1}));
     EXPECT_EQ(data.faces[7], (Face{0, -1, -1, -1, -1, -1, -1, -1, -1}));
     EXPECT_EQ(data.faces[8], (Face{0, -1, -1, 1, -1, -1, -1, -1, -1}));  // two corners: the third is none
-    EXPECT_EQ(data.faces[9].front(), -1);  // relative index
+    EXPECT_EQ(data.faces[9].front(), -1);                                // relative index
     EXPECT_EQ(parse("f 3 2 1").faces, (std::vector<Face>{{2, -1, -1, 1, -1, -1, 0, -1, -1}}));  // no final line feed
 }
 

@@ -23,13 +23,19 @@ Point<double, 3> unitOf(const Point<double, 3>& w) {
     return w / w.length();
 }
 
-} // namespace
+}  // namespace
 
 TEST(RuledSurfaceScreen, ArcsJoinTheCornersAndBulgeTowardTheViewerAxis) {
     const RuledSurfaceScreen screen = quarterArcs();
-    struct Case { Point<double, 2> uv; Point<double, 3> point; };
+    struct Case {
+        Point<double, 2> uv;
+        Point<double, 3> point;
+    };
     const Case cases[] = {
-        {{0, 0}, {-1, 0, 0.5}}, {{1, 1}, {1, 0, -0.5}}, {{0.5, 0}, {0, kSagitta, 0.5}}, {{0.5, 0.5}, {0, kSagitta, 0}},
+        {{0, 0}, {-1, 0, 0.5}},
+        {{1, 1}, {1, 0, -0.5}},
+        {{0.5, 0}, {0, kSagitta, 0.5}},
+        {{0.5, 0.5}, {0, kSagitta, 0}},
     };
     for (const Case& c : cases) {
         Point<double, 3> out;
@@ -114,8 +120,9 @@ TEST(RuledSurfaceScreen, NormalOffTheSurfaceIsZeroAndWarns) {
 
     const RuledSurfaceScreen wide(2, 1, 0, 3.5, 0, 1);
     wide.getScreenNormal({0, 0, 0});
-    EXPECT_TRUE(capture.contains("getScreenNormal for ruled surface screen might not work if the angle of curvature "
-                                 "is more that 180 degrees"));
+    EXPECT_TRUE(
+        capture.contains("getScreenNormal for ruled surface screen might not work if the angle of curvature "
+                         "is more that 180 degrees"));
 }
 
 TEST(RuledSurfaceScreen, TessellationNormalsAreUnitAndPerpendicularAlsoOnTheLastLines) {
@@ -163,7 +170,8 @@ TEST(RuledSurfaceScreen, ConfigurationHashPutsTheHeightFirst) {
     config.maxPhi = 0.5;
     const RuledSurfaceScreen screen(&config);
     EXPECT_TRUE(screen.isValid());
-    EXPECT_NE(ScreenTest::hex(RuledSurfaceScreen::calcUniqueDataHash(&config)), ScreenTest::hex(screen.getUniqueDataHash()));
+    EXPECT_NE(ScreenTest::hex(RuledSurfaceScreen::calcUniqueDataHash(&config)),
+              ScreenTest::hex(screen.getUniqueDataHash()));
     config.height = 2;
     EXPECT_EQ(ScreenTest::hex(RuledSurfaceScreen::calcUniqueDataHash(&config)),
               ScreenTest::hex(RuledSurfaceScreen(2, 2, 0, 1, 0, 0.5).getUniqueDataHash()));

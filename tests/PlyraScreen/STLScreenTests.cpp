@@ -30,7 +30,8 @@ void putFloat(std::string& bytes, float value) {
 }
 
 // A binary STL: the header, a count and the records (each a normal and three corners).
-std::string binaryStl(const std::string& header, std::int32_t count, const std::vector<std::array<float, 12>>& records) {
+std::string binaryStl(const std::string& header, std::int32_t count,
+                      const std::vector<std::array<float, 12>>& records) {
     std::string bytes = header;
     bytes.resize(80, ' ');
     for (int i = 0; i < 4; ++i)
@@ -57,7 +58,7 @@ ReadResult read(STLScreen& screen, const std::string& bytes) {
 
 const std::array<float, 12> kFacet = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
 
-} // namespace
+}  // namespace
 
 TEST(STLScreen, ReadsAsciiFacets) {
     STLScreen screen;
@@ -85,11 +86,16 @@ TEST(STLScreen, ReadsAsciiFacets) {
 
 TEST(STLScreen, AsciiErrorsGoToTheErrorStreamAndInvalidateTheScreen) {
     const std::string facetStart = "solid s\nfacet normal 0 0 1\nouter loop\n";
-    struct Case { const char* name; std::string text; const char* error; };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* error;
+    };
     const Case cases[] = {
         {"two corners", facetStart + "vertex 0 0 0\nvertex 1 0 0\nendloop\nendfacet\nendsolid\n",
          "Error:  vertex count for triangle wasn't 3 (got 2)\n"},
-        {"four corners", facetStart + "vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid\n",
+        {"four corners",
+         facetStart + "vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid\n",
          "Error:  vertex count for triangle wasn't 3 (got 4)\n"},
         {"end after endfacet", facetStart + "vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nendloop\nendfacet",
          "Error: unexpected EOF\n"},
@@ -98,7 +104,8 @@ TEST(STLScreen, AsciiErrorsGoToTheErrorStreamAndInvalidateTheScreen) {
         {"facet without normal", "solid s\nfacet 0 0 1\n", "Error: got \"0\" while expecting \"solid\"\n"},
         {"not STL", "hello world, not an STL file at all but longer than eighty-four bytes of header and count ...",
          "Error: got \"hello\" while expecting \"solid\"\n"},
-        {"bad corner word", facetStart + "vertx 0 0 0\n", "Error: got \"vertx\" while expecting \"vertex\" or \"endloop\"\n"},
+        {"bad corner word", facetStart + "vertx 0 0 0\n",
+         "Error: got \"vertx\" while expecting \"vertex\" or \"endloop\"\n"},
         {"bad facet end", facetStart + "vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nendloop\nend\n",
          "Error: got \"end\" while expecting \"outer\" or \"endfacet\"\n"},
     };

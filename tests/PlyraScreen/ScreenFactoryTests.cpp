@@ -38,10 +38,10 @@ TEST(ScreenFactory, RefusesOtherTypes) {
 TEST(ScreenFactory, ReadsAStoredElementAsTheDocumentReaderDoes) {
     CylinderScreen original({2, 3, 0}, 1, -1, 1, 2);
     ScreenTest::ParsedElement element(ScreenTest::written(original));
-    const std::wstring type =
-        *Common::Xml::attribute(*element.get(), ScreenGeometryXmlHelper::classTypeNodeName());
+    const std::wstring type = *Common::Xml::attribute(*element.get(), ScreenGeometryXmlHelper::classTypeNodeName());
     EXPECT_EQ(Common::Xml::nodeName(*element.get()), ScreenGeometryXmlHelper::rootNodeName());
-    const std::shared_ptr<IScreenGeometry> screen = ScreenGeometryFactory::createScreenGeometry(Common::wideToUtf8(type));
+    const std::shared_ptr<IScreenGeometry> screen =
+        ScreenGeometryFactory::createScreenGeometry(Common::wideToUtf8(type));
     EXPECT_FALSE(screen->isValid());
     screen->deserialize(element.get());
     EXPECT_TRUE(screen->isValid());

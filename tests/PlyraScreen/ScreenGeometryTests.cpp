@@ -23,7 +23,7 @@ Intersection at(double x, double y, double z, int side = 0) {
     return hit;
 }
 
-} // namespace
+}  // namespace
 
 TEST(IntersectionSet, SortsByDistanceFromTheReferenceOnly) {
     IntersectionSet set;
@@ -61,7 +61,8 @@ TEST(IntersectionSet, ConstructsFromOnePointOrIntersectionAndEmptiesWhenMoved) {
 TEST(ScreenGeometryBase, ChannelBoundaryTakesTheSideFromTheFirstHittingFallbackRay) {
     // Both boundary rays meet the plane beside the 2 x 2 section; only the fallback ray hits it.
     const FlatScreen flat(2, 2);
-    const std::vector<Ray> boundary = {{{3, -5, 0}, {3, -4, 0}}, {{-3, -5, 0.5}, {-3, -4, 0.5}}, {{0, -5, 0}, {1, -5, 0}}};
+    const std::vector<Ray> boundary = {
+        {{3, -5, 0}, {3, -4, 0}}, {{-3, -5, 0.5}, {-3, -4, 0.5}}, {{0, -5, 0}, {1, -5, 0}}};
     const std::vector<Ray> fallback = {{{5, -5, 0}, {5, -4, 0}}, {{0, -5, 0}, {0, -4, 0}}};
     const std::vector<Point<double, 3>> points = flat.intersectChannelBoundary(boundary, fallback);
     ASSERT_EQ(points.size(), 2u);  // the ray parallel to the plane contributes nothing
@@ -104,13 +105,17 @@ TEST(ScreenGeometryBase, ClosestIntersectionRejectsNothingAndFarAwayHits) {
         return IntersectionSet(Point3D(0, 0, 0));
     };
     EXPECT_FALSE(ScreenGeometry::getClosestIntersection({0, -0.1, 0}, {0, 1, 0}, &screen, out, false));
-    screen.onIntersect = [](const Point<double, 3>&, const Point<double, 3>&) { return IntersectionSet(at(0, 0, 0, -1)); };
+    screen.onIntersect = [](const Point<double, 3>&, const Point<double, 3>&) {
+        return IntersectionSet(at(0, 0, 0, -1));
+    };
     EXPECT_TRUE(ScreenGeometry::getClosestIntersection({0, -0.1, 0}, {0, 1, 0}, &screen, out, false));
     EXPECT_EQ(out.side, -1);
 
     // A hit much farther away than the closest point of the section is refused; out is kept.
     out = at(7, 7, 7);
-    screen.onIntersect = [](const Point<double, 3>&, const Point<double, 3>&) { return IntersectionSet(at(0, 5, 0, -1)); };
+    screen.onIntersect = [](const Point<double, 3>&, const Point<double, 3>&) {
+        return IntersectionSet(at(0, 5, 0, -1));
+    };
     EXPECT_FALSE(ScreenGeometry::getClosestIntersection({0, -0.1, 0}, {0, 1, 0}, &screen, out, false));
     EXPECT_EQ(out.point, Point3D(7, 7, 7));
 }
@@ -118,7 +123,9 @@ TEST(ScreenGeometryBase, ClosestIntersectionRejectsNothingAndFarAwayHits) {
 TEST(ScreenGeometryBase, ClosestIntersectionWithExtrapolationAsksTheContinuedSurfaceWithoutASide) {
     ScriptedScreen screen;
     std::vector<int> sides;
-    screen.onIntersect = [](const Point<double, 3>&, const Point<double, 3>&) { return IntersectionSet(at(0, 0, 0, 1)); };
+    screen.onIntersect = [](const Point<double, 3>&, const Point<double, 3>&) {
+        return IntersectionSet(at(0, 0, 0, 1));
+    };
     screen.onExtrapolated = [&sides](const Point<double, 3>&, const Point<double, 3>&, int side) {
         sides.push_back(side);
         return IntersectionSet();
@@ -133,11 +140,11 @@ TEST(ScreenGeometryBase, GridIsOneSerpentineOverOddLineCounts) {
     std::vector<ScreenPolyline> grid = {{{9, 9, 9}}, {{8, 8, 8}}};
     flat.sampleGrid(grid, 4);  // raised to 5 lines each way
     ASSERT_EQ(grid.size(), 1u);
-    ASSERT_EQ(grid[0].size(), 234u);  // 2 x (5 x 21 + 4 x 3)
-    expectNear(grid[0].front(), {-1, 0, 1});      // top-left, down the first u-line
-    expectNear(grid[0][20], {-1, 0, -1});         // its bottom
-    expectNear(grid[0][116], {1, 0, -1});         // the last u-line ends at the bottom right
-    expectNear(grid[0].back(), {-1, 0, 1});       // the last v-line ends at the top left
+    ASSERT_EQ(grid[0].size(), 234u);          // 2 x (5 x 21 + 4 x 3)
+    expectNear(grid[0].front(), {-1, 0, 1});  // top-left, down the first u-line
+    expectNear(grid[0][20], {-1, 0, -1});     // its bottom
+    expectNear(grid[0][116], {1, 0, -1});     // the last u-line ends at the bottom right
+    expectNear(grid[0].back(), {-1, 0, 1});   // the last v-line ends at the top left
     for (std::size_t i = 1; i < grid[0].size(); ++i)
         EXPECT_LT((grid[0][i] - grid[0][i - 1]).length(), 0.2) << "jump at " << i;
 }
@@ -157,10 +164,10 @@ TEST(ScreenGeometryBase, GridAndOutlineNeedAParameterization) {
     ASSERT_EQ(grid.size(), 5u);  // the existing polyline stays in front
     for (std::size_t i = 1; i < 5; ++i)
         EXPECT_EQ(grid[i].size(), 20u);
-    expectNear(grid[1].front(), {0, 0, 0});   // left edge from the top
-    expectNear(grid[2].front(), {0, 0, -1});  // bottom edge from the left
-    expectNear(grid[3].front(), {1, 0, -1});  // right edge from the bottom
-    expectNear(grid[4].back(), {0.05, 0, 0}); // top edge back toward the start
+    expectNear(grid[1].front(), {0, 0, 0});    // left edge from the top
+    expectNear(grid[2].front(), {0, 0, -1});   // bottom edge from the left
+    expectNear(grid[3].front(), {1, 0, -1});   // right edge from the bottom
+    expectNear(grid[4].back(), {0.05, 0, 0});  // top edge back toward the start
 }
 
 TEST(ScreenGeometryBase, ClosestPointClampsTheScreenCoordinate) {
@@ -184,8 +191,9 @@ TEST(ScreenGeometryBase, CentreOfTheBoundsIsTheOriginWithoutBounds) {
 TEST(ScreenUtils, EstimatesTheAspectRatioOfTheParameterization) {
     PlyraTest::LogCapture capture("Plyra.PlyraControl.ScreenUtils");
     EXPECT_NEAR(ScreenUtils::estimateAspectRatioUV(FlatScreen(4, 1)), 4.0, 1e-9);
-    EXPECT_TRUE(capture.contains("calculateAspectRatio estimated width/height of screen at 4. This doesn't have to be "
-                                 "exact, 50-200% of the true value is fine."));
+    EXPECT_TRUE(
+        capture.contains("calculateAspectRatio estimated width/height of screen at 4. This doesn't have to be "
+                         "exact, 50-200% of the true value is fine."));
     // A cylinder of radius 1 over 2 rad and height 1: u spans an arc of 2, v a height of 1.
     EXPECT_NEAR(ScreenUtils::estimateAspectRatioUV(CylinderScreen({0, 0, 0}, 1, -1, 1, 1)), 2.0, 1e-6);
 }
@@ -199,5 +207,6 @@ TEST(ScreenUtils, FallsBackToOneWhenTooFewSamplesMap) {
     };
     PlyraTest::LogCapture capture("Plyra.PlyraControl.ScreenUtils");
     EXPECT_EQ(ScreenUtils::estimateAspectRatioUV(screen), 1.0);
-    EXPECT_TRUE(capture.contains("calculateAspectRatio failed; using aspect ratio of 1:1 - you probably have a bad UV map!"));
+    EXPECT_TRUE(
+        capture.contains("calculateAspectRatio failed; using aspect ratio of 1:1 - you probably have a bad UV map!"));
 }

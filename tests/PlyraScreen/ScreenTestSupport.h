@@ -88,8 +88,7 @@ public:
         return onIntersect ? onIntersect(from, through) : IntersectionSet();
     }
     IntersectionSet intersectExtrapolatedWithSpecifiedNormal(const Point<double, 3>& from,
-                                                             const Point<double, 3>& through,
-                                                             int side) const override {
+                                                             const Point<double, 3>& through, int side) const override {
         return onExtrapolated ? onExtrapolated(from, through, side) : IntersectionSet();
     }
     bool isOnScreenSection(const Point<double, 3>&) const override { return true; }
@@ -116,4 +115,4 @@ public:
     void getBounds(Point<double, 3>*, Point<double, 3>*) const override {}
 };
 
-} // namespace ScreenTest
+}  // namespace ScreenTest

@@ -33,7 +33,7 @@ std::vector<Triangle> atCentroids(const std::vector<Point3D>& centres) {
     return triangles;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Triangle, DerivedDataAndLineIntersection) {
     const Triangle t = triangle(corner({0, 0, 0}, {0, 0}), corner({2, 0, 0}, {1, 0}), corner({0, 2, 0}, {0, 1}));
@@ -43,7 +43,12 @@ TEST(Triangle, DerivedDataAndLineIntersection) {
     expectNear(t.pointAt(0.5, 0.25), {1, 0.5, 0});
     expectNear(t.uvAt(0.5, 0.25), {0.5, 0.25});
 
-    struct Case { const char* name; Point3D from, to; bool outside, ok; double s, u; };
+    struct Case {
+        const char* name;
+        Point3D from, to;
+        bool outside, ok;
+        double s, u;
+    };
     const Case cases[] = {
         {"inside", {0.5, 0.5, 3}, {0.5, 0.5, 2}, false, true, 0.25, 0.25},
         {"beyond the hypotenuse", {1.5, 1.5, 3}, {1.5, 1.5, 2}, false, false, -7, -7},
@@ -67,7 +72,9 @@ TEST(Triangle, DerivedDataAndLineIntersection) {
 }
 
 TEST(KDTree, DepthGrowsWithTheLogarithmOfTheCount) {
-    struct Case { int count, depth; };
+    struct Case {
+        int count, depth;
+    };
     for (const Case c : {Case{1, 0}, Case{2, 1}, Case{3, 1}, Case{1000, 9}}) {
         std::vector<Point3D> centres;
         for (int i = 0; i < c.count; ++i)

@@ -11,7 +11,7 @@ using ScreenTest::expectNear;
 namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegree = kPi / 180;
-}
+}  // namespace
 
 TEST(SphericalScreen, RayFromTheCentreMeetsTheSphereOnceAhead) {
     const SphericalScreen sphere({0, 0, 0}, 2, -1, 1, -0.5, 0.5);
@@ -42,7 +42,11 @@ TEST(SphericalScreen, RayThroughTheCentreFromOutsideGivesTheNearerCrossingFirst)
 }
 
 TEST(SphericalScreen, SectionTestWrapsAzimuthsAndChecksTheRadius) {
-    struct Case { const char* name; double minTheta, maxTheta, theta, phi, radius; bool on; };
+    struct Case {
+        const char* name;
+        double minTheta, maxTheta, theta, phi, radius;
+        bool on;
+    };
     const Case cases[] = {
         {"above the upper azimuth", -2, -1, -0.5, 0, 2, false},
         {"wrapped into 2 .. 4", 2, 4, -2.5, 0, 2, true},
@@ -62,12 +66,17 @@ TEST(SphericalScreen, SectionTestWrapsAzimuthsAndChecksTheRadius) {
 
 TEST(SphericalScreen, MapsScreenCoordinatesBothWays) {
     const SphericalScreen sphere({1, 2, 3}, 2, 2, 4, -0.5, 0.5);
-    struct Case { double theta, phi; Point<double, 2> uv; };
-    const Case cases[] = {{3, 0, {0.5, 0.5}}, {-2.5 + 2 * kPi, 0.25, {(3.78318530718 - 2) / 2, 0.25}},
-                          {2, 0.5, {0, 0}}, {4, -0.5, {1, 1}}};
+    struct Case {
+        double theta, phi;
+        Point<double, 2> uv;
+    };
+    const Case cases[] = {{3, 0, {0.5, 0.5}},
+                          {-2.5 + 2 * kPi, 0.25, {(3.78318530718 - 2) / 2, 0.25}},
+                          {2, 0.5, {0, 0}},
+                          {4, -0.5, {1, 1}}};
     for (const Case& c : cases) {
-        const Point<double, 3> p(1 + 2 * std::sin(c.theta) * std::cos(c.phi), 2 + 2 * std::cos(c.theta) * std::cos(c.phi),
-                                 3 + 2 * std::sin(c.phi));
+        const Point<double, 3> p(1 + 2 * std::sin(c.theta) * std::cos(c.phi),
+                                 2 + 2 * std::cos(c.theta) * std::cos(c.phi), 3 + 2 * std::sin(c.phi));
         expectNear(sphere.mapInto2D(p, false), c.uv, 1e-9);
         Point<double, 3> back;
         EXPECT_TRUE(sphere.mapInto3D(c.uv, back, false));
@@ -81,7 +90,11 @@ TEST(SphericalScreen, MapsScreenCoordinatesBothWays) {
 }
 
 TEST(SphericalScreen, HeadingPointsThroughTheWidestOpening) {
-    struct Case { const char* name; double minTheta, maxTheta, minPhi, maxPhi; Point<double, 3> heading; };
+    struct Case {
+        const char* name;
+        double minTheta, maxTheta, minPhi, maxPhi;
+        Point<double, 3> heading;
+    };
     const Case cases[] = {
         {"full dome", 0, 2 * kPi, 0, kPi / 2, {0, 0, 1}},
         {"hanging dome", 0, 2 * kPi, -kPi / 2, 0, {0, 0, -1}},
@@ -130,7 +143,8 @@ TEST(SphericalScreen, CalibrationTessellationAndBounds) {
     EXPECT_EQ(eye, Point3D(0, -10, 0));
     ASSERT_EQ(vertices.size(), 10000u);
     EXPECT_EQ(indices.size(), 58806u);
-    expectNear(vertices[0], {5 + 2 * std::sin(-1.0) * std::cos(0.5), 2 * std::cos(-1.0) * std::cos(0.5), 2 * std::sin(0.5)});
+    expectNear(vertices[0],
+               {5 + 2 * std::sin(-1.0) * std::cos(0.5), 2 * std::cos(-1.0) * std::cos(0.5), 2 * std::sin(0.5)});
     expectNear(normals[0] * -2.0 + Point3D(5, 0, 0), vertices[0]);  // toward the centre
 
     Point<double, 3> min, max;

@@ -41,7 +41,7 @@ CylinderScreen readCylinder(const std::wstring& children) {
     return cylinder;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ScreenXml, CylinderWritesItsElementExactlyAndReadsBackEqual) {
     CylinderScreen cylinder({2, 3, 0}, 1, -1, 1, 2);
@@ -67,7 +67,8 @@ TEST(ScreenXml, EveryParametricScreenReadsBackWhatItWrote) {
         std::function<std::unique_ptr<IScreenGeometry>()> empty;
     };
     const Case cases[] = {
-        {"flat", [] { return std::make_unique<FlatScreen>(4.25, -1.5); }, [] { return std::make_unique<FlatScreen>(); }},
+        {"flat", [] { return std::make_unique<FlatScreen>(4.25, -1.5); },
+         [] { return std::make_unique<FlatScreen>(); }},
         {"cylinder", [] { return std::make_unique<CylinderScreen>(Point3D(-1.5, 2, 0.125), 3, 2, -1.75, 1.5); },
          [] { return std::make_unique<CylinderScreen>(); }},
         {"sphere", [] { return std::make_unique<SphericalScreen>(Point3D(1, 2, 3), 5, -2, 2, -0.25, 1.25); },
@@ -141,17 +142,23 @@ TEST(ScreenXml, AbsentParametersKeepTheirValues) {
 }
 
 TEST(ScreenXml, ReadsValuesAsAStreamWould) {
-    struct NumberCase { const wchar_t* text; double value; };
+    struct NumberCase {
+        const wchar_t* text;
+        double value;
+    };
     const NumberCase numbers[] = {
-        {L"1.5", 1.5}, {L"  -2e3", -2000}, {L"letters", 0}, {L"4.5abc", 4.5}, {L"1,5", 1},
-        {L"+.25", 0.25}, {L"1e", 0}, {L"-", 0}, {L"inf", 0}, {L"0x10", 0}, {L"\n\t7", 7},
+        {L"1.5", 1.5}, {L"  -2e3", -2000}, {L"letters", 0}, {L"4.5abc", 4.5}, {L"1,5", 1},   {L"+.25", 0.25},
+        {L"1e", 0},    {L"-", 0},          {L"inf", 0},     {L"0x10", 0},     {L"\n\t7", 7},
     };
     for (const NumberCase& c : numbers) {
         SCOPED_TRACE(testing::Message() << "number case " << (&c - numbers));
         EXPECT_EQ(readCylinder(std::wstring(L"<Screen_Radius>") + c.text + L"</Screen_Radius>").getRadius(), c.value);
     }
 
-    struct PointCase { const wchar_t* text; Point<double, 3> value; };
+    struct PointCase {
+        const wchar_t* text;
+        Point<double, 3> value;
+    };
     const PointCase points[] = {
         {L"1, 2, 3", {1, 2, 3}},
         {L"1 , 2 , 3", {1, 2, 3}},
@@ -169,7 +176,8 @@ TEST(ScreenXml, ReadsValuesAsAStreamWould) {
 
 TEST(ScreenXml, AnEmptyParameterElementRaisesAParseError) {
     CylinderScreen cylinder({9, 9, 9}, 9, 9, 9, 9);
-    ParsedElement element(cylinderElement(L"<Screen_Height>3</Screen_Height><Screen_Radius/><Screen_MinTheta>1</Screen_MinTheta>"));
+    ParsedElement element(
+        cylinderElement(L"<Screen_Height>3</Screen_Height><Screen_Radius/><Screen_MinTheta>1</Screen_MinTheta>"));
     try {
         cylinder.deserialize(element.get());
         FAIL() << "no exception";
@@ -182,7 +190,8 @@ TEST(ScreenXml, AnEmptyParameterElementRaisesAParseError) {
     EXPECT_EQ(cylinder.getMinTheta(), 9);  // not reached
 
     FlatScreen flat(1, 1);
-    ParsedElement flatElement(L"<ScreenGeometry ClassType=\"class FlatScreen\"><Screen_Width></Screen_Width></ScreenGeometry>");
+    ParsedElement flatElement(
+        L"<ScreenGeometry ClassType=\"class FlatScreen\"><Screen_Width></Screen_Width></ScreenGeometry>");
     EXPECT_THROW(flat.deserialize(flatElement.get()), HalvaneParseException);
 }
 
@@ -198,7 +207,9 @@ TEST(ScreenXml, DefinitionStringsTravelAsBase64OnOneLine) {
     ParsedElement broken(L"<ScreenGeometry ClassType=\"x\">YWJj\nZGVm</ScreenGeometry>");
     EXPECT_EQ(ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionString(broken.get()), "abc");
     ParsedElement binary(L"<ScreenGeometry ClassType=\"x\">/2E=</ScreenGeometry>");  // ff 61
-    EXPECT_EQ(ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionString(binary.get()), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionString(binary.get()),
+              "\xEF\xBF\xBD"
+              "a");
 }
 
 TEST(ScreenXml, AnEmptyDefinitionElementRaisesAParseError) {

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int W = 1920;
 constexpr int H = 1200;
-constexpr int kStep = 4; // the cache fill's node spacing
+constexpr int kStep = 4;  // the cache fill's node spacing
 constexpr int kCols = W / kStep + 1;
 constexpr int kRows = H / kStep + 1;
 
@@ -55,16 +55,24 @@ std::vector<Answer> fill(bool parallel, int stride, const Query& query) {
     return answers;
 }
 
-} // namespace
+}  // namespace
 
 // C1: the first queries arrive together on a dirty function whose system (292 unknowns) is
 // factored in parallel; every answer equals the serial one.
 TEST(Concurrency, ParallelQueriesOfADirtyFunctionMatchASerialRun) {
     const auto forward = [](const RadialBasisFunction& f) {
-        return [&f](const Point2& p) { Answer a; a.ok = f.tryMapForward(p, a.value); return a; };
+        return [&f](const Point2& p) {
+            Answer a;
+            a.ok = f.tryMapForward(p, a.value);
+            return a;
+        };
     };
     const auto reverse = [](const RadialBasisFunction& f) {
-        return [&f](const Point2& p) { Answer a; a.ok = f.tryMapBackward(p, a.value); return a; };
+        return [&f](const Point2& p) {
+            Answer a;
+            a.ok = f.tryMapBackward(p, a.value);
+            return a;
+        };
     };
     const RadialBasisFunction serial = randomDisplacedRbf(61, W, H, 17, 17, 0.01);
     const std::vector<Answer> serialForward = fill(false, 1, forward(serial));

@@ -15,9 +15,11 @@ using namespace Halvane::Transforms;
 namespace {
 
 // The counter part of an identifier "seconds:counter".
-unsigned long counterOf(const std::wstring& uid) { return std::stoul(uid.substr(uid.find(L':') + 1)); }
+unsigned long counterOf(const std::wstring& uid) {
+    return std::stoul(uid.substr(uid.find(L':') + 1));
+}
 
-} // namespace
+}  // namespace
 
 TEST(ControlPointUID, IsSecondsColonCounterFromTheSharedCounter) {
     const std::wstring first = ControlPoint::CreateUID();
@@ -27,7 +29,7 @@ TEST(ControlPointUID, IsSecondsColonCounterFromTheSharedCounter) {
     EXPECT_EQ(counterOf(first) + 1, taken);
     EXPECT_EQ(counterOf(second), taken + 1u);
     const long long seconds = std::stoll(second.substr(0, second.find(L':')));
-    EXPECT_GT(seconds, 1600000000LL); // calendar seconds, not a steady-clock count
+    EXPECT_GT(seconds, 1600000000LL);  // calendar seconds, not a steady-clock count
     EXPECT_EQ(formatPointUID(1700000000, 0), L"1700000000:0");
     EXPECT_EQ(formatPointUID(-5, 4294967295u), L"-5:4294967295");
 }
@@ -58,7 +60,7 @@ TEST(ControlPoint, StoresAndMovesInSinglePrecision) {
     EXPECT_EQ(p.getX(), 1.0f + 0.1f);
     EXPECT_EQ(p.getY(), 2.0f - 0.2f);
     p.setOriginalX(-1.0f);
-    p.setOriginalY(std::numeric_limits<float>::quiet_NaN()); // stored unchecked
+    p.setOriginalY(std::numeric_limits<float>::quiet_NaN());  // stored unchecked
     EXPECT_EQ(p.getOriginalX(), -1.0f);
     EXPECT_TRUE(std::isnan(p.getOriginalY()));
     EXPECT_EQ(ControlPoint().getUID(), L"");
@@ -69,8 +71,11 @@ TEST(ControlPoint, MovedMeansBeyondTheToleranceInXOrY) {
         float x, y;
         bool moved;
     };
-    const Case cases[] = {{100.0f, 50.0f, false}, {100.0009f, 50.0f, false}, {100.002f, 50.0f, true},
-                          {100.0f, 49.998f, true}, {std::nanf(""), 50.0f, false}};
+    const Case cases[] = {{100.0f, 50.0f, false},
+                          {100.0009f, 50.0f, false},
+                          {100.002f, 50.0f, true},
+                          {100.0f, 49.998f, true},
+                          {std::nanf(""), 50.0f, false}};
     for (const Case& c : cases)
         EXPECT_EQ(ControlPoint(c.x, c.y, 100.0f, 50.0f, L"").isMoved(), c.moved) << c.x << " " << c.y;
 }
@@ -105,7 +110,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(VectorField, BaseIsAnEmptyIdentityAndDefaultsFollowTheVirtuals) {
     const VectorField base;

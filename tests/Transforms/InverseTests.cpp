@@ -26,7 +26,9 @@ std::vector<Point2> sources(std::uint64_t seed, int count, double margin) {
     return points;
 }
 
-double distance(const Point2& a, const Point2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(const Point2& a, const Point2& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 void expectInvertsExactly(const RadialBasisFunction& f, std::uint64_t seed) {
     const std::vector<Point2> drawn = sources(seed, 10000, 0.25);
@@ -55,16 +57,16 @@ void expectInvertsExactly(const RadialBasisFunction& f, std::uint64_t seed) {
     }
 }
 
-} // namespace
+}  // namespace
 
 // I1
 TEST(RadialBasisFunctionInverse, InvertsKeystonedAndRandomWarps) {
-    const RadialBasisFunction keystoned =
-        keystonedRbf(W, H, 5, 5, {Point2(0.3 * W, 0.1 * H), Point2(0.85 * W, 0), Point2(W, H), Point2(0.05 * W, 0.8 * H)});
+    const RadialBasisFunction keystoned = keystonedRbf(
+        W, H, 5, 5, {Point2(0.3 * W, 0.1 * H), Point2(0.85 * W, 0), Point2(W, H), Point2(0.05 * W, 0.8 * H)});
     expectInvertsExactly(keystoned, 31);
     const RadialBasisFunction random = randomDisplacedRbf(32, W, H, 17, 17, 0.01);
     expectInvertsExactly(random, 33);
-    EXPECT_EQ(random.diagnostics().seedGridBuilds, 1u); // once per solved state
+    EXPECT_EQ(random.diagnostics().seedGridBuilds, 1u);  // once per solved state
 }
 
 // I2
@@ -75,7 +77,7 @@ TEST(RadialBasisFunctionInverse, FoldedWarpAnswersOnlyTrueSolutionsAndAlwaysTheS
     const Point2F pa = a->getPosition();
     a->setX(b->getX());
     b->setX(pa.x);
-    const RadialBasisFunction again(folded); // shares nothing solved yet: solves on its own
+    const RadialBasisFunction again(folded);  // shares nothing solved yet: solves on its own
     int answered = 0;
     for (const Point2& t : sources(34, 3000, 0.1)) {
         Point2 s1, s2;
@@ -141,7 +143,8 @@ TEST(MeshInverse, InvertsAMovedMeshInsideAndInTheExtrapolationZone) {
         const Point2F onEdge = forward.map(float(edgeX), float(y));
         expectNearPoint(Point2(reverse.map(left.x, left.y).x, 0), Point2(edgeX - 1e-3, 0), 2e-3);
         expectNearPoint(Point2(reverse.map(right.x, right.y).x, 0), Point2(edgeX + 1e-3, 0), 2e-3);
-        expectNearPoint(Point2(reverse.map(onEdge.x, onEdge.y).x, reverse.map(onEdge.x, onEdge.y).y), Point2(edgeX, y), 2e-3);
+        expectNearPoint(Point2(reverse.map(onEdge.x, onEdge.y).x, reverse.map(onEdge.x, onEdge.y).y), Point2(edgeX, y),
+                        2e-3);
     }
 }
 

@@ -70,7 +70,7 @@ std::vector<Point2F> positions(const Mesh& mesh) {
     return list;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Mesh, BuildsARegularUnmovedGridWithCurves) {
     const Mesh mesh(3, 4, 1000, 700);
@@ -110,7 +110,7 @@ TEST(Mesh, UnmovedIsTheIdentityTwoByTwoIsBilinearAndNodesAreHitExactly) {
 
     struct Case {
         const char* name;
-        std::array<Point2F, 4> moves; // (0,0), (0,1), (1,0), (1,1)
+        std::array<Point2F, 4> moves;  // (0,0), (0,1), (1,0), (1,1)
     };
     const Case cases[] = {{"one corner", {{{30, -10}, {0, 0}, {0, 0}, {0, 0}}}},
                           {"all corners", {{{30, -10}, {-12.5f, 8}, {4, 40}, {-25, -33}}}},
@@ -118,11 +118,15 @@ TEST(Mesh, UnmovedIsTheIdentityTwoByTwoIsBilinearAndNodesAreHitExactly) {
     forEachCase(cases, [](const Case& c) {
         Mesh mesh(2, 2, W, H);
         for (int k = 0; k < 4; ++k)
-            mesh.getPoint(k / 2, k % 2)->movePoint(c.moves[static_cast<std::size_t>(k)].x, c.moves[static_cast<std::size_t>(k)].y);
+            mesh.getPoint(k / 2, k % 2)
+                ->movePoint(c.moves[static_cast<std::size_t>(k)].x, c.moves[static_cast<std::size_t>(k)].y);
         for (const Point2F& p : probes(42, 300, 0, 0, W, H)) {
             const double u = p.x / W, v = p.y / H;
             const auto lerp = [&](int axis) {
-                const auto m = [&](int k) { return double(axis == 0 ? c.moves[static_cast<std::size_t>(k)].x : c.moves[static_cast<std::size_t>(k)].y); };
+                const auto m = [&](int k) {
+                    return double(axis == 0 ? c.moves[static_cast<std::size_t>(k)].x
+                                            : c.moves[static_cast<std::size_t>(k)].y);
+                };
                 return (1 - v) * ((1 - u) * m(0) + u * m(1)) + v * ((1 - u) * m(2) + u * m(3));
             };
             const Point2F f = mesh.getForwardMesh().map(p.x, p.y);
@@ -130,7 +134,7 @@ TEST(Mesh, UnmovedIsTheIdentityTwoByTwoIsBilinearAndNodesAreHitExactly) {
         }
     });
 
-    const Mesh moved = randomMesh(43, 6, 7, 1000, 700, 30.0f); // spacings that floats cannot hold exactly
+    const Mesh moved = randomMesh(43, 6, 7, 1000, 700, 30.0f);  // spacings that floats cannot hold exactly
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 7; ++c) {
             const Point2F g = moved.getGridPosition(r, c);
@@ -169,7 +173,7 @@ TEST(Mesh, ResamplingKeepsTheShape) {
     const Mesh down(3, 3, up);
     EXPECT_TRUE(up.isBordered());
     EXPECT_TRUE(down.isBordered());
-    EXPECT_EQ(positions(down), positions(moved)); // shared nodes keep their values
+    EXPECT_EQ(positions(down), positions(moved));  // shared nodes keep their values
     EXPECT_EQ(up.getPoint(2, 2)->getPosition(), moved.getPoint(1, 1)->getPosition());
     const Point2F between = moved.getForwardMesh().map(480, 300);
     EXPECT_EQ(up.getPoint(1, 1)->getPosition(), between);
@@ -229,7 +233,7 @@ TEST(Mesh, MirrorsAndTurnsTheWarpAndCopiesDeeply) {
     mesh.mirrorHorizontal(960.0f);
     for (const Point2F& p : probes(49, 100, 0, 0, W, H))
         EXPECT_EQ(mesh.getForwardMesh().map(p.x, p.y).x, float(1920.0 - p.x));
-    mesh.rotate(90.0f, 960.0f, 600.0f); // (x, y) → (960 − (y − 600), 600 + (x − 960))
+    mesh.rotate(90.0f, 960.0f, 600.0f);  // (x, y) → (960 − (y − 600), 600 + (x − 960))
     const Point2F p = mesh.getForwardMesh().map(0, 0);
     expectNearPoint(Point2(p.x, p.y), Point2(960 - (0 - 600), 600 + (1920 - 960)), 1e-3);
     EXPECT_EQ(mesh.getPoint(0, 0)->getOriginalPosition(), Point2F(0, 0));
@@ -267,7 +271,8 @@ TEST_F(MeshXml, WritesTheDocumentedLayout) {
               L"\t\t\t0 0\n\t\t\t99.5 2.25\n\t\t\t0 50\n\t\t\t100 50\n"
               L"\t\t</mesh>\n");
     const std::wstring inner = written(mesh, 0, true);
-    EXPECT_EQ(inner.substr(0, inner.find(L'\n')), L"<mesh width=\"100\" height=\"50\" rows=\"2\" cols=\"2\" uids=\"true\">");
+    EXPECT_EQ(inner.substr(0, inner.find(L'\n')),
+              L"<mesh width=\"100\" height=\"50\" rows=\"2\" cols=\"2\" uids=\"true\">");
     EXPECT_NE(inner.find(L"\t99.5 2.25 " + mesh.getPoint(0, 1)->getUID() + L"\n"), std::wstring::npos);
 }
 
@@ -297,11 +302,13 @@ TEST_F(MeshXml, ReaderErrorsNameTheirCause) {
     const std::vector<TransformsTest::ReaderErrorCase> cases = {
         {"other element", L"<RadialBasisFunction/>", L"Failed to parse xml into mesh"},
         {"missing rows", L"<mesh width=\"4\" height=\"4\" cols=\"2\"/>", L"mesh::rows not specified"},
-        {"not a number", L"<mesh width=\"four\" height=\"4\" rows=\"2\" cols=\"2\"/>", L"mesh::width is not a whole number"},
+        {"not a number", L"<mesh width=\"four\" height=\"4\" rows=\"2\" cols=\"2\"/>",
+         L"mesh::width is not a whole number"},
         {"one row", L"<mesh width=\"4\" height=\"4\" rows=\"1\" cols=\"2\"/>", L"mesh::rows out of range"},
         {"short", head + L">0 0 4 0 0 4 4</mesh>", L"mesh: expected 4 points, found 3"},
         {"bad number", head + L">0 0 4 0 0 4 4 --4</mesh>", L"mesh: invalid number '--4'"},
-        {"repeated identifier", head + L" uids=\"true\">0 0 a 4 0 b 0 4 c 4 4 a</mesh>", L"mesh: duplicate identifier 'a'"},
+        {"repeated identifier", head + L" uids=\"true\">0 0 a 4 0 b 0 4 c 4 4 a</mesh>",
+         L"mesh: duplicate identifier 'a'"},
     };
     TransformsTest::expectReaderErrors(cases, [](const std::wstring& text) { read(text); });
     EXPECT_THROW(Mesh(static_cast<const xercesc::DOMNode*>(nullptr)), HalvaneParseException);

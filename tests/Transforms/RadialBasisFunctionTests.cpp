@@ -42,14 +42,15 @@ double maxCentreResidual(const RadialBasisFunction& f) {
     return worst;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RadialBasisFunction, GridConstructorLaysOutRowMajorPointsOverTheClosedDomain) {
     const RadialBasisFunction f(W, H, 3, 3);
     ASSERT_EQ(f.numPoints(), 9);
     EXPECT_EQ(f.getRows(), 3);
     EXPECT_EQ(f.getCols(), 3);
-    const float expected[9][2] = {{0, 0}, {960, 0}, {1920, 0}, {0, 600}, {960, 600}, {1920, 600}, {0, 1200}, {960, 1200}, {1920, 1200}};
+    const float expected[9][2] = {{0, 0},      {960, 0},  {1920, 0},   {0, 600},    {960, 600},
+                                  {1920, 600}, {0, 1200}, {960, 1200}, {1920, 1200}};
     for (int i = 0; i < 9; ++i) {
         const ControlPoint* p = f.getPointAt(i);
         EXPECT_EQ(p->getOriginalPosition(), Point2F(expected[i][0], expected[i][1]));
@@ -69,8 +70,10 @@ TEST(RadialBasisFunction, InvalidSizesRaiseTheSystemsException) {
         const char* name;
         int width, height, rows, cols;
     };
-    const Case cases[] = {{"no width", 0, 100, 2, 2},          {"too high", 100, 40000, 2, 2},
-                          {"one row", 100, 100, 1, 5},         {"too many columns", 100, 100, 2, 1025},
+    const Case cases[] = {{"no width", 0, 100, 2, 2},
+                          {"too high", 100, 40000, 2, 2},
+                          {"one row", 100, 100, 1, 5},
+                          {"too many columns", 100, 100, 2, 1025},
                           {"more than 4096 points", 100, 100, 65, 64}};
     forEachCase(cases, [](const Case& c) {
         EXPECT_THROW(RadialBasisFunction(c.width, c.height, c.rows, c.cols), HalvaneException);
@@ -111,8 +114,10 @@ TEST(RadialBasisFunction, ReproducesAffineMaps) {
         {"scale", [](const Point2& p) { return Point2(p.x * 0.5, p.y * 0.75); }, 1e-9},
         {"shear", [](const Point2& p) { return Point2(p.x + 0.25 * p.y, p.y); }, 1e-9},
         {"rotation by 10 degrees",
-         [a](const Point2& p) { return Point2(960 + (p.x - 960) * std::cos(a) - (p.y - 600) * std::sin(a),
-                                              600 + (p.x - 960) * std::sin(a) + (p.y - 600) * std::cos(a)); },
+         [a](const Point2& p) {
+             return Point2(960 + (p.x - 960) * std::cos(a) - (p.y - 600) * std::sin(a),
+                           600 + (p.x - 960) * std::sin(a) + (p.y - 600) * std::cos(a));
+         },
          1e-3},
     };
     const std::vector<Point2> probes = randomPoints(2, 1000, -W / 4.0, -H / 4.0, 1.25 * W, 1.25 * H);
@@ -194,7 +199,7 @@ TEST(RadialBasisFunction, SeesEveryChangeWithoutAnExplicitSolve) {
     const Point2 withCentre = f.mapForward({700, 400});
     ASSERT_TRUE(f.deletePoint(centre, false));
     EXPECT_NE(f.mapForward({700, 400}), withCentre);
-    EXPECT_EQ(f.mapForward({700, 400}), Point2(700, 400)); // the only moved point is gone
+    EXPECT_EQ(f.mapForward({700, 400}), Point2(700, 400));  // the only moved point is gone
 
     // A copy of a point is a value: moving it changes nothing.
     RadialBasisFunction g = randomDisplacedRbf(6, W, H, 3, 3, 0.1);
@@ -210,7 +215,7 @@ TEST(RadialBasisFunction, MovesReuseTheFactorisationAndAddsFactorAgain) {
     EXPECT_EQ(f.diagnostics().factorisations, 1u);
     f.getPointAt(7)->movePoint(3, 3);
     f.doThinPlateSpline();
-    f.doThinPlateSpline(); // nothing changed: no work
+    f.doThinPlateSpline();  // nothing changed: no work
     f.mirrorHorizontal(960);
     f.doThinPlateSpline();
     TpsDiagnostics d = f.diagnostics();
@@ -265,7 +270,9 @@ TEST(RadialBasisFunction, RefusesBadPointsAndNeverLeaksThem) {
 
     // Undo re-adding a corner that was never deleted (same identifier) changes nothing.
     const ControlPoint corner = *f.getPointAt(0);
-    EXPECT_EQ(f.addPoint(corner.getX(), corner.getY(), corner.getOriginalX(), corner.getOriginalY(), corner.getUID(), false), nullptr);
+    EXPECT_EQ(
+        f.addPoint(corner.getX(), corner.getY(), corner.getOriginalX(), corner.getOriginalY(), corner.getUID(), false),
+        nullptr);
     EXPECT_EQ(f.numPoints(), 10);
 
     // The point limit.
@@ -307,8 +314,8 @@ TEST(RadialBasisFunction, GridIntersectionsFollowTheNominalGrid) {
         float x, y;
         bool on;
     };
-    const Case cases[] = {{0, 0, true}, {480, 600, true}, {1920, 1200, true}, {480.0009f, 599.9991f, true},
-                          {480.01f, 600, false}, {240, 600, false}, {480, 300, false}, {-480, 0, false}};
+    const Case cases[] = {{0, 0, true},          {480, 600, true},  {1920, 1200, true}, {480.0009f, 599.9991f, true},
+                          {480.01f, 600, false}, {240, 600, false}, {480, 300, false},  {-480, 0, false}};
     for (const Case& c : cases)
         EXPECT_EQ(f.isPointOnGridIntersection(c.x, c.y), c.on) << c.x << ", " << c.y;
 }
@@ -328,8 +335,9 @@ TEST(RadialBasisFunction, HandlesDegeneratePointSets) {
     expectNearPoint(one.mapForward({1500, 3}), Point2(1510, 23), 1e-9);
     EXPECT_EQ(one.diagnostics().polynomialRank, 1);
 
-    for (const auto& line : {std::vector<ControlPoint>{{110, 205, 100, 200, L""}, {990, 620, 1000, 600, L""}},
-                             std::vector<ControlPoint>{{0, 0, 0, 0, L""}, {510, 260, 500, 250, L""}, {1000, 480, 1000, 500, L""}}}) {
+    for (const auto& line :
+         {std::vector<ControlPoint>{{110, 205, 100, 200, L""}, {990, 620, 1000, 600, L""}},
+          std::vector<ControlPoint>{{0, 0, 0, 0, L""}, {510, 260, 500, 250, L""}, {1000, 480, 1000, 500, L""}}}) {
         const RadialBasisFunction f = make(line);
         EXPECT_EQ(f.diagnostics().polynomialRank, 2);
         EXPECT_LE(maxCentreResidual(f), 1e-6);
@@ -337,8 +345,11 @@ TEST(RadialBasisFunction, HandlesDegeneratePointSets) {
             EXPECT_TRUE(std::isfinite(f.mapForward(p).x) && std::isfinite(f.mapForward(p).y));
     }
 
-    const RadialBasisFunction coincident =
-        make({{10, 0, 0, 0, L""}, {20, 4, 0.0005f, 0, L""}, {1920, 0, 1920, 0, L""}, {0, 1200, 0, 1200, L""}, {1920, 1200, 1920, 1200, L""}});
+    const RadialBasisFunction coincident = make({{10, 0, 0, 0, L""},
+                                                 {20, 4, 0.0005f, 0, L""},
+                                                 {1920, 0, 1920, 0, L""},
+                                                 {0, 1200, 0, 1200, L""},
+                                                 {1920, 1200, 1920, 1200, L""}});
     expectNearPoint(coincident.mapForward({0, 0}), Point2((10.0 + (20.0 - double(0.0005f))) / 2, 2), 1e-6);
     EXPECT_EQ(coincident.diagnostics().mergedPoints, 1);
 

@@ -31,11 +31,14 @@ protected:
     // The function element inside a warp element.
     static RadialBasisFunction readChild(const std::wstring& text) {
         const ParsedXml xml(text);
-        return makeRadialBasisFunctionFromXmlNode(Common::Xml::firstChildElement(*xml.root(), RadialBasisFunction::rbfTag()), 0, 0);
+        return makeRadialBasisFunctionFromXmlNode(
+            Common::Xml::firstChildElement(*xml.root(), RadialBasisFunction::rbfTag()), 0, 0);
     }
 };
 
-bool sameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
+bool sameFloat(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
 
 void expectSameValues(const RadialBasisFunction& a, const RadialBasisFunction& b) {
     ASSERT_EQ(a.numPoints(), b.numPoints());
@@ -52,7 +55,7 @@ void expectSameValues(const RadialBasisFunction& a, const RadialBasisFunction& b
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(RadialBasisFunctionXml, WritesTheDocumentedLayout) {
     RadialBasisFunction f(1920, 1200, 2, 2);
@@ -74,7 +77,7 @@ TEST_F(RadialBasisFunctionXml, WritesTheDocumentedLayout) {
 
 // X2
 TEST_F(RadialBasisFunctionXml, RoundTripsByteForByte) {
-    PlyraTest::DecimalCommaLocale locale; // the texts must not follow the process locale
+    PlyraTest::DecimalCommaLocale locale;  // the texts must not follow the process locale
     ASSERT_TRUE(locale.active());
     RadialBasisFunction moved(1920, 1200, 3, 3);
     moved.getPointAt(4)->movePoint(0.1f, -1.0f / 3.0f);
@@ -120,7 +123,7 @@ TEST_F(RadialBasisFunctionXml, InnerFormKeepsIdentifiersAndReadingScalesToTheGiv
         EXPECT_EQ(doubled.getPointAt(i)->getX(), 2 * f.getPointAt(i)->getX());
         EXPECT_EQ(doubled.getPointAt(i)->getOriginalY(), 2 * f.getPointAt(i)->getOriginalY());
     }
-    EXPECT_EQ(doubled.getPointAt(8)->getOriginalPosition(), Point2F(1920, 1080)); // edges stay on edges
+    EXPECT_EQ(doubled.getPointAt(8)->getOriginalPosition(), Point2F(1920, 1080));  // edges stay on edges
     expectSameValues(read(written(f, 0, false), 960, 540), f);
     expectSameValues(read(written(f, 0, false), 0, 0), f);
 }
@@ -133,8 +136,7 @@ TEST_F(RadialBasisFunctionXml, ReaderErrorsNameTheirCause) {
         {"missing width", L"<RadialBasisFunction height=\"1\" rows=\"2\" cols=\"2\" count=\"0\"/>",
          L"RadialBasisFunction::width not specified"},
         {"missing count", head + L"/>", L"RadialBasisFunction::count not specified"},
-        {"fractional rows",
-         L"<RadialBasisFunction width=\"4\" height=\"4\" rows=\"2.5\" cols=\"2\" count=\"0\"/>",
+        {"fractional rows", L"<RadialBasisFunction width=\"4\" height=\"4\" rows=\"2.5\" cols=\"2\" count=\"0\"/>",
          L"RadialBasisFunction::rows is not a whole number"},
         {"one column", L"<RadialBasisFunction width=\"4\" height=\"4\" rows=\"2\" cols=\"1\" count=\"0\"/>",
          L"RadialBasisFunction::cols out of range"},

@@ -49,4 +49,4 @@ void expectReaderErrors(const std::vector<ReaderErrorCase>& cases, const Read& r
     }
 }
 
-} // namespace TransformsTest
+}  // namespace TransformsTest

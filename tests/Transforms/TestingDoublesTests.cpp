@@ -22,7 +22,8 @@ TEST(TestingFields, StockFunctionFieldsMapAsNamed) {
     EXPECT_LT(FunctionField::offLeft(100, 50).map(100, 0).x, 0.0f);
     EXPECT_GT(FunctionField::offRight(100, 50).map(0, 0).x, 100.0f);
     EXPECT_EQ(FunctionField::affine(10, 10, 2, 0, 1, 0, 1, -1).map(3, 4), Point2F(7, 3));
-    const FunctionField sized(10, 20, [](float x, float y) { return Point2F(x, y); }, {}, {}, 30, 40);
+    const FunctionField sized(
+        10, 20, [](float x, float y) { return Point2F(x, y); }, {}, {}, 30, 40);
     EXPECT_EQ(sized.getInputWidth(), 30);
     EXPECT_EQ(FunctionField::identity(10, 20).getInputHeight(), 20);
 }
@@ -58,14 +59,14 @@ TEST(TestingFields, GridFieldIsBilinearAndUnmappedNextToUnmappedNodes) {
     EXPECT_EQ(grid.map(25, 50), Point2F(25, 50));
     Point2F out;
     EXPECT_FALSE(grid.tryMap(75, 50, out));
-    EXPECT_EQ(grid.map(-10, 0), Point2F(0, 0)); // clamped onto the domain
+    EXPECT_EQ(grid.map(-10, 0), Point2F(0, 0));  // clamped onto the domain
 }
 
 TEST(TestingRecordingFunction, RecordsCallsAndRefusesOnRequest) {
     RecordingRadialBasisFunction f(100, 100, 2, 2);
     f.refuseNextAdds(2);
     EXPECT_EQ(f.addPoint(50, 50, 40, 40, L"x", false), nullptr);
-    EXPECT_FALSE(f.addPoint(new ControlPoint(1, 1, 1, 1, L""), false)); // deleted by the double
+    EXPECT_FALSE(f.addPoint(new ControlPoint(1, 1, 1, 1, L""), false));  // deleted by the double
     ControlPoint* added = f.addPoint(60, 60, 50, 50, false);
     ASSERT_NE(added, nullptr);
     EXPECT_TRUE(f.deletePoint(added, false));

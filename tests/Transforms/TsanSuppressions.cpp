@@ -2,5 +2,7 @@
 
 #if defined(__SANITIZE_THREAD__)
 // Read by the thread sanitizer at start-up.
-extern "C" const char* __tsan_default_suppressions() { return PlyraTest::kTsanTbbSuppressions; }
+extern "C" const char* __tsan_default_suppressions() {
+    return PlyraTest::kTsanTbbSuppressions;
+}
 #endif

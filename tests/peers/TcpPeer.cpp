@@ -57,7 +57,8 @@ bool TcpPeer::waitForConnections(int count, std::chrono::milliseconds timeout) {
 
 std::string TcpPeer::waitForBytes(size_t size, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait_for(lock, timeout, [&] { return !m_connections.empty() && m_connections.back().received.size() >= size; });
+    m_changed.wait_for(lock, timeout,
+                       [&] { return !m_connections.empty() && m_connections.back().received.size() >= size; });
     return m_connections.empty() ? std::string() : m_connections.back().received;
 }
 
@@ -74,7 +75,8 @@ void TcpPeer::send(const std::string& bytes) {
         throw std::runtime_error("TcpPeer: no open connection to send on");
     size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t count = ::send(m_connections.back().socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t count =
+            ::send(m_connections.back().socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (count <= 0)
             throw std::runtime_error("TcpPeer: send failed");
         sent += static_cast<size_t>(count);
@@ -165,4 +167,4 @@ void TcpPeer::run() {
     }
 }
 
-} // namespace PlyraTest
+}  // namespace PlyraTest

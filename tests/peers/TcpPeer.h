@@ -61,4 +61,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace PlyraTest
+}  // namespace PlyraTest

@@ -43,7 +43,7 @@ std::string compiledLocaleFolder() {
     return folder;
 }
 
-} // namespace
+}  // namespace
 
 DecimalCommaLocale::DecimalCommaLocale() {
     const char* previous = std::setlocale(LC_ALL, nullptr);
@@ -59,4 +59,4 @@ DecimalCommaLocale::~DecimalCommaLocale() {
     std::setlocale(LC_ALL, m_previous.c_str());
 }
 
-} // namespace PlyraTest
+}  // namespace PlyraTest

@@ -21,4 +21,4 @@ private:
     bool m_active = false;
 };
 
-} // namespace PlyraTest
+}  // namespace PlyraTest

@@ -63,4 +63,4 @@ void LogCapture::clear() {
     m_appender->entries.clear();
 }
 
-} // namespace PlyraTest
+}  // namespace PlyraTest

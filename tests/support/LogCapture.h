@@ -35,4 +35,4 @@ private:
     std::shared_ptr<CapturingAppender> m_appender;
 };
 
-} // namespace PlyraTest
+}  // namespace PlyraTest

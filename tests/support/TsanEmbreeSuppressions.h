@@ -16,4 +16,4 @@ inline constexpr char kTsanEmbreeSuppressions[] =
     "race:RayScene::~RayScene\n"
     "race:std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >::compare\n";
 
-} // namespace PlyraTest
+}  // namespace PlyraTest

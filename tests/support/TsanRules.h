@@ -23,4 +23,4 @@ constexpr std::array<char, A + B - 1> joinTsanRules(const char (&a)[A], const ch
 /// The rules of a program that runs oneTBB loops and ray-casts mesh screens.
 inline constexpr auto kTsanTbbAndEmbreeRules = joinTsanRules(kTsanTbbSuppressions, kTsanEmbreeSuppressions);
 
-} // namespace PlyraTest
+}  // namespace PlyraTest

@@ -28,4 +28,4 @@ inline constexpr char kTsanTbbSuppressions[] =
     "race:tbb::detail::d1::task_group_context\n"
     "called_from_lib:libtbb.so.12\n";
 
-} // namespace PlyraTest
+}  // namespace PlyraTest

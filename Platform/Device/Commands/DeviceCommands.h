@@ -52,4 +52,4 @@ public:
     using SetCmd::SetCmd;
 };
 
-} // namespace Halvane::DeviceFramework2::Device
+}  // namespace Halvane::DeviceFramework2::Device

@@ -65,4 +65,4 @@ public:
     using GetWithParameterCmd::GetWithParameterCmd;
 };
 
-} // namespace Halvane::DeviceFramework2::Device::Drawing
+}  // namespace Halvane::DeviceFramework2::Device::Drawing

@@ -75,4 +75,4 @@ struct WarpEncodeResult {
     int32_t status = 0;
 };
 
-} // namespace Halvane::DeviceFramework2::Device::Geometry
+}  // namespace Halvane::DeviceFramework2::Device::Geometry

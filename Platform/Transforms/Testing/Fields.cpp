@@ -42,11 +42,13 @@ FunctionField FunctionField::shiftRows(int width, int height, float dx) {
 }
 
 FunctionField FunctionField::offLeft(int width, int height) {
-    return FunctionField(width, height, [width](float x, float y) { return Point<float, 2>(x - float(width) - 1.0f, y); });
+    return FunctionField(width, height,
+                         [width](float x, float y) { return Point<float, 2>(x - float(width) - 1.0f, y); });
 }
 
 FunctionField FunctionField::offRight(int width, int height) {
-    return FunctionField(width, height, [width](float x, float y) { return Point<float, 2>(x + float(width) + 1.0f, y); });
+    return FunctionField(width, height,
+                         [width](float x, float y) { return Point<float, 2>(x + float(width) + 1.0f, y); });
 }
 
 FunctionField FunctionField::failingAt(int width, int height, float fx, float fy) {
@@ -153,4 +155,4 @@ Point<float, 2> GridField::map(float x, float y) const {
             static_cast<float>(lerp(at(j, i).y, at(j, i + 1).y, at(j + 1, i).y, at(j + 1, i + 1).y))};
 }
 
-} // namespace Halvane::Transforms::Testing
+}  // namespace Halvane::Transforms::Testing

@@ -88,7 +88,7 @@ private:
     const bool m_record;
     mutable std::atomic<long long> m_map{0}, m_mapX{0}, m_mapY{0}, m_tryMap{0};
     mutable std::atomic<int> m_inFlight{0}, m_maxInFlight{0};
-    mutable std::mutex m_mutex; // guards the two sets below
+    mutable std::mutex m_mutex;  // guards the two sets below
     mutable std::set<std::thread::id> m_threads;
     mutable std::vector<Point<float, 2>> m_coordinates;
 };
@@ -111,4 +111,4 @@ private:
     std::vector<bool> m_mapped;
 };
 
-} // namespace Halvane::Transforms::Testing
+}  // namespace Halvane::Transforms::Testing

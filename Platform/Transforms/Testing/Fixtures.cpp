@@ -122,8 +122,8 @@ std::optional<Point2> bruteForceInverse(const VectorField& field, const Point2& 
 void expectNearPoint(const Point2& a, const Point2& b, double tolerance) {
     const bool finite = std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
     if (!finite || std::fabs(a.x - b.x) > tolerance || std::fabs(a.y - b.y) > tolerance)
-        ADD_FAILURE() << "points differ: (" << a.x << ", " << a.y << ") and (" << b.x << ", " << b.y
-                      << "), tolerance " << tolerance;
+        ADD_FAILURE() << "points differ: (" << a.x << ", " << a.y << ") and (" << b.x << ", " << b.y << "), tolerance "
+                      << tolerance;
 }
 
-} // namespace Halvane::Transforms::Testing
+}  // namespace Halvane::Transforms::Testing

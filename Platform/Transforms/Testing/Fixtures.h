@@ -29,8 +29,7 @@ RadialBasisFunction keystonedRbf(int width, int height, int rows, int cols, cons
 
 /// A grid function whose points were moved at random by up to ±amplitude × the size (per
 /// axis), reproducibly from `seed`.
-RadialBasisFunction randomDisplacedRbf(std::uint64_t seed, int width, int height, int rows, int cols,
-                                       double amplitude);
+RadialBasisFunction randomDisplacedRbf(std::uint64_t seed, int width, int height, int rows, int cols, double amplitude);
 
 struct NodeMove {
     int row, col;
@@ -67,4 +66,4 @@ void forEachCase(const Cases& cases, Body&& body) {
     }
 }
 
-} // namespace Halvane::Transforms::Testing
+}  // namespace Halvane::Transforms::Testing

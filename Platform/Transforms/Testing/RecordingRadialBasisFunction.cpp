@@ -5,7 +5,8 @@
 namespace Halvane::Transforms::Testing {
 
 int RecordingRadialBasisFunction::count(CallKind kind) const {
-    return static_cast<int>(std::count_if(m_calls.begin(), m_calls.end(), [&](const Call& c) { return c.kind == kind; }));
+    return static_cast<int>(
+        std::count_if(m_calls.begin(), m_calls.end(), [&](const Call& c) { return c.kind == kind; }));
 }
 
 namespace {
@@ -26,7 +27,7 @@ RecordingRadialBasisFunction::Call describe(RecordingRadialBasisFunction::CallKi
     return call;
 }
 
-} // namespace
+}  // namespace
 
 bool RecordingRadialBasisFunction::refuse() {
     if (m_refusals <= 0)
@@ -50,7 +51,8 @@ ControlPoint* RecordingRadialBasisFunction::addPoint(float x, float y, float ori
     return made;
 }
 
-ControlPoint* RecordingRadialBasisFunction::addPoint(float x, float y, float originalX, float originalY, bool solveNow) {
+ControlPoint* RecordingRadialBasisFunction::addPoint(float x, float y, float originalX, float originalY,
+                                                     bool solveNow) {
     ControlPoint* made = refuse() ? nullptr : RadialBasisFunction::addPoint(x, y, originalX, originalY, solveNow);
     Call call = describe(CallKind::AddValues, nullptr, solveNow);
     call.x = x;
@@ -66,7 +68,7 @@ ControlPoint* RecordingRadialBasisFunction::addPoint(float x, float y, float ori
 bool RecordingRadialBasisFunction::addPoint(ControlPoint* point, bool solveNow) {
     Call call = describe(CallKind::AddPointer, point, solveNow);
     if (point && refuse()) {
-        delete point; // a refused point is the function's to delete, as in the real one
+        delete point;  // a refused point is the function's to delete, as in the real one
     } else {
         call.succeeded = RadialBasisFunction::addPoint(point, solveNow);
     }
@@ -86,4 +88,4 @@ void RecordingRadialBasisFunction::doThinPlateSpline() {
     m_calls.push_back(describe(CallKind::Solve, nullptr, false));
 }
 
-} // namespace Halvane::Transforms::Testing
+}  // namespace Halvane::Transforms::Testing

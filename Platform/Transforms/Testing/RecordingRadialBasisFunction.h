@@ -18,7 +18,7 @@ public:
         float x = 0, y = 0, originalX = 0, originalY = 0;
         std::wstring uid;
         bool solveNow = false;
-        const ControlPoint* point = nullptr; // the point handed in or made (may be gone by now)
+        const ControlPoint* point = nullptr;  // the point handed in or made (may be gone by now)
         bool succeeded = false;
     };
 
@@ -44,4 +44,4 @@ private:
     int m_refusals = 0;
 };
 
-} // namespace Halvane::Transforms::Testing
+}  // namespace Halvane::Transforms::Testing

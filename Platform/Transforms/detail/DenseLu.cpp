@@ -34,7 +34,7 @@ void updateTrailingRows(double* a, int n, int k0, int kb, int rowBegin, int rowE
     }
 }
 
-} // namespace
+}  // namespace
 
 double infinityNorm(const std::vector<double>& a, int n) {
     double norm = 0.0;
@@ -149,4 +149,4 @@ void DenseLu::solve(std::vector<double>& b, int columns) const {
     }
 }
 
-} // namespace Halvane::Transforms::detail
+}  // namespace Halvane::Transforms::detail

@@ -33,4 +33,4 @@ private:
 /// The row-sum norm ‖A‖∞ of a row-major n × n matrix.
 double infinityNorm(const std::vector<double>& a, int n);
 
-} // namespace Halvane::Transforms::detail
+}  // namespace Halvane::Transforms::detail

@@ -27,7 +27,7 @@ public:
     /// A value that stays valid while the reference lives.
     struct Ref {
         const T* value = nullptr;
-        std::shared_ptr<const T> keep; // set only when the value was not published
+        std::shared_ptr<const T> keep;  // set only when the value was not published
         const T* operator->() const { return value; }
         const T& operator*() const { return *value; }
     };
@@ -104,9 +104,9 @@ private:
     }
 
     mutable std::atomic<const Slot*> m_fast{nullptr};
-    mutable std::unique_ptr<Slot> m_current;  // guarded by the owner's lock
-    mutable std::unique_ptr<Slot> m_previous; // guarded by the owner's lock
-    mutable std::shared_ptr<Pending> m_pending; // guarded by the owner's lock
+    mutable std::unique_ptr<Slot> m_current;     // guarded by the owner's lock
+    mutable std::unique_ptr<Slot> m_previous;    // guarded by the owner's lock
+    mutable std::shared_ptr<Pending> m_pending;  // guarded by the owner's lock
 };
 
-} // namespace Halvane::Transforms::detail
+}  // namespace Halvane::Transforms::detail

@@ -10,4 +10,4 @@ struct MeshFrame {
     bool bordered = false;
 };
 
-} // namespace Halvane::Transforms::detail
+}  // namespace Halvane::Transforms::detail

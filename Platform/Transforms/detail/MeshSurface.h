@@ -16,7 +16,7 @@ struct MeshGeometry {
     int rows = 2, cols = 2;
     double width = 1, height = 1;
     double spacingX = 1, spacingY = 1;
-    std::vector<double> nodeX; // the grid positions exactly as the points store them (floats)
+    std::vector<double> nodeX;  // the grid positions exactly as the points store them (floats)
     std::vector<double> nodeY;
 
     MeshGeometry() = default;
@@ -66,8 +66,8 @@ inline void catmullRomWeights(double t, double w[4], double dw[4]) {
 /// The displacement (and its derivatives by the cell parameters) in cell (i, j) at (tu, tv).
 /// `d(r, c)` answers the displacement of node (r, c) of the real grid.
 template <typename Displacement>
-void evaluateCell(const MeshGeometry& g, const Displacement& d, int i, double tu, int j, double tv, P2& value,
-                  P2* du, P2* dv) {
+void evaluateCell(const MeshGeometry& g, const Displacement& d, int i, double tu, int j, double tv, P2& value, P2* du,
+                  P2* dv) {
     const auto inRow = [&](int r, int c) -> P2 {
         if (c < 0)
             return d(r, 0) * 2.0 - d(r, 1);
@@ -142,4 +142,4 @@ P2 evaluateSurface(const MeshGeometry& g, const Displacement& d, const P2& p, Ja
     return f;
 }
 
-} // namespace Halvane::Transforms::detail
+}  // namespace Halvane::Transforms::detail

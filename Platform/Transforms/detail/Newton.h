@@ -14,8 +14,12 @@ struct Jacobian {
     double determinant() const { return xx * yy - xy * yx; }
 };
 
-inline bool isFinite(const P2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-inline double norm(const P2& p) { return std::hypot(p.x, p.y); }
+inline bool isFinite(const P2& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+inline double norm(const P2& p) {
+    return std::hypot(p.x, p.y);
+}
 
 /// Solves f(s) = t by damped Newton from `seed`. `evaluate(s, f, J)` gives f(s) and its
 /// Jacobian. Rules: convergence (|f(s) − t| ≤ kInverseResidual) is tested before each step;
@@ -118,4 +122,4 @@ inline bool bilinearInverse(const P2& a, const P2& b, const P2& c, const P2& d, 
     return norm(p - t) <= 1e-6 * scale;
 }
 
-} // namespace Halvane::Transforms::detail
+}  // namespace Halvane::Transforms::detail

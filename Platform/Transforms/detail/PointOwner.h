@@ -40,4 +40,4 @@ public:
     }
 };
 
-} // namespace Halvane::Transforms::detail
+}  // namespace Halvane::Transforms::detail

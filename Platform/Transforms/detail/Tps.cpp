@@ -13,12 +13,14 @@ namespace Halvane::Transforms::detail {
 
 namespace {
 
-constexpr int kSeedNodes = 33; // nodes per side of the reverse-map seed grid
+constexpr int kSeedNodes = 33;  // nodes per side of the reverse-map seed grid
 constexpr int kSeedQuads = kSeedNodes - 1;
 constexpr int kParallelCentres = 256;
 
 // U(r) = r² ln r, written in q = r².
-inline double kernel(double q) { return q > 0.0 ? 0.5 * q * std::log(q) : 0.0; }
+inline double kernel(double q) {
+    return q > 0.0 ? 0.5 * q * std::log(q) : 0.0;
+}
 
 void basis(const P2& p, int rank, const P2& direction, double out[3]) {
     out[0] = 1.0;
@@ -194,13 +196,13 @@ std::shared_ptr<const TpsFactorisation> factorSystem(const TpsFactorisation& cen
                 normal[static_cast<std::size_t>(r) * k + c] += b[r] * b[c];
     }
     if (!f->system.factor(normal, k, 1e-14 * infinityNorm(normal, k))) {
-        f->rank = 1; // a mean translation always exists
+        f->rank = 1;  // a mean translation always exists
         f->system.factor(std::vector<double>{double(m)}, 1, 0.0);
     }
     return f;
 }
 
-} // namespace
+}  // namespace
 
 bool TpsFactorisation::sameKey(const TpsInput& input, const std::vector<std::uint8_t>& activeMask) const {
     if (width != input.width || height != input.height || active != activeMask ||
@@ -223,11 +225,11 @@ struct SeedGrid {
         bool contains(const P2& p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
     };
     double sourceX0 = 0, sourceY0 = 0, stepX = 1, stepY = 1;
-    std::vector<P2> images; // kSeedNodes², row-major
-    std::vector<Box> boxes; // kSeedQuads², row-major; empty box for an unmappable quad
+    std::vector<P2> images;  // kSeedNodes², row-major
+    std::vector<Box> boxes;  // kSeedQuads², row-major; empty box for an unmappable quad
     Box bounds{0, 0, -1, -1};
     double bucketW = 1, bucketH = 1;
-    std::vector<int> bucketStart; // kSeedQuads² + 1
+    std::vector<int> bucketStart;  // kSeedQuads² + 1
     std::vector<int> bucketQuads;
 
     const P2& image(int row, int col) const { return images[static_cast<std::size_t>(row) * kSeedNodes + col]; }
@@ -372,7 +374,8 @@ const SeedGrid& TpsSolution::seedGrid(TpsCounters* counters) const {
             }
             for (int b = 0; b < buckets; ++b) {
                 grid->bucketStart[static_cast<std::size_t>(b) + 1] =
-                    grid->bucketStart[static_cast<std::size_t>(b)] + static_cast<int>(lists[static_cast<std::size_t>(b)].size());
+                    grid->bucketStart[static_cast<std::size_t>(b)] +
+                    static_cast<int>(lists[static_cast<std::size_t>(b)].size());
                 grid->bucketQuads.insert(grid->bucketQuads.end(), lists[static_cast<std::size_t>(b)].begin(),
                                          lists[static_cast<std::size_t>(b)].end());
             }
@@ -395,8 +398,10 @@ bool TpsSolution::inverse(const P2& t, P2& s, TpsCounters* counters) const {
     const SeedGrid& grid = seedGrid(counters);
 
     if (grid.bounds.contains(t)) {
-        const int bx = std::clamp(static_cast<int>(std::floor((t.x - grid.bounds.x0) / grid.bucketW)), 0, kSeedQuads - 1);
-        const int by = std::clamp(static_cast<int>(std::floor((t.y - grid.bounds.y0) / grid.bucketH)), 0, kSeedQuads - 1);
+        const int bx =
+            std::clamp(static_cast<int>(std::floor((t.x - grid.bounds.x0) / grid.bucketW)), 0, kSeedQuads - 1);
+        const int by =
+            std::clamp(static_cast<int>(std::floor((t.y - grid.bounds.y0) / grid.bucketH)), 0, kSeedQuads - 1);
         const int bucket = by * kSeedQuads + bx;
         // Quads whose bilinear inverse lands inside them come first, then the others; both
         // in row-major order.
@@ -536,4 +541,4 @@ std::shared_ptr<const TpsSolution> solveTps(const TpsInput& input,
     return solution;
 }
 
-} // namespace Halvane::Transforms::detail
+}  // namespace Halvane::Transforms::detail

@@ -42,14 +42,14 @@ struct TpsFactorisation {
 
     std::vector<int> centreOfPoint;  // per point: its centre, -1 when excluded
     std::vector<int> pointsPerCentre;
-    std::vector<P2> centres;         // normalised
+    std::vector<P2> centres;  // normalised
     double offsetX = 0, offsetY = 0, scale = 1;
-    int rank = 0;                    // polynomial terms: 0 (no centre), 1, 2 (collinear) or 3
-    P2 direction{1.0, 0.0};          // the line of collinear centres (rank 2)
-    bool factored = false;           // false: centres only (an identity solve needs no system)
+    int rank = 0;            // polynomial terms: 0 (no centre), 1, 2 (collinear) or 3
+    P2 direction{1.0, 0.0};  // the line of collinear centres (rank 2)
+    bool factored = false;   // false: centres only (an identity solve needs no system)
     bool regularised = false;
     bool affineFallback = false;
-    DenseLu system;                  // [K P; Pᵀ 0], or PᵀP for the affine fallback
+    DenseLu system;  // [K P; Pᵀ 0], or PᵀP for the affine fallback
 
     bool sameKey(const TpsInput& input, const std::vector<std::uint8_t>& activeMask) const;
 };
@@ -100,4 +100,4 @@ std::shared_ptr<const TpsSolution> solveTps(const TpsInput& input,
                                             const std::shared_ptr<const TpsFactorisation>& previous,
                                             TpsCounters& counters);
 
-} // namespace Halvane::Transforms::detail
+}  // namespace Halvane::Transforms::detail

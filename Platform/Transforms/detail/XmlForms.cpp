@@ -118,4 +118,4 @@ void appendUid(std::wstring& out, const std::wstring& uid) {
     out += Common::Xml::escape(uid);
 }
 
-} // namespace Halvane::Transforms::detail
+}  // namespace Halvane::Transforms::detail

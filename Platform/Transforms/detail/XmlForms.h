@@ -55,4 +55,4 @@ void appendTabs(std::wstring& out, int count);
 /// An identifier as element text (XML-special characters escaped).
 void appendUid(std::wstring& out, const std::wstring& uid);
 
-} // namespace Halvane::Transforms::detail
+}  // namespace Halvane::Transforms::detail

@@ -85,9 +85,7 @@ public:
     virtual SegmentIterator segmentBegin() const;
     virtual SegmentIterator segmentEnd() const;
 
-    bool operator==(const BUPolyline& other) const {
-        return m_closed == other.m_closed && m_points == other.m_points;
-    }
+    bool operator==(const BUPolyline& other) const { return m_closed == other.m_closed && m_points == other.m_points; }
 
 private:
     // The index where a point between the segment's two points goes: the end for the closing

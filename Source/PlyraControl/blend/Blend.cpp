@@ -59,7 +59,7 @@ void writeValue(std::wostream& out, const std::wstring& tabs, const wchar_t* nam
     out << tabs << L'<' << name << L'>' << Common::numberToWString(value) << L"</" << name << L">\n";
 }
 
-} // namespace
+}  // namespace
 
 /// What reading an element gives, kept apart until the whole element has been read.
 struct Blend::Reading {
@@ -96,13 +96,12 @@ Blend::Blend(PlyraControl::IBlendOwner* set, const std::string& xmlText, Point<i
 }
 
 Blend::Blend(const Blend& other)
-    : m_set(other.m_set),
-      m_sphericalExtents(other.m_sphericalExtents),
-      m_planarPosition(other.m_planarPosition),
+    : m_set(other.m_set), m_sphericalExtents(other.m_sphericalExtents), m_planarPosition(other.m_planarPosition),
       m_resolution(other.m_resolution) {
     if (other.m_poseModel) {
-        m_poseModel = createProjectionModel(other.m_poseModel->getViewport(), other.m_poseModel->getProjectionMapScript(),
-                                            other.m_poseModel->getProjectionMapFilename());
+        m_poseModel =
+            createProjectionModel(other.m_poseModel->getViewport(), other.m_poseModel->getProjectionMapScript(),
+                                  other.m_poseModel->getProjectionMapFilename());
     }
     if (other.m_customPlanarMap)
         m_customPlanarMap = createCustomPlanarScreenToChannelMap(other.m_customPlanarMap->getFilename());
@@ -136,9 +135,9 @@ Blend::~Blend() {
 void Blend::reset() {
     m_sphericalExtents = Frustum({0, 0, 0}, {0, 0, 0}, kDefaultLeft, kDefaultRight, kDefaultTop, kDefaultBottom,
                                  m_resolution.x, m_resolution.y);
-    m_poseModel = std::make_shared<PlanarProjectionModel>(Viewport({0, 0, 0}, {0, 0, 0}, kDefaultLeft, kDefaultRight,
-                                                                   kDefaultTop, kDefaultBottom, m_resolution.x,
-                                                                   m_resolution.y));
+    m_poseModel =
+        std::make_shared<PlanarProjectionModel>(Viewport({0, 0, 0}, {0, 0, 0}, kDefaultLeft, kDefaultRight, kDefaultTop,
+                                                         kDefaultBottom, m_resolution.x, m_resolution.y));
     m_customPlanarMap = std::make_shared<CustomPlanarScreenToChannelMap>(std::wstring(), nullptr);
     m_planarPosition = PlanarBlendPosition();
     while (!m_edgeBlends.empty())
@@ -305,7 +304,7 @@ std::wstring Blend::resolveCustomLayoutFileNames(const std::wstring& documentFil
         const fs::path source = folder / pathOf(layoutName);
         if (!fs::copy_file(source, local, fs::copy_options::skip_existing, error) || error) {
             LOG4CXX_WARN(log, "Blend::resolveCustomLayoutFileNames: could not copy " << source.string() << " to "
-                                                                                      << local.string());
+                                                                                     << local.string());
         }
     }
     return localName;
@@ -348,14 +347,22 @@ Blend::Reading Blend::read(const xercesc::DOMNode& node) const {
         double* value;
     };
     const AngleTarget angles[] = {
-        {L"SphericalYaw", &r.sphericalOrientation.x},  {L"SphericalPitch", &r.sphericalOrientation.y},
-        {L"SphericalRoll", &r.sphericalOrientation.z}, {L"SphericalFOVLeft", &r.sphericalAngles[0]},
-        {L"SphericalFOVRight", &r.sphericalAngles[1]}, {L"SphericalFOVTop", &r.sphericalAngles[2]},
-        {L"SphericalFOVBottom", &r.sphericalAngles[3]}, {L"PoseOffsetX", &r.poseOffset.x},
-        {L"PoseOffsetY", &r.poseOffset.y},             {L"PoseOffsetZ", &r.poseOffset.z},
-        {L"PoseYaw", &r.poseOrientation.x},            {L"PosePitch", &r.poseOrientation.y},
-        {L"PoseRoll", &r.poseOrientation.z},           {L"PoseFOVLeft", &r.poseAngles[0]},
-        {L"PoseFOVRight", &r.poseAngles[1]},           {L"PoseFOVTop", &r.poseAngles[2]},
+        {L"SphericalYaw", &r.sphericalOrientation.x},
+        {L"SphericalPitch", &r.sphericalOrientation.y},
+        {L"SphericalRoll", &r.sphericalOrientation.z},
+        {L"SphericalFOVLeft", &r.sphericalAngles[0]},
+        {L"SphericalFOVRight", &r.sphericalAngles[1]},
+        {L"SphericalFOVTop", &r.sphericalAngles[2]},
+        {L"SphericalFOVBottom", &r.sphericalAngles[3]},
+        {L"PoseOffsetX", &r.poseOffset.x},
+        {L"PoseOffsetY", &r.poseOffset.y},
+        {L"PoseOffsetZ", &r.poseOffset.z},
+        {L"PoseYaw", &r.poseOrientation.x},
+        {L"PosePitch", &r.poseOrientation.y},
+        {L"PoseRoll", &r.poseOrientation.z},
+        {L"PoseFOVLeft", &r.poseAngles[0]},
+        {L"PoseFOVRight", &r.poseAngles[1]},
+        {L"PoseFOVTop", &r.poseAngles[2]},
         {L"PoseFOVBottom", &r.poseAngles[3]},
     };
     const AngleTarget planar[] = {
@@ -486,11 +493,10 @@ std::unique_ptr<GrayscaleImage> Blend::getBlendImageAdapter(bool /*skipCalculati
     case BlendModeAdvancedPlanar:
     case BlendModeBasicCentric:
     case BlendModeCustomPlanar:
-        HALVANE_THROW(HalvaneException, L"The blend of the " + blendModeEnumToStdWString(mode) +
-                                            L" mode (" + std::to_wstring(static_cast<int>(mode)) +
+        HALVANE_THROW(HalvaneException, L"The blend of the " + blendModeEnumToStdWString(mode) + L" mode (" +
+                                            std::to_wstring(static_cast<int>(mode)) +
                                             L") is calculated by a blend calculation that is not available");
-    default:
-        return std::make_unique<ConstantImage>(1.0f, m_resolution.x, m_resolution.y);
+    default: return std::make_unique<ConstantImage>(1.0f, m_resolution.x, m_resolution.y);
     }
 }
 
@@ -518,12 +524,7 @@ std::unique_ptr<BlendProxy> Blend::createEmptyProxy(const std::string& name, int
 
 BlendObjectProxy::BlendObjectProxy(std::wstring name, std::unique_ptr<Blend> blend, std::unique_ptr<Mask> blendMask,
                                    std::wstring xmlText, std::unique_ptr<GrayscaleImage> image, int width, int height)
-    : m_name(std::move(name)),
-      m_blend(std::move(blend)),
-      m_blendMask(std::move(blendMask)),
-      m_xmlText(std::move(xmlText)),
-      m_width(width),
-      m_height(height),
-      m_image(std::move(image)) {}
+    : m_name(std::move(name)), m_blend(std::move(blend)), m_blendMask(std::move(blendMask)),
+      m_xmlText(std::move(xmlText)), m_width(width), m_height(height), m_image(std::move(image)) {}
 
 BlendObjectProxy::~BlendObjectProxy() = default;

@@ -50,7 +50,7 @@ std::string asciiLower(std::string text) {
     return text;
 }
 
-} // namespace
+}  // namespace
 
 bool MarshalEnumToStringMap<BlendMode>::lookup(BlendMode mode, std::string& name) {
     const auto it = names().byMode.find(mode);

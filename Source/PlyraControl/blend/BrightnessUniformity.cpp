@@ -44,7 +44,7 @@ std::vector<std::wstring> tokensOf(std::wstring text) {
     return tokens;
 }
 
-} // namespace
+}  // namespace
 
 BrightnessUniformity::BrightnessUniformity(Empty, Point<int, 2> resolution) : m_resolution(resolution) {}
 
@@ -340,7 +340,7 @@ float squaredDistanceToSegment(Point<float, 2> p, Point<float, 2> a, Point<float
     return e.dot(e);
 }
 
-} // namespace
+}  // namespace
 
 int BrightnessUniformity::findClosestBUPolyline(Point<float, 2> position, double& distance) const {
     double best = startingSquaredDistance();
@@ -377,8 +377,7 @@ std::pair<int, int> BrightnessUniformity::findClosestBUSegment(int polylineIndex
             const int b = getBUPointIdx(segment.second);
             if (a < 0 || b < 0)
                 continue;
-            const double squared =
-                squaredDistanceToSegment(position, m_points.at(a).position, m_points.at(b).position);
+            const double squared = squaredDistanceToSegment(position, m_points.at(a).position, m_points.at(b).position);
             if (squared < best) {
                 best = squared;
                 found = {a, b};
@@ -419,7 +418,7 @@ ConstraintPolylineSet BrightnessUniformity::generateListOfPolylines() const {
 }
 
 std::unique_ptr<Halvane::Transforms::ControlPoint> BrightnessUniformity::createMidPoint(const BUPoint* first,
-                                                                                       const BUPoint* second) {
+                                                                                        const BUPoint* second) {
     if (!first || !second)
         return nullptr;
     const Point<float, 2> a = first->position;

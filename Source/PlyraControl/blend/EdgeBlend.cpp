@@ -25,25 +25,19 @@ std::vector<Point<double, 2>*> pointsOf(const MaskCurve* curve) {
     return points;
 }
 
-} // namespace
+}  // namespace
 
 EdgeBlend::EdgeBlend(int width, int height)
-    : m_whiteCurve(std::make_unique<MaskCurve>()),
-      m_blackCurve(std::make_unique<MaskCurve>()),
-      m_width(width),
-      m_height(height),
-      m_id(m_nextId.fetch_add(1, std::memory_order_relaxed)) {
+    : m_whiteCurve(std::make_unique<MaskCurve>()), m_blackCurve(std::make_unique<MaskCurve>()), m_width(width),
+      m_height(height), m_id(m_nextId.fetch_add(1, std::memory_order_relaxed)) {
     setInitialCurves({0.0, height * 0.5}, {3, 3});
 }
 
 EdgeBlend::EdgeBlend(const EdgeBlend& other)
     : m_whiteCurve(other.m_whiteCurve ? std::make_unique<MaskCurve>(*other.m_whiteCurve) : nullptr),
       m_blackCurve(other.m_blackCurve ? std::make_unique<MaskCurve>(*other.m_blackCurve) : nullptr),
-      m_sharpness(other.m_sharpness),
-      m_brightness(other.m_brightness),
-      m_width(other.m_width),
-      m_height(other.m_height),
-      m_id(other.m_id) {}
+      m_sharpness(other.m_sharpness), m_brightness(other.m_brightness), m_width(other.m_width),
+      m_height(other.m_height), m_id(other.m_id) {}
 
 EdgeBlend& EdgeBlend::operator=(const EdgeBlend& other) {
     if (this != &other) {
@@ -109,17 +103,41 @@ void EdgeBlend::setInitialCurves(Point<double, 2> start, Point<int, 2> counts) {
         }
     };
     if (left < top && left < bottom && left < right) {
-        fill(ny, [&](double t) { return Point<double, 2>{0.0, h * t}; },
-             [&](double t) { return Point<double, 2>{w * 0.25, h * t}; });
+        fill(
+            ny,
+            [&](double t) {
+                return Point<double, 2>{0.0, h * t};
+            },
+            [&](double t) {
+                return Point<double, 2>{w * 0.25, h * t};
+            });
     } else if (top > bottom && right > bottom) {
-        fill(nx, [&](double t) { return Point<double, 2>{w * t, h}; },
-             [&](double t) { return Point<double, 2>{w * t, h * 0.75}; });
+        fill(
+            nx,
+            [&](double t) {
+                return Point<double, 2>{w * t, h};
+            },
+            [&](double t) {
+                return Point<double, 2>{w * t, h * 0.75};
+            });
     } else if (right > top) {
-        fill(nx, [&](double t) { return Point<double, 2>{w * t, 0.0}; },
-             [&](double t) { return Point<double, 2>{w * t, h * 0.25}; });
+        fill(
+            nx,
+            [&](double t) {
+                return Point<double, 2>{w * t, 0.0};
+            },
+            [&](double t) {
+                return Point<double, 2>{w * t, h * 0.25};
+            });
     } else {
-        fill(ny, [&](double t) { return Point<double, 2>{w, h * t}; },
-             [&](double t) { return Point<double, 2>{w * 0.75, h * t}; });
+        fill(
+            ny,
+            [&](double t) {
+                return Point<double, 2>{w, h * t};
+            },
+            [&](double t) {
+                return Point<double, 2>{w * 0.75, h * t};
+            });
     }
     m_blackCurve = std::move(black);
     m_whiteCurve = std::move(white);

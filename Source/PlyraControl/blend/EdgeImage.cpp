@@ -15,22 +15,17 @@ double cross(const Point<double, 2>& a, const Point<double, 2>& b) {
     return a.x * b.y - a.y * b.x;
 }
 
-} // namespace
+}  // namespace
 
 EdgeQuad::EdgeQuad(const Point<double, 2>& b0, const Point<double, 2>& b1, const Point<double, 2>& w0,
                    const Point<double, 2>& w1)
-    : blackStart(b0),
-      blackEnd(b1),
+    : blackStart(b0), blackEnd(b1),
       slope(b1.x - b0.x == 0.0 ? std::numeric_limits<double>::infinity() : (b1.y - b0.y) / (b1.x - b0.x)),
       maxX(std::max(std::max(b0.x, b1.x), std::max(w0.x, w1.x)) + kTolerance),
       maxY(std::max(std::max(b0.y, b1.y), std::max(w0.y, w1.y)) + kTolerance),
       minX(std::min(std::min(b0.x, b1.x), std::min(w0.x, w1.x)) - kTolerance),
-      minY(std::min(std::min(b0.y, b1.y), std::min(w0.y, w1.y)) - kTolerance),
-      across(w0 - b0),
-      along(b1 - b0),
-      bend(b0 - w0 - b1 + w1),
-      crossAcrossBend(cross(across, bend)),
-      crossAcrossAlong(cross(across, along)),
+      minY(std::min(std::min(b0.y, b1.y), std::min(w0.y, w1.y)) - kTolerance), across(w0 - b0), along(b1 - b0),
+      bend(b0 - w0 - b1 + w1), crossAcrossBend(cross(across, bend)), crossAcrossAlong(cross(across, along)),
       positive(crossAcrossAlong > 0.0) {}
 
 double EdgeQuad::uOf(double v, const Point<double, 2>& q) const {

@@ -23,7 +23,7 @@ struct PLYRACONTROL_EXPORT EdgeQuad {
 
     Point<double, 2> blackStart;
     Point<double, 2> blackEnd;
-    double slope;  // of the black segment; infinite when it is vertical
+    double slope;                   // of the black segment; infinite when it is vertical
     double maxX, maxY, minX, minY;  // bounding box of the four corners, widened by 1e-7
     Point<double, 2> across;
     Point<double, 2> along;
@@ -57,11 +57,11 @@ private:
     bool isBeyondBlackCurve(double x, double y) const;
 
     std::unique_ptr<EdgeBlend> m_edgeBlend;
-    double m_sharpnessCubic;     // 4 sharpness - 8
-    double m_sharpnessSquare;    // 6 - 2 sharpness
-    double m_brightnessCubic;    // brightness - 2 + 1 / brightness
-    double m_brightnessSquare;   // 3 - 2 brightness - 1 / brightness
-    double m_brightnessLinear;   // brightness
+    double m_sharpnessCubic;    // 4 sharpness - 8
+    double m_sharpnessSquare;   // 6 - 2 sharpness
+    double m_brightnessCubic;   // brightness - 2 + 1 / brightness
+    double m_brightnessSquare;  // 3 - 2 brightness - 1 / brightness
+    double m_brightnessLinear;  // brightness
     std::vector<EdgeQuad> m_quads;
     double m_closingYA = -1.0;
     double m_closingYB = 0.0;

@@ -31,4 +31,4 @@ public:
     virtual std::optional<std::wstring> processPath(const std::wstring& storedPath) const = 0;
 };
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

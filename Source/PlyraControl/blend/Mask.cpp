@@ -18,7 +18,7 @@ namespace {
 
 const wchar_t* const kFailedToParse = L"Failed to parse xml into mask";
 
-} // namespace
+}  // namespace
 
 Mask::Mask(PlyraControl::Set* set, Point<int, 2> resolution, bool withOutline, Type type)
     : m_set(set), m_resolution(resolution), m_type(type) {
@@ -124,10 +124,8 @@ bool Mask::isEmptyMask() const {
     const double w = m_resolution.x;
     const double h = m_resolution.y;
     auto p = [this](int curve, int point) { return *m_curves[static_cast<std::size_t>(curve)]->getPos(point); };
-    return p(0, 0).x <= 0 && p(0, 0).y <= 0 && p(0, 1).y <= 0 &&
-           p(1, 0).x >= w && p(1, 0).y <= 0 && p(1, 1).x >= w &&
-           p(2, 0).x >= w && p(2, 0).y >= h && p(2, 1).y >= h &&
-           p(3, 0).x <= 0 && p(3, 0).y >= h && p(3, 1).x <= 0;
+    return p(0, 0).x <= 0 && p(0, 0).y <= 0 && p(0, 1).y <= 0 && p(1, 0).x >= w && p(1, 0).y <= 0 && p(1, 1).x >= w &&
+           p(2, 0).x >= w && p(2, 0).y >= h && p(2, 1).y >= h && p(3, 0).x <= 0 && p(3, 0).y >= h && p(3, 1).x <= 0;
 }
 
 Point<double, 2> Mask::eval(int curve, double t) {
@@ -250,8 +248,7 @@ void Mask::toXml(std::wostream& out, int indent, std::wstring version, bool with
     out << tabs << L'<' << tag;
     if (withSize) {
         out << L" width='" << std::to_wstring(m_resolution.x) << L"' height='" << std::to_wstring(m_resolution.y)
-            << L"' version='"
-            << Common::Xml::escape(version) << L"'>";
+            << L"' version='" << Common::Xml::escape(version) << L"'>";
     } else {
         out << L'>';
     }

@@ -159,8 +159,8 @@ void writeMaskCurve(const MaskCurve& curve, std::wostream& out, int indent) {
     out << tabs << L"<Curve name=\"" << Common::Xml::escape(curve.getName()) << L"\">\n";
     for (int i = 0; i < curve.numPoints(); ++i) {
         const Point<double, 2>* p = curve.getPos(i);
-        out << tabs << L'\t' << Common::numberToWString(curve.getT(i)) << L' ' << Common::numberToWString(p->x)
-            << L' ' << Common::numberToWString(p->y) << L'\n';
+        out << tabs << L'\t' << Common::numberToWString(curve.getT(i)) << L' ' << Common::numberToWString(p->x) << L' '
+            << Common::numberToWString(p->y) << L'\n';
     }
     out << tabs << L"</Curve>\n";
 }
@@ -183,4 +183,4 @@ std::wstring nextXmlToken(std::wstring& text) {
     return nextWhitespaceToken(text);
 }
 
-} // namespace PlyraMasking
+}  // namespace PlyraMasking

@@ -74,4 +74,4 @@ PLYRACONTROL_EXPORT void readMaskCurve(const xercesc::DOMElement& element, MaskC
 /// carriage return and line feed.
 PLYRACONTROL_EXPORT std::wstring nextXmlToken(std::wstring& text);
 
-} // namespace PlyraMasking
+}  // namespace PlyraMasking

@@ -12,21 +12,17 @@ std::size_t pixelCount(int width, int height) {
     return static_cast<std::size_t>(width > 0 ? width : 0) * static_cast<std::size_t>(height > 0 ? height : 0);
 }
 
-} // namespace
+}  // namespace
 
 MaskingImage::MaskingImage(Mask* mask)
-    : NonIterativeImage(mask->getResolution().x, mask->getResolution().y),
-      m_mask(mask),
+    : NonIterativeImage(mask->getResolution().x, mask->getResolution().y), m_mask(mask),
       m_pixels(new float[pixelCount(getHSize(), getVSize())]()) {
     updateCurvePoints();
 }
 
 MaskingImage::MaskingImage(const MaskingImage& other)
-    : NonIterativeImage(other),
-      m_mask(other.m_mask),
-      m_segments(other.m_segments),
-      m_pixels(new float[pixelCount(other.getHSize(), other.getVSize())]),
-      m_subSampling(other.m_subSampling),
+    : NonIterativeImage(other), m_mask(other.m_mask), m_segments(other.m_segments),
+      m_pixels(new float[pixelCount(other.getHSize(), other.getVSize())]), m_subSampling(other.m_subSampling),
       m_stride(other.m_stride) {
     std::copy_n(other.m_pixels.get(), pixelCount(getHSize(), getVSize()), m_pixels.get());
 }
@@ -85,7 +81,8 @@ float MaskingImage::getValue(float x, float y) const {
     const float f = static_cast<float>(m_subSampling);
     const int column = std::min(static_cast<int>(x / f), m_stride - 1);
     const int row = static_cast<int>(y / f);
-    return m_pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_stride) + static_cast<std::size_t>(column)];
+    return m_pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(m_stride) +
+                    static_cast<std::size_t>(column)];
 }
 
 void rasterizeMaskPolygon(float* values, int width, int height, const MaskSegments& segments, bool inverted,

@@ -70,4 +70,4 @@ double clampNaNSafe(double value, double low, double high) {
     return value < high ? value : high;
 }
 
-} // namespace PlyraControl::XmlValues
+}  // namespace PlyraControl::XmlValues

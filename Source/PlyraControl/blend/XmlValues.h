@@ -42,4 +42,4 @@ bool booleanValue(const xercesc::DOMNode* node, bool defaultValue);
 float clampNaNSafe(float value, float low, float high);
 double clampNaNSafe(double value, double low, double high);
 
-} // namespace PlyraControl::XmlValues
+}  // namespace PlyraControl::XmlValues

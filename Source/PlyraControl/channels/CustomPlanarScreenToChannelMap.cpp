@@ -11,9 +11,7 @@ log4cxx::LoggerPtr CustomPlanarScreenToChannelMap::log =
 
 CustomPlanarScreenToChannelMap::CustomPlanarScreenToChannelMap(const std::wstring& path,
                                                                std::shared_ptr<IScreenGeometry> screen)
-    : m_screen(std::move(screen)),
-      m_resolution(0, 0),
-      m_layout(std::make_unique<OBJScreen>(L"Y", L"Z", 1.0f)),
+    : m_screen(std::move(screen)), m_resolution(0, 0), m_layout(std::make_unique<OBJScreen>(L"Y", L"Z", 1.0f)),
       m_filename(path) {
     if (m_screen && !m_screen->hasParameterization())
         HALVANE_THROW(HalvaneException, L"screen geometry must be parameterized");

@@ -9,7 +9,7 @@
 namespace PlyraScreen {
 class IScreenGeometry;
 class OBJScreen;
-} // namespace PlyraScreen
+}  // namespace PlyraScreen
 
 /// The custom planar layout of one projector: a flat triangle mesh in the channel's pixel
 /// coordinates whose texture coordinates are screen UV, read from an OBJ layout file. This is

@@ -16,21 +16,14 @@ Matrix3x3 rotationOf(const Point<double, 3>& orientation) {
     return Common::multiply(Common::multiply(yaw, pitch), roll);
 }
 
-} // namespace
+}  // namespace
 
 Viewport::Viewport() : m_rotation(identity()), m_inverseRotation(identity()) {}
 
 Viewport::Viewport(const Point<double, 3>& position, const Point<double, 3>& orientation, double leftFov,
                    double rightFov, double topFov, double bottomFov, int width, int height)
-    : m_position(position),
-      m_orientation(orientation),
-      m_leftFov(leftFov),
-      m_rightFov(rightFov),
-      m_topFov(topFov),
-      m_bottomFov(bottomFov),
-      m_width(width),
-      m_height(height),
-      m_rotation(rotationOf(orientation)),
+    : m_position(position), m_orientation(orientation), m_leftFov(leftFov), m_rightFov(rightFov), m_topFov(topFov),
+      m_bottomFov(bottomFov), m_width(width), m_height(height), m_rotation(rotationOf(orientation)),
       m_inverseRotation(identity()) {
     invertMatrix3x3(m_rotation, m_inverseRotation);
 }
@@ -40,8 +33,7 @@ Viewport::~Viewport() = default;
 bool Viewport::operator==(const Viewport& other) const {
     return m_bottomFov == other.m_bottomFov && m_topFov == other.m_topFov && m_leftFov == other.m_leftFov &&
            m_rightFov == other.m_rightFov && arePointsEqual(m_position, other.m_position) &&
-           arePointsEqual(m_orientation, other.m_orientation) && m_width == other.m_width &&
-           m_height == other.m_height;
+           arePointsEqual(m_orientation, other.m_orientation) && m_width == other.m_width && m_height == other.m_height;
 }
 
 Frustum::Frustum() = default;

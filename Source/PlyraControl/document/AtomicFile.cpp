@@ -63,7 +63,7 @@ private:
     int m_fd = -1;
 };
 
-} // namespace
+}  // namespace
 
 void writeFileAtomically(const std::string& path, std::string_view bytes) {
     TemporaryFile temporary(path);
@@ -97,4 +97,4 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
     temporary.keep();
 }
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

@@ -12,4 +12,4 @@ namespace PlyraControl {
 /// temporary file is left behind.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

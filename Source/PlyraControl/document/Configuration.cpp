@@ -85,7 +85,7 @@ bool isSeparator(wchar_t c) {
     return c == L'/' || c == L'\\';
 }
 
-} // namespace
+}  // namespace
 
 Configuration::Configuration() : m_interSet(std::make_shared<InterSet>(this)) {}
 
@@ -238,10 +238,10 @@ std::wstring Configuration::placePath(const std::wstring& documentPath, const st
     std::wstring name(nameStart, storedPath.end());
     if (name == L"." || name == L"..")
         name.clear();
-    const bool absolute = (!documentPath.empty() && documentPath[0] == L'/') ||
-                          (documentPath.size() >= 2 && documentPath[1] == L':' &&
-                           ((documentPath[0] >= L'A' && documentPath[0] <= L'Z') ||
-                            (documentPath[0] >= L'a' && documentPath[0] <= L'z')));
+    const bool absolute =
+        (!documentPath.empty() && documentPath[0] == L'/') || (documentPath.size() >= 2 && documentPath[1] == L':' &&
+                                                               ((documentPath[0] >= L'A' && documentPath[0] <= L'Z') ||
+                                                                (documentPath[0] >= L'a' && documentPath[0] <= L'z')));
     if (!absolute)
         return name;
     const auto folderEnd = std::find_if(documentPath.rbegin(), documentPath.rend(), isSeparator).base();
@@ -333,8 +333,8 @@ double Configuration::usableOverlap(double percent, int count, const char* direc
     if (percent >= bound) {
         const double held = bound * (1.0 - 1e-6);
         LOG4CXX_WARN(log, "The " << direction << " planar overlap of " << Common::numberToString(percent)
-                                 << " % leaves no room for " << count << " tiles; "
-                                 << Common::numberToString(held) << " % is used for the layout");
+                                 << " % leaves no room for " << count << " tiles; " << Common::numberToString(held)
+                                 << " % is used for the layout");
         return held;
     }
     return percent;
@@ -419,7 +419,8 @@ std::wstring Configuration::toXml() const {
                 LOG4CXX_WARN(log, "The author attribute '" << name << "' has no name XML allows and is not written");
                 continue;
             }
-            const std::string line = "<" + name + ">" + Common::Xml::escape(std::string_view(value)) + "</" + name + ">";
+            const std::string line =
+                "<" + name + ">" + Common::Xml::escape(std::string_view(value)) + "</" + name + ">";
             const std::wstring wide = Common::utf8ToWide(line);
             if (Common::wideToUtf8(wide) != line) {
                 LOG4CXX_WARN(log, "The author attribute " << name << " is not UTF-8 text and is not written");
@@ -488,7 +489,8 @@ void Configuration::reset(const DOMNode* node, bool predatesMapperMasks, const s
             addSet(new Set(child, m_interSet, m_filename));
         } else if (name == L"AuthorAttributes") {
             m_authorAttributes.clear();
-            for (const DOMNode* attribute = child->getFirstChild(); attribute; attribute = attribute->getNextSibling()) {
+            for (const DOMNode* attribute = child->getFirstChild(); attribute;
+                 attribute = attribute->getNextSibling()) {
                 const std::string attributeName = Common::wideToUtf8(Common::Xml::nodeName(*attribute));
                 if (attributeName.empty() || attributeName[0] == '#')
                     continue;
@@ -559,4 +561,4 @@ void Configuration::readBlendElement(const DOMNode& blend, bool& blendToMaskRequ
     }
 }
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

@@ -18,7 +18,7 @@
 
 namespace PlyraScreen {
 class IScreenGeometry;
-} // namespace PlyraScreen
+}  // namespace PlyraScreen
 class PlyraManager;
 
 namespace PlyraControl {
@@ -116,7 +116,9 @@ public:
     void setMemoryLocation(const MemoryLocation& location) { m_memoryLocation = location; }
 
     std::shared_ptr<PlyraScreen::IScreenGeometry> getScreenGeometryInterface() const { return m_screenGeometry; }
-    void setScreenGeometryInterface(std::shared_ptr<PlyraScreen::IScreenGeometry> screen) { m_screenGeometry = std::move(screen); }
+    void setScreenGeometryInterface(std::shared_ptr<PlyraScreen::IScreenGeometry> screen) {
+        m_screenGeometry = std::move(screen);
+    }
 
     std::wstring getQXRAddress() const { return m_qxrAddress; }
     void setQXRAddress(const std::wstring& address) { m_qxrAddress = address; }
@@ -192,4 +194,4 @@ private:
     std::map<std::string, std::string> m_authorAttributes;
 };
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

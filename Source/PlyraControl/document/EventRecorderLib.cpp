@@ -15,4 +15,4 @@ void* getEventRecorderLib() {
     return eventRecorder.load();
 }
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

@@ -10,4 +10,4 @@ PLYRACONTROL_EXPORT void initEventRecorderLib(void* recorder);
 /// The recorder kept by initEventRecorderLib; null before.
 PLYRACONTROL_EXPORT void* getEventRecorderLib();
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

@@ -35,4 +35,4 @@ std::wstring InterSet::processPath(const std::wstring& path) const {
     return m_configuration ? m_configuration->processPath(path) : Configuration::placePath(std::wstring(), path);
 }
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

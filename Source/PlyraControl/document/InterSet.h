@@ -45,4 +45,4 @@ private:
     std::atomic<int> m_userStackHeightOverride{-1};  // read by blend threads
 };
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

@@ -19,7 +19,8 @@ MemoryLocation::MemoryLocation(const xercesc::DOMNode* node) : MemoryLocation(-1
         return;
     const auto& element = static_cast<const xercesc::DOMElement&>(*node);
     m_name = Common::Xml::requiredAttribute(element, L"Name", L"Configuration name missing");
-    m_warp = Common::parseInt(Common::Xml::requiredAttribute(element, L"WarpLocation", L"Configuration location missing"));
+    m_warp =
+        Common::parseInt(Common::Xml::requiredAttribute(element, L"WarpLocation", L"Configuration location missing"));
     m_blend =
         Common::parseInt(Common::Xml::requiredAttribute(element, L"BlendLocation", L"Configuration location missing"));
     if (const auto blackLevel = Common::Xml::attribute(element, L"BlackLevelLocation"))
@@ -27,8 +28,9 @@ MemoryLocation::MemoryLocation(const xercesc::DOMNode* node) : MemoryLocation(-1
 }
 
 std::wstring MemoryLocation::toXml() const {
-    return formatWString(L"<Configuration Name=\"%s\" WarpLocation=\"%d\" BlendLocation=\"%d\" BlackLevelLocation=\"%d\">\n",
-                         Common::Xml::escape(std::wstring_view(m_name)), m_warp, m_blend, m_blackLevel);
+    return formatWString(
+        L"<Configuration Name=\"%s\" WarpLocation=\"%d\" BlendLocation=\"%d\" BlackLevelLocation=\"%d\">\n",
+        Common::Xml::escape(std::wstring_view(m_name)), m_warp, m_blend, m_blackLevel);
 }
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

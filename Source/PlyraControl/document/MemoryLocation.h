@@ -47,4 +47,4 @@ private:
     std::wstring m_name;
 };
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

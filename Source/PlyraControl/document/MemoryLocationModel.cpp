@@ -36,7 +36,7 @@ MemoryLocationModel::MemoryLocationModel(std::vector<SlotRange> ranges, bool off
         return;
     if (highest - lowest + 1 > kMaxSlotCount) {
         LOG4CXX_WARN(log, "The devices report the slots " << lowest << " to " << highest << "; only the first "
-                                                             << kMaxSlotCount << " are offered");
+                                                          << kMaxSlotCount << " are offered");
         highest = lowest + kMaxSlotCount - 1;
     }
     for (std::int64_t slot = lowest; slot <= highest; ++slot)
@@ -83,4 +83,4 @@ std::shared_ptr<IAbstractListModel> createMemoryLocationModel(const DeviceList& 
     return std::make_shared<MemoryLocationModel>(d1SlotRangesFromDisplayDevices(devices), offerDisabledSlot);
 }
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

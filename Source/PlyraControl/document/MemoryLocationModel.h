@@ -49,6 +49,6 @@ PLYRACONTROL_EXPORT std::vector<SlotRange> d1SlotRangesFromDisplayDevices(const 
 
 /// A slot model over the slot ranges of the devices.
 PLYRACONTROL_EXPORT std::shared_ptr<IAbstractListModel> createMemoryLocationModel(const DeviceList& devices,
-                                                                                 bool offerDisabledSlot);
+                                                                                  bool offerDisabledSlot);
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

@@ -91,7 +91,7 @@ std::string fileBytes(const std::wstring& text) {
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 PlyraManager::PlyraManager() : m_configuration(std::make_shared<PlyraControl::Configuration>()) {}
 
@@ -156,17 +156,18 @@ void PlyraManager::loadConfiguration(const DOMNode* node, bool predatesMapperMas
 
 void PlyraManager::save(const std::wstring& path, std::wstring lastModifier) {
     const std::tm time = m_clock ? m_clock() : localNow();
-    const std::wstring timeText =
-        formatWString(L"%04u-%02u-%02u_%02u-%02u-%02u", static_cast<unsigned>(time.tm_year + 1900),
-                      static_cast<unsigned>(time.tm_mon + 1), static_cast<unsigned>(time.tm_mday),
-                      static_cast<unsigned>(time.tm_hour), static_cast<unsigned>(time.tm_min),
-                      static_cast<unsigned>(time.tm_sec));
+    const std::wstring timeText = formatWString(
+        L"%04u-%02u-%02u_%02u-%02u-%02u", static_cast<unsigned>(time.tm_year + 1900),
+        static_cast<unsigned>(time.tm_mon + 1), static_cast<unsigned>(time.tm_mday),
+        static_cast<unsigned>(time.tm_hour), static_cast<unsigned>(time.tm_min), static_cast<unsigned>(time.tm_sec));
 
-    std::wstring text = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                        L"<!-- If you hand-modify this file, you may want to update the lastModifiedBy and "
-                        L"lastModifiedTime fields -->\n";
+    std::wstring text =
+        L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        L"<!-- If you hand-modify this file, you may want to update the lastModifiedBy and "
+        L"lastModifiedTime fields -->\n";
     text += formatWString(
-        L"<PlyraConfiguration version=\"%s\" build=\"%s\" xmlns=\"%s\" lastModifiedTime=\"%s\" lastModifiedBy=\"%s\">\n",
+        L"<PlyraConfiguration version=\"%s\" build=\"%s\" xmlns=\"%s\" lastModifiedTime=\"%s\" "
+        L"lastModifiedBy=\"%s\">\n",
         getFileFormatVersion().toString(), kBuildText, kNamespace, timeText,
         Common::Xml::escape(std::wstring_view(lastModifier)));
     for (const auto& projector : m_projectors)
@@ -292,7 +293,8 @@ std::wstring PlyraManager::filename(const std::wstring& path) {
 
 std::wstring PlyraManager::makePlyraFilename(const std::wstring& path) {
     const std::wstring& extension = getPlyraFilenameExtension();
-    if (path.size() >= extension.size() && path.compare(path.size() - extension.size(), extension.size(), extension) == 0)
+    if (path.size() >= extension.size() &&
+        path.compare(path.size() - extension.size(), extension.size(), extension) == 0)
         return path;
     return path + extension;
 }
@@ -313,7 +315,8 @@ bool PlyraManager::connectToDevices(std::vector<PlyraProjector*>& failed, IDevic
     const size_t before = failed.size();
     for (const auto& projector : m_projectors) {
         try {
-            Device* device = manager ? manager->createDevice(projector->getDeviceSnippet(), true, std::wstring()) : nullptr;
+            Device* device =
+                manager ? manager->createDevice(projector->getDeviceSnippet(), true, std::wstring()) : nullptr;
             if (device && device->isAlive(1) && replaceProjectorsDevice(projector->getUID(), device, manager))
                 continue;
         } catch (const HalvaneExceptionBase& e) {
@@ -323,8 +326,8 @@ bool PlyraManager::connectToDevices(std::vector<PlyraProjector*>& failed, IDevic
             LOG4CXX_WARN(log, "Projector " << Common::wideToUtf8(projector->getUID().asString())
                                            << " cannot be connected: " << e.what());
         } catch (...) {
-            LOG4CXX_WARN(log, "Projector " << Common::wideToUtf8(projector->getUID().asString())
-                                           << " cannot be connected");
+            LOG4CXX_WARN(log,
+                         "Projector " << Common::wideToUtf8(projector->getUID().asString()) << " cannot be connected");
         }
         failed.push_back(projector.get());
     }

@@ -44,7 +44,7 @@ void replacePart(std::unique_ptr<T>& held, T* part) {
         held.reset(part);
 }
 
-} // namespace
+}  // namespace
 
 Set::Set(const PlyraProjectorUID& uid, const Point<int, 2>& resolution, const std::wstring& name,
          const Point<int, 2>& initialWarpGrid)
@@ -124,8 +124,8 @@ std::wstring Set::toXml() const {
         L"<Set ProjectorUID=\"%s\" Width=\"%d\" Height=\"%d\" Name=\"%s\" CanvasPosX=\"%d\" CanvasPosY=\"%d\">\n",
         Common::Xml::escape(std::wstring_view(m_uid.asString())), m_resolution.x, m_resolution.y, getEscapedXmlName(),
         m_canvasPosition.x, m_canvasPosition.y);
-    text += kIndent + L"<WarpBackgroundImage Name=\"" + Common::Xml::escape(std::wstring_view(m_warpBackgroundImageName)) +
-            L"\"/>\n";
+    text += kIndent + L"<WarpBackgroundImage Name=\"" +
+            Common::Xml::escape(std::wstring_view(m_warpBackgroundImageName)) + L"\"/>\n";
     text += childText([&](std::wostream& out) { m_warp->toXml(out, 0, false, L"0", false); });
     for (const Mask* mask : {m_mask.get(), m_blendMask.get(), m_mapperMask.get(), m_screenMask.get()})
         text += childText([&](std::wostream& out) { mask->toXml(out, 0, L"0", false); });
@@ -183,7 +183,7 @@ std::unique_ptr<Mask> copyAs(const Mask& mask, Mask::Type type) {
     return copy;
 }
 
-} // namespace
+}  // namespace
 
 void Set::copyMaskToBlendMask() {
     m_blendMask = copyAs(*m_mask, Mask::BlendMask);
@@ -197,4 +197,4 @@ void Set::copyMaskToScreenMask() {
     m_screenMask = copyAs(*m_mask, Mask::ScreenMask);
 }
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

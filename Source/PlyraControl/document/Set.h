@@ -126,4 +126,4 @@ private:
     std::wstring m_plyraFileName;
 };
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

@@ -28,4 +28,4 @@ std::wstring indentAllLines(std::wstring_view text, std::wstring_view prefix) {
     return out;
 }
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

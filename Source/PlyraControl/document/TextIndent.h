@@ -13,4 +13,4 @@ std::wstring indentNonEmptyLines(std::wstring_view text, std::wstring_view prefi
 /// final line break. The configuration and the set indent their children this way.
 std::wstring indentAllLines(std::wstring_view text, std::wstring_view prefix);
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

@@ -36,12 +36,11 @@ typename C::ResultType resultOf(D2::AbstractDevice& device, const C& cmd) {
 }
 
 bool needsSave(D2::AbstractDevice& device) {
-    const bool supportsAll = device.supports(Geometry::RunSaveLastSetWhiteLevelBlend()) &&
-                             device.supports(Geometry::GetWhiteLevelBlendSaveProgress()) &&
-                             device.supports(Geometry::RunSaveLastSetWarp()) &&
-                             device.supports(Geometry::GetWarpSaveProgress()) &&
-                             device.supports(Geometry::GetWithParameterCanSaveInPowerState()) &&
-                             device.supports(D2::GetEPowerState());
+    const bool supportsAll =
+        device.supports(Geometry::RunSaveLastSetWhiteLevelBlend()) &&
+        device.supports(Geometry::GetWhiteLevelBlendSaveProgress()) &&
+        device.supports(Geometry::RunSaveLastSetWarp()) && device.supports(Geometry::GetWarpSaveProgress()) &&
+        device.supports(Geometry::GetWithParameterCanSaveInPowerState()) && device.supports(D2::GetEPowerState());
     if (!supportsAll)
         return false;
     const D2::EPowerState power = resultOf(device, D2::GetEPowerState());
@@ -130,7 +129,7 @@ void saveDevices(const DeviceList& devices, const MemoryLocation& location, bool
         std::rethrow_exception(first);
 }
 
-} // namespace
+}  // namespace
 
 bool needCallGeometrySave(const DeviceList& devices) {
     for (const auto& entry : devices)
@@ -149,4 +148,4 @@ void execAsyncSaveAllGeometryIfNeeded(const DeviceList& devices, const MemoryLoc
     saveDevices(devices, location, false, sleep);
 }
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

@@ -39,4 +39,4 @@ PLYRACONTROL_EXPORT void execSaveAllGeometryIfNeeded(const DeviceList& devices, 
 PLYRACONTROL_EXPORT void execAsyncSaveAllGeometryIfNeeded(const DeviceList& devices, const MemoryLocation& location,
                                                           const SaveProgressSleep& sleep = {});
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

@@ -26,4 +26,4 @@ Interface& requireInterface(Device& device, const char* operation, const log4cxx
     return *found;
 }
 
-} // namespace PlyraControl
+}  // namespace PlyraControl

@@ -86,7 +86,8 @@ void writeElement(std::wostream& out, const DOMElement& element, int level) {
         if (isBlank(text))
             out << L"/>\n";
         else
-            out << L">" << Common::Xml::escape(std::wstring_view(text)) << L"</" << Common::Xml::nodeName(element) << L">\n";
+            out << L">" << Common::Xml::escape(std::wstring_view(text)) << L"</" << Common::Xml::nodeName(element)
+                << L">\n";
         return;
     }
     out << L">\n";
@@ -148,7 +149,8 @@ bool hasInterfaces(const Device& device, std::initializer_list<const std::wstrin
 std::optional<std::wstring> lastAddressPart(const std::wstring& description) {
     static const std::wstring open = L"<address>";
     static const std::wstring close = L"</address>";
-    for (size_t start = description.find(open); start != std::wstring::npos; start = description.find(open, start + 1)) {
+    for (size_t start = description.find(open); start != std::wstring::npos;
+         start = description.find(open, start + 1)) {
         const size_t contentStart = start + open.size();
         const size_t end = description.find(close, contentStart);
         if (end == std::wstring::npos)
@@ -166,7 +168,7 @@ std::optional<std::wstring> lastAddressPart(const std::wstring& description) {
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 PlyraProjector::PlyraProjector(const std::wstring& uid) : m_uid(uid) {}
 
@@ -278,7 +280,7 @@ std::wstring PlyraProjector::toXml() const {
             writeElement(out, *document->getDocumentElement(), 1);
         } catch (const HalvaneExceptionBase& e) {
             LOG4CXX_ERROR(log, "The stored device description of " << Common::wideToUtf8(m_uid.asString())
-                                                                    << " cannot be read: " << e.fullMessageUtf8());
+                                                                   << " cannot be read: " << e.fullMessageUtf8());
         }
     }
     out << formatWString(L"    <GlobalIntensity>%f</GlobalIntensity>\n", m_globalIntensity);
@@ -302,14 +304,16 @@ bool PlyraProjector::isValidBlendMemoryLocation(const PlyraControl::MemoryLocati
     return isSlotInRange(location.blendLocation(), location);
 }
 
-void PlyraProjector::validateWarpMemoryLocation(const PlyraControl::MemoryLocation& location, bool allowDisabled) const {
+void PlyraProjector::validateWarpMemoryLocation(const PlyraControl::MemoryLocation& location,
+                                                bool allowDisabled) const {
     if (allowDisabled && location.warpLocation() == -2)
         return;
     if (!isValidWarpMemoryLocation(location))
         PLYRA_THROW(PlyraException::InvalidArgument, L"");
 }
 
-void PlyraProjector::validateBlendMemoryLocation(const PlyraControl::MemoryLocation& location, bool allowDisabled) const {
+void PlyraProjector::validateBlendMemoryLocation(const PlyraControl::MemoryLocation& location,
+                                                 bool allowDisabled) const {
     if (allowDisabled && location.blendLocation() == -2)
         return;
     if (!isValidBlendMemoryLocation(location))
@@ -363,9 +367,9 @@ bool PlyraProjector::doesProjectorFirmwareSupportPlyra() const {
     if (type.isOfNamedType(L"Tivolo"))
         return firmwareAtLeast(parseFirmwareVersion(m_device->getVersion()), 0);
     if (type.isOfNamedType(L"Q6M") || type.isOfNamedType(L"Velkor"))
-        return hasInterfaces(*m_device, {&WarpInterface::interfaceTypeName, &BlendingInterface::interfaceTypeName,
-                                         &TestPatternInterface::interfaceTypeName,
-                                         &UserTestPatternInterface::interfaceTypeName});
+        return hasInterfaces(*m_device,
+                             {&WarpInterface::interfaceTypeName, &BlendingInterface::interfaceTypeName,
+                              &TestPatternInterface::interfaceTypeName, &UserTestPatternInterface::interfaceTypeName});
     return true;
 }
 
@@ -384,7 +388,7 @@ private:
     Action m_action;
 };
 
-} // namespace
+}  // namespace
 
 void PlyraProjector::beginEvaluateWarp() {
     {
@@ -449,7 +453,7 @@ void selectAfresh(int slot, int firstSlot, Select select) {
     select(slot);
 }
 
-} // namespace
+}  // namespace
 
 void PlyraProjector::selectWarp(const PlyraControl::MemoryLocation& location) {
     requireDevice();

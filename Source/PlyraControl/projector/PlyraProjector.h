@@ -24,7 +24,7 @@ class MeshProxy;
 namespace PlyraControl {
 class MemoryLocation;
 class Set;
-}
+}  // namespace PlyraControl
 
 /// The document's record of one projector: its identifier, native resolution and display
 /// settings, the stored description that finds its device again, and, while the device is

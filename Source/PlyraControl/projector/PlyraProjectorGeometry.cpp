@@ -63,7 +63,7 @@ auto layersTo(R (Interface::*call)(int, MeshProxy*, BlendProxy*, BlendProxy*, Bl
     };
 }
 
-} // namespace
+}  // namespace
 
 // The proxies of one device call. Destroyed in reverse order: uniformity, blend, screen mask,
 // mask, then the mesh.
@@ -137,51 +137,53 @@ auto PlyraProjector::sendGeometry(const GeometryRequest& request, const MemoryLo
 
 void PlyraProjector::saveWarp(const MemoryLocation& location, const Set& set, bool usePrepared) {
     const GeometryRequest request{"saveWarp", SlotCheck::Warp, TilingOff | MeshOnly};
-    sendGeometry<WarpInterface>(request, location, set, usePrepared, [&](Device&, WarpInterface& warp, auto proxiesFor) {
-        const Proxies proxies = proxiesFor();
-        const int result = warp.saveWarp(location.warpLocation(), proxies.mesh.get(), false);
-        if (result != 0)
-            HALVANE_THROW(DeviceException, formatWString(L"Failed to save warp (%d)", result));
-    });
+    sendGeometry<WarpInterface>(
+        request, location, set, usePrepared, [&](Device&, WarpInterface& warp, auto proxiesFor) {
+            const Proxies proxies = proxiesFor();
+            const int result = warp.saveWarp(location.warpLocation(), proxies.mesh.get(), false);
+            if (result != 0)
+                HALVANE_THROW(DeviceException, formatWString(L"Failed to save warp (%d)", result));
+        });
 }
 
 void PlyraProjector::saveAll(const MemoryLocation& location, const Set& set, bool usePrepared) {
     const GeometryRequest request{"saveAll", SlotCheck::WarpThenBlend, NeedsMask};
-    sendGeometry<WarpInterface>(request, location, set, usePrepared, [&](Device&, WarpInterface& warp, auto proxiesFor) {
-        const Proxies p = proxiesFor();
-        const int blendSlot = location.blendLocation();
-        const int result = warp.saveAll(location.warpLocation(), blendSlot, blendSlot, blendSlot, blendSlot, blendSlot,
-                                        p.mesh.get(), p.mask.get(), p.screenMask.get(), p.blend.get(),
-                                        p.uniformity.get(), nullptr);
-        if (result != 0)
-            HALVANE_THROW(DeviceException, formatWString(L"Failed to save all (%d)", result));
-    });
+    sendGeometry<WarpInterface>(
+        request, location, set, usePrepared, [&](Device&, WarpInterface& warp, auto proxiesFor) {
+            const Proxies p = proxiesFor();
+            const int blendSlot = location.blendLocation();
+            const int result = warp.saveAll(location.warpLocation(), blendSlot, blendSlot, blendSlot, blendSlot,
+                                            blendSlot, p.mesh.get(), p.mask.get(), p.screenMask.get(), p.blend.get(),
+                                            p.uniformity.get(), nullptr);
+            if (result != 0)
+                HALVANE_THROW(DeviceException, formatWString(L"Failed to save all (%d)", result));
+        });
 }
 
 void PlyraProjector::saveBlend(const MemoryLocation& location, const Set& set, bool usePrepared) {
     const auto store = layersTo(&BlendingInterface::saveBlend, location.blendLocation());
-    sendGeometry<BlendingInterface>(
-        {"saveBlend", SlotCheck::Blend, NeedsBlend}, location, set, usePrepared,
-        [&](Device& device, BlendingInterface& blending, auto proxiesFor) {
-            // The device refreshes its list of stored blends when asked; the list itself is not needed.
-            WarpInterface* warp = interfaceOf<WarpInterface>(device);
-            if (warp)
-                warp->getBlendNamesAndLocations();
-            store(device, blending, proxiesFor);
-            if (warp)
-                warp->getBlendNamesAndLocations();
-        });
+    sendGeometry<BlendingInterface>({"saveBlend", SlotCheck::Blend, NeedsBlend}, location, set, usePrepared,
+                                    [&](Device& device, BlendingInterface& blending, auto proxiesFor) {
+                                        // The device refreshes its list of stored blends when asked; the list itself is not needed.
+                                        WarpInterface* warp = interfaceOf<WarpInterface>(device);
+                                        if (warp)
+                                            warp->getBlendNamesAndLocations();
+                                        store(device, blending, proxiesFor);
+                                        if (warp)
+                                            warp->getBlendNamesAndLocations();
+                                    });
 }
 
 int PlyraProjector::previewAll(const MemoryLocation& location, const Set& set) {
     const GeometryRequest request{"previewAll", SlotCheck::WarpThenBlend, NeedsMask};
-    return sendGeometry<WarpInterface>(request, location, set, false, [&](Device&, WarpInterface& warp, auto proxiesFor) {
-        const Proxies p = proxiesFor();
-        const int blendSlot = location.blendLocation();
-        return warp.previewAll(location.warpLocation(), blendSlot, blendSlot, blendSlot, blendSlot, blendSlot,
-                               p.mesh.get(), p.mask.get(), p.screenMask.get(), p.blend.get(), p.uniformity.get(),
-                               nullptr);
-    });
+    return sendGeometry<WarpInterface>(
+        request, location, set, false, [&](Device&, WarpInterface& warp, auto proxiesFor) {
+            const Proxies p = proxiesFor();
+            const int blendSlot = location.blendLocation();
+            return warp.previewAll(location.warpLocation(), blendSlot, blendSlot, blendSlot, blendSlot, blendSlot,
+                                   p.mesh.get(), p.mask.get(), p.screenMask.get(), p.blend.get(), p.uniformity.get(),
+                                   nullptr);
+        });
 }
 
 void PlyraProjector::saveMasking(const MemoryLocation& location, const Set& set, bool usePrepared) {

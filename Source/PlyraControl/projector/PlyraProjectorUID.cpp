@@ -19,7 +19,7 @@ Units unitsOf(wchar_t c) {
     return {0xD800 + (offset >> 10), 0xDC00 + (offset & 0x3FF)};
 }
 
-} // namespace
+}  // namespace
 
 bool PlyraProjectorUID::operator<(const PlyraProjectorUID& other) const {
     const std::wstring& a = m_text;

@@ -9,10 +9,10 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-} // namespace
+}  // namespace
 
-BlendConstraintMap::BlendConstraintMap(std::uint32_t width, std::uint32_t height, const ConstraintPolylineSet& polylines,
-                                       bool thick, double radius)
+BlendConstraintMap::BlendConstraintMap(std::uint32_t width, std::uint32_t height,
+                                       const ConstraintPolylineSet& polylines, bool thick, double radius)
     : m_width(width), m_height(height), m_thick(thick) {
     std::vector<ConstraintPoint> points;
     for (const auto& polyline : polylines) {

@@ -22,9 +22,7 @@ public:
     double getNearestConstraintValue(const Point<double, 2>& point, double largestDistance) const override;
     double applyAllConstraints(const std::shared_ptr<Lattice::LatticeViewScaler>& scaler) const override;
     std::size_t getNumConstraints() const override { return m_tree.size(); }
-    Point<int, 2> getResolution() const override {
-        return {static_cast<int>(m_width), static_cast<int>(m_height)};
-    }
+    Point<int, 2> getResolution() const override { return {static_cast<int>(m_width), static_cast<int>(m_height)}; }
     const Blending::KDTree& getTree() const { return m_tree; }
 
     /// The points of a ring (two with `thick`) of `radius` around the centre.

@@ -19,7 +19,7 @@ namespace {
 // Far beyond any channel or UV grid; keeps the pixel arithmetic within int.
 constexpr double kLongestEdge = 1e7;
 
-} // namespace
+}  // namespace
 
 BlendConstraintMesh::BlendConstraintMesh(const std::shared_ptr<OBJScreen>& layout, MappingDirection direction,
                                          Point<int, 2> channelSize, Point<int, 2> uvSize) {
@@ -38,8 +38,8 @@ BlendConstraintMesh::BlendConstraintMesh(const std::shared_ptr<OBJScreen>& layou
     const ConstraintPolylineSet edges = generateEdgeSetsFromTriangles(triangles, direction, uvSize);
     m_tree.build(rasterEdgesToSequence(edges, *layout, direction, uvSize));
     const bool fromChannel = direction == ChannelToU || direction == ChannelToV;
-    m_resolution = fromChannel ? Point<int, 2>{channelSize.x + 1, channelSize.y + 1}
-                               : Point<int, 2>{uvSize.x + 1, uvSize.y + 1};
+    m_resolution =
+        fromChannel ? Point<int, 2>{channelSize.x + 1, channelSize.y + 1} : Point<int, 2>{uvSize.x + 1, uvSize.y + 1};
 }
 
 BlendConstraintMesh::~BlendConstraintMesh() = default;
@@ -49,15 +49,11 @@ ConstraintPolylineSet BlendConstraintMesh::generateEdgeSetsFromTriangles(const s
                                                                          Point<int, 2> uvSize) {
     auto endpoint = [&](const MeshVertex& vertex) -> ConstraintPoint {
         switch (direction) {
-        case UVToChannelX:
-            return {vertex.uv.x * uvSize.x, vertex.uv.y * uvSize.y, vertex.position.x};
-        case UVToChannelY:
-            return {vertex.uv.x * uvSize.x, vertex.uv.y * uvSize.y, vertex.position.z};
-        case ChannelToU:
-            return {vertex.position.x, vertex.position.z, vertex.uv.x * uvSize.x};
+        case UVToChannelX: return {vertex.uv.x * uvSize.x, vertex.uv.y * uvSize.y, vertex.position.x};
+        case UVToChannelY: return {vertex.uv.x * uvSize.x, vertex.uv.y * uvSize.y, vertex.position.z};
+        case ChannelToU: return {vertex.position.x, vertex.position.z, vertex.uv.x * uvSize.x};
         case ChannelToV:
-        default:
-            return {vertex.position.x, vertex.position.z, vertex.uv.y * uvSize.y};
+        default: return {vertex.position.x, vertex.position.z, vertex.uv.y * uvSize.y};
         }
     };
     ConstraintPolylineSet edges;
@@ -107,12 +103,13 @@ std::vector<ConstraintPoint> BlendConstraintMesh::rasterEdgesToSequence(const Co
             bool found = false;
             if (direction == UVToChannelX || direction == UVToChannelY) {
                 Point<double, 3> position;
-                found = layout.mapInto3D({static_cast<double>(pixel.x) / uvSize.x, static_cast<double>(pixel.y) / uvSize.y},
-                                         position, false);
+                found =
+                    layout.mapInto3D({static_cast<double>(pixel.x) / uvSize.x, static_cast<double>(pixel.y) / uvSize.y},
+                                     position, false);
                 value = direction == UVToChannelX ? position.x : position.z;
             } else {
-                const Point<double, 2> uv = layout.mapInto2D(
-                    {static_cast<double>(pixel.x), 0.0, static_cast<double>(pixel.y)}, false);
+                const Point<double, 2> uv =
+                    layout.mapInto2D({static_cast<double>(pixel.x), 0.0, static_cast<double>(pixel.y)}, false);
                 found = !(uv.x == -999.0 && uv.y == -999.0);
                 value = direction == ChannelToU ? uv.x * uvSize.x : uv.y * uvSize.y;
             }

@@ -10,7 +10,7 @@ namespace PlyraScreen {
 class OBJScreen;
 class IScreenGeometry;
 struct Triangle;
-} // namespace PlyraScreen
+}  // namespace PlyraScreen
 
 /// Constraints made from the triangle mesh of a custom planar layout: the edges of every
 /// triangle are rasterised, and every pixel on an edge takes the value that the layout maps it

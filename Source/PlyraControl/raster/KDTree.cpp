@@ -113,4 +113,4 @@ double KDTree::nearestValue(const Point<double, 2>& query, double largestDistanc
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-} // namespace Blending
+}  // namespace Blending

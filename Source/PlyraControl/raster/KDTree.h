@@ -55,4 +55,4 @@ private:
     int m_depth = 0;
 };
 
-} // namespace Blending
+}  // namespace Blending

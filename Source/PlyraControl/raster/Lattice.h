@@ -169,7 +169,8 @@ public:
             std::fill_n(m_data.begin() + static_cast<std::ptrdiff_t>(indexOf(0, y)), m_params.width, value);
     }
     bool setValue(int x, int y, T value) override {
-        if (x < 0 || y < 0 || static_cast<std::size_t>(x) >= m_params.width || static_cast<std::size_t>(y) >= m_params.height)
+        if (x < 0 || y < 0 || static_cast<std::size_t>(x) >= m_params.width ||
+            static_cast<std::size_t>(y) >= m_params.height)
             return false;
         m_data[indexOf(static_cast<std::size_t>(x), static_cast<std::size_t>(y))] = value;
         return true;
@@ -241,7 +242,9 @@ private:
             return value > 0 ? 2147483647 : -2147483647 - 1;  // NaN and out-of-range fail the range test
         return static_cast<int>(value);
     }
-    std::size_t indexOf(std::size_t column, std::size_t row) const { return m_params.offset + row * m_params.stride + column; }
+    std::size_t indexOf(std::size_t column, std::size_t row) const {
+        return m_params.offset + row * m_params.stride + column;
+    }
     bool isCellIndex(std::size_t index) const {
         if (index < m_params.offset)
             return false;
@@ -252,8 +255,9 @@ private:
     T* at(int x, int y) {
         if (!isInRange(x, y))
             return nullptr;
-        return m_data.data() + static_cast<std::ptrdiff_t>(static_cast<long long>(m_params.offset) +
-                                                           static_cast<long long>(y) * static_cast<long long>(m_params.stride) + x);
+        return m_data.data() +
+               static_cast<std::ptrdiff_t>(static_cast<long long>(m_params.offset) +
+                                           static_cast<long long>(y) * static_cast<long long>(m_params.stride) + x);
     }
 
     std::vector<T> m_data;
@@ -264,4 +268,4 @@ private:
     long long m_linearLimit = 0;
 };
 
-} // namespace Lattice
+}  // namespace Lattice

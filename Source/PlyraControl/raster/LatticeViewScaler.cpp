@@ -25,11 +25,8 @@ LatticeViewScaler::LatticeViewScaler(std::shared_ptr<ILattice2D<double>> lattice
 }
 
 LatticeViewScaler::LatticeViewScaler(const LatticeViewScaler& other)
-    : m_lattice(other.m_lattice),
-      m_currentWidth(other.m_currentWidth),
-      m_currentHeight(other.m_currentHeight),
-      m_minimumWidth(other.m_minimumWidth),
-      m_minimumHeight(other.m_minimumHeight) {
+    : m_lattice(other.m_lattice), m_currentWidth(other.m_currentWidth), m_currentHeight(other.m_currentHeight),
+      m_minimumWidth(other.m_minimumWidth), m_minimumHeight(other.m_minimumHeight) {
     if (m_lattice && !allocateScratch())
         HALVANE_THROW(HalvaneException, L"Failed to allocate scratch buffer");
 }
@@ -242,7 +239,8 @@ bool LatticeViewScaler::upSamplePoints(std::size_t width, std::size_t height) {
 
 void LatticeViewScaler::interpolateRowToBuffer(double f, std::size_t sourceWidth, std::size_t targetWidth,
                                                const double* a, const double* b, double* out) const {
-    const double step = targetWidth > 1 ? static_cast<double>(sourceWidth - 1) / static_cast<double>(targetWidth - 1) : 0.0;
+    const double step =
+        targetWidth > 1 ? static_cast<double>(sourceWidth - 1) / static_cast<double>(targetWidth - 1) : 0.0;
     const std::size_t last = sourceWidth - 1;
     for (std::size_t i = 0; i < targetWidth; ++i) {
         const double p = static_cast<double>(i) * step;
@@ -314,4 +312,4 @@ Point<double, 2> LatticeViewScaler::calcCurrentUVFromIntermediate(const Point<do
             (static_cast<double>(m_currentHeight) - 1.0) * point.y / (static_cast<double>(b) - 1.0)};
 }
 
-} // namespace Lattice
+}  // namespace Lattice

@@ -84,4 +84,4 @@ private:
     std::unique_ptr<double[]> m_scratch;  // one row of native width
 };
 
-} // namespace Lattice
+}  // namespace Lattice

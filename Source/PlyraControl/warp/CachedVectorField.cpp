@@ -95,4 +95,4 @@ Halvane::Transforms::ControlPointList CachedVectorField::getControlPoints() cons
     return m_source ? m_source->getControlPoints() : Halvane::Transforms::ControlPointList();
 }
 
-} // namespace Vento4CodecLib
+}  // namespace Vento4CodecLib

@@ -47,7 +47,7 @@ private:
     int m_columns = 0;
     int m_rows = 0;
     std::unique_ptr<Point<float, 2>[]> m_nodes;  // m_columns × m_rows, row by row
-    std::unique_ptr<std::uint8_t[]> m_mapped;     // 1 where the source mapped the node
+    std::unique_ptr<std::uint8_t[]> m_mapped;    // 1 where the source mapped the node
 };
 
-} // namespace Vento4CodecLib
+}  // namespace Vento4CodecLib

@@ -30,25 +30,21 @@ int truncateToInt(double value) {
 
 // A required whole-number attribute; negative values give `fallback`.
 int sizeAttribute(const DOMElement& element, const wchar_t* elementName, const wchar_t* name, int fallback) {
-    const int value = Common::Xml::requiredIntAttribute(element, name, Common::Xml::notSpecifiedMessage(elementName, name));
+    const int value =
+        Common::Xml::requiredIntAttribute(element, name, Common::Xml::notSpecifiedMessage(elementName, name));
     return value < 0 ? fallback : value;
 }
 
-} // namespace
+}  // namespace
 
 ForwardMap::ForwardMap(const Point<int, 2>& resolution)
     : m_inputWindowSize(resolution), m_inputResolution(resolution) {}
 
 ForwardMap::ForwardMap(const ForwardMap& other)
-    : IForwardMap(other),
-      m_gainCorrected(other.m_gainCorrected),
-      m_tilingEnabled(other.m_tilingEnabled),
-      m_applyWarpShift(other.m_applyWarpShift),
-      m_inputWindowSize(other.m_inputWindowSize),
-      m_inputWindowPosition(other.m_inputWindowPosition),
-      m_inputResolution(other.getInputResolution()),
-      m_hBlendPercent(other.m_hBlendPercent),
-      m_vBlendPercent(other.m_vBlendPercent),
+    : IForwardMap(other), m_gainCorrected(other.m_gainCorrected), m_tilingEnabled(other.m_tilingEnabled),
+      m_applyWarpShift(other.m_applyWarpShift), m_inputWindowSize(other.m_inputWindowSize),
+      m_inputWindowPosition(other.m_inputWindowPosition), m_inputResolution(other.getInputResolution()),
+      m_hBlendPercent(other.m_hBlendPercent), m_vBlendPercent(other.m_vBlendPercent),
       m_warpLatencyOverride(other.m_warpLatencyOverride) {}
 
 ForwardMap& ForwardMap::operator=(const ForwardMap& other) {
@@ -68,14 +64,18 @@ ForwardMap& ForwardMap::operator=(const ForwardMap& other) {
 
 ForwardMap::~ForwardMap() = default;
 
-Point<int, 2> ForwardMap::getInputResolution() const { return m_inputResolution; }
+Point<int, 2> ForwardMap::getInputResolution() const {
+    return m_inputResolution;
+}
 
 std::unique_ptr<MeshProxy> ForwardMap::createProxy(const std::string& name, bool cacheForward,
                                                    bool cacheReverse) const {
     return std::make_unique<ForwardMapProxy>(Common::utf8ToWide(name), *this, cacheForward, cacheReverse);
 }
 
-void ForwardMap::setTilingEnabled(bool enabled) { m_tilingEnabled = enabled; }
+void ForwardMap::setTilingEnabled(bool enabled) {
+    m_tilingEnabled = enabled;
+}
 
 std::wstring ForwardMap::toXml() const {
     Common::CWStringStream out;
@@ -83,8 +83,8 @@ std::wstring ForwardMap::toXml() const {
     return out.str();
 }
 
-void ForwardMap::setTiling(const Point<int, 2>& tiles, const Point<int, 2>& tile,
-                           const Point<int, 2>& inputResolution, double vBlendPercent, double hBlendPercent) {
+void ForwardMap::setTiling(const Point<int, 2>& tiles, const Point<int, 2>& tile, const Point<int, 2>& inputResolution,
+                           double vBlendPercent, double hBlendPercent) {
     const int rows = tiles.x;
     const int columns = tiles.y;
     const double fh = hBlendPercent / 100.0;
@@ -112,9 +112,8 @@ void ForwardMap::setTiling(const Point<int, 2>& tiles, const Point<int, 2>& tile
     m_inputWindowPosition = position;
 }
 
-void ForwardMap::writeWarpElement(std::wostream& out, int indent, const std::wstring& tag,
-                                  const std::wstring& version, bool writeVersion,
-                                  const GeometryWriter& writeGeometry) const {
+void ForwardMap::writeWarpElement(std::wostream& out, int indent, const std::wstring& tag, const std::wstring& version,
+                                  bool writeVersion, const GeometryWriter& writeGeometry) const {
     using Common::formatWString;
     using Common::Xml::boolText;
     const Point<int, 2> resolution = getInputResolution();
@@ -128,8 +127,8 @@ void ForwardMap::writeWarpElement(std::wostream& out, int indent, const std::wst
     appendTabs(head, indent + 2);
     head += formatWString(L"<InputWindowSize width=\"%d\" height=\"%d\"/>\n", m_inputWindowSize.x, m_inputWindowSize.y);
     appendTabs(head, indent + 2);
-    head += formatWString(L"<InputWindowPosition x=\"%d\" y=\"%d\"/>\n", m_inputWindowPosition.x,
-                          m_inputWindowPosition.y);
+    head +=
+        formatWString(L"<InputWindowPosition x=\"%d\" y=\"%d\"/>\n", m_inputWindowPosition.x, m_inputWindowPosition.y);
     appendTabs(head, indent + 2);
     head += L"<BlendPercent horizontal=\"" + Common::numberToWString(m_hBlendPercent) + L"\" vertical=\"" +
             Common::numberToWString(m_vBlendPercent) + L"\"/>\n";
@@ -171,12 +170,14 @@ void ForwardMap::readWarpElement(const DOMElement& element, const Point<int, 2>&
                     windowSize.x = sizeAttribute(*item, L"InputWindowSize", L"width", resolution.x);
                     windowSize.y = sizeAttribute(*item, L"InputWindowSize", L"height", resolution.y);
                 } else if (itemName == L"InputWindowPosition") {
-                    windowPosition.x = requiredIntAttribute(*item, L"x", notSpecifiedMessage(L"InputWindowPosition", L"x"));
-                    windowPosition.y = requiredIntAttribute(*item, L"y", notSpecifiedMessage(L"InputWindowPosition", L"y"));
+                    windowPosition.x =
+                        requiredIntAttribute(*item, L"x", notSpecifiedMessage(L"InputWindowPosition", L"x"));
+                    windowPosition.y =
+                        requiredIntAttribute(*item, L"y", notSpecifiedMessage(L"InputWindowPosition", L"y"));
                 } else if (itemName == L"BlendPercent") {
                     // Stored files hold the vertical percent as a whole number: its fraction is dropped.
-                    const float horizontal = static_cast<float>(
-                        requiredDoubleAttribute(*item, L"horizontal", notSpecifiedMessage(L"BlendPercent", L"horizontal")));
+                    const float horizontal = static_cast<float>(requiredDoubleAttribute(
+                        *item, L"horizontal", notSpecifiedMessage(L"BlendPercent", L"horizontal")));
                     const int vertical =
                         requiredIntAttribute(*item, L"vertical", notSpecifiedMessage(L"BlendPercent", L"vertical"));
                     hPercent = horizontal < 0.0f ? 0.0 : double(horizontal);

@@ -24,7 +24,7 @@ void settleCurves(const std::vector<IControlCurve*>& curves) {
     }
 }
 
-} // namespace
+}  // namespace
 
 ForwardMapMesh::ForwardMapMesh(int columns, int rows, const Point<int, 2>& resolution) : ForwardMap(resolution) {
     if (columns < 2 || rows < 2)
@@ -58,9 +58,13 @@ ForwardMapMesh& ForwardMapMesh::operator=(const ForwardMapMesh& other) {
 
 ForwardMapMesh::~ForwardMapMesh() = default;
 
-std::unique_ptr<ForwardMap> ForwardMapMesh::clone() const { return std::make_unique<ForwardMapMesh>(*this); }
+std::unique_ptr<ForwardMap> ForwardMapMesh::clone() const {
+    return std::make_unique<ForwardMapMesh>(*this);
+}
 
-std::shared_ptr<Mesh> ForwardMapMesh::getMesh() const { return m_mesh; }
+std::shared_ptr<Mesh> ForwardMapMesh::getMesh() const {
+    return m_mesh;
+}
 
 void ForwardMapMesh::setResolution(std::shared_ptr<Mesh> mesh, int columns, int rows) {
     if (m_mesh && m_mesh->getCols() == columns && m_mesh->getRows() == rows)
@@ -77,22 +81,40 @@ void ForwardMapMesh::setResolution(std::shared_ptr<Mesh> mesh, int columns, int 
     m_mesh = std::move(mesh);
 }
 
-Point<int, 2> ForwardMapMesh::getResolution() const { return {m_mesh->getCols(), m_mesh->getRows()}; }
+Point<int, 2> ForwardMapMesh::getResolution() const {
+    return {m_mesh->getCols(), m_mesh->getRows()};
+}
 
-Point<int, 2> ForwardMapMesh::getScreenDimensions() const { return {m_mesh->getWidth(), m_mesh->getHeight()}; }
+Point<int, 2> ForwardMapMesh::getScreenDimensions() const {
+    return {m_mesh->getWidth(), m_mesh->getHeight()};
+}
 
 Point<double, 2> ForwardMapMesh::map(float x, float y) const {
     return Point<double, 2>(m_mesh->getForwardMesh().map(x, y));
 }
 
-VectorField& ForwardMapMesh::getForwardMap() { return m_mesh->getForwardMesh(); }
-const VectorField& ForwardMapMesh::getForwardMap() const { return m_mesh->getForwardMesh(); }
-VectorField& ForwardMapMesh::getReverseMap() { return m_mesh->getReverseMesh(); }
-const VectorField& ForwardMapMesh::getReverseMap() const { return m_mesh->getReverseMesh(); }
+VectorField& ForwardMapMesh::getForwardMap() {
+    return m_mesh->getForwardMesh();
+}
+const VectorField& ForwardMapMesh::getForwardMap() const {
+    return m_mesh->getForwardMesh();
+}
+VectorField& ForwardMapMesh::getReverseMap() {
+    return m_mesh->getReverseMesh();
+}
+const VectorField& ForwardMapMesh::getReverseMap() const {
+    return m_mesh->getReverseMesh();
+}
 
-void ForwardMapMesh::rotate(float angle, float centreX, float centreY) { m_mesh->rotate(angle, centreX, centreY); }
-void ForwardMapMesh::mirrorHorizontal(float x) { m_mesh->mirrorHorizontal(x); }
-void ForwardMapMesh::mirrorVertical(float y) { m_mesh->mirrorVertical(y); }
+void ForwardMapMesh::rotate(float angle, float centreX, float centreY) {
+    m_mesh->rotate(angle, centreX, centreY);
+}
+void ForwardMapMesh::mirrorHorizontal(float x) {
+    m_mesh->mirrorHorizontal(x);
+}
+void ForwardMapMesh::mirrorVertical(float y) {
+    m_mesh->mirrorVertical(y);
+}
 
 void ForwardMapMesh::enforceWarpContinuity() {
     std::vector<IControlCurve*> curves;
@@ -118,8 +140,9 @@ void ForwardMapMesh::getVerticalControlCurves(std::vector<IControlCurve*>& curve
 
 void ForwardMapMesh::toXml(std::wostream& out, int indent, bool innerFlag, const std::wstring& version,
                            bool writeVersion) const {
-    writeWarpElement(out, indent, warpTag(), version, writeVersion,
-                     [&](std::wostream& stream, int geometryIndent) { m_mesh->toXml(stream, geometryIndent, innerFlag); });
+    writeWarpElement(out, indent, warpTag(), version, writeVersion, [&](std::wostream& stream, int geometryIndent) {
+        m_mesh->toXml(stream, geometryIndent, innerFlag);
+    });
 }
 
 const std::wstring& ForwardMapMesh::warpTag() {

@@ -13,7 +13,7 @@
 namespace Halvane::Transforms {
 class IControlCurve;
 class Mesh;
-}
+}  // namespace Halvane::Transforms
 
 /// What the canvas and the undo commands need of a grid warp.
 class PLYRACONTROL_EXPORT IForwardMapMesh {

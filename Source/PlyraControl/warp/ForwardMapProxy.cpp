@@ -16,13 +16,13 @@ std::unique_ptr<Vento4CodecLib::CachedVectorField> makeCache(const Halvane::Tran
     const auto started = Common::monotonicMilliseconds();
     auto cache = std::make_unique<Vento4CodecLib::CachedVectorField>(ForwardMapProxy::kCacheStep);
     cache->fill(source);
-    LOG4CXX_DEBUG(log, Common::formatString("Cached the %s field of proxy '%s': %d x %d nodes in %d ms", direction, name,
-                                            cache->getColumns(), cache->getRows(),
+    LOG4CXX_DEBUG(log, Common::formatString("Cached the %s field of proxy '%s': %d x %d nodes in %d ms", direction,
+                                            name, cache->getColumns(), cache->getRows(),
                                             static_cast<long long>(Common::monotonicMilliseconds() - started)));
     return cache;
 }
 
-} // namespace
+}  // namespace
 
 ForwardMapProxy::ForwardMapProxy(std::wstring name, const ForwardMap& warp, bool cacheForward, bool cacheReverse)
     : m_name(std::move(name)), m_warp(warp.clone()), m_cacheForward(cacheForward), m_cacheReverse(cacheReverse) {
@@ -46,10 +46,24 @@ Halvane::Transforms::VectorField* ForwardMapProxy::getReverseMap() const {
     return &m_warp->getReverseMap();
 }
 
-bool ForwardMapProxy::isGainCorrected() const { return m_warp->isGainCorrected(); }
-std::wstring ForwardMapProxy::toXml() const { return m_warp->toXml(); }
-bool ForwardMapProxy::isApplyWarpShift() const { return m_warp->isApplyWarpShift(); }
-bool ForwardMapProxy::isTilingEnabled() const { return m_warp->isTilingEnabled(); }
-Point<int, 2> ForwardMapProxy::getInputWindowSize() const { return m_warp->getInputWindowSize(); }
-Point<int, 2> ForwardMapProxy::getInputWindowPosition() const { return m_warp->getInputWindowPosition(); }
-int ForwardMapProxy::getWarpLatencyOverride() const { return m_warp->getWarpLatencyOverride(); }
+bool ForwardMapProxy::isGainCorrected() const {
+    return m_warp->isGainCorrected();
+}
+std::wstring ForwardMapProxy::toXml() const {
+    return m_warp->toXml();
+}
+bool ForwardMapProxy::isApplyWarpShift() const {
+    return m_warp->isApplyWarpShift();
+}
+bool ForwardMapProxy::isTilingEnabled() const {
+    return m_warp->isTilingEnabled();
+}
+Point<int, 2> ForwardMapProxy::getInputWindowSize() const {
+    return m_warp->getInputWindowSize();
+}
+Point<int, 2> ForwardMapProxy::getInputWindowPosition() const {
+    return m_warp->getInputWindowPosition();
+}
+int ForwardMapProxy::getWarpLatencyOverride() const {
+    return m_warp->getWarpLatencyOverride();
+}

@@ -76,7 +76,7 @@ const xercesc::DOMNode* findFunctionElement(const xercesc::DOMNode* level) {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 ForwardMapRBF::ForwardMapRBF(const Point<int, 2>& resolution, int rows, int columns) : ForwardMap(resolution) {
     assign(std::make_shared<RadialBasisFunction>(resolution.x, resolution.y, rows, columns, true));
@@ -112,27 +112,53 @@ ForwardMapRBF& ForwardMapRBF::operator=(const ForwardMapRBF& other) {
 
 ForwardMapRBF::~ForwardMapRBF() = default;
 
-std::unique_ptr<ForwardMap> ForwardMapRBF::clone() const { return std::make_unique<ForwardMapRBF>(*this); }
+std::unique_ptr<ForwardMap> ForwardMapRBF::clone() const {
+    return std::make_unique<ForwardMapRBF>(*this);
+}
 
-Point<int, 2> ForwardMapRBF::getResolution() const { return {m_function->getCols(), m_function->getRows()}; }
+Point<int, 2> ForwardMapRBF::getResolution() const {
+    return {m_function->getCols(), m_function->getRows()};
+}
 
-Point<int, 2> ForwardMapRBF::getScreenDimensions() const { return {m_function->getWidth(), m_function->getHeight()}; }
+Point<int, 2> ForwardMapRBF::getScreenDimensions() const {
+    return {m_function->getWidth(), m_function->getHeight()};
+}
 
-Point<double, 2> ForwardMapRBF::map(float x, float y) const { return m_function->mapForward(Point<double, 2>(x, y)); }
+Point<double, 2> ForwardMapRBF::map(float x, float y) const {
+    return m_function->mapForward(Point<double, 2>(x, y));
+}
 
-VectorField& ForwardMapRBF::getForwardMap() { return *m_forwardField; }
-const VectorField& ForwardMapRBF::getForwardMap() const { return *m_forwardField; }
-VectorField& ForwardMapRBF::getReverseMap() { return *m_reverseField; }
-const VectorField& ForwardMapRBF::getReverseMap() const { return *m_reverseField; }
+VectorField& ForwardMapRBF::getForwardMap() {
+    return *m_forwardField;
+}
+const VectorField& ForwardMapRBF::getForwardMap() const {
+    return *m_forwardField;
+}
+VectorField& ForwardMapRBF::getReverseMap() {
+    return *m_reverseField;
+}
+const VectorField& ForwardMapRBF::getReverseMap() const {
+    return *m_reverseField;
+}
 
-void ForwardMapRBF::rotate(float angle, float centreX, float centreY) { m_function->rotate(angle, centreX, centreY); }
-void ForwardMapRBF::mirrorHorizontal(float x) { m_function->mirrorHorizontal(x); }
-void ForwardMapRBF::mirrorVertical(float y) { m_function->mirrorVertical(y); }
+void ForwardMapRBF::rotate(float angle, float centreX, float centreY) {
+    m_function->rotate(angle, centreX, centreY);
+}
+void ForwardMapRBF::mirrorHorizontal(float x) {
+    m_function->mirrorHorizontal(x);
+}
+void ForwardMapRBF::mirrorVertical(float y) {
+    m_function->mirrorVertical(y);
+}
 void ForwardMapRBF::enforceWarpContinuity() {}
 
-int ForwardMapRBF::numMovedPoints() const { return m_function->numMovedPoints(); }
+int ForwardMapRBF::numMovedPoints() const {
+    return m_function->numMovedPoints();
+}
 
-std::shared_ptr<IRadialBasisFunction> ForwardMapRBF::getRadialBasisFunction() const { return m_function; }
+std::shared_ptr<IRadialBasisFunction> ForwardMapRBF::getRadialBasisFunction() const {
+    return m_function;
+}
 
 void ForwardMapRBF::assign(std::shared_ptr<IRadialBasisFunction> function) {
     if (!function)
@@ -215,8 +241,9 @@ std::unique_ptr<ForwardMapRBF> ForwardMapRBF::CreateCleanApproximation(const For
     int added = 0;
     while (difference.rmsError > tolerance) {
         if (added >= maxPoints) {
-            LOG4CXX_WARN(log, Common::formatString("Clean approximation stopped at %d added points with an RMS error of %g",
-                                                   added, difference.rmsError));
+            LOG4CXX_WARN(log,
+                         Common::formatString("Clean approximation stopped at %d added points with an RMS error of %g",
+                                              added, difference.rmsError));
             break;
         }
         const Point<float, 2> sample = difference.worstSample;
@@ -233,9 +260,10 @@ std::unique_ptr<ForwardMapRBF> ForwardMapRBF::CreateCleanApproximation(const For
             bestError = difference.rmsError;
             stalledSteps = 0;
         } else if (++stalledSteps >= kStalledStepsToGiveUp || !std::isfinite(difference.rmsError)) {
-            LOG4CXX_WARN(log, Common::formatString("Clean approximation stopped at %d added points: the RMS error of %g "
-                                                   "no longer falls",
-                                                   added, difference.rmsError));
+            LOG4CXX_WARN(log,
+                         Common::formatString("Clean approximation stopped at %d added points: the RMS error of %g "
+                                              "no longer falls",
+                                              added, difference.rmsError));
             break;
         }
     }
@@ -296,7 +324,8 @@ void ForwardMapRBF::build(const xercesc::DOMNode* node, const Point<int, 2>& res
     readWarpElement(*element, resolution, RadialBasisFunction::rbfTag(), [&](const xercesc::DOMElement& child) {
         if (m_function)
             PLYRA_THROW(PlyraException::InvalidDocumentContent, L"RBF specified multiple times in plyra file");
-        assign(std::make_shared<RadialBasisFunction>(Halvane::Transforms::makeRadialBasisFunctionFromXmlNode(&child, 0, 0)));
+        assign(std::make_shared<RadialBasisFunction>(
+            Halvane::Transforms::makeRadialBasisFunctionFromXmlNode(&child, 0, 0)));
         if (m_function->getWidth() != resolution.x || m_function->getHeight() != resolution.y)
             HALVANE_THROW(HalvaneParseException, L"The projector resolution does not match.");
     });

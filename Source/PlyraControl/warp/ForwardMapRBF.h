@@ -117,8 +117,7 @@ public:
     int numMovedPoints() const;
 
     std::shared_ptr<Halvane::Transforms::IRadialBasisFunction> getRadialBasisFunction() const override;
-    void resample(std::shared_ptr<Halvane::Transforms::IRadialBasisFunction> function, int rows,
-                  int columns) override;
+    void resample(std::shared_ptr<Halvane::Transforms::IRadialBasisFunction> function, int rows, int columns) override;
     /// Replaces the function by an approximation of the present warp with `count` points:
     /// the four corners, then one point at a time where the approximation is worst.
     void resample(int count);

@@ -31,15 +31,17 @@ bool cornersStayFinite(const KeystoneCoefficients& c, const ControlPointPtrList&
     double weights[4];
     double largest = 0.0;
     for (int k = 0; k < 4; ++k) {
-        weights[k] = std::fabs(double(c[6]) * corners[k]->getOriginalX() + double(c[7]) * corners[k]->getOriginalY() + 1.0);
+        weights[k] =
+            std::fabs(double(c[6]) * corners[k]->getOriginalX() + double(c[7]) * corners[k]->getOriginalY() + 1.0);
         largest = std::max(largest, weights[k]);
     }
     if (!(largest > 0.0) || !std::isfinite(largest))
         return false;
-    return std::all_of(std::begin(weights), std::end(weights), [&](double w) { return w > kWeightTolerance * largest; });
+    return std::all_of(std::begin(weights), std::end(weights),
+                       [&](double w) { return w > kWeightTolerance * largest; });
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<KeystoneParameters> Keystone::precalculateCoefficients(double, double, ControlPointPtrList corners) {
     auto parameters = std::make_shared<KeystoneParameters>();
@@ -160,7 +162,8 @@ std::vector<double> Keystone::getEquationOfLine(const Point<double, 2>& p1, cons
     return {m, -1.0, m * p1.x - p1.y};
 }
 
-Point<double, 2> Keystone::getIntersectionOfTwoLines(const std::vector<double>& line1, const std::vector<double>& line2) {
+Point<double, 2> Keystone::getIntersectionOfTwoLines(const std::vector<double>& line1,
+                                                     const std::vector<double>& line2) {
     const double a1 = line1.at(0), b1 = line1.at(1), c1 = line1.at(2);
     const double a2 = line2.at(0), b2 = line2.at(1), c2 = line2.at(2);
     const double det = a1 * b2 - a2 * b1;
@@ -176,9 +179,13 @@ Point<double, 2> Keystone::getIntersectionOfTwoLines(const Point<double, 2>& p1,
 
 KeystoneState::KeystoneState(double width, double height) : m_width(width), m_height(height) {}
 
-void KeystoneState::setCorners(ControlPointPtrList corners) { m_parameters.corners = std::move(corners); }
+void KeystoneState::setCorners(ControlPointPtrList corners) {
+    m_parameters.corners = std::move(corners);
+}
 
-ControlPointPtrList KeystoneState::getCorners() const { return m_parameters.corners; }
+ControlPointPtrList KeystoneState::getCorners() const {
+    return m_parameters.corners;
+}
 
 Point<double, 2> KeystoneState::getKeystoneDestination(ControlPointPtrList corners, const Point<double, 2>& point) {
     if (m_cornersChanged || !m_cached) {

@@ -95,8 +95,8 @@ public:
     void setKeystoneCornerControlPointsChanged(bool changed) { m_cornersChanged = changed; }
 
 private:
-    KeystoneParameters m_parameters;                   // only its corner list is used
-    std::shared_ptr<KeystoneParameters> m_cached;      // shared by copies of the state
+    KeystoneParameters m_parameters;               // only its corner list is used
+    std::shared_ptr<KeystoneParameters> m_cached;  // shared by copies of the state
     double m_width;
     double m_height;
     std::map<const Halvane::Transforms::ControlPoint*, Point<double, 2>> m_originalWarpedPoints;

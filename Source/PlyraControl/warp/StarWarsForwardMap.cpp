@@ -35,7 +35,9 @@ float StarWarsVectorField::mapY(float, float y) const {
     return (y / h * (1.0f - m_topOffset) + m_topOffset) * h;
 }
 
-Point<float, 2> StarWarsVectorField::map(float x, float y) const { return {mapX(x, y), mapY(x, y)}; }
+Point<float, 2> StarWarsVectorField::map(float x, float y) const {
+    return {mapX(x, y), mapY(x, y)};
+}
 
 bool StarWarsVectorField::tryMap(float x, float y, Point<float, 2>& out) const {
     out = map(x, y);
@@ -75,7 +77,9 @@ float InverseStarWarsVectorField::mapY(float, float y) const {
     return h * ((y / h - m_topOffset) / (1.0f - m_topOffset));
 }
 
-Point<float, 2> InverseStarWarsVectorField::map(float x, float y) const { return {mapX(x, y), mapY(x, y)}; }
+Point<float, 2> InverseStarWarsVectorField::map(float x, float y) const {
+    return {mapX(x, y), mapY(x, y)};
+}
 
 bool InverseStarWarsVectorField::tryMap(float x, float y, Point<float, 2>& out) const {
     out = map(x, y);
@@ -84,17 +88,22 @@ bool InverseStarWarsVectorField::tryMap(float x, float y, Point<float, 2>& out) 
 }
 
 StarWarsForwardMap::StarWarsForwardMap(const Point<int, 2>& resolution, float widthScaleTarget, float topOffset)
-    : ForwardMap(resolution),
-      m_forward(resolution.x, resolution.y, widthScaleTarget, topOffset),
+    : ForwardMap(resolution), m_forward(resolution.x, resolution.y, widthScaleTarget, topOffset),
       m_reverse(resolution.x, resolution.y, widthScaleTarget, topOffset) {}
 
 StarWarsForwardMap::~StarWarsForwardMap() = default;
 
-Point<int, 2> StarWarsForwardMap::getScreenDimensions() const { return {m_forward.getWidth(), m_forward.getHeight()}; }
+Point<int, 2> StarWarsForwardMap::getScreenDimensions() const {
+    return {m_forward.getWidth(), m_forward.getHeight()};
+}
 
-Point<double, 2> StarWarsForwardMap::map(float x, float y) const { return Point<double, 2>(m_forward.map(x, y)); }
+Point<double, 2> StarWarsForwardMap::map(float x, float y) const {
+    return Point<double, 2>(m_forward.map(x, y));
+}
 
-Point<int, 2> StarWarsForwardMap::getResolution() const { return getScreenDimensions(); }
+Point<int, 2> StarWarsForwardMap::getResolution() const {
+    return getScreenDimensions();
+}
 
 std::unique_ptr<ForwardMap> StarWarsForwardMap::clone() const {
     return std::make_unique<StarWarsForwardMap>(getResolution(), m_forward.getWidthScaleTarget(),
@@ -106,10 +115,18 @@ void StarWarsForwardMap::mirrorHorizontal(float) {}
 void StarWarsForwardMap::mirrorVertical(float) {}
 void StarWarsForwardMap::enforceWarpContinuity() {}
 
-VectorField& StarWarsForwardMap::getForwardMap() { return m_forward; }
-const VectorField& StarWarsForwardMap::getForwardMap() const { return m_forward; }
-VectorField& StarWarsForwardMap::getReverseMap() { return m_reverse; }
-const VectorField& StarWarsForwardMap::getReverseMap() const { return m_reverse; }
+VectorField& StarWarsForwardMap::getForwardMap() {
+    return m_forward;
+}
+const VectorField& StarWarsForwardMap::getForwardMap() const {
+    return m_forward;
+}
+VectorField& StarWarsForwardMap::getReverseMap() {
+    return m_reverse;
+}
+const VectorField& StarWarsForwardMap::getReverseMap() const {
+    return m_reverse;
+}
 
 void StarWarsForwardMap::toXml(std::wostream& out, int, bool, const std::wstring&, bool) const {
     out << m_forward.toXml();
@@ -122,8 +139,7 @@ void StarWarsForwardMap::build(const xercesc::DOMNode*, const Point<int, 2>& res
 }
 
 StarWarsMeshProxy::StarWarsMeshProxy(int width, int height, float widthScaleTarget, float topOffset)
-    : m_forward(width, height, widthScaleTarget, topOffset),
-      m_reverse(width, height, widthScaleTarget, topOffset),
+    : m_forward(width, height, widthScaleTarget, topOffset), m_reverse(width, height, widthScaleTarget, topOffset),
       m_name(kCrawlName) {}
 
 // The base holds nothing to copy.

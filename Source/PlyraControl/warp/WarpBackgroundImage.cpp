@@ -14,7 +14,7 @@ bool isXmlSpace(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
 }
 
-} // namespace
+}  // namespace
 
 WarpBackgroundImage::WarpBackgroundImage(const std::wstring& name, const std::string& imageText, int width, int height)
     : m_name(name), m_imageText(imageText), m_height(height), m_width(width) {}

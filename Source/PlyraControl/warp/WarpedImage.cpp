@@ -6,8 +6,7 @@
 #include <cmath>
 
 WarpedImage::WarpedImage(MeshProxy* proxy, GrayscaleImage* source)
-    : NonIterativeImage(source ? source->getHSize() : 0, source ? source->getVSize() : 0),
-      m_proxy(proxy),
+    : NonIterativeImage(source ? source->getHSize() : 0, source ? source->getVSize() : 0), m_proxy(proxy),
       m_source(source) {}
 
 WarpedImage::~WarpedImage() {

@@ -32,7 +32,7 @@ BUPolyline make(const Ids& ids, bool closed = false) {
     return polyline;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BUPolyline, ListConstructorStopsAtTheFirstRepeat) {
     struct Case {
@@ -198,8 +198,7 @@ TEST(BUPolyline, RemoveSegmentOpensOrSplits) {
 }
 
 TEST(BUPolyline, SegmentsIncludeTheClosingOne) {
-    EXPECT_EQ(segments(make({L"a", L"b", L"c"}, true)),
-              (Segments{{L"a", L"b"}, {L"b", L"c"}, {L"c", L"a"}}));
+    EXPECT_EQ(segments(make({L"a", L"b", L"c"}, true)), (Segments{{L"a", L"b"}, {L"b", L"c"}, {L"c", L"a"}}));
     EXPECT_EQ(segments(make({L"a", L"b"})), (Segments{{L"a", L"b"}}));
     const BUPolyline single(L"a");
     EXPECT_TRUE(single.segmentBegin() == single.segmentEnd());
@@ -247,8 +246,8 @@ TEST(PointUIDCreator, NumbersIdentifiersFromTheSharedCounter) {
     EXPECT_EQ(n2, n1 + 1);
     EXPECT_EQ(n3, n1 + 2);
     EXPECT_LE(s1, s3);
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     EXPECT_LE(now - s3, 5);
     (void)s2;
 }

@@ -64,8 +64,9 @@ std::wstring xmlOf(const Blend& blend, bool allGroups = true, int indent = 0, co
 std::wstring edgeBlendsText(int count, int width = 1920) {
     std::wstring text = L"<BlendInfo width='" + std::to_wstring(width) + L"' height='1080'>";
     for (int i = 0; i < count; ++i)
-        text += L"<EdgeBlend sharpness='3' brightness='0.5'><Curve name='white'>0 100 0 1 100 1080</Curve>"
-                L"<Curve name='black'>0 10 0 1 10 1080</Curve><Curve name='grey'>0 1 1</Curve></EdgeBlend>";
+        text +=
+            L"<EdgeBlend sharpness='3' brightness='0.5'><Curve name='white'>0 100 0 1 100 1080</Curve>"
+            L"<Curve name='black'>0 10 0 1 10 1080</Curve><Curve name='grey'>0 1 1</Curve></EdgeBlend>";
     return text + L"</BlendInfo>";
 }
 
@@ -78,15 +79,15 @@ std::string readFile(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-} // namespace
+}  // namespace
 
 TEST(BlendXml, DefaultBlendWithAllGroups) {
     FakeBlendOwner set;
     Blend blend(&set, {1920, 1080});
     EXPECT_EQ(xmlOf(blend), kDefaultAllGroups);
     // Indented, the marker is followed by the element's indent and the layout line stays flush left.
-    EXPECT_NE(xmlOf(blend, true, 1).find(
-                  L"</PlanarBottom>\nBlankManualBlend\t<CustomLayoutFile></CustomLayoutFile>\n\t</BlendInfo>\n"),
+    EXPECT_NE(xmlOf(blend, true, 1)
+                  .find(L"</PlanarBottom>\nBlankManualBlend\t<CustomLayoutFile></CustomLayoutFile>\n\t</BlendInfo>\n"),
               std::wstring::npos);
 }
 
@@ -101,13 +102,18 @@ TEST(BlendXml, WritesTheGroupsOfTheCurrentModeAndItsAttributes) {
     };
     const Case cases[] = {
         {BlendModeNone, L"No Blend", {}, {L"Spherical", L"Pose", L"Planar", L"BlankManualBlend", L"CustomLayoutFile"}},
-        {BlendModeSpherical, L"Fields of View", {L"<SphericalFOVBottom>-20</SphericalFOVBottom>"},
+        {BlendModeSpherical,
+         L"Fields of View",
+         {L"<SphericalFOVBottom>-20</SphericalFOVBottom>"},
          {L"Pose", L"Planar", L"BlankManualBlend", L"CustomLayoutFile"}},
         {BlendModePlanar, L"Wallpaper (Simple)", {L"<PlanarLeft>0</PlanarLeft>"}, {L"Spherical", L"Pose", L"Custom"}},
         {BlendModeAdvancedPlanar, L"Wallpaper (Advanced)", {L"<PlanarBottom>1</PlanarBottom>"}, {L"Spherical"}},
         {BlendModeManual, L"Manual", {L"BlankManualBlend"}, {L"Spherical", L"Pose", L"Planar", L"Custom"}},
         {BlendModeBasicCentric, L"Not Set", {}, {L"Spherical", L"Pose", L"Planar", L"Blank", L"Custom"}},
-        {BlendModeCustomPlanar, L"Not Set", {L"<CustomLayoutFile></CustomLayoutFile>\n"}, {L"Spherical", L"Pose", L"Planar"}},
+        {BlendModeCustomPlanar,
+         L"Not Set",
+         {L"<CustomLayoutFile></CustomLayoutFile>\n"},
+         {L"Spherical", L"Pose", L"Planar"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,8 +218,9 @@ TEST(BlendXml, EdgeBlendsNeedBrightnessAndSharpness) {
 
 TEST(BlendXml, EdgeBlendBrightnessMustBePositive) {
     FakeBlendOwner set;
-    ParsedXml xml(L"<BlendInfo><EdgeBlend brightness='0' sharpness='nan'/><EdgeBlend brightness='-1e400' "
-                  L"sharpness='4'/></BlendInfo>");
+    ParsedXml xml(
+        L"<BlendInfo><EdgeBlend brightness='0' sharpness='nan'/><EdgeBlend brightness='-1e400' "
+        L"sharpness='4'/></BlendInfo>");
     Blend blend(&set, xml.element(), {100, 100});
     ASSERT_EQ(blend.getNumEdgeBlends(), 2);
     EXPECT_EQ(blend.getEdgeBlend(0)->getBrightness(), 1.0);
@@ -235,8 +242,9 @@ TEST(BlendXml, CurvesAreScaledFromTheWrittenWidth) {
         EXPECT_EQ(edge->getSharpness(), 3.0);
         EXPECT_EQ(edge->getBrightness(), 0.5);
     }
-    ParsedXml noWidth(L"<BlendInfo><EdgeBlend sharpness='2' brightness='1'><Curve name='black'>0 5 0</Curve>"
-                      L"</EdgeBlend></BlendInfo>");
+    ParsedXml noWidth(
+        L"<BlendInfo><EdgeBlend sharpness='2' brightness='1'><Curve name='black'>0 5 0</Curve>"
+        L"</EdgeBlend></BlendInfo>");
     Blend blend(&set, noWidth.element(), {1920, 1080});
     EXPECT_EQ(blend.getEdgeBlend(0)->getBlackCtrlPts()[0]->x, 5);
 }
@@ -260,13 +268,15 @@ TEST(BlendXml, SetBlendReplacesOrAddsEdgeBlendsByMode) {
     EXPECT_EQ(blend.getNumEdgeBlends(), 4);
 
     // The element may be the first child of the document element.
-    ASSERT_TRUE(blend.setBlend(L"<Clip><BlendInfo><PlanarRight>0.75</PlanarRight></BlendInfo></Clip>", BlendModePlanar));
+    ASSERT_TRUE(
+        blend.setBlend(L"<Clip><BlendInfo><PlanarRight>0.75</PlanarRight></BlendInfo></Clip>", BlendModePlanar));
     EXPECT_EQ(blend.getPlanarBlendPosition().right, 0.75);
     EXPECT_EQ(blend.getNumEdgeBlends(), 4);
 
     const std::wstring before = xmlOf(blend);
-    for (const wchar_t* text : {L"<BlendInfo>", L"<Other><PlanarRight>0.5</PlanarRight></Other>",
-                                L"<!DOCTYPE b [<!ENTITY x '0.5'>]><BlendInfo><PlanarRight>&x;</PlanarRight></BlendInfo>"}) {
+    for (const wchar_t* text :
+         {L"<BlendInfo>", L"<Other><PlanarRight>0.5</PlanarRight></Other>",
+          L"<!DOCTYPE b [<!ENTITY x '0.5'>]><BlendInfo><PlanarRight>&x;</PlanarRight></BlendInfo>"}) {
         EXPECT_FALSE(blend.setBlend(text, BlendModeManual)) << text;
         EXPECT_EQ(xmlOf(blend), before);
     }
@@ -274,8 +284,12 @@ TEST(BlendXml, SetBlendReplacesOrAddsEdgeBlendsByMode) {
 
 TEST(BlendXml, ConstructorsReportMissingInput) {
     FakeBlendOwner set;
-    for (auto make : {+[](FakeBlendOwner* s) { Blend(s, static_cast<const xercesc::DOMNode*>(nullptr), {10, 10}); },
-                      +[](FakeBlendOwner* s) { Blend(s, std::string("not xml"), {10, 10}); }}) {
+    for (auto make : {+[](FakeBlendOwner* s) {
+                          Blend(s, static_cast<const xercesc::DOMNode*>(nullptr), {10, 10});
+                      },
+                      +[](FakeBlendOwner* s) {
+                          Blend(s, std::string("not xml"), {10, 10});
+                      }}) {
         try {
             make(&set);
             ADD_FAILURE();
@@ -283,8 +297,9 @@ TEST(BlendXml, ConstructorsReportMissingInput) {
             EXPECT_EQ(e.getMessage(), L"Failed to parse xml into blend");
         }
     }
-    Blend fromText(&set, std::string("<BlendInfo><SphericalFOVLeft>-45</SphericalFOVLeft><Unknown/>"
-                                     "<SphericalFOVLeft>-60</SphericalFOVLeft></BlendInfo>"),
+    Blend fromText(&set,
+                   std::string("<BlendInfo><SphericalFOVLeft>-45</SphericalFOVLeft><Unknown/>"
+                               "<SphericalFOVLeft>-60</SphericalFOVLeft></BlendInfo>"),
                    {10, 10});
     EXPECT_NEAR(fromText.getSphericalBlendExtents().getLeftFov(), -60 * 0.017453292519943295, 1e-12);
     EXPECT_NEAR(fromText.getSphericalBlendExtents().getRightFov(), 0.5235987755982988, 1e-15);
@@ -322,7 +337,8 @@ TEST(Blend, CopiesAreDeepAndAssignmentsShareTheModels) {
     EXPECT_EQ(xmlOf(copy), xmlOf(blend));
     EXPECT_NE(copy.getEdgeBlend(0), blend.getEdgeBlend(0));
     EXPECT_NE(copy.getPoseBlendProjectionModel(), blend.getPoseBlendProjectionModel());
-    EXPECT_TRUE(copy.getPoseBlendProjectionModel()->getViewport() == blend.getPoseBlendProjectionModel()->getViewport());
+    EXPECT_TRUE(copy.getPoseBlendProjectionModel()->getViewport() ==
+                blend.getPoseBlendProjectionModel()->getViewport());
     EXPECT_NE(copy.getCustomPlanarScreenToChannelMap(), blend.getCustomPlanarScreenToChannelMap());
 
     Blend assigned(nullptr, {1, 1});
@@ -366,7 +382,8 @@ TEST(BlendLayout, ResolvesAPerDocumentCopyOfTheLayout) {
 
     // A set name cannot reach another folder, nor can the stored name.
     set.name = L"../../up/and away";
-    EXPECT_EQ(blend.resolveCustomLayoutFileNames(document, L"../../../etc/layout.obj"), L"Dome 1_.._.._up_and_away.obj");
+    EXPECT_EQ(blend.resolveCustomLayoutFileNames(document, L"../../../etc/layout.obj"),
+              L"Dome 1_.._.._up_and_away.obj");
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "Dome 1_.._.._up_and_away.obj"));
     std::size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
@@ -395,7 +412,8 @@ TEST(BlendLayout, ReadingALayoutLoadsTheDocumentsCopy) {
     EXPECT_EQ(map->getFilename(), (folder.path() / "wall_Left_Proj.obj").wstring());
     EXPECT_TRUE(map->getLayout().isValid());
     set.mode = BlendModeCustomPlanar;
-    EXPECT_EQ(xmlOf(blend, false), L"<BlendInfo>\n<CustomLayoutFile>wall_Left_Proj.obj</CustomLayoutFile>\n</BlendInfo>\n");
+    EXPECT_EQ(xmlOf(blend, false),
+              L"<BlendInfo>\n<CustomLayoutFile>wall_Left_Proj.obj</CustomLayoutFile>\n</BlendInfo>\n");
     // The parsed text now names the resolved file.
     EXPECT_EQ(Common::Xml::toWString(xml.element()->getFirstChild()->getFirstChild()->getNodeValue()),
               L"wall_Left_Proj.obj");
@@ -453,8 +471,8 @@ TEST(BlendImage, ModesWithoutCalculationGiveConstantOrEdgeImages) {
 TEST(BlendImage, CalculatedModesAreNotAnsweredWithAPretendImage) {
     FakeBlendOwner set;
     Blend blend(&set, {64, 48});
-    for (BlendMode mode : {BlendModeSpherical, BlendModePlanar, BlendModeAdvancedPlanar, BlendModeBasicCentric,
-                           BlendModeCustomPlanar}) {
+    for (BlendMode mode :
+         {BlendModeSpherical, BlendModePlanar, BlendModeAdvancedPlanar, BlendModeBasicCentric, BlendModeCustomPlanar}) {
         set.mode = mode;
         EXPECT_THROW(blend.getBlendImageAdapter(true), HalvaneException) << mode;
         EXPECT_THROW(blend.createProxy("p"), HalvaneException) << mode;

@@ -55,15 +55,15 @@ BrightnessUniformity emptyMap(int w = 100, int h = 100) {
     return map;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BrightnessUniformity, NewMapHasTheBorderRingAndNineInnerPoints) {
     BrightnessUniformity map(Point<int, 2>{1920, 1080});
-    const std::vector<P> expected = {
-        {0, 0},       {480, 0},     {960, 0},     {1440, 0},    {1920, 0},   {1920, 270},  {1920, 540},
-        {1920, 810},  {1920, 1080}, {1440, 1080}, {960, 1080},  {480, 1080}, {0, 1080},    {0, 810},
-        {0, 540},     {0, 270},     {480, 270},   {480, 540},   {480, 810},  {960, 270},   {960, 540},
-        {960, 810},   {1440, 270},  {1440, 540},  {1440, 810}};
+    const std::vector<P> expected = {{0, 0},      {480, 0},    {960, 0},    {1440, 0},    {1920, 0},
+                                     {1920, 270}, {1920, 540}, {1920, 810}, {1920, 1080}, {1440, 1080},
+                                     {960, 1080}, {480, 1080}, {0, 1080},   {0, 810},     {0, 540},
+                                     {0, 270},    {480, 270},  {480, 540},  {480, 810},   {960, 270},
+                                     {960, 540},  {960, 810},  {1440, 270}, {1440, 540},  {1440, 810}};
     EXPECT_EQ(positions(map), expected);
     EXPECT_EQ(indexes(map).back(), 24);
     ASSERT_EQ(map.getNumPolylines(), 10u);

@@ -28,11 +28,12 @@ void expectSameReadsFromManyThreads(const GrayscaleImage& image) {
     });
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            ASSERT_EQ(parallel[static_cast<std::size_t>(y * kWidth + x)], image.getLatticeValue(x * 8.0f + 4, y * 8.0f + 4))
+            ASSERT_EQ(parallel[static_cast<std::size_t>(y * kWidth + x)],
+                      image.getLatticeValue(x * 8.0f + 4, y * 8.0f + 4))
                 << x << "," << y;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ConcurrentReads, EdgeAndGroupImages) {
     std::vector<GrayscaleImage*> images;
@@ -74,7 +75,9 @@ TEST(ConcurrentReads, ConstraintQueries) {
         points.push_back({coordinate(random), coordinate(random), double(i)});
     BlendConstraintMap map(500, 500, points, false, 0);
     std::vector<double> parallel(500);
-    Common::parallelFor(0, 500, [&](int i) { parallel[static_cast<std::size_t>(i)] = map.getNearestConstraintValue({double(i), 250.0 + i % 7}, 40); });
+    Common::parallelFor(0, 500, [&](int i) {
+        parallel[static_cast<std::size_t>(i)] = map.getNearestConstraintValue({double(i), 250.0 + i % 7}, 40);
+    });
     for (int i = 0; i < 500; ++i)
         ASSERT_EQ(parallel[static_cast<std::size_t>(i)], map.getNearestConstraintValue({double(i), 250.0 + i % 7}, 40));
 }

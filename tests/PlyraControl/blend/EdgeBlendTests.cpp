@@ -17,7 +17,7 @@ std::vector<P> values(const std::vector<P*>& points) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EdgeBlend, StartsAsABandAlongTheLeftEdge) {
     EdgeBlend blend(1920, 1080);
@@ -40,7 +40,9 @@ TEST(EdgeBlend, InitialCurvesFollowTheNearestEdge) {
         std::vector<P> white;
     };
     const Case cases[] = {
-        {{960, 1000}, {5, 2}, {{0, 1080}, {480, 1080}, {960, 1080}, {1440, 1080}, {1920, 1080}},
+        {{960, 1000},
+         {5, 2},
+         {{0, 1080}, {480, 1080}, {960, 1080}, {1440, 1080}, {1920, 1080}},
          {{0, 810}, {480, 810}, {960, 810}, {1440, 810}, {1920, 810}}},
         {{960, 10}, {1, 9}, {{0, 0}, {1920, 0}}, {{0, 270}, {1920, 270}}},
         {{1900, 540}, {9, 3}, {{1920, 0}, {1920, 540}, {1920, 1080}}, {{1440, 0}, {1440, 540}, {1440, 1080}}},
@@ -61,9 +63,8 @@ TEST(EdgeBlend, DropOffFollowsBrightnessAndSharpness) {
         double brightness, sharpness, x, expected;
     };
     const Case cases[] = {
-        {1, 2, 0, 0}, {1, 2, 0.25, 0.125}, {1, 2, 0.5, 0.5}, {1, 2, 0.75, 0.875}, {1, 2, 1, 1},
-        {2, 2, 0.5, 0.8046875},
-        {1, 4, 0.1, 0}, {1, 4, 0.9, 1},    // the steep S-curve overshoots and is clamped
+        {1, 2, 0, 0},           {1, 2, 0.25, 0.125}, {1, 2, 0.5, 0.5}, {1, 2, 0.75, 0.875}, {1, 2, 1, 1},
+        {2, 2, 0.5, 0.8046875}, {1, 4, 0.1, 0},      {1, 4, 0.9, 1},  // the steep S-curve overshoots and is clamped
     };
     for (const Case& c : cases) {
         EdgeBlend blend(100, 100);
@@ -145,7 +146,7 @@ TEST(EdgeBlend, AddPointSnapsToTheNearestSampleWhenNotPlaced) {
     ASSERT_TRUE(snapped);
     EXPECT_EQ(other.getCurve(snapped), EdgeBlend::WhiteCurve);
     EXPECT_NEAR(snapped->x, 480, 1e-9);
-    EXPECT_NEAR(snapped->y, 302.4, 1e-9);  // t = 0.28 on the white curve, y = 1080 t
+    EXPECT_NEAR(snapped->y, 302.4, 1e-9);                                  // t = 0.28 on the white curve, y = 1080 t
     EXPECT_NEAR(other.getClosestPointOnEdge({-7, 1000}).y, 1004.4, 1e-9);  // t = 0.93
     EXPECT_EQ(other.getClosestPointOnEdge({-7, 1000}).x, 0);
 
@@ -176,8 +177,8 @@ TEST(EdgeImage, DefaultBandRisesAcrossTheQuarterWidth) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getHSize(), 1920);
     EXPECT_EQ(image->getVSize(), 1080);
-    const std::pair<float, float> along[] = {{-10, 0}, {0, 0}, {120, 0.125f}, {240, 0.5f}, {360, 0.875f},
-                                             {480, 1}, {481, 1}, {1919, 1}};
+    const std::pair<float, float> along[] = {{-10, 0},      {0, 0},   {120, 0.125f}, {240, 0.5f},
+                                             {360, 0.875f}, {480, 1}, {481, 1},      {1919, 1}};
     for (float y : {0.0f, 1.0f, 333.3f, 540.0f, 1079.0f}) {
         for (const auto& [x, expected] : along)
             EXPECT_NEAR(image->getLatticeValue(x, y), expected, 2e-6f) << x << "," << y;
@@ -190,17 +191,19 @@ TEST(EdgeImage, BandsAlongEveryEdgeHaveTheirDarkSideOutside) {
         P dark, middle, full;
     };
     const Case cases[] = {
-        {{960, 10}, {960, -1}, {960, 135}, {960, 270}},     // top: black on y = 0, white on y = 270
-        {{960, 1070}, {960, 1081}, {960, 945}, {960, 810}},  // bottom
+        {{960, 10}, {960, -1}, {960, 135}, {960, 270}},        // top: black on y = 0, white on y = 270
+        {{960, 1070}, {960, 1081}, {960, 945}, {960, 810}},    // bottom
         {{1910, 540}, {1921, 540}, {1680, 540}, {1440, 540}},  // right
-        {{10, 540}, {-1, 540}, {240, 540}, {480, 540}},      // left
+        {{10, 540}, {-1, 540}, {240, 540}, {480, 540}},        // left
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.start.x << "," << c.start.y);
         EdgeBlend blend(1920, 1080);
         blend.setInitialCurves(c.start, {3, 3});
         auto image = blend.createImage();
-        auto value = [&](const P& p) { return image->getLatticeValue(static_cast<float>(p.x), static_cast<float>(p.y)); };
+        auto value = [&](const P& p) {
+            return image->getLatticeValue(static_cast<float>(p.x), static_cast<float>(p.y));
+        };
         EXPECT_EQ(value(c.dark), 0.0f);
         EXPECT_NEAR(value(c.middle), 0.5f, 2e-6f);
         EXPECT_NEAR(value(c.full), 1.0f, 2e-6f);
@@ -221,7 +224,7 @@ TEST(EdgeImage, UsesTheDropOffOfItsSnapshot) {
 
 TEST(EdgeImage, CurvedBandsStayWithinZeroAndOne) {
     EdgeBlend blend(800, 600);
-    blend.getBlackCurve()->getPos(1)->x = 60;   // bow the band inwards
+    blend.getBlackCurve()->getPos(1)->x = 60;  // bow the band inwards
     blend.getWhiteCurve()->getPos(1)->x = 320;
     auto image = blend.createImage();
     float previous = -1;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-using PlyraMasking::MaskCurve;
 using BlendTest::ParsedXml;
+using PlyraMasking::MaskCurve;
 
 namespace {
 
@@ -16,7 +16,7 @@ void expectNear(const P& actual, const P& expected, double tolerance = 1e-9) {
     EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
 
-} // namespace
+}  // namespace
 
 TEST(MaskCurve, EvaluatesEmptyAndSinglePointCurves) {
     MaskCurve empty;
@@ -221,11 +221,7 @@ TEST(MaskCurveXml, NextXmlTokenSkipsRunsOfBlanks) {
         std::wstring rest;
     };
     const Case cases[] = {
-        {L"  12 \t 7", L"12", L"7"},
-        {L" \n ", L"", L""},
-        {L"", L"", L""},
-        {L"a", L"a", L""},
-        {L"\r\na\r\n", L"a", L""},
+        {L"  12 \t 7", L"12", L"7"}, {L" \n ", L"", L""}, {L"", L"", L""}, {L"a", L"a", L""}, {L"\r\na\r\n", L"a", L""},
     };
     for (Case c : cases) {
         std::wstring text = c.text;

@@ -35,7 +35,7 @@ void expectImage(const GrayscaleImage& image, float (*expected)(int, int)) {
             ASSERT_FLOAT_EQ(image.getLatticeValue(x + 0.5f, y + 0.5f), expected(x, y)) << x << "," << y;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MaskXml, DefaultMaskWritesTheFourEdgeCurves) {
     EXPECT_EQ(xmlOf(defaultMask()), kDefaultMask1920);
@@ -46,13 +46,15 @@ TEST(MaskXml, WritesSizeVersionInvertedAndTheTagOfItsType) {
     mask.setInverted(true);
     EXPECT_EQ(xmlOf(mask, 1, L"2.10", true),
               L"\t<BlendMask width='4' height='2' version='2.10'>\n\t\t<Inverted value=\"true\" />\n\t</BlendMask>\n");
-    EXPECT_EQ(xmlOf(mask, 0, L"<&>", true),
-              L"<BlendMask width='4' height='2' version='&lt;&amp;&gt;'>\n\t<Inverted value=\"true\" />\n</BlendMask>\n");
+    EXPECT_EQ(
+        xmlOf(mask, 0, L"<&>", true),
+        L"<BlendMask width='4' height='2' version='&lt;&amp;&gt;'>\n\t<Inverted value=\"true\" />\n</BlendMask>\n");
 
-    const std::pair<Mask::Type, const wchar_t*> tags[] = {
-        {Mask::ProjectorMask, L"Mask"}, {Mask::BlendMask, L"BlendMask"},
-        {Mask::MapperMask, L"MapperMask"}, {Mask::ScreenMask, L"ScreenMask"},
-        {static_cast<Mask::Type>(7), L"UnknownMaskType"}};
+    const std::pair<Mask::Type, const wchar_t*> tags[] = {{Mask::ProjectorMask, L"Mask"},
+                                                          {Mask::BlendMask, L"BlendMask"},
+                                                          {Mask::MapperMask, L"MapperMask"},
+                                                          {Mask::ScreenMask, L"ScreenMask"},
+                                                          {static_cast<Mask::Type>(7), L"UnknownMaskType"}};
     for (const auto& [type, tag] : tags) {
         mask.setType(type);
         EXPECT_EQ(mask.getTag(), tag);
@@ -119,10 +121,13 @@ TEST(MaskXml, ConstructorsReportMissingOrUnparsableElements) {
             EXPECT_EQ(e.getMessage(), L"Failed to parse xml into mask");
         }
     };
-    expectParseError([] { Mask(nullptr, static_cast<const xercesc::DOMNode*>(nullptr), {10, 10}, Mask::ProjectorMask); });
+    expectParseError([] {
+        Mask(nullptr, static_cast<const xercesc::DOMNode*>(nullptr), {10, 10}, Mask::ProjectorMask);
+    });
     expectParseError([] { Mask(nullptr, std::string("<Mask>"), {10, 10}, Mask::ProjectorMask); });
-    Mask fromText(nullptr, std::string("<ScreenMask width='20' height='20'><Inverted value='YES'/>"
-                                       "<Curve>0 20 10</Curve></ScreenMask>"),
+    Mask fromText(nullptr,
+                  std::string("<ScreenMask width='20' height='20'><Inverted value='YES'/>"
+                              "<Curve>0 20 10</Curve></ScreenMask>"),
                   {10, 10}, Mask::ScreenMask);
     EXPECT_TRUE(fromText.getInverted());
     EXPECT_EQ(fromText.getCtrlPts()[0]->x, 10);
@@ -147,7 +152,7 @@ TEST(Mask, DefaultOutlineIsTheImageRectangleAndEmpty) {
     ASSERT_EQ(mask.getNumCurves(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(mask.getCurve(i)->getNextCurve(), mask.getCurve((i + 1) % 4));
-    const Point<double, 2> expected[] = {{0, 0}, {960, 0}, {1920, 0}, {1920, 540},
+    const Point<double, 2> expected[] = {{0, 0},       {960, 0},    {1920, 0}, {1920, 540},
                                          {1920, 1080}, {960, 1080}, {0, 1080}, {0, 540}};
     const auto points = mask.getCtrlPts();
     ASSERT_EQ(points.size(), 8u);
@@ -165,7 +170,7 @@ TEST(Mask, EmptinessFollowsThePoints) {
     EXPECT_FALSE(noCurves.isEmptyMask());
 
     Mask beyond = defaultMask(10, 10);
-    beyond.getCtrlPts()[0]->x = -5;   // further out than the edge still hides nothing
+    beyond.getCtrlPts()[0]->x = -5;  // further out than the edge still hides nothing
     beyond.getCtrlPts()[2]->x = 15;
     EXPECT_TRUE(beyond.isEmptyMask());
 
@@ -184,8 +189,8 @@ TEST(Mask, ImagesOfEmptyMasksAreConstant) {
         bool inverted;
         float value;
     };
-    for (const Case c : {Case{true, false, 1.0f}, Case{true, true, 0.0f}, Case{false, false, 1.0f},
-                         Case{false, true, 0.0f}}) {
+    for (const Case c :
+         {Case{true, false, 1.0f}, Case{true, true, 0.0f}, Case{false, false, 1.0f}, Case{false, true, 0.0f}}) {
         Mask mask(nullptr, {8, 6}, c.withOutline, Mask::ProjectorMask);
         mask.setInverted(c.inverted);
         auto image = mask.getGrayscaleImage();
@@ -222,8 +227,8 @@ TEST(Mask, AddPointOutsideTheCurveRangeSnapsToTheOutline) {
 TEST(Mask, CornersAreCuspsAndFindTheirParameterOnTheOwningCurve) {
     Mask mask = defaultMask(100, 100);
     const auto points = mask.getCtrlPts();
-    EXPECT_TRUE(mask.isPointACusp(points[2]));   // first point of the right edge
-    EXPECT_FALSE(mask.isPointACusp(points[3]));  // its middle point
+    EXPECT_TRUE(mask.isPointACusp(points[2]));       // first point of the right edge
+    EXPECT_FALSE(mask.isPointACusp(points[3]));      // its middle point
     EXPECT_TRUE(mask.isPointOnCurve(points[2], 0));  // closes the top edge
     EXPECT_EQ(mask.getTForPoint(points[2]), 0.0);
     EXPECT_EQ(mask.getTForPoint(points[3]), 0.5);

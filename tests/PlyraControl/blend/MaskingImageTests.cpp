@@ -23,7 +23,7 @@ float at(const MaskingImage& image, int x, int y) {
     return image.getLatticeValue(x + 0.5f, y + 0.5f);
 }
 
-} // namespace
+}  // namespace
 
 TEST(MaskingImage, SquareGivesOneInsideAndZeroOutside) {
     for (bool inverted : {false, true}) {

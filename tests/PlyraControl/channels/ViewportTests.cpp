@@ -22,7 +22,7 @@ Frustum symmetric(int width = 1920, int height = 1200, Point<double, 3> orientat
     return Frustum({0, 0, 0}, orientation, -30 * kDegree, 30 * kDegree, 20 * kDegree, -20 * kDegree, width, height);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Viewport, DefaultMapsTheLocalFrameOntoTheWorld) {
     const Viewport viewport;

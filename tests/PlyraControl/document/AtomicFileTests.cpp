@@ -8,8 +8,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
-using PlyraControlTest::TempDir;
 using PlyraControlTest::readFile;
+using PlyraControlTest::TempDir;
 using PlyraControlTest::writeFile;
 
 namespace {
@@ -30,7 +30,7 @@ bool failsWithFileError(const std::string& path, const std::string& bytes) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 TEST(AtomicFile, ReplacesTheFileAndKeepsItsPermissions) {
     const TempDir dir;
@@ -48,8 +48,7 @@ TEST(AtomicFile, AFolderThatCannotBeWrittenLeavesTheOldFile) {
     const TempDir dir;
     const auto path = dir / "show.plyrax";
     writeFile(path, "old content");
-    PlyraControlTest::expectWithoutWriteAccess(dir.path(),
-                                               [&] {
+    PlyraControlTest::expectWithoutWriteAccess(dir.path(), [&] {
         return failsWithFileError(path.string(), "new content") && readFile(path) == "old content";
     });
     EXPECT_EQ(readFile(path), "old content");

@@ -60,10 +60,11 @@ void readInto(Configuration& configuration, const std::wstring& element, bool pr
 
 std::wstring configurationElement(const std::wstring& blendChildren, const std::wstring& more = L"") {
     return L"<Configuration Name=\"Show\" WarpLocation=\"1\" BlendLocation=\"2\" BlackLevelLocation=\"3\">"
-           L"<Blend>" + blendChildren + L"</Blend>" + more + L"</Configuration>";
+           L"<Blend>" +
+           blendChildren + L"</Blend>" + more + L"</Configuration>";
 }
 
-} // namespace
+}  // namespace
 
 TEST(Configuration, StartsWithTheDefaultsAndResetKeepsWhatTheUserSetUp) {
     Configuration configuration;
@@ -208,8 +209,8 @@ TEST(Configuration, AnOverlapThatLeavesNoTileSizeIsHeldBelowItsBound) {
     configuration.addSet(newSet(L"M", {1, 0}));
     configuration.addSet(newSet(L"R", {2, 0}));
     configuration.setBlendMode(BlendModePlanar);
-    for (const double overlap : {150.0, 400.0, std::numeric_limits<double>::infinity(),
-                                 std::numeric_limits<double>::quiet_NaN()}) {
+    for (const double overlap :
+         {150.0, 400.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         SCOPED_TRACE(overlap);
         capture.clear();
         configuration.setPlanarHOverlapPercent(overlap);
@@ -292,7 +293,8 @@ TEST(Configuration, WritesTheBlendBlockAndReadsItBack) {
     configuration.setBlendUndershootCompensation(33);
     configuration.setBlendEdgeResampling(true);
     const std::wstring expected =
-        L"<Configuration Name=\"Show &amp; &lt;Tell&gt;\" WarpLocation=\"1\" BlendLocation=\"2\" BlackLevelLocation=\"-2\">\n"
+        L"<Configuration Name=\"Show &amp; &lt;Tell&gt;\" WarpLocation=\"1\" BlendLocation=\"2\" "
+        L"BlackLevelLocation=\"-2\">\n"
         L"    <AuthorAttributes>\n"
         L"        <Author>Ann &amp; Bob &lt;ab@example.org&gt;</Author>\n"
         L"        <BlendModeWhenFileCreated>planar</BlendModeWhenFileCreated>\n"
@@ -332,16 +334,16 @@ TEST(Configuration, ReadsBlendParametersLeniently) {
     const Case cases[] = {
         {"letter case of the mode", L"<Mode>PLANAR</Mode>", BlendModePlanar, 10.0, true, 40, false},
         {"unknown mode", L"<Mode>wallpaper</Mode>", BlendModeNone, 10.0, true, 40, false},
-        {"single precision", L"<PlanarHOverlap>12.3</PlanarHOverlap>", BlendModeNone, static_cast<float>(12.3), true, 40,
-         false},
-        {"not quite one", L"<UseBlendUndershootCompensation>2</UseBlendUndershootCompensation>", BlendModeNone, 10.0, false,
+        {"single precision", L"<PlanarHOverlap>12.3</PlanarHOverlap>", BlendModeNone, static_cast<float>(12.3), true,
          40, false},
+        {"not quite one", L"<UseBlendUndershootCompensation>2</UseBlendUndershootCompensation>", BlendModeNone, 10.0,
+         false, 40, false},
         {"compensation below one", L"<BlendUndershootCompensation>0</BlendUndershootCompensation>", BlendModeNone, 10.0,
          true, 40, false},
         {"compensation with junk", L"<BlendUndershootCompensation> 25px</BlendUndershootCompensation>", BlendModeNone,
          10.0, true, 25, false},
-        {"boolean words", L"<PoseBlenderIgnoresOcclusions>Yes</PoseBlenderIgnoresOcclusions>", BlendModeNone, 10.0, true,
-         40, true},
+        {"boolean words", L"<PoseBlenderIgnoresOcclusions>Yes</PoseBlenderIgnoresOcclusions>", BlendModeNone, 10.0,
+         true, 40, true},
         {"unknown children", L"<Colour>red</Colour> <PoseBlenderIgnoresOcclusions>maybe</PoseBlenderIgnoresOcclusions>",
          BlendModeNone, 10.0, true, 40, false},
     };
@@ -391,8 +393,9 @@ TEST(Configuration, ReadsAndWritesTheScreenAndSurvivesABadOne) {
     std::wstring broken = text;
     broken.replace(broken.find(L"ClassType=\"") + 11, 0, L"No");
     readInto(bad, broken);
-    EXPECT_TRUE(capture.contains("Caught unknown exception deserializing ScreenGeometry node; expected malformed XML or "
-                                 "incompatible version"));
+    EXPECT_TRUE(
+        capture.contains("Caught unknown exception deserializing ScreenGeometry node; expected malformed XML or "
+                         "incompatible version"));
     EXPECT_FALSE(bad.getScreenGeometryInterface());
     EXPECT_EQ(bad.getSetCount(), 1);  // reading went on
 
@@ -448,7 +451,7 @@ std::wstring configurationWithOddMask(const std::wstring& blendChildren) {
            set.toXml() + L"</Configuration>";
 }
 
-} // namespace
+}  // namespace
 
 TEST(Configuration, OldDocumentsGetTheirMasksCopiedOnce) {
     struct Case {
@@ -475,7 +478,8 @@ TEST(Configuration, OldDocumentsGetTheirMasksCopiedOnce) {
         EXPECT_EQ(maskTextOf(*set->getMapperMask(), L"Mask") == mask, c.mapperMaskCopied);
         EXPECT_EQ(set->getMapperMask()->getTag(), L"MapperMask");
         EXPECT_EQ(configuration.getDeprecatedBlendToMaskEnabled(), c.flagKept);
-        EXPECT_EQ(configuration.toXml().find(L"<BlendToMask_Deprecated>1</BlendToMask_Deprecated>") != std::wstring::npos,
+        EXPECT_EQ(configuration.toXml().find(L"<BlendToMask_Deprecated>1</BlendToMask_Deprecated>") !=
+                      std::wstring::npos,
                   c.flagKept);
     }
     Configuration configuration;

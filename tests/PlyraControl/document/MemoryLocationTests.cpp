@@ -23,9 +23,11 @@ TEST(MemoryLocation, ReadsTheAttributesOfTheConfigurationElement) {
         const wchar_t* name;
     };
     const Case cases[] = {
-        {L"<Configuration Name=\"Show\" WarpLocation=\"3\" BlendLocation=\"4\" BlackLevelLocation=\"5\"/>", 3, 4, 5, L"Show"},
+        {L"<Configuration Name=\"Show\" WarpLocation=\"3\" BlendLocation=\"4\" BlackLevelLocation=\"5\"/>", 3, 4, 5,
+         L"Show"},
         {L"<Configuration Name=\"Show\" WarpLocation=\"3\" BlendLocation=\"4\"/>", 3, 4, -1, L"Show"},
-        {L"<Configuration Name=\"\" WarpLocation=\" -2\" BlendLocation=\"7abc\" BlackLevelLocation=\"x\"/>", -2, 7, 0, L""},
+        {L"<Configuration Name=\"\" WarpLocation=\" -2\" BlendLocation=\"7abc\" BlackLevelLocation=\"x\"/>", -2, 7, 0,
+         L""},
         {L"<Configuration/>", -1, -1, -1, L"Plyra"},  // no attributes at all: the invalid location
     };
     for (const Case& c : cases) {
@@ -62,10 +64,12 @@ TEST(MemoryLocation, WritesTheStartTagWithAnEscapedName) {
 
 TEST(MemoryLocation, TheDisabledSlotCountsAsValidTheInvalidOneDoesNot) {
     const MemoryLocation& disabled = MemoryLocation::kDisableMemoryLocation;
-    EXPECT_TRUE(disabled.isWarpLocationValid() && disabled.isBlendLocationValid() && disabled.isBlackLevelLocationValid());
+    EXPECT_TRUE(disabled.isWarpLocationValid() && disabled.isBlendLocationValid() &&
+                disabled.isBlackLevelLocationValid());
     EXPECT_EQ(disabled.name(), L"Plyra");
     const MemoryLocation& invalid = MemoryLocation::kInvalidMemoryLocation;
-    EXPECT_FALSE(invalid.isWarpLocationValid() || invalid.isBlendLocationValid() || invalid.isBlackLevelLocationValid());
+    EXPECT_FALSE(invalid.isWarpLocationValid() || invalid.isBlendLocationValid() ||
+                 invalid.isBlackLevelLocationValid());
     EXPECT_FALSE(MemoryLocation(0, 0, -1, L"x").isBlackLevelLocationValid());
 }
 

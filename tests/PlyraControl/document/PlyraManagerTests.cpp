@@ -19,16 +19,15 @@
 
 #include <gtest/gtest.h>
 
-
 using PlatformTesting::FakeDevice;
 using PlatformTesting::FakeDeviceManager;
 using PlatformTesting::FakeInterface;
 using PlyraControl::Configuration;
 using PlyraControl::MemoryLocation;
 using PlyraControl::Set;
-using PlyraControlTest::TempDir;
 using PlyraControlTest::parseErrorOf;
 using PlyraControlTest::readFile;
+using PlyraControlTest::TempDir;
 using PlyraControlTest::writeFile;
 
 namespace {
@@ -69,7 +68,7 @@ int kindOf(Call call) {
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PlyraManager, SavesTheExactEmptyDocument) {
     const TempDir dir;
@@ -78,28 +77,29 @@ TEST(PlyraManager, SavesTheExactEmptyDocument) {
     PlyraManager document;
     document.setClock(fixedTime);
     document.save(wide(dir / "x.plyrax"), L"Plyra");
-    EXPECT_EQ(readFile(dir / "x.plyrax"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-              "<!-- If you hand-modify this file, you may want to update the lastModifiedBy and lastModifiedTime fields "
-              "-->\r\n"
-              "<PlyraConfiguration version=\"2.10.0\" build=\"2.11.0.4\" xmlns=\"http://www.halvane.com/warping\" "
-              "lastModifiedTime=\"2024-03-07_09-05-00\" lastModifiedBy=\"Plyra\">\r\n"
-              "\r\n"
-              "    <Configuration Name=\"Plyra\" WarpLocation=\"-1\" BlendLocation=\"-1\" BlackLevelLocation=\"-1\">\r\n"
-              "        <QxrAddress></QxrAddress>\r\n"
-              "        <Blend>\r\n"
-              "            <Mode>none</Mode>\r\n"
-              "            <PlanarHOverlap>10.000000</PlanarHOverlap>\r\n"
-              "            <PlanarVOverlap>10.000000</PlanarVOverlap>\r\n"
-              "            <UseBlendUndershootCompensation>1</UseBlendUndershootCompensation>\r\n"
-              "            <PoseBlenderIgnoresOcclusions>false</PoseBlenderIgnoresOcclusions>\r\n"
-              "            <BlendUndershootCompensation>40</BlendUndershootCompensation>\r\n"
-              "            <BlendEdgeResampling>0</BlendEdgeResampling>\r\n"
-              "        </Blend>\r\n"
-              "    </Configuration>\r\n"
-              "\r\n"
-              "\r\n"
-              "</PlyraConfiguration>");
+    EXPECT_EQ(
+        readFile(dir / "x.plyrax"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<!-- If you hand-modify this file, you may want to update the lastModifiedBy and lastModifiedTime fields "
+        "-->\r\n"
+        "<PlyraConfiguration version=\"2.10.0\" build=\"2.11.0.4\" xmlns=\"http://www.halvane.com/warping\" "
+        "lastModifiedTime=\"2024-03-07_09-05-00\" lastModifiedBy=\"Plyra\">\r\n"
+        "\r\n"
+        "    <Configuration Name=\"Plyra\" WarpLocation=\"-1\" BlendLocation=\"-1\" BlackLevelLocation=\"-1\">\r\n"
+        "        <QxrAddress></QxrAddress>\r\n"
+        "        <Blend>\r\n"
+        "            <Mode>none</Mode>\r\n"
+        "            <PlanarHOverlap>10.000000</PlanarHOverlap>\r\n"
+        "            <PlanarVOverlap>10.000000</PlanarVOverlap>\r\n"
+        "            <UseBlendUndershootCompensation>1</UseBlendUndershootCompensation>\r\n"
+        "            <PoseBlenderIgnoresOcclusions>false</PoseBlenderIgnoresOcclusions>\r\n"
+        "            <BlendUndershootCompensation>40</BlendUndershootCompensation>\r\n"
+        "            <BlendEdgeResampling>0</BlendEdgeResampling>\r\n"
+        "        </Blend>\r\n"
+        "    </Configuration>\r\n"
+        "\r\n"
+        "\r\n"
+        "</PlyraConfiguration>");
     EXPECT_EQ(document.getFilename(), wide(dir / "x.plyrax"));
     EXPECT_EQ(document.getConfiguration()->getFilename(), L"");  // a save does not move the configuration
     EXPECT_EQ(document.getFilenameNoPath(), L"x.plyrax");
@@ -112,15 +112,24 @@ TEST(PlyraManager, LoadsOnlyFilesInsideTheVersionWindow) {
         int kind;  // -1: loads
     };
     const Case cases[] = {
-        {"2.10", 3, -1}, {"2.10.0", 3, -1}, {"2.9", 3, -1}, {"2.0", 3, -1}, {"Rev2.10b", 3, -1},
-        {"2.11", 3, PlyraException::FileVersionTooNew}, {"1.9", 3, PlyraException::FileVersionTooOld},
-        {"2.11", 0, -1}, {"1.9", 0, -1}, {"2.11", 1, -1}, {"1.9", 2, -1}, {"3", 2, PlyraException::FileVersionTooNew},
+        {"2.10", 3, -1},
+        {"2.10.0", 3, -1},
+        {"2.9", 3, -1},
+        {"2.0", 3, -1},
+        {"Rev2.10b", 3, -1},
+        {"2.11", 3, PlyraException::FileVersionTooNew},
+        {"1.9", 3, PlyraException::FileVersionTooOld},
+        {"2.11", 0, -1},
+        {"1.9", 0, -1},
+        {"2.11", 1, -1},
+        {"1.9", 2, -1},
+        {"3", 2, PlyraException::FileVersionTooNew},
     };
     const TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.version << " flags " << c.flags);
-        writeFile(dir / "v.plyrax",
-                  documentText(std::string("version=\"") + c.version + "\"", projectorText("FakeQ6M-1") + kConfiguration));
+        writeFile(dir / "v.plyrax", documentText(std::string("version=\"") + c.version + "\"",
+                                                 projectorText("FakeQ6M-1") + kConfiguration));
         std::unique_ptr<PlyraManager> document;
         EXPECT_EQ(kindOf([&] { document = PlyraManager::load(wide(dir / "v.plyrax"), c.flags); }), c.kind);
         if (c.kind == -1) {
@@ -240,7 +249,8 @@ TEST(PlyraManager, KeepsANamedSceneServiceAndSaysItCannotConnectYet) {
     reread->initializeQXRConnections();
     ASSERT_EQ(capture.entries().size(), 1u);
     EXPECT_EQ(capture.entries()[0].level, "ERROR");
-    EXPECT_TRUE(capture.contains("Unable to establish connection to address wss://scene.example.org:8443/route?a=1&b=2"));
+    EXPECT_TRUE(
+        capture.contains("Unable to establish connection to address wss://scene.example.org:8443/route?a=1&b=2"));
     EXPECT_TRUE(capture.contains("not available"));
     capture.clear();
     PlyraManager().initializeQXRConnections();  // no service named: nothing to say
@@ -286,7 +296,10 @@ TEST(PlyraManager, FileNameHelpers) {
     for (const auto& [path, name] : names)
         EXPECT_EQ(PlyraManager::filename(path), name);
     const std::pair<const wchar_t*, const wchar_t*> extended[] = {
-        {L"a.plyrax", L"a.plyrax"}, {L"a.PLYRAX", L"a.PLYRAX.plyrax"}, {L"a", L"a.plyrax"}, {L"", L".plyrax"},
+        {L"a.plyrax", L"a.plyrax"},
+        {L"a.PLYRAX", L"a.PLYRAX.plyrax"},
+        {L"a", L"a.plyrax"},
+        {L"", L".plyrax"},
     };
     for (const auto& [path, result] : extended)
         EXPECT_EQ(PlyraManager::makePlyraFilename(path), result);
@@ -399,7 +412,7 @@ void loadAndSave(const std::filesystem::path& path, const std::filesystem::path&
     document->save(wide(to), L"Plyra");
 }
 
-} // namespace
+}  // namespace
 
 TEST(PlyraManager, TheExamplesLoadAndSaveToTheSameBytes) {
     const TempDir dir;
@@ -430,7 +443,8 @@ TEST(PlyraManager, OpensIntoATemporaryDeviceManagerThatIsAdoptedAfterwards) {
         sets += Common::wideToUtf8(Set(PlyraProjectorUID(uid), {1920, 1200}, L"S", {3, 3}).toXml());
     writeFile(path, documentText("version=\"2.10\"", projectorText("FakeQ6M-1") + projectorText("FakeQ6M-2") +
                                                          "<Configuration Name=\"a\" WarpLocation=\"1\" "
-                                                         "BlendLocation=\"1\">" + sets + "</Configuration>"));
+                                                         "BlendLocation=\"1\">" +
+                                                         sets + "</Configuration>"));
     FakeDeviceManager global;
     global.install();
     std::unique_ptr<IDeviceManager> temporary(DeviceManager::getTemporaryInstance());

@@ -52,7 +52,7 @@ std::unique_ptr<Set> readSet(const std::wstring& text) {
     return std::make_unique<Set>(xml.root(), nullptr, L"/shows/wall.plyrax");
 }
 
-} // namespace
+}  // namespace
 
 TEST(Set, ANewSetHasEveryPartAtItsDefault) {
     const Set set(PlyraProjectorUID(L"P1"), kSize, L"Left", {4, 3});
@@ -136,10 +136,9 @@ TEST(Set, ReadingFillsWhatTheElementLacksOrFails) {
     std::wstring nameless = full;
     nameless.replace(nameless.find(L"<WarpBackgroundImage Name=\"Floor\"/>"), 35, L"<WarpBackgroundImage/>");
     EXPECT_EQ(parseErrorOf([&] { readSet(nameless); }), L"Warp background image not specified");
-    for (const auto& [attribute, message] : {std::pair(L"ProjectorUID", L"Set missing ProjectorUID"),
-                                             std::pair(L"Width", L"Set Width not specified"),
-                                             std::pair(L"Height", L"Set Height not specified"),
-                                             std::pair(L"Name", L"Set missing Name")}) {
+    for (const auto& [attribute, message] :
+         {std::pair(L"ProjectorUID", L"Set missing ProjectorUID"), std::pair(L"Width", L"Set Width not specified"),
+          std::pair(L"Height", L"Set Height not specified"), std::pair(L"Name", L"Set missing Name")}) {
         std::wstring lacking = full;
         lacking.replace(lacking.find(std::wstring(L" ") + attribute + L"=\""), 1, L" x");
         EXPECT_EQ(parseErrorOf([&] { readSet(lacking); }), message);
@@ -172,7 +171,8 @@ TEST(Set, TheLastWarpOfTheElementWins) {
 
 TEST(Set, CopiesTheMaskIntoAnotherRole) {
     Set set(PlyraProjectorUID(L"P"), {640, 480}, L"n", {3, 3});
-    set.setMask(new Mask(&set, Point<int, 2>{640, 480}, false, Mask::ProjectorMask));  // an empty mask, unlike the others
+    set.setMask(
+        new Mask(&set, Point<int, 2>{640, 480}, false, Mask::ProjectorMask));  // an empty mask, unlike the others
     const std::wstring mask = maskText(*set.getMask());
     const Mask* blendMaskBefore = set.getBlendMask();
     set.copyMaskToMapperMask();

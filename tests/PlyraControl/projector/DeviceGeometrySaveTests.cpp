@@ -96,7 +96,7 @@ PlyraControl::SaveProgressSleep notingSleep(FakeDevice& device) {
     };
 }
 
-} // namespace
+}  // namespace
 
 TEST(DeviceGeometrySave, ADeviceNeedsASaveWhenItCanStoreAndHoldsUnstoredGeometry) {
     struct Case {
@@ -111,7 +111,10 @@ TEST(DeviceGeometrySave, ADeviceNeedsASaveWhenItCanStoreAndHoldsUnstoredGeometry
         {"warp not stored", {{100}, {0}}, true, true, {kPower, kCanSaveOn, kBlendProgress, kWarpProgress}},
         {"both stored", {{100}, {100}}, true, false, {kPower, kCanSaveOn, kBlendProgress, kWarpProgress}},
         {"storing", {{50}, {50}}, true, false, {kPower, kCanSaveOn, kBlendProgress, kWarpProgress}},
-        {"cannot store in standby", {{0}, {0}, false, D2::Standby}, true, false,
+        {"cannot store in standby",
+         {{0}, {0}, false, D2::Standby},
+         true,
+         false,
          {kPower, L"Cmd::Geometry::GetWithParameterCanSaveInPowerState(2)"}},
         {"no warp progress command", {{0}, {0}}, false, false, {}},
     };
@@ -138,7 +141,8 @@ TEST(DeviceGeometrySave, TheListIsAskedInOrderUntilOneNeedsASave) {
     SaveDevice silent(L"D", {});
     silent.device.command<D2::GetEPowerState>().reset();
     silent.device.command<D2::GetEPowerState>().withoutResult();
-    EXPECT_THROW(PlyraControl::needCallGeometrySave(listOf({&silent.device})), D2::Exceptions::CmdResultNotAvailableException);
+    EXPECT_THROW(PlyraControl::needCallGeometrySave(listOf({&silent.device})),
+                 D2::Exceptions::CmdResultNotAvailableException);
 }
 
 TEST(DeviceGeometrySave, EachDeviceStoresWarpThenBlend) {

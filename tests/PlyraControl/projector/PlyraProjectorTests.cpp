@@ -34,7 +34,8 @@ const std::wstring kDeviceChild =
 
 // A description the fake type's builder can rebuild a device from.
 std::wstring storedDevice(const std::wstring& uid) {
-    return L"<device type=\"FakeQ6M\" name=\"Left\" UID=\"" + uid + L"\" password=\"\" version=\"1.0\">\n"
+    return L"<device type=\"FakeQ6M\" name=\"Left\" UID=\"" + uid +
+           L"\" password=\"\" version=\"1.0\">\n"
            L"\t<id>1</id>\n</device>\n";
 }
 
@@ -48,13 +49,18 @@ public:
     explicit TestProjector(const std::wstring& uid, Point<int, 2> size = {1920, 1200}) : PlyraProjector(uid, size) {}
 };
 
-} // namespace
+}  // namespace
 
 TEST(PlyraProjectorUID, OrdersCodeUnitByCodeUnitWithPrefixesFirst) {
     // Characters beyond the basic plane count as their surrogate pairs (U+1F600 is D83D DE00).
     const std::pair<std::wstring, std::wstring> ordered[] = {
-        {L"AB", L"ABC"}, {L"A", L"a"}, {L"", L"A"}, {L"Q6M-9", L"Q6M-A"},
-        {L"\uD7FF", L"\U0001F600"}, {L"\U0001F600", L"\uE000"}, {L"\U0001F600", L"\U0001F601"},
+        {L"AB", L"ABC"},
+        {L"A", L"a"},
+        {L"", L"A"},
+        {L"Q6M-9", L"Q6M-A"},
+        {L"\uD7FF", L"\U0001F600"},
+        {L"\U0001F600", L"\uE000"},
+        {L"\U0001F600", L"\U0001F601"},
     };
     for (size_t i = 0; i < std::size(ordered); ++i) {
         SCOPED_TRACE(i);
@@ -82,9 +88,11 @@ TEST(PlyraProjector, ReadsTheProjectorElement) {
         {projectorElement(L"Width=\"1920px\" Height=\"abc\" PortraitMode=\"2\" WarpContinuityMode=\"maybe\"",
                           L"<GlobalIntensity>1.7</GlobalIntensity>"),
          1920, 0, 0, false, 1.0f},
-        {projectorElement(L"Width=\"800\" Height=\"600\" PortraitMode=\"1\"", L"<GlobalIntensity>-0.2</GlobalIntensity>"),
+        {projectorElement(L"Width=\"800\" Height=\"600\" PortraitMode=\"1\"",
+                          L"<GlobalIntensity>-0.2</GlobalIntensity>"),
          800, 600, 1, false, 0.0f},
-        {projectorElement(L"Width=\"800\" Height=\"600\" PortraitMode=\"0\"", L"<GlobalIntensity>nan</GlobalIntensity>"),
+        {projectorElement(L"Width=\"800\" Height=\"600\" PortraitMode=\"0\"",
+                          L"<GlobalIntensity>nan</GlobalIntensity>"),
          800, 600, 0, false, 1.0f},
         {projectorElement(L"Width=\"800\" Height=\"600\" PortraitMode=\"0\""), 800, 600, 0, false, 1.0f},
     };
@@ -136,14 +144,15 @@ TEST(PlyraProjector, KeepsTheStoredDeviceDescriptionThroughWritingAndReading) {
 
     // Written unbound, the device element is there with one tab per level...
     const std::wstring written = read.toXml();
-    EXPECT_EQ(written,
-              L"<Projector Width=\"1024\" Height=\"768\" WarpContinuityMode=\"false\" PortraitMode=\"0\">\n"
-              L"\t<device UID=\"FakeQ6M-00:11\" name=\"Left &amp; right\" password=\"\" type=\"FakeQ6M\" version=\"1.5\">\n"
-              L"\t\t<id>7</id>\n"
-              L"\t\t<connection type=\"OFFLINE\"/>\n"
-              L"\t</device>\n"
-              L"    <GlobalIntensity>0.500000</GlobalIntensity>\n"
-              L"</Projector>\n");
+    EXPECT_EQ(
+        written,
+        L"<Projector Width=\"1024\" Height=\"768\" WarpContinuityMode=\"false\" PortraitMode=\"0\">\n"
+        L"\t<device UID=\"FakeQ6M-00:11\" name=\"Left &amp; right\" password=\"\" type=\"FakeQ6M\" version=\"1.5\">\n"
+        L"\t\t<id>7</id>\n"
+        L"\t\t<connection type=\"OFFLINE\"/>\n"
+        L"\t</device>\n"
+        L"    <GlobalIntensity>0.500000</GlobalIntensity>\n"
+        L"</Projector>\n");
     // ... and reads back to the same identity and the same text.
     const ParsedXml second(written);
     const PlyraProjector reread(second.root());
@@ -185,7 +194,7 @@ TEST(PlyraProjector, BindsTheDeviceTheManagerHoldsAndBalancesTheHolds) {
         EXPECT_EQ(projector.getDeviceSnippet(), first->toXml());
         EXPECT_EQ(manager.getHoldCount(first), 2);  // the creation hold and the projector's
 
-        manager.releaseDevice(first);  // the projector's hold is the last one now
+        manager.releaseDevice(first);          // the projector's hold is the last one now
         projector.setDevice(first, &manager);  // the same device again: nothing is given back
         EXPECT_EQ(manager.getHoldCount(first), 1);
         EXPECT_FALSE(fake(first).isReleased());
@@ -241,10 +250,8 @@ TEST(PlyraProjector, ChecksSlotsAgainstTheDeviceRange) {
         bool validBound;
     };
     const Case cases[] = {
-        {MemoryLocation(8, 8, 8, L"Show"), true},
-        {MemoryLocation(1, 1, 1, L"Show"), true},
-        {MemoryLocation(9, 9, 9, L"Show"), false},
-        {MemoryLocation(0, 0, 0, L"Show"), false},
+        {MemoryLocation(8, 8, 8, L"Show"), true},  {MemoryLocation(1, 1, 1, L"Show"), true},
+        {MemoryLocation(9, 9, 9, L"Show"), false}, {MemoryLocation(0, 0, 0, L"Show"), false},
         {MemoryLocation(1, 1, 1, L""), false},
     };
     for (const Case& c : cases) {
@@ -304,7 +311,9 @@ TEST(PlyraProjector, SuggestsANameFromTheDevice) {
     named.model = L"X";
     named.scriptCommand<D2::GetExternalName>();
     FakeDevice device(named);
-    device.command<D2::GetExternalName>().returns(std::string("Hall \xC3\xA9" "ast"));
+    device.command<D2::GetExternalName>().returns(
+        std::string("Hall \xC3\xA9"
+                    "ast"));
     EXPECT_EQ(PlyraProjector::suggestNameForChannel(&device), L"Hall \u00E9ast");
     device.command<D2::GetExternalName>().reset();
     device.command<D2::GetExternalName>().withoutResult();
@@ -321,12 +330,21 @@ TEST(PlyraProjector, FirmwareSupportByFamily) {
     const std::set<FakeInterface> all{FakeInterface::Warp, FakeInterface::Blending, FakeInterface::TestPattern,
                                       FakeInterface::UserTestPattern};
     const Case cases[] = {
-        {L"V-Line", L"1.5.0", {}, true},   {L"V-Line", L"1.4.9", {}, false}, {L"V-Line", L"2.0.0", {}, true},
-        {L"V-Line", L"0.9", {}, true},     {L"V-Line", L"1.6", {}, true},    {L"V-Line", L"1.5.-1", {}, false},
-        {L"V-Line", L"-1.9.0", {}, false}, {L"V-Line", L"", {}, true},       {L"Tivolo", L"1.0.0", {}, true},
-        {L"Tivolo", L"0.0.1", {}, true},   {L"Tivolo", L"1", {}, true},      {L"Q6M", L"", all, true},
+        {L"V-Line", L"1.5.0", {}, true},
+        {L"V-Line", L"1.4.9", {}, false},
+        {L"V-Line", L"2.0.0", {}, true},
+        {L"V-Line", L"0.9", {}, true},
+        {L"V-Line", L"1.6", {}, true},
+        {L"V-Line", L"1.5.-1", {}, false},
+        {L"V-Line", L"-1.9.0", {}, false},
+        {L"V-Line", L"", {}, true},
+        {L"Tivolo", L"1.0.0", {}, true},
+        {L"Tivolo", L"0.0.1", {}, true},
+        {L"Tivolo", L"1", {}, true},
+        {L"Q6M", L"", all, true},
         {L"Q6M", L"", {FakeInterface::Warp, FakeInterface::Blending, FakeInterface::TestPattern}, false},
-        {L"Velkor", L"", all, true},       {L"Other", L"0.1", {}, true},
+        {L"Velkor", L"", all, true},
+        {L"Other", L"0.1", {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << Common::wideToUtf8(c.type) << " " << Common::wideToUtf8(c.version));

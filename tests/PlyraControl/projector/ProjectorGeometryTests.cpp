@@ -149,7 +149,7 @@ int plyraKindOf(const std::function<void()>& call) {
 
 const wchar_t* const kTilingOff[] = {L"TilingInterface::getEnabled()", L"TilingInterface::setEnabled(false)"};
 
-} // namespace
+}  // namespace
 
 TEST_F(ProjectorGeometry, EachSaveAndPreviewSendsItsLayersInOrder) {
     struct Case {
@@ -159,30 +159,42 @@ TEST_F(ProjectorGeometry, EachSaveAndPreviewSendsItsLayersInOrder) {
     };
     const std::wstring all = L"mesh(B\u00fchne), mask, screenMask, blend, uniformity";
     const Case cases[] = {
-        {"saveWarp", [&] { projector.saveWarp(location, set, false); },
+        {"saveWarp",
+         [&] { projector.saveWarp(location, set, false); },
          {kTilingOff[0], kTilingOff[1], L"WarpInterface::saveWarp(2, mesh(B\u00fchne), false)"}},
-        {"saveAll", [&] { projector.saveAll(location, set, false); },
+        {"saveAll",
+         [&] { projector.saveAll(location, set, false); },
          {L"WarpInterface::saveAll(2, 3, 3, 3, 3, 3, " + all + L", null)"}},
-        {"saveBlend", [&] { projector.saveBlend(location, set, false); },
+        {"saveBlend",
+         [&] { projector.saveBlend(location, set, false); },
          {L"WarpInterface::getBlendNamesAndLocations()", L"BlendingInterface::saveBlend(3, " + all + L")",
           L"WarpInterface::getBlendNamesAndLocations()"}},
-        {"saveMasking", [&] { projector.saveMasking(location, set, false); },
+        {"saveMasking",
+         [&] { projector.saveMasking(location, set, false); },
          {L"MaskingInterface::saveMask(3, " + all + L")"}},
-        {"saveUniformity", [&] { projector.saveUniformity(location, set, false); },
+        {"saveUniformity",
+         [&] { projector.saveUniformity(location, set, false); },
          {L"BlendingInterface::saveUniformity(3, " + all + L")"}},
-        {"saveBlackLevelBlend", [&] { projector.saveBlackLevelBlend(location, set, false); },
+        {"saveBlackLevelBlend",
+         [&] { projector.saveBlackLevelBlend(location, set, false); },
          {L"BlackLevelInterface::saveBlacklevel(4, blackLevel(B\u00fchne))"}},
-        {"previewWarp", [&] { projector.previewWarp(location, set); },
+        {"previewWarp",
+         [&] { projector.previewWarp(location, set); },
          {kTilingOff[0], kTilingOff[1], L"WarpInterface::previewWarp(2, " + all + L")"}},
-        {"previewAll", [&] { projector.previewAll(location, set); },
+        {"previewAll",
+         [&] { projector.previewAll(location, set); },
          {L"WarpInterface::previewAll(2, 3, 3, 3, 3, 3, " + all + L", null)"}},
-        {"previewBlend", [&] { projector.previewBlend(location, set); },
+        {"previewBlend",
+         [&] { projector.previewBlend(location, set); },
          {L"BlendingInterface::previewBlend(3, " + all + L")"}},
-        {"previewMasking", [&] { projector.previewMasking(location, set); },
+        {"previewMasking",
+         [&] { projector.previewMasking(location, set); },
          {L"MaskingInterface::previewMask(3, " + all + L")"}},
-        {"previewUniformity", [&] { projector.previewUniformity(location, set); },
+        {"previewUniformity",
+         [&] { projector.previewUniformity(location, set); },
          {L"BlendingInterface::previewUniformity(3, " + all + L")"}},
-        {"previewBlackLevel", [&] { projector.previewBlackLevel(location, set); },
+        {"previewBlackLevel",
+         [&] { projector.previewBlackLevel(location, set); },
          {L"BlackLevelInterface::previewBlacklevel(4, blackLevel(B\u00fchne))"}},
     };
     for (const Case& c : cases) {
@@ -351,8 +363,9 @@ TEST_F(ProjectorGeometry, PreparedProxiesAreTheLayersAskedFor) {
         forget();
         prepared.saveAll(location, set, true);
         prepared.saveBlackLevelBlend(location, set, true);
-        EXPECT_EQ(calls(), (std::vector<std::wstring>{L"WarpInterface::saveAll(2, 3, 3, 3, 3, 3, " + c.sentWithAll + L", null)",
-                                                      L"BlackLevelInterface::saveBlacklevel(4, " + c.blackLevel + L")"}));
+        EXPECT_EQ(calls(),
+                  (std::vector<std::wstring>{L"WarpInterface::saveAll(2, 3, 3, 3, 3, 3, " + c.sentWithAll + L", null)",
+                                             L"BlackLevelInterface::saveBlacklevel(4, " + c.blackLevel + L")"}));
         // Taken over: a second save finds none.
         forget();
         prepared.saveAll(location, set, true);
@@ -367,7 +380,7 @@ TEST_F(ProjectorGeometry, ASaveTakesOnlyThePreparedProxiesItSendsAndOnlyOnceItsC
               PlyraException::InvalidArgument);
     forget();
     projector.saveWarp(location, set, true);
-    projector.saveWarp(location, set, true);  // the mesh was taken
+    projector.saveWarp(location, set, true);   // the mesh was taken
     projector.saveBlend(location, set, true);  // the blend is still there
     EXPECT_EQ(calls(), (std::vector<std::wstring>{
                            kTilingOff[0], kTilingOff[1], L"WarpInterface::saveWarp(2, mesh(B\u00fchne), false)",
@@ -382,6 +395,7 @@ TEST_F(ProjectorGeometry, PreparingReplacesWhatWasPrepared) {
     projector.saveProxys(MemoryLocation(2, 3, 4, L"Second"), set, 0x08);
     forget();
     projector.saveAll(location, set, true);
-    EXPECT_EQ(calls(), (std::vector<std::wstring>{
-                           L"WarpInterface::saveAll(2, 3, 3, 3, 3, 3, mesh(Second), mask, null, null, uniformity, null)"}));
+    EXPECT_EQ(calls(),
+              (std::vector<std::wstring>{
+                  L"WarpInterface::saveAll(2, 3, 3, 3, 3, 3, mesh(Second), mask, null, null, uniformity, null)"}));
 }

@@ -45,7 +45,7 @@ int plyraKindOf(const std::function<void()>& call) {
     return WarpTest::plyraErrorOf(call).first;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ProjectorSlots, SelectionsAcceptValidAndDisabledSlots) {
     using Select = void (PlyraProjector::*)(const MemoryLocation&);
@@ -57,28 +57,59 @@ TEST(ProjectorSlots, SelectionsAcceptValidAndDisabledSlots) {
         std::vector<std::wstring> expected;  // empty: refused with kind 5
     };
     const Case cases[] = {
-        {"warp 0 in (0, 7)", &PlyraProjector::selectWarp, {0, 7}, MemoryLocation(0, 5, 5, L"S"),
+        {"warp 0 in (0, 7)",
+         &PlyraProjector::selectWarp,
+         {0, 7},
+         MemoryLocation(0, 5, 5, L"S"),
          {L"WarpInterface::selectWarp(0)", L"WarpInterface::selectWarp(0)"}},
         {"warp 0 outside (1, 8)", &PlyraProjector::selectWarp, {1, 8}, MemoryLocation(0, 5, 5, L"S"), {}},
-        {"warp 8", &PlyraProjector::selectWarp, {1, 8}, MemoryLocation(8, 5, 5, L"S"), {L"WarpInterface::selectWarp(8)"}},
+        {"warp 8",
+         &PlyraProjector::selectWarp,
+         {1, 8},
+         MemoryLocation(8, 5, 5, L"S"),
+         {L"WarpInterface::selectWarp(8)"}},
         {"warp without a name", &PlyraProjector::selectWarp, {1, 8}, MemoryLocation(3, 5, 5, L""), {}},
-        {"warp disabled", &PlyraProjector::selectWarp, {1, 8}, MemoryLocation(-2, 5, 5, L""),
+        {"warp disabled",
+         &PlyraProjector::selectWarp,
+         {1, 8},
+         MemoryLocation(-2, 5, 5, L""),
          {L"WarpInterface::selectWarp(4294967294)"}},
-        {"blend disabled", &PlyraProjector::selectBlend, {1, 8}, MemoryLocation(3, -2, 5, L"S"),
+        {"blend disabled",
+         &PlyraProjector::selectBlend,
+         {1, 8},
+         MemoryLocation(3, -2, 5, L"S"),
          {L"BlendingInterface::selectBlend(-2)"}},
-        {"blend 0 in (0, 7)", &PlyraProjector::selectBlend, {0, 7}, MemoryLocation(3, 0, 5, L"S"),
+        {"blend 0 in (0, 7)",
+         &PlyraProjector::selectBlend,
+         {0, 7},
+         MemoryLocation(3, 0, 5, L"S"),
          {L"BlendingInterface::selectBlend(0)", L"BlendingInterface::selectBlend(0)"}},
         {"blend 9", &PlyraProjector::selectBlend, {1, 8}, MemoryLocation(3, 9, 5, L"S"), {}},
-        {"mask uses the blend slot", &PlyraProjector::selectMasking, {1, 8}, MemoryLocation(3, 6, 5, L"S"),
+        {"mask uses the blend slot",
+         &PlyraProjector::selectMasking,
+         {1, 8},
+         MemoryLocation(3, 6, 5, L"S"),
          {L"MaskingInterface::selectMask(6)"}},
-        {"mask disabled", &PlyraProjector::selectMasking, {1, 8}, MemoryLocation(3, -2, 5, L"S"),
+        {"mask disabled",
+         &PlyraProjector::selectMasking,
+         {1, 8},
+         MemoryLocation(3, -2, 5, L"S"),
          {L"MaskingInterface::selectMask(-2)"}},
-        {"uniformity uses the blend slot", &PlyraProjector::selectUniformity, {0, 7}, MemoryLocation(3, 0, 5, L"S"),
+        {"uniformity uses the blend slot",
+         &PlyraProjector::selectUniformity,
+         {0, 7},
+         MemoryLocation(3, 0, 5, L"S"),
          {L"BlendingInterface::selectUniformity(0)", L"BlendingInterface::selectUniformity(0)"}},
         {"uniformity 8 outside (0, 7)", &PlyraProjector::selectUniformity, {0, 7}, MemoryLocation(3, 8, 5, L"S"), {}},
-        {"black level disabled", &PlyraProjector::selectBlackLevel, {1, 8}, MemoryLocation(3, 3, -2, L"S"),
+        {"black level disabled",
+         &PlyraProjector::selectBlackLevel,
+         {1, 8},
+         MemoryLocation(3, 3, -2, L"S"),
          {L"BlackLevelInterface::selectBlackLevel(-2)"}},
-        {"black level 5", &PlyraProjector::selectBlackLevel, {1, 8}, MemoryLocation(3, 3, 5, L"S"),
+        {"black level 5",
+         &PlyraProjector::selectBlackLevel,
+         {1, 8},
+         MemoryLocation(3, 3, 5, L"S"),
          {L"BlackLevelInterface::selectBlackLevel(5)"}},
         {"black level outside", &PlyraProjector::selectBlackLevel, {1, 8}, MemoryLocation(3, 3, 9, L"S"), {}},
     };
@@ -110,8 +141,8 @@ TEST(ProjectorSlots, NamingSendsTheSlotOfItsKind) {
         EXPECT_EQ(slots.device->log().texts(), std::vector<std::wstring>{expected});
 
         // An invalid slot or a missing name is refused, and so is the disabled slot.
-        for (const MemoryLocation& bad : {MemoryLocation(9, 9, 4, L"S"), MemoryLocation(2, 3, 4, L""),
-                                          MemoryLocation(-2, -2, 4, L"S")}) {
+        for (const MemoryLocation& bad :
+             {MemoryLocation(9, 9, 4, L"S"), MemoryLocation(2, 3, 4, L""), MemoryLocation(-2, -2, 4, L"S")}) {
             slots.device->log().clear();
             EXPECT_EQ(plyraKindOf([&] { (slots.projector.*name)(bad); }), PlyraException::InvalidArgument);
             EXPECT_TRUE(slots.device->log().calls().empty());

@@ -113,7 +113,7 @@ protected:
     Reports reports;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(WarpEvaluation, ARequestMadeBeforeTheJobIsTakenAtOnce) {
     device.script(L"WarpInterface", L"evaluateWarp").returns(kFold);

@@ -31,7 +31,7 @@ struct EdgeProbe : BlendConstraintMesh {
     using BlendConstraintMesh::insertEdge;
 };
 
-} // namespace
+}  // namespace
 
 TEST(BlendConstraintMesh, ChannelConstraintsHoldTheScreenUV) {
     auto layout = layoutOf(BlendTest::kLayoutObj);
@@ -137,7 +137,8 @@ TEST(CustomPlanarScreenToChannelMap, LoadsItsLayoutFileOrReportsWhy) {
             CustomPlanarScreenToChannelMap failed(path, nullptr);
             ADD_FAILURE();
         } catch (const HalvaneException& e) {
-            EXPECT_EQ(e.getMessage(), L"Custom Planar file is missing or invalid:\n" + path + L" (err: " + reason + L")");
+            EXPECT_EQ(e.getMessage(),
+                      L"Custom Planar file is missing or invalid:\n" + path + L" (err: " + reason + L")");
         }
     }
     try {

@@ -15,8 +15,7 @@ constexpr double kTwoPi = 6.283185307179586;
 
 // The value of the nearest point by a search over every point; ties go to the first point in
 // the list whose distance is smallest.
-double bruteForceNearest(const std::vector<Blending::KDTree::Node>& nodes, const Point<double, 2>& q,
-                         double& squared) {
+double bruteForceNearest(const std::vector<Blending::KDTree::Node>& nodes, const Point<double, 2>& q, double& squared) {
     squared = DBL_MAX;
     double value = NAN;
     for (const auto& node : nodes) {
@@ -36,7 +35,7 @@ std::vector<ConstraintPoint> pointsOf(const BlendConstraintMap& map) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ConstriantSetLess, OrdersByLengthThenPointByPoint) {
     ConstriantSetLess less;

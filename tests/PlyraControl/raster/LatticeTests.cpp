@@ -47,7 +47,7 @@ double largestErrorOnCurrent(const LatticeViewScaler& scaler, F f) {
     return largest;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BaseLattice, AddressesCellsAndPadding) {
     // 3 x 2 cells, stride 5, 7 elements before, 2 after: 7 + 5 + 3 + 2 = 17 stored.
@@ -124,7 +124,8 @@ TEST(LatticeViewScaler, MinimumGridFollowsThePowersOfTwoBelowTheNativeSize) {
     for (const Case& c : cases) {
         LatticeViewScaler scaler = scalerOf(c.width, c.height);
         EXPECT_TRUE(scaler.isAtNativeResolution());
-        EXPECT_EQ(scaler.getMinimumResolution(), (Point<int, 2>{c.minWidth, c.minHeight})) << c.width << "x" << c.height;
+        EXPECT_EQ(scaler.getMinimumResolution(), (Point<int, 2>{c.minWidth, c.minHeight}))
+            << c.width << "x" << c.height;
     }
     EXPECT_EQ(LatticeViewScaler::calcLargestBase2Integer(1025), 1024u);
     EXPECT_EQ(LatticeViewScaler::calcLargestBase2Integer(2048), 1024u);
@@ -160,8 +161,9 @@ TEST(LatticeViewScaler, ClimbsTheLadderToTheNativeSize) {
     std::vector<Point<int, 2>> steps;
     while (scaler.increaseSamplingResolution(1920, 1080))
         steps.push_back(grid(scaler));
-    const std::vector<Point<int, 2>> expected = {{3, 3}, {5, 5}, {9, 9}, {17, 17}, {33, 33}, {65, 65},
-                                                 {129, 129}, {257, 257}, {513, 513}, {1025, 1025}, {1920, 1080}};
+    const std::vector<Point<int, 2>> expected = {{3, 3},     {5, 5},       {9, 9},      {17, 17},
+                                                 {33, 33},   {65, 65},     {129, 129},  {257, 257},
+                                                 {513, 513}, {1025, 1025}, {1920, 1080}};
     EXPECT_EQ(steps, expected);
     EXPECT_TRUE(scaler.isAtNativeResolution());
 }
@@ -221,7 +223,7 @@ TEST(LatticeViewScaler, StopsAtAnExplicitSizeOffTheLadder) {
     ASSERT_TRUE(scaler.increaseSamplingResolution(300, 0));
     EXPECT_EQ(grid(scaler), (Point<int, 2>{300, 300}));  // the height derived in proportion
     ASSERT_TRUE(scaler.increaseSamplingResolution(0, 0));
-    EXPECT_EQ(grid(scaler), (Point<int, 2>{513, 513}));  // back onto the ladder
+    EXPECT_EQ(grid(scaler), (Point<int, 2>{513, 513}));          // back onto the ladder
     ASSERT_TRUE(scaler.increaseSamplingResolution(5000, 5000));  // a request beyond stops at the native size
     EXPECT_TRUE(scaler.isAtNativeResolution());
 }

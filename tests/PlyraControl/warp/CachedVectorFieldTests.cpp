@@ -18,13 +18,12 @@ namespace {
 
 // Curved enough that interpolation between nodes differs from the field itself.
 FunctionField curved(int width = 1920, int height = 1200, FunctionField::Predicate unmappable = {}) {
-    return FunctionField(
-        width, height,
-        [](float x, float y) { return Point2F(x + 0.0005f * x * y, y + 10.0f * std::sin(x / 50.0f)); },
-        std::move(unmappable), {ControlPoint(1, 2, 3, 4, L"a")});
+    return FunctionField(width, height,
+                         [](float x, float y) { return Point2F(x + 0.0005f * x * y, y + 10.0f * std::sin(x / 50.0f)); },
+                         std::move(unmappable), {ControlPoint(1, 2, 3, 4, L"a")});
 }
 
-} // namespace
+}  // namespace
 
 TEST(CachedVectorField, SamplesEveryNodeOnceAndAnswersThemExactly) {
     const FunctionField source = curved();
@@ -45,7 +44,8 @@ TEST(CachedVectorField, SamplesEveryNodeOnceAndAnswersThemExactly) {
         EXPECT_EQ(cache.map(x, y), source.map(x, y)) << node.x << ", " << node.y;
     }
     // Inside a cell: the bilinear blend of its four nodes, not the field itself.
-    const Point2F expected = (source.map(100, 200) + source.map(104, 200) + source.map(100, 204) + source.map(104, 204)) * 0.25f;
+    const Point2F expected =
+        (source.map(100, 200) + source.map(104, 200) + source.map(100, 204) + source.map(104, 204)) * 0.25f;
     const Point2F mid = cache.map(102.0f, 202.0f);
     EXPECT_NEAR(mid.x, expected.x, 1e-3f);
     EXPECT_NEAR(mid.y, expected.y, 1e-3f);
@@ -79,7 +79,8 @@ TEST(CachedVectorField, PointsOutsideTheCellsAskTheSource) {
 
 TEST(CachedVectorField, UnmappedNodesDecideWhoAnswers) {
     // Unmappable in [100, 108] × [100, 108]: nine nodes, and the cell (25, 25) has no mapped corner.
-    const FunctionField source = curved(1920, 1200, [](float x, float y) { return x >= 100 && x <= 108 && y >= 100 && y <= 108; });
+    const FunctionField source =
+        curved(1920, 1200, [](float x, float y) { return x >= 100 && x <= 108 && y >= 100 && y <= 108; });
     CountingField counting(source);
     CachedVectorField cache(4);
     cache.fill(counting);

@@ -16,7 +16,9 @@ TEST(ForwardMapMesh, GridNeedsTwoColumnsAndTwoRows) {
     const Point2I grids[] = {{1, 5}, {5, 1}, {0, 0}, {-2, 3}};
     for (const Point2I& grid : grids) {
         SCOPED_TRACE(testing::Message() << grid.x << " x " << grid.y);
-        EXPECT_EQ(WarpTest::plyraErrorOf([&] { ForwardMapMesh(grid.x, grid.y, {1920, 1200}); }),
+        EXPECT_EQ(WarpTest::plyraErrorOf([&] {
+                      ForwardMapMesh(grid.x, grid.y, {1920, 1200});
+                  }),
                   std::make_pair(int(PlyraException::GeneralError),
                                  std::wstring(L"Invalid grid resolution specified for forward map")));
     }

@@ -28,9 +28,11 @@ std::unique_ptr<ForwardMap> bentMesh() {
     return warp;
 }
 
-std::unique_ptr<ForwardMap> crawl() { return std::make_unique<StarWarsForwardMap>(Point2I(1920, 1200), 0.5f, 0.25f); }
+std::unique_ptr<ForwardMap> crawl() {
+    return std::make_unique<StarWarsForwardMap>(Point2I(1920, 1200), 0.5f, 0.25f);
+}
 
-} // namespace
+}  // namespace
 
 TEST(ForwardMapProxy, CachesTheForwardFieldOfAPrivateClone) {
     for (const auto& make : {bentRbf, bentMesh, crawl}) {

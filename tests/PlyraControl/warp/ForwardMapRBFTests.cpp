@@ -63,7 +63,7 @@ double rmsBetween(const ForwardMap& a, const ForwardMap& b) {
     return difference.rmsError;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ForwardMapRBF, NewWarpIsAnUnmovedGrid) {
     const ForwardMapRBF warp({1920, 1200}, 3, 5);
@@ -199,10 +199,18 @@ TEST(ForwardMapRBF, CompareFieldsSamplesAGridOf251Points) {
     const Case cases[] = {
         // Equal distances everywhere: the first sample wins.
         {"everything 5 away", constant(0.0f, 0.0f), constant(3.0f, 4.0f), 5.0f, {0.0f, 0.0f}, 5.0 * sampleRatio},
-        {"same field", FunctionField::identity(1920, 1200), FunctionField::identity(1920, 1200), 0.0f, {0.0f, 0.0f}, 0.0},
-        {"growing to the far corner", constant(0.0f, 0.0f),
+        {"same field",
+         FunctionField::identity(1920, 1200),
+         FunctionField::identity(1920, 1200),
+         0.0f,
+         {0.0f, 0.0f},
+         0.0},
+        {"growing to the far corner",
+         constant(0.0f, 0.0f),
          FunctionField(1920, 1200, [](float x, float y) { return Point2F(x * y / 100000.0f, 0.0f); }),
-         1920.0f * 1200.0f / 100000.0f, {1920.0f, 1200.0f}, -1.0},
+         1920.0f * 1200.0f / 100000.0f,
+         {1920.0f, 1200.0f},
+         -1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

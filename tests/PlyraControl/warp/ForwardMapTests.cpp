@@ -66,7 +66,9 @@ TEST(ForwardMap, SetTilingRefusesWallsWithoutTilesAndChangesNothing) {
         ForwardMapRBF warp({1920, 1080}, 2, 2);
         WarpTest::setUnusualSettings(warp);
         const Settings before = Settings::of(warp);
-        const auto error = WarpTest::plyraErrorOf([&] { warp.setTiling(c.tiles, {1, 1}, {1920, 1080}, c.vPercent, c.hPercent); });
+        const auto error = WarpTest::plyraErrorOf([&] {
+            warp.setTiling(c.tiles, {1, 1}, {1920, 1080}, c.vPercent, c.hPercent);
+        });
         EXPECT_EQ(error.first, PlyraException::InvalidArgument);
         EXPECT_TRUE(Settings::of(warp) == before);
     }

@@ -41,7 +41,7 @@ struct Corners {
 
 const Point2D kProbes[] = {{0, 0}, {960, 600}, {100, 1100}, {1919, 1}, {480.5, 777.25}, {1920, 1200}};
 
-} // namespace
+}  // namespace
 
 TEST(Keystone, UnmovedCornersGiveTheIdentity) {
     const Corners corners = Corners::unmoved();
@@ -73,7 +73,8 @@ TEST(Keystone, MovedCornersGiveTheirPerspective) {
         const Corners corners(quad);
         const auto reference = Halvane::Transforms::Testing::homography(int(kWidth), int(kHeight), quad);
         for (const Point2D& p : kProbes)
-            WarpTest::expectNear(Keystone::getKeystoneDestination(kWidth, kHeight, corners.list(), p), reference(p), 0.1);
+            WarpTest::expectNear(Keystone::getKeystoneDestination(kWidth, kHeight, corners.list(), p), reference(p),
+                                 0.1);
     }
 }
 

@@ -12,15 +12,18 @@ struct MapCase {
 };
 
 // 1920 × 1080, width scale target 0.5, top offset 0.25.
-const MapCase kCrawl[] = {{{0, 0}, {480, 270}},         {{1920, 0}, {1440, 270}},   {{0, 1080}, {0, 1080}},
-                          {{1920, 1080}, {1920, 1080}}, {{960, 540}, {960, 675}}};
+const MapCase kCrawl[] = {{{0, 0}, {480, 270}},
+                          {{1920, 0}, {1440, 270}},
+                          {{0, 1080}, {0, 1080}},
+                          {{1920, 1080}, {1920, 1080}},
+                          {{960, 540}, {960, 675}}};
 
 void expectNear(const Point2F& a, const Point2F& b, float tolerance) {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
 }
 
-} // namespace
+}  // namespace
 
 TEST(StarWarsForwardMap, TheCrawlLeansBackAndTheReverseUndoesIt) {
     const StarWarsForwardMap warp({1920, 1080}, 0.5f, 0.25f);
@@ -78,8 +81,9 @@ TEST(StarWarsForwardMap, ElementIsOneLine) {
         L"<StarWarsHolidaySpecial width = \"1920\" height = \"1080\" scaleTarget = \"0.5\" topOffset = \"0.25\"/>";
     EXPECT_EQ(warp.toXml(), line);
     EXPECT_EQ(WarpTest::written(warp, 3, true, L"2.10", true), line);
-    EXPECT_EQ(StarWarsVectorField(640, 480, 1.0f / 3.0f, 0.1f).toXml(),
-              L"<StarWarsHolidaySpecial width = \"640\" height = \"480\" scaleTarget = \"0.333333\" topOffset = \"0.1\"/>");
+    EXPECT_EQ(
+        StarWarsVectorField(640, 480, 1.0f / 3.0f, 0.1f).toXml(),
+        L"<StarWarsHolidaySpecial width = \"640\" height = \"480\" scaleTarget = \"0.333333\" topOffset = \"0.1\"/>");
 }
 
 TEST(StarWarsForwardMap, FixedShapeIgnoresEditsAndClonesWithDefaults) {

@@ -13,8 +13,9 @@ using PlyraControlTest::ParsedXml;
 using PlyraControlTest::parseErrorOf;
 
 TEST(WarpBackgroundImage, ReadsNameSizeAndTheTrimmedImageText) {
-    const ParsedXml xml(L"<WarpBackgroundImage Name=\"Wall &amp; &lt;floor&gt; &quot;A&quot;\" Width=\"1920\" "
-                        L"Height=\"12x\">\n        iVBORw0KGgo=\r\n    </WarpBackgroundImage>");
+    const ParsedXml xml(
+        L"<WarpBackgroundImage Name=\"Wall &amp; &lt;floor&gt; &quot;A&quot;\" Width=\"1920\" "
+        L"Height=\"12x\">\n        iVBORw0KGgo=\r\n    </WarpBackgroundImage>");
     const WarpBackgroundImage image(xml.root());
     EXPECT_EQ(image.getImgName(), L"Wall & <floor> \"A\"");
     EXPECT_EQ(image.getWidth(), 1920);
@@ -39,15 +40,17 @@ TEST(WarpBackgroundImage, ReportsMissingAttributes) {
 
 TEST(WarpBackgroundImage, WritesTheSameTextEveryTimeAndReadsItBack) {
     const WarpBackgroundImage image(L"A&B<\"", "AAAA+/==", 64, 48);
-    const std::wstring expected = L"<WarpBackgroundImage Name=\"A&amp;B&lt;&quot;\" Width=\"64\" Height=\"48\">\n"
-                                  L"AAAA+/==\n"
-                                  L"</WarpBackgroundImage>\n";
+    const std::wstring expected =
+        L"<WarpBackgroundImage Name=\"A&amp;B&lt;&quot;\" Width=\"64\" Height=\"48\">\n"
+        L"AAAA+/==\n"
+        L"</WarpBackgroundImage>\n";
     EXPECT_EQ(image.toXml(), expected);
     EXPECT_EQ(image.toXml(), expected);
 
     // Indented the way the document writes it, it still reads back unchanged.
-    const ParsedXml xml(L"    <WarpBackgroundImage Name=\"A&amp;B&lt;&quot;\" Width=\"64\" Height=\"48\">\n"
-                        L"    AAAA+/==\n    </WarpBackgroundImage>\n");
+    const ParsedXml xml(
+        L"    <WarpBackgroundImage Name=\"A&amp;B&lt;&quot;\" Width=\"64\" Height=\"48\">\n"
+        L"    AAAA+/==\n    </WarpBackgroundImage>\n");
     const WarpBackgroundImage reread(xml.root());
     EXPECT_EQ(reread.getImgName(), image.getImgName());
     EXPECT_EQ(reread.toXml(), expected);
@@ -105,13 +108,13 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(WarpedImage, SamplesTheSourceThroughTheReverseWarp) {
     const WarpedImage image(new ShiftProxy(2.0f, 1.0f), new RampImage);
     EXPECT_EQ(image.getHSize(), 10);
     EXPECT_EQ(image.getVSize(), 4);
-    EXPECT_FLOAT_EQ(image.getLatticeValue(3.5f, 0.5f), 0.05f + 0.001f);  // sampled at (5.5, 1.5)
+    EXPECT_FLOAT_EQ(image.getLatticeValue(3.5f, 0.5f), 0.05f + 0.001f);   // sampled at (5.5, 1.5)
     EXPECT_FLOAT_EQ(image.getLatticeValue(20.0f, 9.0f), 0.09f + 0.003f);  // beyond the source: its edge
     EXPECT_FLOAT_EQ(image.getLatticeValue(-1.0f, 0.0f), 1.0f);            // the warp cannot map it
     EXPECT_FLOAT_EQ(image.getLatticeValue(1000.0f, 0.0f), 1.0f);          // mapped to a NaN

@@ -64,7 +64,7 @@ std::vector<Kind> kinds() {
              [](const xercesc::DOMNode* e, Point2I r) { return std::make_unique<ForwardMapRBF>(e, r); }}};
 }
 
-} // namespace
+}  // namespace
 
 TEST(WarpXml, MeshWarpElementIsWrittenLineByLine) {
     ForwardMapMesh warp(2, 2, {1920, 1200});
@@ -95,14 +95,15 @@ TEST(WarpXml, IndentAndVersionApplyToEveryLine) {
         indentedMesh += L"\t\t" + kMesh2x2.substr(start, end - start);
         start = end;
     }
-    EXPECT_EQ(text, L"\t\t<Warp version='2.10'>\n"
-                    L"\t\t\t<Tiling enabled=\"false\" applyWarpShift=\"true\">\n"
-                    L"\t\t\t\t<InputWindowSize width=\"1920\" height=\"1200\"/>\n"
-                    L"\t\t\t\t<InputWindowPosition x=\"-5\" y=\"7\"/>\n"
-                    L"\t\t\t\t<BlendPercent horizontal=\"33.3333\" vertical=\"25\"/>\n"
-                    L"\t\t\t\t<InputResolution width=\"1920\" height=\"1200\"/>\n"
-                    L"\t\t\t</Tiling>\n" +
-                        indentedMesh + L"\t\t\t<GainCorrection value=\"true\"/>\n\t\t</Warp>\n");
+    EXPECT_EQ(text,
+              L"\t\t<Warp version='2.10'>\n"
+              L"\t\t\t<Tiling enabled=\"false\" applyWarpShift=\"true\">\n"
+              L"\t\t\t\t<InputWindowSize width=\"1920\" height=\"1200\"/>\n"
+              L"\t\t\t\t<InputWindowPosition x=\"-5\" y=\"7\"/>\n"
+              L"\t\t\t\t<BlendPercent horizontal=\"33.3333\" vertical=\"25\"/>\n"
+              L"\t\t\t\t<InputResolution width=\"1920\" height=\"1200\"/>\n"
+              L"\t\t\t</Tiling>\n" +
+                  indentedMesh + L"\t\t\t<GainCorrection value=\"true\"/>\n\t\t</Warp>\n");
 }
 
 TEST(WarpXml, InnerFlagReachesTheGeometryWriter) {
@@ -137,27 +138,41 @@ TEST(WarpXml, ReaderDefaultsAndStoredQuirks) {
     const auto tiling = [](const std::wstring& items) { return L"<Tiling>" + items + L"</Tiling>"; };
     const ValueCase cases[] = {
         {"no settings", L"", {false, false, false, projector, {0, 0}, projector, 25, 25, 0}},
-        {"tiling without children", L"<Tiling enabled=\"1\"/>", {false, true, false, projector, {0, 0}, projector, 25, 25, 0}},
-        {"negative horizontal percent", tiling(L"<BlendPercent horizontal=\"-5\" vertical=\"10\"/>"),
+        {"tiling without children",
+         L"<Tiling enabled=\"1\"/>",
+         {false, true, false, projector, {0, 0}, projector, 25, 25, 0}},
+        {"negative horizontal percent",
+         tiling(L"<BlendPercent horizontal=\"-5\" vertical=\"10\"/>"),
          {false, false, false, projector, {0, 0}, projector, 0, 10, 0}},
-        {"fractional vertical percent is cut", tiling(L"<BlendPercent horizontal=\"7.25\" vertical=\"12.5\"/>"),
+        {"fractional vertical percent is cut",
+         tiling(L"<BlendPercent horizontal=\"7.25\" vertical=\"12.5\"/>"),
          {false, false, false, projector, {0, 0}, projector, 7.25, 12, 0}},
-        {"negative vertical percent", tiling(L"<BlendPercent horizontal=\"1\" vertical=\"-3\"/>"),
+        {"negative vertical percent",
+         tiling(L"<BlendPercent horizontal=\"1\" vertical=\"-3\"/>"),
          {false, false, false, projector, {0, 0}, projector, 1, 0, 0}},
-        {"negative window size is the projector's", tiling(L"<InputWindowSize width=\"-1\" height=\"500\"/>"),
+        {"negative window size is the projector's",
+         tiling(L"<InputWindowSize width=\"-1\" height=\"500\"/>"),
          {false, false, false, {1920, 500}, {0, 0}, projector, 25, 25, 0}},
-        {"negative input resolution is the projector's", tiling(L"<InputResolution width=\"640\" height=\"-7\"/>"),
+        {"negative input resolution is the projector's",
+         tiling(L"<InputResolution width=\"640\" height=\"-7\"/>"),
          {false, false, false, projector, {0, 0}, {640, 1200}, 25, 25, 0}},
-        {"negative position stays", tiling(L"<InputWindowPosition x=\"-4\" y=\"  12abc\"/>"),
+        {"negative position stays",
+         tiling(L"<InputWindowPosition x=\"-4\" y=\"  12abc\"/>"),
          {false, false, false, projector, {-4, 12}, projector, 25, 25, 0}},
-        {"numbers without digits read as 0", tiling(L"<InputWindowSize width=\"wide\" height=\"\"/>"),
+        {"numbers without digits read as 0",
+         tiling(L"<InputWindowSize width=\"wide\" height=\"\"/>"),
          {false, false, false, {0, 0}, {0, 0}, projector, 25, 25, 0}},
-        {"unknown children are skipped", L"<tiling enabled=\"true\"/><Other/>" + tiling(L"<inputwindowsize/>"),
+        {"unknown children are skipped",
+         L"<tiling enabled=\"true\"/><Other/>" + tiling(L"<inputwindowsize/>"),
          {false, false, false, projector, {0, 0}, projector, 25, 25, 0}},
-        {"gain correction without value", L"<GainCorrection/>", {true, false, false, projector, {0, 0}, projector, 25, 25, 0}},
-        {"gain correction with another text", L"<GainCorrection value=\"maybe\"/>",
+        {"gain correction without value",
+         L"<GainCorrection/>",
          {true, false, false, projector, {0, 0}, projector, 25, 25, 0}},
-        {"gain correction NO in capitals", L"<GainCorrection value=\"NO\"/>",
+        {"gain correction with another text",
+         L"<GainCorrection value=\"maybe\"/>",
+         {true, false, false, projector, {0, 0}, projector, 25, 25, 0}},
+        {"gain correction NO in capitals",
+         L"<GainCorrection value=\"NO\"/>",
          {false, false, false, projector, {0, 0}, projector, 25, 25, 0}},
     };
     for (const Kind& kind : kinds()) {
@@ -198,24 +213,32 @@ TEST(WarpXml, MissingRequiredAttributesAreNamed) {
 TEST(WarpXml, GeometryErrorsOfTheMeshWarp) {
     const auto read = [](const std::wstring& text) { return ForwardMapMesh(ParsedXml(text).root(), {1920, 1200}); };
     EXPECT_EQ(WarpTest::plyraErrorOf([&] { read(element(L"Warp", L"", meshChild() + meshChild())); }),
-              std::make_pair(int(PlyraException::InvalidDocumentContent), std::wstring(L"Mesh specified multiple times in plyra file")));
-    EXPECT_EQ(WarpTest::plyraErrorOf([&] { read(element(L"Warp", L"<Tiling/>", L"")); }),
-              std::make_pair(int(PlyraException::InvalidDocumentContent), std::wstring(L"Mesh not specified in plyra file")));
+              std::make_pair(int(PlyraException::InvalidDocumentContent),
+                             std::wstring(L"Mesh specified multiple times in plyra file")));
+    EXPECT_EQ(
+        WarpTest::plyraErrorOf([&] { read(element(L"Warp", L"<Tiling/>", L"")); }),
+        std::make_pair(int(PlyraException::InvalidDocumentContent), std::wstring(L"Mesh not specified in plyra file")));
     EXPECT_EQ(WarpTest::parseErrorOf([&] { read(element(L"Warp", L"", meshChild(1920, 1080))); }),
               L"The projector resolution does not match.");
-    EXPECT_EQ(WarpTest::parseErrorOf([] { ForwardMapMesh(nullptr, {1920, 1200}); }),
+    EXPECT_EQ(WarpTest::parseErrorOf([] {
+                  ForwardMapMesh(nullptr, {1920, 1200});
+              }),
               L"Failed to parse xml into ForwardMapMesh");
 }
 
 TEST(WarpXml, GeometryErrorsOfTheControlPointWarp) {
     const auto read = [](const std::wstring& text) { return ForwardMapRBF(ParsedXml(text).root(), {1920, 1200}); };
     EXPECT_EQ(WarpTest::plyraErrorOf([&] { read(element(L"RBFWarp", L"", rbfChild() + rbfChild())); }),
-              std::make_pair(int(PlyraException::InvalidDocumentContent), std::wstring(L"RBF specified multiple times in plyra file")));
-    EXPECT_EQ(WarpTest::plyraErrorOf([&] { read(element(L"RBFWarp", L"<Tiling/>", meshChild())); }),
-              std::make_pair(int(PlyraException::InvalidDocumentContent), std::wstring(L"RBF not specified in plyra file")));
+              std::make_pair(int(PlyraException::InvalidDocumentContent),
+                             std::wstring(L"RBF specified multiple times in plyra file")));
+    EXPECT_EQ(
+        WarpTest::plyraErrorOf([&] { read(element(L"RBFWarp", L"<Tiling/>", meshChild())); }),
+        std::make_pair(int(PlyraException::InvalidDocumentContent), std::wstring(L"RBF not specified in plyra file")));
     EXPECT_EQ(WarpTest::parseErrorOf([&] { read(element(L"RBFWarp", L"", rbfChild(1280, 800))); }),
               L"The projector resolution does not match.");
-    EXPECT_EQ(WarpTest::parseErrorOf([] { ForwardMapRBF(nullptr, {1920, 1200}); }),
+    EXPECT_EQ(WarpTest::parseErrorOf([] {
+                  ForwardMapRBF(nullptr, {1920, 1200});
+              }),
               L"Failed to parse xml into ForwardMapRBF");
 }
 
