@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
-# The one list of Debian packages that Plyra needs to build, test and run.
-# Installs only what is missing; runs apt-get through sudo when not root.
+# The one list of Debian packages that Plyra needs to build, test and run: what the build
+# links, the tools of the test run (Python for the include check, clang-format 14 for the
+# format check, locales for the decimal-comma tests) and the X server that window tests and
+# screenshots run under. Installs only what is missing; runs apt-get through sudo when not root.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qtbase5-dev qtbase5-dev-tools libqt5websockets5-dev libqt5svg5-dev
-  liblog4cxx-dev libxerces-c-dev libjsoncpp-dev libcurl4-openssl-dev
-  libpng-dev zlib1g-dev libminizip-dev liblua5.1-0-dev libembree-dev
-  libboost-filesystem-dev libstb-dev libimath-dev libsquish-dev libsnappy-dev
-  libssl-dev libavahi-compat-libdnssd-dev libtbb-dev
+  liblog4cxx-dev libxerces-c-dev libtbb-dev libembree-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
-  locales xvfb xauth
+  python3 clang-format-14 locales xvfb xauth
 )
 
 missing=()
