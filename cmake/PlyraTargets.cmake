@@ -39,8 +39,10 @@ function(plyra_apply_build_options name)
     target_compile_options(${name} PRIVATE -Werror)
   endif()
   if(PLYRA_ASAN)
+    # The instrumentation hides initialisations from GCC's flow analysis: std::regex, inlined
+    # into our code, then draws -Wmaybe-uninitialized warnings that the plain build does not.
     target_compile_options(${name} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                           -fno-sanitize-recover=undefined)
+                                           -fno-sanitize-recover=undefined -Wno-maybe-uninitialized)
     target_link_options(${name} PRIVATE -fsanitize=address,undefined)
   endif()
   if(PLYRA_TSAN)
