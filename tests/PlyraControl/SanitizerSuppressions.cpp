@@ -1,3 +1,4 @@
+#include "DecimalCommaLocale.h"
 #include "TsanRules.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -9,12 +10,12 @@ extern "C" const char* __tsan_default_suppressions() {
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
-// Read by the leak checker at exit. The C library keeps the locale folder list it builds when a
-// test loads the decimal-comma locale from its own folder (LOCPATH) for the life of the process.
-// Embree, depending on the order in which the program's libraries were loaded, keeps its device
-// object alive after the last rtcReleaseDevice (our scenes release it; the device is Embree's).
+// Read by the leak checker at exit: the decimal-comma locale's folder list, and Embree, which,
+// depending on the order in which the program's libraries were loaded, keeps its device object
+// alive after the last rtcReleaseDevice (our scenes release it; the device is Embree's).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:__argz_add_sep\n"
-           "leak:libembree3.so\n";
+    static constexpr auto rules =
+        PlyraTest::joinSanitizerRules(PlyraTest::kDecimalCommaLocaleLeakRule, "leak:libembree3.so\n");
+    return rules.data();
 }
 #endif
