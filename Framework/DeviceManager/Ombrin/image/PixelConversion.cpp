@@ -190,27 +190,3 @@ void convertPixels(std::int32_t sourceFormat, std::int32_t targetFormat, std::in
     if (routine && count > 0)
         routine(count, source, target);
 }
-
-std::uint16_t floatToHalf(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const std::uint32_t sign = (bits >> 16) & 0x8000u;
-    const std::uint32_t e = (bits >> 23) & 0xFFu;
-    const std::uint32_t f = bits & 0x7FFFFFu;
-
-    if (e == 0xFF)
-        return std::uint16_t(sign | (f != 0 ? 0x7FFFu : 0x7C00u));
-    if (e < 102)
-        return std::uint16_t(sign);
-    if (e >= 143)
-        return std::uint16_t(sign | 0x7C00u);
-    if (e >= 113) {
-        // A normal half; the rounding bit may carry into the exponent (up to infinity).
-        const std::uint32_t half = ((e - 112) << 10) | (f >> 13);
-        return std::uint16_t(sign | (half + ((f >> 12) & 1u)));
-    }
-    // A subnormal half: the hidden bit and the 11 highest mantissa bits.
-    const std::uint32_t q = (f | 0x800000u) >> 12;
-    const std::uint32_t half = q >> (114 - e);
-    return std::uint16_t(sign | (half + ((q >> (113 - e)) & 1u)));
-}
