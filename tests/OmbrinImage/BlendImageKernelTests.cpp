@@ -59,7 +59,7 @@ TEST(BlendKernels, SamplesFollowTheRowsFromTheTop) {
         EXPECT_EQ(white[std::size_t(i)], std::uint16_t(32768.0f * (float(i * 5000) / 65535.0f) + 0.5f)) << i;
 }
 
-TEST(BlendKernels, OneRowRunsOnTheCallingThreadAndNoRowGivesNothing) {
+TEST(BlendKernels, ASingleRowAndNoRowsAtAll) {
     const image_t row = greyImage<float>(GREY_FLOAT, 4, 1, {0.0f, 0.25f, 0.5f, 1.0f});
     EXPECT_EQ(toWhiteBlendSamples(row), (U16{0, 8192, 16384, 32768}));
     EXPECT_TRUE(toWhiteBlendSamples(image_t(GREY_FLOAT, 5, 0)).empty());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -110,6 +111,47 @@ TEST(PixelConversion, WholeRunsAndSameCode) {
     ASSERT_EQ(same.format(), GREY_8);
     EXPECT_NE(same.pixels(), image.pixels());
     EXPECT_EQ(std::memcmp(same.pixels(), grey, 6), 0);
+}
+
+TEST(PixelConversion, RoundTripsThatLoseNothing) {
+    // Through every layout and depth: widening and back, and through a layout that repeats or
+    // keeps every sample, give the same bytes again.
+    struct Trip {
+        std::int32_t from, via;
+    };
+    std::vector<Trip> trips;
+    for (std::int32_t layout = 1; layout <= 4; ++layout) {
+        const std::int32_t depthPairs[][2] = {{0x00, 0x10}, {0x00, 0x20}, {0x10, 0x20}, {0x00, 0x40}, {0x10, 0x40}};
+        for (const auto& d : depthPairs)
+            trips.push_back({layout | d[0], layout | d[1]});
+    }
+    for (std::int32_t depth : {0x00, 0x10, 0x20, 0x40}) {
+        trips.push_back({GREY_8 | depth, RGB_8 | depth});
+        trips.push_back({GREY_8 | depth, RGBA_8 | depth});
+        trips.push_back({GREY_8 | depth, GREY_ALPHA_8 | depth});
+        trips.push_back({RGB_8 | depth, RGBA_8 | depth});
+        trips.push_back({GREY_ALPHA_8 | depth, RGBA_8 | depth});
+    }
+    for (const auto& t : trips) {
+        SCOPED_TRACE(std::to_string(t.from) + " via " + std::to_string(t.via));
+        const int width = 5, height = 3;
+        std::vector<std::uint8_t> bytes(std::size_t(imageSizeInBytes(t.from, width, height)));
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = std::uint8_t(i * 73 + 5);
+        if (imageDepthCode(t.from) == 0x40) {
+            // Float samples of 0..1 that survive the integer depths above.
+            for (std::size_t i = 0; i < bytes.size() / 4; ++i) {
+                const float v = float(i % 7) / 8.0f;
+                std::memcpy(&bytes[4 * i], &v, 4);
+            }
+        }
+        image_t image(t.from, width, height, bytes.data(), ImageBufferMode::Copy);
+        const image_t there = image.convertTo(t.via);
+        ASSERT_EQ(there.format(), t.via);
+        const image_t back = there.convertTo(t.from);
+        ASSERT_EQ(back.format(), t.from);
+        EXPECT_EQ(std::memcmp(back.pixels(), bytes.data(), bytes.size()), 0);
+    }
 }
 
 TEST(PixelConversion, InvalidCodesWriteNothing) {
