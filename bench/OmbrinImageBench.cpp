@@ -2,6 +2,7 @@
 // and the blend kernels (1 thread beside all threads), and floatToHalf beside Imath's half
 // conversion, which rounds to even where ours rounds halfway cases away from zero.
 #include "BenchThreads.h"
+#include "Common/ParallelFor.h"
 #include "DeviceManager/Ombrin/image/BlendImageKernels.h"
 #include "DeviceManager/Ombrin/image/PixelAccessor.h"
 #include "DeviceManager/Ombrin/image/PixelConversion.h"
@@ -28,16 +29,21 @@ void setSize(benchmark::State& state, const image_t& image) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(image.width()) * image.height());
 }
 
-// Conversion runs on the calling thread only; the thread argument is kept so the table reads
-// the same as the kernels'.
+// convertPixels converts one run on its caller's thread; a caller with a whole image spreads
+// row blocks over the threads, as measured here (1 thread, then all).
 template <std::int32_t Target>
 void BM_ConvertPixels(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(int(state.range(1)));
     const image_t image = blendImage(int(state.range(0)), int(state.range(0)) * 9 / 16);
     image_t target(Target, image.width(), image.height());
+    const std::int64_t width = image.width();
     for (auto _ : state) {
-        convertPixels(GREY_FLOAT, Target, std::int64_t(image.width()) * image.height(), image.pixels(),
-                      target.pixels());
+        Common::parallelForRanges(0, image.height(), 16, [&](const tbb::blocked_range<int>& rows) {
+            const std::int64_t first = rows.begin() * width;
+            convertPixels(GREY_FLOAT, Target, (rows.end() - rows.begin()) * width,
+                          image.pixels() + first * bytesPerPixel(GREY_FLOAT),
+                          target.pixels() + first * bytesPerPixel(Target));
+        });
         benchmark::DoNotOptimize(target.pixels());
         benchmark::ClobberMemory();
     }
@@ -92,9 +98,9 @@ void BM_ImathHalf(benchmark::State& state) {
 }  // namespace
 
 // Widths 1920 and 3840 (1080 and 2160 rows).
-BENCHMARK_TEMPLATE(BM_ConvertPixels, GREY_16)->ArgsProduct({{1920, 3840}, {1}});
-BENCHMARK_TEMPLATE(BM_ConvertPixels, GREY_8)->ArgsProduct({{1920, 3840}, {1}});
-BENCHMARK_TEMPLATE(BM_ConvertPixels, RGBA_8)->ArgsProduct({{1920, 3840}, {1}});
+BENCHMARK_TEMPLATE(BM_ConvertPixels, GREY_16)->ArgsProduct({{1920, 3840}, {1, 0}})->UseRealTime();
+BENCHMARK_TEMPLATE(BM_ConvertPixels, GREY_8)->ArgsProduct({{1920, 3840}, {1, 0}})->UseRealTime();
+BENCHMARK_TEMPLATE(BM_ConvertPixels, RGBA_8)->ArgsProduct({{1920, 3840}, {1, 0}})->UseRealTime();
 // Kernel 0 half float, 1 white blend, 2 black level; threads 1 and 0 (all).
 BENCHMARK(BM_BlendKernel)->ArgsProduct({{1920, 3840}, {0, 1, 2}, {1, 0}})->UseRealTime();
 BENCHMARK(BM_FloatToHalf);

@@ -6,9 +6,10 @@
 #include <vector>
 
 /// The 16-bit samples of one grey image (GREY_8, GREY_16, GREY_32 or GREY_FLOAT), width x height
-/// of them, row by row from the top. Each value is first normalised to 0..1 of its type; rows
-/// are converted in parallel. Any other format throws std::logic_error
-/// "Only expected greyscale images, not format = <code>".
+/// of them, row by row from the top. Each value is first normalised to 0..1 of its type. Any
+/// other format throws std::logic_error "Only expected greyscale images, not format = <code>".
+/// Rows are converted in parallel (the calling thread taking part); the image must not change
+/// during the call.
 using BlendSamples = std::vector<std::uint16_t>;
 
 /// Fixed point: the integer part of F x clamp(n / s) + 0.5, in single precision.
