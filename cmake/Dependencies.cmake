@@ -6,10 +6,18 @@ find_package(XercesC REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(TBB REQUIRED)
 find_package(embree 3 REQUIRED)
+find_package(PNG 1.6 REQUIRED)
 if(PLYRA_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Qt's image reader reads back the PNG files of the image library's tests.
+  find_package(Qt5 REQUIRED COMPONENTS Core Gui)
 endif()
 if(PLYRA_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
+  # Imath's half is the speed reference of the image library's float-to-half conversion.
+  # Found through pkg-config: Debian's CMake files for it name Python bindings it does not install.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(Imath REQUIRED IMPORTED_TARGET GLOBAL Imath)
+  add_library(Imath::Imath ALIAS PkgConfig::Imath)
 endif()
