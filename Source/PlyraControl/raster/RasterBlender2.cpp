@@ -4,6 +4,7 @@
 #include "PlyraControl/raster/BlendMemoryCalculator.h"
 #include "PlyraControl/raster/BlendPixel.h"
 #include "PlyraControl/raster/BlendPixelTile.h"
+#include "PlyraControl/raster/PlainPgm.h"
 #include "devflags/DeveloperSettings.h"
 #include "Common/Format.h"
 #include "Common/Numbers.h"
@@ -11,7 +12,6 @@
 #include "Common/Utf.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -47,24 +47,6 @@ void forEachTile(std::size_t count, const Body& body) {
         return;
     }
     Common::parallelFor(0, static_cast<int>(count), body);
-}
-
-// "%3d ": right-aligned in three characters, then a blank.
-void appendPgmValue(std::string& line, long long value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    const std::size_t length = static_cast<std::size_t>(result.ptr - digits);
-    if (length < 3)
-        line.append(3 - length, ' ');
-    line.append(digits, length);
-    line.push_back(' ');
-}
-
-// Truncated toward zero; 0 for a value that is not a number.
-long long pgmLevel(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<long long>(value);
 }
 
 }  // namespace
@@ -133,6 +115,7 @@ double RasterBlender2::calculateAspectRatio() const {
 
 std::uint64_t RasterBlender2::getWorkingMemorySize() {
     std::ifstream statm("/proc/self/statm");
+    Common::imbueCLocale(statm);
     unsigned long long size = 0;
     unsigned long long resident = 0;
     if (!(statm >> size >> resident))
@@ -504,18 +487,12 @@ double RasterBlender2::getBlendXY(double x, double y, int region) const {
 }
 
 void RasterBlender2::outputAsPGM(const std::string& fileName, int region, bool flipVertically) {
-    std::ofstream file(fileName, std::ios::out | std::ios::trunc);
-    if (!file)
-        return;
-    Common::imbueCLocale(file);
-    file << "P2\n" << m_horizResolution << ' ' << m_vertResolution << "\n65535\n";
-    std::string line;
+    std::vector<long long> levels;
+    levels.reserve(static_cast<std::size_t>(m_horizResolution) * static_cast<std::size_t>(m_vertResolution));
     for (int row = 0; row < m_vertResolution; ++row) {
         const int v = flipVertically ? m_vertResolution - 1 - row : row;
-        line.clear();
         for (int u = 0; u < m_horizResolution; ++u)
-            appendPgmValue(line, pgmLevel(getBlendUV(u, v, region) * 65535.0));
-        line.push_back('\n');
-        file << line;
+            levels.push_back(PlyraControl::pgmLevel(getBlendUV(u, v, region) * 65535.0));
     }
+    PlyraControl::writePlainPgm(fileName, m_horizResolution, m_vertResolution, levels);
 }
