@@ -10,6 +10,7 @@
 #include <log4cxx/level.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -437,4 +438,67 @@ TEST(RasterBlender2, BlendWithoutACanvasReturns) {
     blender.clearCanvas();
     blender.blend(1600, 1600);
     EXPECT_TRUE(log.contains("has no canvas"));
+}
+
+namespace {
+
+// Answers one narrow-text setting; every other key reads as its default.
+class OneStringProvider : public DeveloperSettings::Provider {
+public:
+    OneStringProvider(const char* key, std::string value) : m_key(key), m_value(std::move(value)) { setInstance(this); }
+    ~OneStringProvider() override { setInstance(nullptr); }
+    std::string getValue(const char* key, const std::string& fallback) const override {
+        return std::string(key) == m_key ? m_value : fallback;
+    }
+    bool exists(const char* key) const override { return std::string(key) == m_key; }
+
+private:
+    std::string m_key;
+    std::string m_value;
+};
+
+// Sets a logger's level for the scope.
+class LoggerLevel {
+public:
+    LoggerLevel(const char* name, const log4cxx::LevelPtr& level) : m_logger(log4cxx::Logger::getLogger(name)) {
+        m_previous = m_logger->getLevel();
+        m_logger->setLevel(level);
+    }
+    ~LoggerLevel() { m_logger->setLevel(m_previous); }
+
+private:
+    log4cxx::LoggerPtr m_logger;
+    log4cxx::LevelPtr m_previous;
+};
+
+}  // namespace
+
+TEST(RasterBlender2, WritesDiagnosticImagesAtTraceLevelIntoTheImageFolder) {
+    PlyraControlTest::TempDir dir;
+    const OneStringProvider folder("logging.ImageDirectory", dir.path().string());
+    std::vector<std::string> written;
+    {
+        const LoggerLevel extra("Plyra.PlyraControl.RasterBlender2Extra", log4cxx::Level::getTrace());
+        const LoggerLevel main(kLogger, log4cxx::Level::getTrace());
+        RectangleBlender blender(overlappingPair());
+        blender.blend(50, 50);  // 50 -> 100
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    const std::vector<std::string> expected = {
+        "rasterblender_1_beforedoubling.pgm", "rasterblender_2_afterdoubling.pgm", "rasterblender_2_beforedoubling.pgm",
+        "rasterblender_final0.pgm",           "rasterblender_final1.pgm",          "rasterblender_initial.pgm"};
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(fileText(dir / "rasterblender_final1.pgm").substr(0, 16), "P2\n100 100\n65535");
+
+    // At info level nothing is written.
+    PlyraControlTest::TempDir quiet;
+    const OneStringProvider quietFolder("logging.ImageDirectory", quiet.path().string());
+    {
+        const LoggerLevel main(kLogger, log4cxx::Level::getInfo());
+        RectangleBlender blender(overlappingPair());
+        blender.blend(50, 50);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(quiet.path()));
 }
