@@ -26,25 +26,6 @@ void BlendPixel::ClearValues() {
         m_values[i] = 0.0;
 }
 
-double BlendPixel::getvalue(int channel) const {
-    if (channel < 0 || channel >= m_numChannels)
-        return 0.0;
-    return m_values[channel];
-}
-
-void BlendPixel::setvalue(int channel, double value) {
-    if (channel < 0 || channel >= m_numChannels)
-        return;
-    m_values[channel] = value;
-}
-
-double BlendPixel::sum() const {
-    double total = 0.0;
-    for (int i = 0; i < m_numChannels; ++i)
-        total += m_values[i];
-    return total;
-}
-
 void BlendPixel::normalize() {
     const double total = sum();
     if (total == 0.0)
@@ -53,20 +34,8 @@ void BlendPixel::normalize() {
         m_values[i] /= total;
 }
 
-int BlendPixel::numChannelsInUse() const {
-    int count = 0;
-    for (int i = 0; i < m_numChannels; ++i)
-        if (m_values[i] != 0.0)
-            ++count;
-    return count;
-}
-
 bool BlendPixel::bIsBlack() const {
     return numChannelsInUse() == 0;
-}
-
-bool BlendPixel::bInBlend() const {
-    return !m_stackedOnly && numChannelsInUse() > 1;
 }
 
 void BlendPixel::calculateIsStackedOnly() {
@@ -117,12 +86,6 @@ double BlendPixel::difference(const BlendPixel* other) const {
     for (int i = 0; i < m_numChannels; ++i)
         total += std::fabs(m_values[i] - (other ? other->getvalue(i) : 0.0));
     return total;
-}
-
-double BlendPixel::smoothFunction(double x) {
-    if (x <= 0.5)
-        return 2.0 * x * x;
-    return 2.0 * x * (2.0 - x) - 1.0;
 }
 
 void BlendPixel::calculateSmoothSum(int factor) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlyraControl/Export.h"
+#include <cstddef>
 #include <memory>
 
 /// The weights of one canvas pixel of the raster blender: one weight per region (channel),
@@ -23,18 +24,33 @@ public:
     void ClearValues();
     int getNumChannels() const { return m_numChannels; }
     /// The weight of a channel; 0 outside 0..count-1.
-    double getvalue(int channel) const;
+    double getvalue(int channel) const {
+        return channel < 0 || channel >= m_numChannels ? 0.0 : m_values[static_cast<std::size_t>(channel)];
+    }
     /// Ignored outside 0..count-1.
-    void setvalue(int channel, double value);
+    void setvalue(int channel, double value) {
+        if (channel >= 0 && channel < m_numChannels)
+            m_values[static_cast<std::size_t>(channel)] = value;
+    }
 
-    double sum() const;
+    double sum() const {
+        double total = 0.0;
+        for (int i = 0; i < m_numChannels; ++i)
+            total += m_values[static_cast<std::size_t>(i)];
+        return total;
+    }
     /// Divides every weight by the sum unless the sum is 0.
     void normalize();
-    int numChannelsInUse() const;
+    int numChannelsInUse() const {
+        int count = 0;
+        for (int i = 0; i < m_numChannels; ++i)
+            count += m_values[static_cast<std::size_t>(i)] != 0.0;
+        return count;
+    }
     /// No channels, or every weight 0.
     bool bIsBlack() const;
     /// Not stacked only, and more than one weight is non-zero.
-    bool bInBlend() const;
+    bool bInBlend() const { return !m_stackedOnly && numChannelsInUse() > 1; }
     /// Marks the pixel stacked only when more than one weight is positive and those weights
     /// sum to at most 1.01 (the channels of one stack and nothing else); never clears the mark.
     void calculateIsStackedOnly();
@@ -59,7 +75,7 @@ public:
 
 private:
     /// A quadratic ease-in-out: 2x² up to 0.5, 2x(2 - x) - 1 above (s(0) = 0, s(1) = 1).
-    static double smoothFunction(double x);
+    static double smoothFunction(double x) { return x <= 0.5 ? 2.0 * x * x : 2.0 * x * (2.0 - x) - 1.0; }
 
     std::unique_ptr<double[]> m_values;
     double m_smoothSum = 0.0;

@@ -12,12 +12,6 @@ BlendPixelTile::~BlendPixelTile() {
             delete m_pixels[static_cast<std::size_t>(gridIndex(x, y))];
 }
 
-BlendPixel* BlendPixelTile::getPixel(int x, int y) const {
-    if (x < -1 || x > kSize || y < -1 || y > kSize)
-        return nullptr;
-    return m_pixels[static_cast<std::size_t>(gridIndex(x, y))];
-}
-
 void BlendPixelTile::setPixel(int x, int y, BlendPixel* pixel) {
     m_pixels[static_cast<std::size_t>(gridIndex(x, y))] = pixel;
 }
@@ -126,6 +120,15 @@ void BlendPixelTile::calculatePixelSmoothSum(int factor) {
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
             if (BlendPixel* pixel = getPixel(x, y))
+                pixel->calculateSmoothSum(factor);
+}
+
+void BlendPixelTile::calculateBlendedPixelSmoothSum(int factor) {
+    if (hasNoBlendedBlendPixels())
+        return;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (BlendPixel* pixel = getPixel(x, y); pixel && pixel->bInBlend())
                 pixel->calculateSmoothSum(factor);
 }
 

@@ -36,6 +36,8 @@ public:
     double copyAveragedPixels();
     /// The smooth sum of every pixel with the factor.
     void calculatePixelSmoothSum(int factor);
+    /// The same for the blended pixels only: after an averaging pass the others are unchanged.
+    void calculateBlendedPixelSmoothSum(int factor);
     /// Four new tiles of the doubled canvas at (2c, 2r), (2c + 1, 2r), (2c, 2r + 1), (2c + 1, 2r + 1),
     /// filled from this tile, which stays as it is. The blender has doubled its canvas already.
     void split(BlendPixelTile** topLeft, BlendPixelTile** topRight, BlendPixelTile** bottomLeft,
@@ -45,7 +47,11 @@ public:
 
     /// The pixel at (x, y), -1 <= x, y <= 50 (the ring included); null outside or where nothing
     /// covers the canvas.
-    BlendPixel* getPixel(int x, int y) const;
+    BlendPixel* getPixel(int x, int y) const {
+        if (x < -1 || x > kSize || y < -1 || y > kSize)
+            return nullptr;
+        return m_pixels[static_cast<std::size_t>(gridIndex(x, y))];
+    }
     /// Stores into the grid without checks. An inner pixel stored here belongs to the tile.
     void setPixel(int x, int y, BlendPixel* pixel);
 

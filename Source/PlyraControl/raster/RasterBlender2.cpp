@@ -57,14 +57,22 @@ std::uint64_t getWin32MemoryLimit() {
 
 RasterBlender2::RasterBlender2() : m_blendPixelMemoryLimit(PlyraControl::Configuration::kBlendPixelMemoryLimit) {}
 
+namespace {
+
+// Deletes the tiles, in parallel: freeing millions of pixels is a good part of a doubling.
+void deleteTiles(std::vector<std::unique_ptr<BlendPixelTile>>& tiles) {
+    forEachTile(tiles.size(), [&tiles](int i) { tiles[static_cast<std::size_t>(i)].reset(); });
+    tiles.clear();
+}
+
+}  // namespace
+
 RasterBlender2::~RasterBlender2() {
-    while (!m_tiles.empty())
-        m_tiles.pop_back();
+    deleteTiles(m_tiles);
 }
 
 void RasterBlender2::clear() {
-    while (!m_tiles.empty())
-        m_tiles.pop_back();
+    deleteTiles(m_tiles);
 }
 
 void RasterBlender2::addBlendPixelTile(std::unique_ptr<BlendPixelTile> tile) {
@@ -224,7 +232,7 @@ double RasterBlender2::averagingPass() {
     forEachTile(count, [&](int i) {
         BlendPixelTile& tile = *m_tiles[static_cast<std::size_t>(i)];
         changes[static_cast<std::size_t>(i)] = tile.copyAveragedPixels();
-        tile.calculatePixelSmoothSum(m_maxStackHeight);
+        tile.calculateBlendedPixelSmoothSum(m_maxStackHeight);
     });
     double total = 0.0;
     for (double change : changes)
@@ -330,6 +338,9 @@ void RasterBlender2::doubleResolution() {
         const int x = i % oldColumns;
         const int y = i / oldColumns;
         std::array<std::unique_ptr<BlendPixelTile>, 4> children = m_tiles[static_cast<std::size_t>(i)]->split();
+        // The new pixels' smooth sums: the passes renew only those of blended pixels.
+        for (const auto& child : children)
+            child->calculatePixelSmoothSum(m_maxStackHeight);
         tiles[static_cast<std::size_t>((2 * x) + (2 * y) * columns)] = std::move(children[0]);
         tiles[static_cast<std::size_t>((2 * x + 1) + (2 * y) * columns)] = std::move(children[1]);
         tiles[static_cast<std::size_t>((2 * x) + (2 * y + 1) * columns)] = std::move(children[2]);
@@ -342,8 +353,7 @@ void RasterBlender2::doubleResolution() {
                                                            getWin32MemoryLimit(), tiles.size())));
     }
     linkTiles(tiles, m_tileHorizResolution, m_tileVertResolution);
-    while (!m_tiles.empty())
-        m_tiles.pop_back();
+    deleteTiles(m_tiles);
     m_tiles = std::move(tiles);
     recount();
 }
