@@ -27,8 +27,7 @@ const char* const kLogger = "Plyra.PlyraControl.RasterBlender2";
 // Captures the engine's log at info level and above (trace would also write diagnostic images).
 class EngineLog {
 public:
-    EngineLog() : m_capture(kLogger), m_logger(log4cxx::Logger::getLogger(kLogger)) {
-        m_previous = m_logger->getLevel();
+    EngineLog() : m_logger(log4cxx::Logger::getLogger(kLogger)), m_previous(m_logger->getLevel()), m_capture(kLogger) {
         m_logger->setLevel(log4cxx::Level::getInfo());
     }
     ~EngineLog() { m_logger->setLevel(m_previous); }
@@ -36,9 +35,9 @@ public:
     bool contains(const std::string& text) const { return m_capture.contains(text); }
 
 private:
-    PlyraTest::LogCapture m_capture;
     log4cxx::LoggerPtr m_logger;
-    log4cxx::LevelPtr m_previous;
+    log4cxx::LevelPtr m_previous;  // taken before the capture lowers the level
+    PlyraTest::LogCapture m_capture;
 };
 
 // Answers one integer setting; every other key reads as its default.
