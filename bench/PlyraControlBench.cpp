@@ -1,7 +1,12 @@
 // Benchmarks of the warp model: filling the step-4 cache of a device proxy's forward field
 // from a 1920 × 1200 control-point warp of 30 × 50 points, and lookups through the filled
-// cache beside lookups through the warp itself. Every case runs with one thread and with all
-// threads (argument 1 or 0).
+// cache beside lookups through the warp itself. Benchmarks of the raster blending: the tile
+// blender on three overlapping regions up to a 1600 × 1600 canvas, and the constraint blender
+// filling a 1921 × 1081 lattice between three thick polylines. Every parallel case runs with one
+// thread and with all threads (argument 1 or 0); their ratio is the parallel efficiency.
+#include "PlyraControl/raster/BlendConstraintMap.h"
+#include "PlyraControl/raster/RasterBlender2.h"
+#include "PlyraControl/raster/RasterBlender3.h"
 #include "PlyraControl/warp/CachedVectorField.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
 #include "Common/ParallelFor.h"
@@ -89,5 +94,58 @@ void lookUp(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(lookUp, true)->Name("lookUpCached")->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime();
 BENCHMARK_TEMPLATE(lookUp, false)->Name("lookUpThroughTheWarp")->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime();
+
+// A mode blender of three rectangular regions (fractions of the canvas) overlapping in two bands.
+class ThreeRegionBlender : public RasterBlender2 {
+public:
+    ThreeRegionBlender() {
+        m_numRegions = 3;
+        initialize();
+    }
+    bool isInRegion(double x, double y, int region) const override {
+        const Rect& r = kRegions[region];
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    }
+    bool isInRegion(int pixelIndex, int region) const override {
+        const int width = getHorizResolution();
+        return isInRegion((pixelIndex % width + 0.5) / width, (pixelIndex / width + 0.5) / getVertResolution(), region);
+    }
+    int getStackHeightFromDuplicateChannelExtent(int) const override { return 1; }
+
+private:
+    struct Rect {
+        double left, top, right, bottom;
+    };
+    static constexpr Rect kRegions[3] = {{0.0, 0.0, 0.4, 1.0}, {0.3, 0.0, 0.7, 1.0}, {0.6, 0.0, 1.0, 1.0}};
+};
+
+void rasterBlendThreeRegions(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ThreeRegionBlender blender;
+        blender.blend(1600, 1600);
+        benchmark::DoNotOptimize(blender.getBlendUV(800, 800, 1));
+        state.counters["pixels"] = double(blender.getHorizResolution()) * blender.getVertResolution();
+    }
+}
+BENCHMARK(rasterBlendThreeRegions)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Runs on its caller's thread only: no thread argument.
+void constraintBlendThickPolylines(benchmark::State& state) {
+    ConstraintPolylineSet lines;
+    lines.insert({{0, 0, 1.0}, {1920, 0, 1.0}, {1920, 1080, 1.0}, {0, 1080, 1.0}, {0, 0, 1.0}});
+    lines.insert({{300, 200, 0.4}, {900, 700, 0.6}, {1500, 300, 0.5}});
+    lines.insert({{200, 900, 0.8}, {1700, 950, 0.3}});
+    const BlendConstraintMap map(1921, 1081, lines, true, 27.0);
+    for (auto _ : state) {
+        Blending::RasterBlender3 blender(&map, 15, 0.00001);
+        blender.blend(0, 0);
+        double value = 0.0;
+        blender.getBlendValue(960, 540, value);
+        benchmark::DoNotOptimize(value);
+    }
+    state.counters["points"] = 1921.0 * 1081.0;
+}
+BENCHMARK(constraintBlendThickPolylines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

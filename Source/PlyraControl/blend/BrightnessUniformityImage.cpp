@@ -2,6 +2,8 @@
 
 #include "PlyraControl/blend/BrightnessUniformity.h"
 #include "PlyraControl/blend/XmlValues.h"
+#include "PlyraControl/raster/BlendConstraintMap.h"
+#include "PlyraControl/raster/RasterBlender3.h"
 #include "Transforms/RadialBasisFunction.h"
 #include "Common/HalvaneException.h"
 
@@ -91,9 +93,17 @@ std::unique_ptr<GrayscaleImage> BlendedBrightnessUniformityImage::getBlendedImag
         return std::make_unique<ConstantBrightnessUniformityImage>(
             getHSize(), getVSize(), std::min(1.25f, intensity) * m_map->getGlobalIntensity());
     }
-    HALVANE_THROW(HalvaneException,
-                  L"Brightness uniformity in boundary mode with differing intensities needs the constraint raster "
-                  L"blender, which is not available");
+    // The polylines (and single points, as rings) hold their intensities; the blender spreads
+    // them over the image.
+    const Point<int, 2> resolution = m_map->getResolution();
+    const double radius = resolution.y * (m_map->getBUCircleDiameter() * 0.01) * 0.5;
+    const BlendConstraintMap constraints(static_cast<std::uint32_t>(resolution.x + 1),
+                                         static_cast<std::uint32_t>(resolution.y + 1), m_map->generateListOfPolylines(),
+                                         true, radius);
+    Blending::RasterBlender3 blender(&constraints, 15, 0.00001);
+    blender.blend(static_cast<std::uint64_t>(std::max(0, getHSize())),
+                  static_cast<std::uint64_t>(std::max(0, getVSize())));
+    return blender.getImageAdapter();
 }
 
 float BlendedBrightnessUniformityImage::getLatticeValue(float x, float y) const {

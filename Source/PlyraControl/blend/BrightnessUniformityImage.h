@@ -43,8 +43,9 @@ private:
 };
 
 /// A brightness-uniformity map rendered in boundary mode, computed once at construction. A map
-/// without points, or whose points all have one intensity, is constant; any other map needs the
-/// constraint raster blender, which this library does not have yet, and raises HalvaneException.
+/// without points, or whose points all have one intensity, is constant; in any other map the
+/// polylines and points hold their intensities and the constraint blender fills the space between
+/// them. Lookups only read, from any thread.
 class PLYRACONTROL_EXPORT BlendedBrightnessUniformityImage : public NonIterativeImage {
 public:
     BlendedBrightnessUniformityImage(const BrightnessUniformity* map, int width, int height);

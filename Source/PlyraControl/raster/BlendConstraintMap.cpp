@@ -113,8 +113,10 @@ double applyConstraintNodes(const Blending::KDTree& tree, const std::shared_ptr<
         return 0.0;
     double sum = 0.0;
     for (const Blending::KDTree::Node& node : tree.nodes()) {
+        // The nearest grid point, rounding half up: an entry nearer to a point outside the grid
+        // (below -0.5 too) is skipped.
         const Point<double, 2> current = scaler->calcCurrentUVFromNative({node.x, node.y});
-        double* cell = lattice->valueAt(current.x + 0.5, current.y + 0.5);
+        double* cell = lattice->valueAt(std::floor(current.x + 0.5), std::floor(current.y + 0.5));
         if (!cell)
             continue;
         sum += std::fabs(*cell - node.value);

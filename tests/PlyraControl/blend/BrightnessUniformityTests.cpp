@@ -1,5 +1,6 @@
 #include "PlyraControl/blend/BrightnessUniformity.h"
 #include "PlyraControl/blend/BrightnessUniformityImage.h"
+#include "PlyraControl/raster/BlendConstraintMap.h"
 #include "Transforms/ControlPoint.h"
 #include "Devices/Images.h"
 #include "TestXml.h"
@@ -414,9 +415,64 @@ TEST(BrightnessUniformityImage, BoundaryModeOfOneIntensityIsConstant) {
     none.setBUBoundaryMode(true);
     EXPECT_EQ(none.getImage()->getLatticeValue(1, 1), 1.0f);
 
-    // Differing intensities need the constraint blender, which is not there: no pretend image.
-    map.addIsolatedPoint({5, 5}, 0.3f, L"");
-    EXPECT_THROW(map.getImage(), HalvaneException);
+    // Differing intensities go through the constraint blender: the new point's ring holds 0.3.
+    map.addIsolatedPoint({32, 24}, 0.3f, L"");
+    auto blended = map.getImage(64, 48);
+    EXPECT_FLOAT_EQ(blended->getLatticeValue(0.5f, 0.5f), 0.4f) << "the border polyline";
+    EXPECT_LT(blended->getLatticeValue(32.5f, 24.5f), 0.4f);
+}
+
+TEST(BrightnessUniformityImage, BoundaryModeSpreadsTheIntensitiesBetweenTheConstraints) {
+    BrightnessUniformity map(Point<int, 2>{1920, 1080});
+    map.setBUBoundaryMode(true);
+    const BUPoint* centre = map.getBUPoint(20);
+    ASSERT_NE(centre, nullptr);
+    ASSERT_EQ(centre->position, (P{960, 540}));
+    map.addIsolatedPoint(centre->position, 0.5f, map.getBUPointUID(20));
+
+    std::unique_ptr<GrayscaleImage> image;
+    ASSERT_NO_THROW(image = map.getImage());
+    ASSERT_TRUE(dynamic_cast<BlendedBrightnessUniformityImage*>(image.get()));
+    EXPECT_EQ(image->getHSize(), 1920);
+    EXPECT_EQ(image->getVSize(), 1080);
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            const float v = image->getLatticeValue(x + 0.5f, y + 0.5f);
+            ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << x << "," << y << ": " << v;
+        }
+
+    // The constraint entries, as the constraint map lays them out: two rings of radius
+    // 1080 x 5 % / 2 = 27 (plus and minus half a pixel) around point 20, and the thickened
+    // border polyline. The blend ends on the image's grid of 1920 x 1080 points over the map's
+    // 1921 x 1081, so an entry lands on the grid point nearest to it there.
+    const auto expectAtEntries = [&](const std::vector<ConstraintPoint>& entries, float value) {
+        int checked = 0;
+        for (const ConstraintPoint& e : entries) {
+            const double gx = std::floor(e.x * 1919.0 / 1920.0 + 0.5);
+            const double gy = std::floor(e.y * 1079.0 / 1080.0 + 0.5);
+            if (gx < 0 || gy < 0 || gx >= 1920 || gy >= 1080)
+                continue;
+            ++checked;
+            ASSERT_EQ(image->getLatticeValue(float(gx) + 0.5f, float(gy) + 0.5f), value) << e.x << "," << e.y;
+        }
+        EXPECT_GT(checked, 100);
+    };
+    std::vector<ConstraintPoint> ring;
+    BlendConstraintMap::addRing(ring, {960, 540, 0.5}, 27.0, true);
+    expectAtEntries(ring, 0.5f);
+    const ConstraintPolylineSet lines = map.generateListOfPolylines();
+    std::vector<ConstraintPoint> border;
+    for (const auto& line : lines)
+        if (line.size() > 1)
+            BlendConstraintMap::addPolyline(border, line, true);
+    ASSERT_FALSE(border.empty());
+    expectAtEntries(border, 1.0f);
+    // Inside the ring the value is the ring's.
+    EXPECT_NEAR(image->getLatticeValue(959.5f, 539.5f), 0.5f, 1e-3f);
+    // Half-way to the next interior point the value lies between.
+    const float between = image->getLatticeValue(1200.5f, 539.5f);
+    EXPECT_GT(between, 0.5f);
+    EXPECT_LT(between, 1.0f);
 }
 
 TEST(BrightnessUniformityProxy, HoldsASnapshot) {

@@ -201,4 +201,12 @@ TEST(BlendConstraintMap, WritesItsValuesIntoTheCurrentGrid) {
     // Points that the lattice cannot address are skipped.
     BlendConstraintMap outside(101, 101, std::vector<ConstraintPoint>{{1e6, 5, 3}}, false, 0);
     EXPECT_EQ(outside.applyAllConstraints(scaler), 0.0);
+    // So are points whose nearest grid point lies before the first row or column: -0.8 rounds to
+    // -1, not to 0; -0.4 rounds to 0.
+    BlendConstraintMap before(101, 101, std::vector<ConstraintPoint>{{-1.25, 10, 3}, {10, -1.25, 3}}, false, 0);
+    EXPECT_EQ(before.applyAllConstraints(scaler), 0.0);
+    BlendConstraintMap near(101, 101, std::vector<ConstraintPoint>{{-0.625, 10, 3}}, false, 0);
+    EXPECT_GT(near.applyAllConstraints(scaler), 0.0);
+    ASSERT_TRUE(scaler->getValueCopy(0, 6, value));
+    EXPECT_EQ(value, 3.0);
 }

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "PlyraControl/Export.h"
+#include <cstddef>
+#include <memory>
+
+/// The weights of one canvas pixel of the raster blender: one weight per region (channel),
+/// normalised to sum 1 where the pixel is blended. A pixel belongs to the tile that made it;
+/// while the blender smooths, only the tile's own task writes it.
+class PLYRACONTROL_EXPORT BlendPixel {
+public:
+    /// No weights.
+    BlendPixel();
+    /// `numChannels` weights, all 0 (none for a count not above 0).
+    explicit BlendPixel(int numChannels);
+    ~BlendPixel();
+    BlendPixel(const BlendPixel&) = delete;
+    BlendPixel& operator=(const BlendPixel&) = delete;
+
+    /// Replaces the weights by `numChannels` zeros and the smooth sum by 0; nothing for a
+    /// negative count or the present one.
+    void InitNumChannels(int numChannels);
+    /// Every weight 0.
+    void ClearValues();
+    int getNumChannels() const { return m_numChannels; }
+    /// The weight of a channel; 0 outside 0..count-1.
+    double getvalue(int channel) const {
+        return channel < 0 || channel >= m_numChannels ? 0.0 : m_values[static_cast<std::size_t>(channel)];
+    }
+    /// Ignored outside 0..count-1.
+    void setvalue(int channel, double value) {
+        if (channel >= 0 && channel < m_numChannels)
+            m_values[static_cast<std::size_t>(channel)] = value;
+    }
+
+    double sum() const {
+        double total = 0.0;
+        for (int i = 0; i < m_numChannels; ++i)
+            total += m_values[static_cast<std::size_t>(i)];
+        return total;
+    }
+    /// Divides every weight by the sum unless the sum is 0.
+    void normalize();
+    int numChannelsInUse() const {
+        int count = 0;
+        for (int i = 0; i < m_numChannels; ++i)
+            count += m_values[static_cast<std::size_t>(i)] != 0.0;
+        return count;
+    }
+    /// No channels, or every weight 0.
+    bool bIsBlack() const;
+    /// Not stacked only, and more than one weight is non-zero.
+    bool bInBlend() const { return !m_stackedOnly && numChannelsInUse() > 1; }
+    /// Marks the pixel stacked only when more than one weight is positive and those weights
+    /// sum to at most 1.01 (the channels of one stack and nothing else); never clears the mark.
+    void calculateIsStackedOnly();
+    bool isStackedOnly() const { return m_stackedOnly; }
+
+    /// Adds the other pixel's weights (0 where it has no such channel); nothing for null.
+    void addin(const BlendPixel* other);
+    /// Takes the other pixel's channel count, weights and stacked-only mark; nothing for null.
+    void copy(const BlendPixel* other);
+    /// Makes every destination pixel a copy of its source pixel: a missing destination is made,
+    /// a null source deletes the destination and sets it null.
+    static void copyArray(BlendPixel* const* source, BlendPixel** destination, int count);
+    /// The sum over this pixel's channels of |own weight - other weight|.
+    double difference(const BlendPixel* other) const;
+
+    /// Stores the factor and sets the smooth sum to the sum of s(factor x weight).
+    void calculateSmoothSum(int factor);
+    /// s(factor x weight) / smooth sum; 0 when the sum is 0 or the channel is out of range.
+    double getsmooth(int channel) const;
+    double getSmoothSum() const { return m_smoothSum; }
+    int getSmoothFactor() const { return m_smoothFactor; }
+
+private:
+    /// A quadratic ease-in-out: 2x² up to 0.5, 2x(2 - x) - 1 above (s(0) = 0, s(1) = 1).
+    static double smoothFunction(double x) { return x <= 0.5 ? 2.0 * x * x : 2.0 * x * (2.0 - x) - 1.0; }
+
+    std::unique_ptr<double[]> m_values;
+    double m_smoothSum = 0.0;
+    int m_numChannels = 0;
+    bool m_stackedOnly = false;
+    int m_smoothFactor = 1;
+};

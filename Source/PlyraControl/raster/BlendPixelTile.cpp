@@ -1,0 +1,261 @@
+#include "PlyraControl/raster/BlendPixelTile.h"
+
+#include "PlyraControl/raster/BlendPixel.h"
+#include "PlyraControl/raster/RasterBlender2.h"
+
+BlendPixelTile::BlendPixelTile(RasterBlender2* blender, Point<int, 2> position, bool resampleOnSplit)
+    : m_position(position), m_blender(blender), m_resampleOnSplit(resampleOnSplit) {}
+
+BlendPixelTile::~BlendPixelTile() {
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            delete m_pixels[static_cast<std::size_t>(gridIndex(x, y))];
+}
+
+void BlendPixelTile::setPixel(int x, int y, BlendPixel* pixel) {
+    m_pixels[static_cast<std::size_t>(gridIndex(x, y))] = pixel;
+}
+
+bool BlendPixelTile::covers(int pixelIndex, int region) const {
+    if (m_blender->isInRegion(pixelIndex, region))
+        return true;
+    return m_blender->supportsUndershootCompensation() && m_blender->isInUndershootRegion(pixelIndex, region);
+}
+
+void BlendPixelTile::initializePixels() {
+    const int regions = m_blender->numRegions();
+    if (regions > 0) {
+        const int width = m_blender->getHorizResolution();
+        for (int x = 0; x < kSize; ++x) {
+            for (int y = 0; y < kSize; ++y) {
+                const int index = (x + kSize * m_position.x) + (y + kSize * m_position.y) * width;
+                std::unique_ptr<BlendPixel> made;
+                for (int r = 0; r < regions; ++r) {
+                    if (!covers(index, r))
+                        continue;
+                    if (!made)
+                        made = std::make_unique<BlendPixel>(regions);
+                    made->setvalue(r, 1.0 / m_blender->getStackHeight(r));
+                }
+                if (made) {
+                    made->calculateIsStackedOnly();
+                    made->normalize();
+                    delete getPixel(x, y);
+                    setPixel(x, y, made.release());  // the tile owns its inner pixels
+                }
+            }
+        }
+    }
+    countBlendPixels();
+}
+
+void BlendPixelTile::fillNeighborsEdges() {
+    for (int y = 0; y < kSize; ++y) {
+        if (m_left)
+            setPixel(-1, y, m_left->getPixel(kSize - 1, y));
+        if (m_right)
+            setPixel(kSize, y, m_right->getPixel(0, y));
+    }
+    for (int x = 0; x < kSize; ++x) {
+        if (m_up)
+            setPixel(x, -1, m_up->getPixel(x, kSize - 1));
+        if (m_down)
+            setPixel(x, kSize, m_down->getPixel(x, 0));
+    }
+    if (m_left && m_left->getUpTile())
+        setPixel(-1, -1, m_left->getUpTile()->getPixel(kSize - 1, kSize - 1));
+    if (m_left && m_left->getDownTile())
+        setPixel(-1, kSize, m_left->getDownTile()->getPixel(kSize - 1, 0));
+    if (m_right && m_right->getUpTile())
+        setPixel(kSize, -1, m_right->getUpTile()->getPixel(0, kSize - 1));
+    if (m_right && m_right->getDownTile())
+        setPixel(kSize, kSize, m_right->getDownTile()->getPixel(0, 0));
+}
+
+void BlendPixelTile::averagePixels() {
+    if (hasNoBlendedBlendPixels())
+        return;
+    const int regions = m_blender->numRegions();
+    for (int x = 0; x < kSize; ++x) {
+        for (int y = 0; y < kSize; ++y) {
+            const BlendPixel* centre = getPixel(x, y);
+            if (!centre || !centre->bInBlend())
+                continue;
+            std::unique_ptr<BlendPixel>& averaged = m_averaged[static_cast<std::size_t>(x + kSize * y)];
+            if (!averaged)
+                averaged = std::make_unique<BlendPixel>(regions);
+            averaged->ClearValues();
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    averaged->addin(getPixel(x + dx, y + dy));
+            m_blender->postAveragingStep(x + kSize * m_position.x, y + kSize * m_position.y, averaged.get());
+            for (int r = 0; r < regions; ++r)
+                if (centre->getvalue(r) == 0.0)
+                    averaged->setvalue(r, 0.0);
+            averaged->normalize();
+        }
+    }
+}
+
+double BlendPixelTile::copyAveragedPixels() {
+    if (hasNoBlendedBlendPixels())
+        return 0.0;
+    double change = 0.0;
+    for (int x = 0; x < kSize; ++x) {
+        for (int y = 0; y < kSize; ++y) {
+            BlendPixel* pixel = getPixel(x, y);
+            if (!pixel || !pixel->bInBlend())
+                continue;
+            const BlendPixel* averaged = m_averaged[static_cast<std::size_t>(x + kSize * y)].get();
+            if (!averaged)
+                continue;  // averagePixels has not run since the pixel was made
+            change += pixel->difference(averaged);
+            pixel->copy(averaged);
+        }
+    }
+    return change;
+}
+
+void BlendPixelTile::calculatePixelSmoothSum(int factor) {
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (BlendPixel* pixel = getPixel(x, y))
+                pixel->calculateSmoothSum(factor);
+}
+
+void BlendPixelTile::calculateBlendedPixelSmoothSum(int factor) {
+    if (hasNoBlendedBlendPixels())
+        return;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (BlendPixel* pixel = getPixel(x, y); pixel && pixel->bInBlend())
+                pixel->calculateSmoothSum(factor);
+}
+
+void BlendPixelTile::countBlendPixels() {
+    m_numBlendPixels = 0;
+    m_numBlendedBlendPixels = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const BlendPixel* pixel = getPixel(x, y);
+            if (!pixel)
+                continue;
+            ++m_numBlendPixels;
+            if (pixel->bInBlend())
+                ++m_numBlendedBlendPixels;
+        }
+    }
+}
+
+std::unique_ptr<BlendPixel> BlendPixelTile::splitPixel(int X, int Y) const {
+    const bool xOdd = X % 2 != 0;
+    const bool yOdd = Y % 2 != 0;
+    if (!xOdd && !yOdd) {
+        const BlendPixel* parent = getPixel(X / 2, Y / 2);
+        if (!parent)
+            return nullptr;
+        auto pixel = std::make_unique<BlendPixel>();
+        pixel->copy(parent);
+        return pixel;
+    }
+
+    const int regions = m_blender->numRegions();
+    const int index = (X + 2 * kSize * m_position.x) + (Y + 2 * kSize * m_position.y) * m_blender->getHorizResolution();
+    std::unique_ptr<BlendPixel> pixel;
+    for (int r = 0; r < regions; ++r) {
+        bool covered;
+        if (m_resampleOnSplit) {
+            covered = m_blender->isInRegion(index, r);
+        } else {
+            // The parents at the even positions of the 5 x 5 neighbourhood vote.
+            int votes = 0;
+            int voters = 0;
+            for (int b = Y - 2; b <= Y + 2; ++b) {
+                if (b % 2 != 0)
+                    continue;
+                for (int a = X - 2; a <= X + 2; ++a) {
+                    if (a % 2 != 0)
+                        continue;
+                    ++voters;
+                    const BlendPixel* parent = getPixel(a / 2, b / 2);
+                    if (parent && parent->getvalue(r) > 0.0)
+                        ++votes;
+                }
+            }
+            if (votes == voters)
+                covered = true;
+            else if (votes == 0)
+                covered = false;
+            else
+                covered = covers(index, r);
+        }
+        if (!covered)
+            continue;
+        if (!pixel)
+            pixel = std::make_unique<BlendPixel>(regions);
+        pixel->setvalue(r, 1.0 / m_blender->getStackHeight(r));
+    }
+    if (!pixel)
+        return nullptr;
+
+    pixel->calculateIsStackedOnly();
+    if (!pixel->bInBlend()) {
+        // As a freshly initialised pixel: a stack or a single region reads the same weights at
+        // odd positions as at the even ones copied from the parents.
+        pixel->normalize();
+        return pixel;
+    }
+    BlendPixel neighbours(regions);
+    if (xOdd && !yOdd) {
+        neighbours.addin(getPixel((X - 1) / 2, Y / 2));
+        neighbours.addin(getPixel((X + 1) / 2, Y / 2));
+    } else if (!xOdd && yOdd) {
+        neighbours.addin(getPixel(X / 2, (Y - 1) / 2));
+        neighbours.addin(getPixel(X / 2, (Y + 1) / 2));
+    } else {
+        neighbours.addin(getPixel((X - 1) / 2, (Y - 1) / 2));
+        neighbours.addin(getPixel((X + 1) / 2, (Y - 1) / 2));
+        neighbours.addin(getPixel((X - 1) / 2, (Y + 1) / 2));
+        neighbours.addin(getPixel((X + 1) / 2, (Y + 1) / 2));
+    }
+    for (int r = 0; r < regions; ++r)
+        if (pixel->getvalue(r) == 0.0)
+            neighbours.setvalue(r, 0.0);
+    if (neighbours.sum() == 0.0) {
+        // No parent shares the pixel's regions: keep the covering weights rather than a pixel
+        // that reads black for every region it covers.
+        pixel->normalize();
+        return pixel;
+    }
+    neighbours.normalize();
+    pixel->copy(&neighbours);
+    return pixel;
+}
+
+std::array<std::unique_ptr<BlendPixelTile>, 4> BlendPixelTile::split() const {
+    std::array<std::unique_ptr<BlendPixelTile>, 4> children;
+    for (int k = 0; k < 4; ++k) {
+        const Point<int, 2> position(2 * m_position.x + (k & 1), 2 * m_position.y + (k >> 1));
+        children[static_cast<std::size_t>(k)] =
+            std::make_unique<BlendPixelTile>(m_blender, position, m_resampleOnSplit);
+    }
+    for (int k = 0; k < 4; ++k) {
+        BlendPixelTile& child = *children[static_cast<std::size_t>(k)];
+        const int offsetX = kSize * (k & 1);
+        const int offsetY = kSize * (k >> 1);
+        for (int x = 0; x < kSize; ++x)
+            for (int y = 0; y < kSize; ++y)
+                child.setPixel(x, y, splitPixel(x + offsetX, y + offsetY).release());  // the child owns it
+        child.countBlendPixels();
+    }
+    return children;
+}
+
+void BlendPixelTile::split(BlendPixelTile** topLeft, BlendPixelTile** topRight, BlendPixelTile** bottomLeft,
+                           BlendPixelTile** bottomRight) const {
+    std::array<std::unique_ptr<BlendPixelTile>, 4> children = split();
+    *topLeft = children[0].release();  // the caller owns the four tiles
+    *topRight = children[1].release();
+    *bottomLeft = children[2].release();
+    *bottomRight = children[3].release();
+}

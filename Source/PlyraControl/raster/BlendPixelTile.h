@@ -1,0 +1,94 @@
+#pragma once
+
+#include "PlyraControl/Export.h"
+#include "Common/Point.h"
+#include <array>
+#include <memory>
+
+class BlendPixel;
+class RasterBlender2;
+
+/// A square of 50 x 50 canvas pixels of one raster blender. Tile pixel (x, y) is canvas pixel
+/// (x + 50 column, y + 50 row). Besides its own pixels the tile sees a one-pixel ring of its
+/// neighbours' edge pixels, so that it can average its edge pixels on its own. A tile writes only
+/// its own pixels; the blender runs one task per tile and lets every tile finish averaging before
+/// any tile takes its averages over (that changes pixels the neighbours read through their rings).
+class PLYRACONTROL_EXPORT BlendPixelTile {
+public:
+    static constexpr int kSize = 50;
+
+    /// No pixels, no neighbours. With `resampleOnSplit` set, split decides coverage by the
+    /// blender's region test alone.
+    BlendPixelTile(RasterBlender2* blender, Point<int, 2> position, bool resampleOnSplit);
+    ~BlendPixelTile();
+    BlendPixelTile(const BlendPixelTile&) = delete;
+    BlendPixelTile& operator=(const BlendPixelTile&) = delete;
+
+    /// Makes a pixel wherever a region covers the canvas, with 1 / stack height per covering
+    /// region, normalised; then counts.
+    void initializePixels();
+    /// Points the ring at the neighbours' edge pixels; ring cells without a neighbour stay.
+    void fillNeighborsEdges();
+    /// The 3 x 3 average of every blended pixel into its averaged pixel (through the blender's
+    /// post-averaging hook, without regions the pixel itself lacks, normalised).
+    void averagePixels();
+    /// Copies the averages into the blended pixels; answers the summed change.
+    double copyAveragedPixels();
+    /// The smooth sum of every pixel with the factor.
+    void calculatePixelSmoothSum(int factor);
+    /// The same for the blended pixels only: after an averaging pass the others are unchanged.
+    void calculateBlendedPixelSmoothSum(int factor);
+    /// Four new tiles of the doubled canvas at (2c, 2r), (2c + 1, 2r), (2c, 2r + 1), (2c + 1, 2r + 1),
+    /// filled from this tile, which stays as it is. The blender has doubled its canvas already.
+    void split(BlendPixelTile** topLeft, BlendPixelTile** topRight, BlendPixelTile** bottomLeft,
+               BlendPixelTile** bottomRight) const;
+    /// The same, owned.
+    std::array<std::unique_ptr<BlendPixelTile>, 4> split() const;
+
+    /// The pixel at (x, y), -1 <= x, y <= 50 (the ring included); null outside or where nothing
+    /// covers the canvas.
+    BlendPixel* getPixel(int x, int y) const {
+        if (x < -1 || x > kSize || y < -1 || y > kSize)
+            return nullptr;
+        return m_pixels[static_cast<std::size_t>(gridIndex(x, y))];
+    }
+    /// Stores into the grid without checks. An inner pixel stored here belongs to the tile.
+    void setPixel(int x, int y, BlendPixel* pixel);
+
+    void setLeftTile(BlendPixelTile* tile) { m_left = tile; }
+    void setRightTile(BlendPixelTile* tile) { m_right = tile; }
+    void setUpTile(BlendPixelTile* tile) { m_up = tile; }
+    void setDownTile(BlendPixelTile* tile) { m_down = tile; }
+
+    Point<int, 2> getPosition() const { return m_position; }
+    int getNumBlendPixels() const { return m_numBlendPixels; }
+    int getNumBlendedBlendPixels() const { return m_numBlendedBlendPixels; }
+    bool hasNoBlendedBlendPixels() const { return m_numBlendedBlendPixels == 0; }
+
+protected:
+    BlendPixelTile* getUpTile() const { return m_up; }
+    BlendPixelTile* getDownTile() const { return m_down; }
+    void countBlendPixels();
+
+private:
+    static constexpr int kGrid = kSize + 2;
+    static int gridIndex(int x, int y) { return (y + 1) * kGrid + (x + 1); }
+    /// Whether a region covers the canvas pixel, the undershoot area included where the blender has one.
+    bool covers(int pixelIndex, int region) const;
+    /// The pixel at (X, Y) of this tile's doubled raster.
+    std::unique_ptr<BlendPixel> splitPixel(int X, int Y) const;
+
+    // The ring cells borrow the neighbours' pixels; the inner cells (rows and columns 0..49) are
+    // the tile's own and are deleted with it.
+    std::array<BlendPixel*, kGrid * kGrid> m_pixels{};
+    std::array<std::unique_ptr<BlendPixel>, kSize * kSize> m_averaged;  // [x + 50 y], made on first use
+    Point<int, 2> m_position;
+    int m_numBlendPixels = 0;
+    int m_numBlendedBlendPixels = 0;
+    RasterBlender2* m_blender;
+    bool m_resampleOnSplit;
+    BlendPixelTile* m_left = nullptr;
+    BlendPixelTile* m_right = nullptr;
+    BlendPixelTile* m_up = nullptr;
+    BlendPixelTile* m_down = nullptr;
+};

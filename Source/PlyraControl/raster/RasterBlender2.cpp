@@ -1,0 +1,508 @@
+#include "PlyraControl/raster/RasterBlender2.h"
+
+#include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/raster/BlendMemoryCalculator.h"
+#include "PlyraControl/raster/BlendPixel.h"
+#include "PlyraControl/raster/BlendPixelTile.h"
+#include "PlyraControl/raster/PlainPgm.h"
+#include "devflags/DeveloperSettings.h"
+#include "Common/Format.h"
+#include "Common/Numbers.h"
+#include "Common/ParallelFor.h"
+#include "Common/Utf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+log4cxx::LoggerPtr RasterBlender2::log = log4cxx::Logger::getLogger("Plyra.PlyraControl.RasterBlender2");
+log4cxx::LoggerPtr RasterBlender2::logExtra = log4cxx::Logger::getLogger("Plyra.PlyraControl.RasterBlender2Extra");
+
+namespace {
+
+constexpr int kTile = BlendPixelTile::kSize;
+constexpr double kMinAspectRatio = 1.0 / 512.0;
+constexpr double kMaxAspectRatio = 512.0;
+
+// The averaging passes one resolution may take before it counts as settled.
+const DeveloperSettings::Integer maxAveragingPasses("rasterBlenderMaxAveragingPasses", 10000);
+
+// The diagnostic images go to the image folder of the developer settings when one is set,
+// else to the current folder.
+std::string dumpPath(const std::string& name) {
+    const std::string folder = DeveloperSettings::loggingImageDirectory.value();
+    if (folder.empty())
+        return name;
+    return (std::filesystem::path(folder) / name).string();
+}
+
+// Runs body(i) for every tile index: on the calling thread for a single tile, else in parallel.
+template <typename Body>
+void forEachTile(std::size_t count, const Body& body) {
+    if (count == 1) {
+        body(0);
+        return;
+    }
+    Common::parallelFor(0, static_cast<int>(count), body);
+}
+
+}  // namespace
+
+std::uint64_t getWin32MemoryLimit() {
+    return 1650000000u;
+}
+
+RasterBlender2::RasterBlender2() : m_blendPixelMemoryLimit(PlyraControl::Configuration::kBlendPixelMemoryLimit) {}
+
+namespace {
+
+// Deletes the tiles, in parallel: freeing millions of pixels is a good part of a doubling.
+void deleteTiles(std::vector<std::unique_ptr<BlendPixelTile>>& tiles) {
+    forEachTile(tiles.size(), [&tiles](int i) { tiles[static_cast<std::size_t>(i)].reset(); });
+    tiles.clear();
+}
+
+}  // namespace
+
+RasterBlender2::~RasterBlender2() {
+    deleteTiles(m_tiles);
+}
+
+void RasterBlender2::clear() {
+    deleteTiles(m_tiles);
+}
+
+void RasterBlender2::addBlendPixelTile(std::unique_ptr<BlendPixelTile> tile) {
+    m_tiles.push_back(std::move(tile));
+}
+
+int RasterBlender2::getStackHeight(int region) const {
+    // The override itself, not the largest height: the tiles ask while initialize() is still
+    // computing that.
+    const int height =
+        hasStackHeightOverride() ? m_userStackHeightOverride : getStackHeightFromDuplicateChannelExtent(region);
+    return height < 1 ? 1 : height;
+}
+
+void RasterBlender2::postAveragingStep(int, int, BlendPixel*) {}
+
+bool RasterBlender2::isInUndershootRegion(int, int) const {
+    return false;
+}
+
+bool RasterBlender2::supportsUndershootCompensation() const {
+    return false;
+}
+
+bool RasterBlender2::getPlanarBlendExtent(PlanarBlendPosition&) const {
+    return false;
+}
+
+int RasterBlender2::getNumBlendPixels() {
+    return m_numBlendPixels;
+}
+
+int RasterBlender2::getNumBlendedBlendPixels() {
+    return m_numBlendedBlendPixels;
+}
+
+int RasterBlender2::getNumBlendPixelTiles() const {
+    return static_cast<int>(m_tiles.size());
+}
+
+bool RasterBlender2::doResampleOnPixelSplit() const {
+    return false;
+}
+
+double RasterBlender2::calculateAspectRatio() const {
+    return 1.0;
+}
+
+std::uint64_t RasterBlender2::getWorkingMemorySize() {
+    std::ifstream statm("/proc/self/statm");
+    Common::imbueCLocale(statm);
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    if (!(statm >> size >> resident))
+        return 0;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(resident) * static_cast<std::uint64_t>(page);
+}
+
+BlendPixel* RasterBlender2::getPixel(int u, int v) const {
+    if (u < 0 || u >= m_horizResolution || v < 0 || v >= m_vertResolution)
+        return nullptr;
+    const std::size_t index = static_cast<std::size_t>(m_tileHorizResolution) * static_cast<std::size_t>(v / kTile) +
+                              static_cast<std::size_t>(u / kTile);
+    if (index >= m_tiles.size() || !m_tiles[index])
+        return nullptr;
+    return m_tiles[index]->getPixel(u % kTile, v % kTile);
+}
+
+void RasterBlender2::linkTiles(std::vector<std::unique_ptr<BlendPixelTile>>& tiles, int columns, int rows) const {
+    const auto at = [&](int c, int r) { return tiles[static_cast<std::size_t>(c + r * columns)].get(); };
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            BlendPixelTile* tile = at(c, r);
+            if (c > 0)
+                tile->setLeftTile(at(c - 1, r));
+            if (r > 0)
+                tile->setUpTile(at(c, r - 1));
+            if (c < columns - 1)
+                tile->setRightTile(at(c + 1, r));
+            if (r < rows - 1)
+                tile->setDownTile(at(c, r + 1));
+        }
+    }
+    for (const auto& tile : tiles)
+        tile->fillNeighborsEdges();
+}
+
+void RasterBlender2::recount() {
+    m_numBlendPixels = 0;
+    m_numBlendedBlendPixels = 0;
+    for (const auto& tile : m_tiles) {
+        m_numBlendPixels += tile->getNumBlendPixels();
+        m_numBlendedBlendPixels += tile->getNumBlendedBlendPixels();
+    }
+}
+
+void RasterBlender2::initialize() {
+    m_delta = 99999.0;
+
+    double aspect = calculateAspectRatio();
+    if (!std::isfinite(aspect) || aspect <= 0.0) {
+        LOG4CXX_WARN(log, "RasterBlender2::initialize: the aspect ratio " + Common::numberToString(aspect) +
+                              " is not a positive number; 1 is used");
+        aspect = 1.0;
+    }
+    aspect = std::clamp(aspect, kMinAspectRatio, kMaxAspectRatio);
+    const float a = static_cast<float>(aspect);
+    int columns = 1;
+    int rows = 1;
+    if (a > 1.0f)
+        columns = static_cast<int>(std::lround(a));
+    else
+        rows = static_cast<int>(std::lround(1.0f / a));
+    m_tileHorizResolution = columns;
+    m_tileVertResolution = rows;
+    m_horizResolution = kTile * columns;
+    m_vertResolution = kTile * rows;
+
+    m_tiles.clear();
+    m_tiles.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    const bool resample = doResampleOnPixelSplit();
+    forEachTile(m_tiles.size(), [&](int i) {
+        auto tile = std::make_unique<BlendPixelTile>(this, Point<int, 2>(i % columns, i / columns), resample);
+        tile->initializePixels();
+        m_tiles[static_cast<std::size_t>(i)] = std::move(tile);
+    });
+    linkTiles(m_tiles, columns, rows);
+    recount();
+
+    if (hasStackHeightOverride()) {
+        m_maxStackHeight = m_userStackHeightOverride;
+    } else {
+        m_maxStackHeight = 1;
+        for (int r = 0; r < m_numRegions; ++r)
+            m_maxStackHeight = std::max(m_maxStackHeight, getStackHeightFromDuplicateChannelExtent(r));
+    }
+    forEachTile(m_tiles.size(),
+                [&](int i) { m_tiles[static_cast<std::size_t>(i)]->calculatePixelSmoothSum(m_maxStackHeight); });
+}
+
+std::string RasterBlender2::statusLine(int maxH, int maxV) const {
+    return "RasterBlender2::Blend(" + std::to_string(maxH) + "," + std::to_string(maxV) + ")" +
+           " #Blended BlendPixels = " + std::to_string(m_numBlendedBlendPixels) +
+           " resolution=" + std::to_string(m_horizResolution) + "," + std::to_string(m_vertResolution) +
+           " delta = " + Common::numberToString(m_delta);
+}
+
+double RasterBlender2::averagingPass() {
+    const std::size_t count = m_tiles.size();
+    std::vector<double> changes(count, 0.0);
+    // Every tile averages before any takes its averages over: the take-over changes the pixels
+    // that the neighbours read through their rings.
+    forEachTile(count, [&](int i) { m_tiles[static_cast<std::size_t>(i)]->averagePixels(); });
+    forEachTile(count, [&](int i) {
+        BlendPixelTile& tile = *m_tiles[static_cast<std::size_t>(i)];
+        changes[static_cast<std::size_t>(i)] = tile.copyAveragedPixels();
+        tile.calculateBlendedPixelSmoothSum(m_maxStackHeight);
+    });
+    double total = 0.0;
+    for (double change : changes)
+        total += change;
+    return total;
+}
+
+void RasterBlender2::blend(int maxH, int maxV) {
+    if (m_tiles.empty()) {
+        LOG4CXX_WARN(log, "RasterBlender2::Blend(" + std::to_string(maxH) + "," + std::to_string(maxV) +
+                              ") has no canvas: initialize() has not run");
+        return;
+    }
+    const int passLimit = std::max(1, maxAveragingPasses.value());
+    if (logExtra->isTraceEnabled())
+        outputAsPGM(dumpPath("rasterblender_initial.pgm"), 0, false);
+
+    int passes = 0;
+    bool settled = false;  // the pass limit of this resolution was reached
+    for (;;) {
+        if (log->isTraceEnabled())
+            LOG4CXX_TRACE(log, statusLine(maxH, maxV));
+        if (m_delta < 1.0 || settled) {
+            if (logExtra->isTraceEnabled())
+                outputAsPGM(dumpPath("rasterblender_" + std::to_string(m_tileHorizResolution) + "_beforedoubling.pgm"),
+                            0, false);
+            if (!calculateShouldDoubleResolution(maxH, maxV))
+                break;
+            doubleResolution();
+            if (logExtra->isTraceEnabled())
+                outputAsPGM(dumpPath("rasterblender_" + std::to_string(m_tileHorizResolution) + "_afterdoubling.pgm"),
+                            0, false);
+            passes = 0;
+            settled = false;
+        }
+
+        const double change = averagingPass();
+        ++passes;
+        m_delta = change;
+        const int blended = getNumBlendedBlendPixels();
+        if (change > 0.0 && blended >= 1)
+            m_delta = (10000.0 / blended) * change;
+        if (!std::isfinite(m_delta)) {
+            // A NaN never falls below 1: the loop would not end.
+            LOG4CXX_ERROR(log,
+                          statusLine(maxH, maxV) + " Blend stopped: the change of an averaging pass is not finite.");
+            return;
+        }
+        if (passes >= passLimit && m_delta >= 1.0) {
+            LOG4CXX_WARN(log, statusLine(maxH, maxV) + " Blend reached " + std::to_string(passLimit) +
+                                  " averaging passes at this resolution without settling; it counts as settled.");
+            settled = true;
+        }
+        if (log->isTraceEnabled())
+            LOG4CXX_TRACE(log, statusLine(maxH, maxV));
+    }
+
+    LOG4CXX_INFO(log, "RasterBlender2::Blend(" + std::to_string(maxH) + "," + std::to_string(maxV) + ")" +
+                          " Blend Finished. " + "#Blended BlendPixels = " + std::to_string(m_numBlendedBlendPixels) +
+                          " resolution=" + std::to_string(m_horizResolution) + "," + std::to_string(m_vertResolution) +
+                          " delta = " + Common::numberToString(m_delta));
+    if (log->isTraceEnabled())
+        for (int i = 0; i < m_numRegions; ++i)
+            outputAsPGM(dumpPath("rasterblender_final" + std::to_string(i) + ".pgm"), i, false);
+}
+
+bool RasterBlender2::calculateShouldDoubleResolution(int maxH, int maxV) {
+    bool answer = true;
+    const std::uint64_t estimate = BlendMemoryCalculator::getEstimatedMemoryUsageForDoubleResolution(this);
+    LOG4CXX_INFO(log,
+                 "RasterBlender::calculateShouldDoubleResolution(..) doubling resolution would result in raster "
+                 "blender going to " +
+                     std::to_string(estimate) + " bytes.");
+    if (m_blendPixelMemoryLimit < estimate) {
+        LOG4CXX_WARN(log, "The configured pixel limit has been reached. Blending resolution will not increase.");
+        answer = false;
+    }
+    if (m_horizResolution > maxH) {
+        LOG4CXX_INFO(log, "Horizontal resolution (" + std::to_string(m_horizResolution) + ") is over its maximum (" +
+                              std::to_string(maxH) + "). Blending resolution will not increase.");
+        answer = false;
+    }
+    if (m_vertResolution > maxV) {
+        LOG4CXX_INFO(log, "Vertical resolution (" + std::to_string(m_vertResolution) + ") is over its maximum (" +
+                              std::to_string(maxV) + "). Blending resolution will not increase.");
+        answer = false;
+    }
+    return answer;
+}
+
+void RasterBlender2::doubleResolution() {
+    const int oldColumns = m_tileHorizResolution;
+    const std::size_t oldCount = m_tiles.size();
+    std::vector<std::unique_ptr<BlendPixelTile>> tiles(4 * oldCount);
+    m_tileHorizResolution *= 2;
+    m_tileVertResolution *= 2;
+    m_horizResolution *= 2;
+    m_vertResolution *= 2;
+    const int columns = m_tileHorizResolution;
+
+    // Splitting only reads the old tiles and writes the new ones, each new tile by one task.
+    forEachTile(oldCount, [&](int i) {
+        const int x = i % oldColumns;
+        const int y = i / oldColumns;
+        std::array<std::unique_ptr<BlendPixelTile>, 4> children = m_tiles[static_cast<std::size_t>(i)]->split();
+        // The new pixels' smooth sums: the passes renew only those of blended pixels.
+        for (const auto& child : children)
+            child->calculatePixelSmoothSum(m_maxStackHeight);
+        tiles[static_cast<std::size_t>((2 * x) + (2 * y) * columns)] = std::move(children[0]);
+        tiles[static_cast<std::size_t>((2 * x + 1) + (2 * y) * columns)] = std::move(children[1]);
+        tiles[static_cast<std::size_t>((2 * x) + (2 * y + 1) * columns)] = std::move(children[2]);
+        tiles[static_cast<std::size_t>((2 * x + 1) + (2 * y + 1) * columns)] = std::move(children[3]);
+    });
+    // Old and new tiles are alive together here: the working set is at its largest.
+    if (getWorkingMemorySize() > getWin32MemoryLimit()) {
+        LOG4CXX_INFO(log, Common::wideToUtf8(formatWString(L"64-bit blend memory size has exceeded the 32-bit blend "
+                                                           L"memory limit of %u when creating %u Blend Tiles",
+                                                           getWin32MemoryLimit(), tiles.size())));
+    }
+    linkTiles(tiles, m_tileHorizResolution, m_tileVertResolution);
+    deleteTiles(m_tiles);
+    m_tiles = std::move(tiles);
+    recount();
+}
+
+void RasterBlender2::calcPixelMapLocation(double x, double y, int& u, int& v, double& fu, double& fv) const {
+    const auto split = [](double p, int size, int& whole, double& fraction) {
+        if (!(p >= 0.0)) {  // NaN too
+            whole = 0;
+            fraction = 0.0;
+        } else if (p >= size - 1) {
+            whole = size - 1;
+            fraction = 0.0;
+        } else {
+            whole = static_cast<int>(p);
+            fraction = p - whole;
+        }
+    };
+    split(x, m_horizResolution, u, fu);
+    split(y, m_vertResolution, v, fv);
+}
+
+double RasterBlender2::weightOf(const BlendPixel& pixel, int region) const {
+    return m_smoothed ? pixel.getsmooth(region) : pixel.getvalue(region);
+}
+
+double RasterBlender2::getBlendUV(int u, int v, int region) const {
+    const BlendPixel* pixel = getPixel(u, v);
+    if (!pixel)
+        return 0.0;
+    if (region >= 0)
+        return weightOf(*pixel, region);
+    double total = 0.0;
+    for (int r = 0; r < m_numRegions; ++r)
+        total += weightOf(*pixel, r);
+    return total;
+}
+
+double RasterBlender2::getBlend(int pixelIndex, int region) const {
+    if (m_horizResolution <= 0 || pixelIndex < 0 ||
+        static_cast<long long>(pixelIndex) >=
+            static_cast<long long>(m_horizResolution) * static_cast<long long>(m_vertResolution))
+        return 0.0;
+    return getBlendUV(pixelIndex % m_horizResolution, pixelIndex / m_horizResolution, region);
+}
+
+bool RasterBlender2::tryGetBlendUV(int u, int v, int region, double* blend, bool* isValid) const {
+    const BlendPixel* pixel = getPixel(u, v);
+    if (!pixel || !blend)
+        return false;
+    if (isValid)
+        *isValid = pixel->getvalue(region) > 0.0 && getStackHeight(region) >= pixel->numChannelsInUse();
+    *blend = getBlendUV(u, v, region);
+    return true;
+}
+
+bool RasterBlender2::hasBlendContribution(int u, int v, int region) const {
+    const BlendPixel* pixel = getPixel(u, v);
+    return pixel && pixel->getvalue(region) > 0.0;
+}
+
+bool RasterBlender2::checkForPossibleBadBlend(int u, int v, int region) const {
+    for (int i = 0; i < m_numRegions; ++i) {
+        if (i == region)
+            continue;
+        const int count = int(hasBlendContribution(u, v, i)) + int(hasBlendContribution(u + 1, v, i)) +
+                          int(hasBlendContribution(u, v + 1, i)) + int(hasBlendContribution(u + 1, v + 1, i));
+        if (count > 0 && count < 4)
+            return true;
+    }
+    return false;
+}
+
+double RasterBlender2::getBlendXYInner(double x, double y, int region, bool& possiblyBadBlend) const {
+    possiblyBadBlend = false;
+    int u = 0;
+    int v = 0;
+    double fu = 0.0;
+    double fv = 0.0;
+    calcPixelMapLocation(x, y, u, v, fu, fv);
+
+    const int cu[4] = {u, u + 1, u, u + 1};
+    const int cv[4] = {v, v, v + 1, v + 1};
+    const double share[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+    bool exists[4];
+    double weight[4] = {0, 0, 0, 0};
+    bool valid[4] = {false, false, false, false};
+    bool anyExists = false;
+    for (int i = 0; i < 4; ++i) {
+        exists[i] = tryGetBlendUV(cu[i], cv[i], region, &weight[i], &valid[i]);
+        anyExists = anyExists || exists[i];
+    }
+    if (!anyExists)
+        return 1.0;
+
+    // Where the region meets pixels of other regions only, with no blended pixel between, it
+    // keeps its full weight instead of fading across the cell.
+    bool someZero = false;
+    bool someValid = false;
+    bool someNonZeroInvalid = false;
+    for (int i = 0; i < 4; ++i) {
+        if (!exists[i])
+            continue;
+        someZero = someZero || weight[i] == 0.0;
+        someValid = someValid || valid[i];
+        someNonZeroInvalid = someNonZeroInvalid || (weight[i] != 0.0 && !valid[i]);
+    }
+    if (someZero && someValid && !someNonZeroInvalid)
+        return 1.0;
+
+    double p = 0.0;
+    double n = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        if (!exists[i])
+            continue;
+        p += share[i];
+        n += share[i] * weight[i];
+    }
+    if (p <= 0.0)
+        return 0.0;
+    const double result = getStackHeight(region) * n / p;
+    if (m_blendEdgeResampling && result > 0.0)
+        possiblyBadBlend = checkForPossibleBadBlend(u, v, region);
+    return result;
+}
+
+double RasterBlender2::getBlendXY(double x, double y, int region) const {
+    bool possiblyBad = false;
+    const double value = getBlendXYInner(x, y, region, possiblyBad);
+    if (!m_blendEdgeResampling || !possiblyBad)
+        return value;
+    double sum = value;
+    for (int i = 0; i < m_numRegions; ++i) {
+        if (i == region)
+            continue;
+        if (isInRegion(x / m_horizResolution, y / m_vertResolution, i))
+            sum += getBlendXYInner(x, y, i, possiblyBad);
+    }
+    if (sum > 0.0 && sum < m_maxStackHeight - 1e-6)
+        return m_maxStackHeight * value / sum;
+    return value;
+}
+
+void RasterBlender2::outputAsPGM(const std::string& fileName, int region, bool flipVertically) {
+    std::vector<long long> levels;
+    levels.reserve(static_cast<std::size_t>(m_horizResolution) * static_cast<std::size_t>(m_vertResolution));
+    for (int row = 0; row < m_vertResolution; ++row) {
+        const int v = flipVertically ? m_vertResolution - 1 - row : row;
+        for (int u = 0; u < m_horizResolution; ++u)
+            levels.push_back(PlyraControl::pgmLevel(getBlendUV(u, v, region) * 65535.0));
+    }
+    PlyraControl::writePlainPgm(fileName, m_horizResolution, m_vertResolution, levels);
+}

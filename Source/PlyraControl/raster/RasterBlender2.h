@@ -1,0 +1,153 @@
+#pragma once
+
+#include "PlyraControl/Export.h"
+#include "PlyraControl/blend/PlanarBlendPosition.h"
+#include "Common/Point.h"
+#include <log4cxx/logger.h>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BlendPixel;
+class BlendPixelTile;
+
+/// The working-set size in bytes above which the doubling step reports its memory use.
+PLYRACONTROL_EXPORT std::uint64_t getWin32MemoryLimit();
+
+/// The engine behind the automatic blend modes: a canvas of blend pixels on which every region
+/// (one per projector set) has a weight, smoothed where regions overlap and refined by doubling
+/// while memory and the caller's maximum allow. A mode blender derived from it tells which canvas
+/// pixels each region covers and how many projectors are stacked on it, fills the regions and
+/// calls initialize(); blend() runs the passes.
+///
+/// Threads: initialize() and blend() run on the caller's thread and spread per-tile work over
+/// parallel loops, during which the region tests (isInRegion, isInUndershootRegion,
+/// supportsUndershootCompensation, getStackHeight, doResampleOnPixelSplit) are called from several
+/// workers at once and must only read, and postAveragingStep runs concurrently for different
+/// pixels and may change only the pixel it is given. Once blend() has returned, the const queries
+/// may run on any number of threads at once; none may run during initialize() or blend().
+class PLYRACONTROL_EXPORT RasterBlender2 {
+public:
+    static constexpr int kUserStackHeightOverrideDisabled = -1;
+
+    RasterBlender2();
+    virtual ~RasterBlender2();
+    RasterBlender2(const RasterBlender2&) = delete;
+    RasterBlender2& operator=(const RasterBlender2&) = delete;
+
+    /// Builds the canvas for the regions the mode blender has set up: one row or one column of
+    /// 50 x 50 tiles by the aspect ratio, the initial weights and their smooth sums.
+    void initialize();
+    /// Smooths the blended pixels until the change is small, doubling the canvas while the
+    /// memory forecast stays within the limit and the canvas is not above the maxima.
+    void blend(int maxHorizResolution, int maxVertResolution);
+
+    /// The weight of a region at a pixel index (u + v x width); 0 outside the canvas.
+    double getBlend(int pixelIndex, int region) const;
+    /// The smoothed (or raw) weight at a canvas pixel; a negative region sums all regions.
+    double getBlendUV(int u, int v, int region) const;
+    /// The weight at a canvas position for the blend images, renormalised where the blend may be
+    /// bad when edge resampling is on.
+    double getBlendXY(double x, double y, int region) const;
+    /// The weight interpolated over the four pixels around the position, times the stack height;
+    /// 1.0 where no pixel lies there or where the region meets another without a blend between.
+    double getBlendXYInner(double x, double y, int region, bool& possiblyBadBlend) const;
+    /// Whether another region's edge passes through the cell of (u, v) to (u + 1, v + 1).
+    bool checkForPossibleBadBlend(int u, int v, int region) const;
+    /// Writes the weights of a region (negative: of all) as a plain-text PGM image; a file that
+    /// cannot be opened is skipped.
+    void outputAsPGM(const std::string& fileName, int region, bool flipVertically);
+
+    void setSmoothed(bool smoothed) { m_smoothed = smoothed; }
+    void setBlendEdgeResampling(bool resample) { m_blendEdgeResampling = resample; }
+
+    int numRegions() const { return m_numRegions; }
+    int getHorizResolution() const { return m_horizResolution; }
+    int getVertResolution() const { return m_vertResolution; }
+    int getTileHorizResolution() const { return m_tileHorizResolution; }
+    int getTileVertResolution() const { return m_tileVertResolution; }
+    Point<int, 2> getTileResolution() const { return {m_tileHorizResolution, m_tileVertResolution}; }
+    /// The change of the last averaging pass (per 10,000 blended pixels).
+    double getDelta() const { return m_delta; }
+    int getMaxStackHeight() const { return m_maxStackHeight; }
+
+    /// False, with nothing written, where the pixel does not exist or `blend` is null. Otherwise
+    /// `blend` gets getBlendUV's answer and `isValid` whether the region covers the pixel and its
+    /// stack is at least as high as the number of regions there.
+    virtual bool tryGetBlendUV(int u, int v, int region, double* blend, bool* isValid) const;
+    /// The pixel exists and the region's raw weight there is positive.
+    virtual bool hasBlendContribution(int u, int v, int region) const;
+    /// Whether the region covers the normalised canvas position (fractions of the canvas).
+    virtual bool isInRegion(double x, double y, int region) const = 0;
+    /// Whether the region covers the canvas pixel u + v x width.
+    virtual bool isInRegion(int pixelIndex, int region) const = 0;
+    /// The region's stack height (the override when one is set), at least 1.
+    virtual int getStackHeight(int region) const;
+    /// Called for every freshly averaged pixel with its canvas pixel; does nothing here.
+    virtual void postAveragingStep(int u, int v, BlendPixel* averaged);
+    virtual bool isInUndershootRegion(int pixelIndex, int region) const;
+    virtual bool supportsUndershootCompensation() const;
+    virtual bool getPlanarBlendExtent(PlanarBlendPosition& extent) const;
+    virtual int getNumBlendPixels();
+    virtual int getNumBlendedBlendPixels();
+    virtual int getNumBlendPixelTiles() const;
+    virtual bool doResampleOnPixelSplit() const;
+
+protected:
+    /// The pixel at (u, v); null outside the canvas or where nothing covers it.
+    virtual BlendPixel* getPixel(int u, int v) const;
+    /// Deletes every tile, last first.
+    virtual void clear();
+    /// The process's resident memory in bytes; 0 when it cannot be read.
+    virtual std::uint64_t getWorkingMemorySize();
+    /// Canvas width over height; 1.0 here.
+    virtual double calculateAspectRatio() const;
+
+public:
+    /// The stack height of a region from the geometry.
+    virtual int getStackHeightFromDuplicateChannelExtent(int region) const = 0;
+
+protected:
+    std::uint64_t getBlendPixelMemoryLimit() const { return m_blendPixelMemoryLimit; }
+    void setBlendPixelMemoryLimit(std::uint64_t limit) { m_blendPixelMemoryLimit = limit; }
+    /// A value below 1 switches the override off.
+    void setUserStackHeightOverride(int height) { m_userStackHeightOverride = height; }
+    const std::vector<std::unique_ptr<BlendPixelTile>>& getTileArray() const { return m_tiles; }
+    void addBlendPixelTile(std::unique_ptr<BlendPixelTile> tile);
+
+    /// Splits a canvas position into a pixel and the fraction towards the next, clamped to the canvas.
+    void calcPixelMapLocation(double x, double y, int& u, int& v, double& fu, double& fv) const;
+    /// Whether the canvas may double now; logs every check.
+    bool calculateShouldDoubleResolution(int maxHorizResolution, int maxVertResolution);
+    /// Splits every tile into four.
+    void doubleResolution();
+
+    int m_numRegions = 0;
+    std::uint64_t m_blendPixelMemoryLimit;
+    bool m_blendEdgeResampling = false;
+    int m_horizResolution = 0;
+    int m_vertResolution = 0;
+    int m_tileHorizResolution = 0;
+    int m_tileVertResolution = 0;
+    int m_numBlendPixels = 0;
+    int m_numBlendedBlendPixels = 0;
+    std::vector<std::unique_ptr<BlendPixelTile>> m_tiles;  // column c, row r at c + r x columns
+    double m_delta = 0.0;
+    bool m_smoothed = true;
+    int m_maxStackHeight = 1;
+    int m_userStackHeightOverride = kUserStackHeightOverrideDisabled;
+
+    static log4cxx::LoggerPtr log;
+    static log4cxx::LoggerPtr logExtra;  // its trace level switches the diagnostic images on
+
+private:
+    bool hasStackHeightOverride() const { return m_userStackHeightOverride >= 1; }
+    /// The smoothed or raw weight of one region at a pixel.
+    double weightOf(const BlendPixel& pixel, int region) const;
+    void linkTiles(std::vector<std::unique_ptr<BlendPixelTile>>& tiles, int columns, int rows) const;
+    void recount();
+    /// One averaging pass over all tiles; answers the summed change.
+    double averagingPass();
+    std::string statusLine(int maxHorizResolution, int maxVertResolution) const;
+};

@@ -1,0 +1,503 @@
+#include "PlyraControl/raster/BlendPixel.h"
+#include "PlyraControl/raster/RasterBlender2.h"
+#include "devflags/DeveloperSettings.h"
+
+#include "LogCapture.h"
+#include "RectangleBlender.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <log4cxx/level.h>
+#include <tbb/global_control.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+using RasterTest::Rect;
+using RasterTest::RectangleBlender;
+
+namespace {
+
+const char* const kLogger = "Plyra.PlyraControl.RasterBlender2";
+
+// Captures the engine's log at info level and above (trace would also write diagnostic images).
+class EngineLog {
+public:
+    EngineLog() : m_logger(log4cxx::Logger::getLogger(kLogger)), m_previous(m_logger->getLevel()), m_capture(kLogger) {
+        m_logger->setLevel(log4cxx::Level::getInfo());
+    }
+    ~EngineLog() { m_logger->setLevel(m_previous); }
+    std::vector<std::string> messages() const { return m_capture.messages(); }
+    bool contains(const std::string& text) const { return m_capture.contains(text); }
+
+private:
+    log4cxx::LoggerPtr m_logger;
+    log4cxx::LevelPtr m_previous;  // taken before the capture lowers the level
+    PlyraTest::LogCapture m_capture;
+};
+
+// Answers one integer setting; every other key reads as its default.
+class OneIntegerProvider : public DeveloperSettings::Provider {
+public:
+    OneIntegerProvider(const char* key, int value) : m_key(key), m_value(value) { setInstance(this); }
+    ~OneIntegerProvider() override { setInstance(nullptr); }
+    int getValue(const char* key, int fallback) const override {
+        return std::string(key) == m_key ? m_value : fallback;
+    }
+    bool exists(const char* key) const override { return std::string(key) == m_key; }
+
+private:
+    std::string m_key;
+    int m_value;
+};
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string repeat(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+// Two regions overlapping in the middle fifth of the canvas.
+std::vector<Rect> overlappingPair() {
+    return {{0.0, 0.0, 0.6, 1.0}, {0.4, 0.0, 1.0, 1.0}};
+}
+
+}  // namespace
+
+TEST(RasterBlender2, LaysTilesOutByTheAspectRatio) {
+    struct Case {
+        double aspect;
+        int columns, rows;
+        bool warned;
+    };
+    const Case cases[] = {
+        {1.0, 1, 1, false},
+        {2.4, 2, 1, false},
+        {0.3, 1, 3, false},
+        {2.5, 3, 1, false},  // halves away from zero
+        {std::numeric_limits<double>::quiet_NaN(), 1, 1, true},
+        {std::numeric_limits<double>::infinity(), 1, 1, true},
+        {0.0, 1, 1, true},
+        {-2.0, 1, 1, true},
+        {1e9, 512, 1, false},
+        {1e-9, 1, 512, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aspect);
+        EngineLog log;
+        RectangleBlender blender({{0, 0, 1, 1}}, c.aspect);
+        EXPECT_EQ(blender.getTileResolution(), (Point<int, 2>{c.columns, c.rows}));
+        EXPECT_EQ(blender.getHorizResolution(), 50 * c.columns);
+        EXPECT_EQ(blender.getVertResolution(), 50 * c.rows);
+        EXPECT_EQ(blender.getNumBlendPixelTiles(), c.columns * c.rows);
+        EXPECT_EQ(blender.getNumBlendPixels(), 2500 * c.columns * c.rows);
+        EXPECT_EQ(blender.getDelta(), 99999.0);
+        EXPECT_EQ(log.contains("is not a positive number; 1 is used"), c.warned);
+    }
+}
+
+TEST(RasterBlender2, InitialisesTheSameTwiceAndWithoutRegions) {
+    RectangleBlender none({});
+    EXPECT_EQ(none.getNumBlendPixels(), 0);
+    EXPECT_EQ(none.getNumBlendedBlendPixels(), 0);
+    EXPECT_EQ(none.getMaxStackHeight(), 1);
+    EXPECT_EQ(none.getPixel(10, 10), nullptr);
+
+    RectangleBlender blender(overlappingPair(), 2.4);
+    const int covered = blender.getNumBlendPixels();
+    const int blended = blender.getNumBlendedBlendPixels();
+    EXPECT_EQ(covered, 5000);
+    EXPECT_EQ(blended, 1000);  // u from 40 to 59 on 50 rows
+    blender.setUp();
+    EXPECT_EQ(blender.getNumBlendPixels(), covered);
+    EXPECT_EQ(blender.getNumBlendedBlendPixels(), blended);
+    EXPECT_EQ(blender.getNumBlendPixelTiles(), 2);
+}
+
+TEST(RasterBlender2, StackHeightOverride) {
+    struct Case {
+        int override_;
+        int expectedHeight;
+    };
+    // Region heights 2 and 1: without an override the largest is 2. An override below 1 counts
+    // as none (0 would divide every weight by zero).
+    const Case cases[] = {{-1, 2}, {0, 2}, {-7, 2}, {3, 3}, {1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.override_);
+        RectangleBlender blender({{0, 0, 0.6, 1, 2}, {0.4, 0, 1, 1, 1}}, 1.0,
+                                 PlyraControl::Configuration::kBlendPixelMemoryLimit, c.override_);
+        EXPECT_EQ(blender.getMaxStackHeight(), c.expectedHeight);
+        const bool overridden = c.override_ >= 1;
+        EXPECT_EQ(blender.getStackHeight(0), overridden ? c.override_ : 2);
+        EXPECT_EQ(blender.getStackHeight(1), overridden ? c.override_ : 1);
+        for (int u = 0; u < 50; ++u) {
+            const BlendPixel* pixel = blender.getPixel(u, 5);
+            ASSERT_NE(pixel, nullptr);
+            EXPECT_TRUE(std::isfinite(pixel->sum()));
+            EXPECT_DOUBLE_EQ(pixel->sum(), 1.0);
+            EXPECT_EQ(pixel->getSmoothFactor(), c.expectedHeight);
+        }
+    }
+    // With the override 3 every region weighs 1/3: the overlap is a stack, not a blend.
+    RectangleBlender stacked(overlappingPair(), 1.0, PlyraControl::Configuration::kBlendPixelMemoryLimit, 3);
+    EXPECT_EQ(stacked.getNumBlendedBlendPixels(), 0);
+    EXPECT_TRUE(stacked.getPixel(25, 5)->isStackedOnly());
+}
+
+TEST(RasterBlender2, DoublesWhileTheMemoryForecastStaysWithinTheLimit) {
+    {
+        EngineLog log;
+        RectangleBlender blender(overlappingPair(), 1.0, 100000000);
+        blender.blend(1600, 1600);
+        std::vector<std::string> estimates;
+        const std::string prefix =
+            "RasterBlender::calculateShouldDoubleResolution(..) doubling resolution would result in raster blender "
+            "going to ";
+        for (const std::string& m : log.messages())
+            if (m.rfind(prefix, 0) == 0)
+                estimates.push_back(m.substr(prefix.size()));
+        const std::vector<std::string> expected = {"1776128 bytes.", "7104512 bytes.", "28418048 bytes.",
+                                                   "113672192 bytes."};
+        EXPECT_EQ(estimates, expected);
+        const std::vector<std::string> messages = log.messages();
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_EQ(messages[messages.size() - 2],
+                  "The configured pixel limit has been reached. Blending resolution will not increase.");
+        EXPECT_EQ(messages.back().rfind("RasterBlender2::Blend(1600,1600) Blend Finished. #Blended BlendPixels = 32000 "
+                                        "resolution=400,400 delta = ",
+                                        0),
+                  0u)
+            << messages.back();
+        EXPECT_EQ(blender.getHorizResolution(), 400);
+        EXPECT_LT(blender.getDelta(), 1.0);
+    }
+    {
+        RectangleBlender blender(overlappingPair());
+        blender.blend(1600, 1600);
+        EXPECT_EQ(blender.getHorizResolution(), 1600);
+        EXPECT_EQ(blender.getVertResolution(), 1600);
+        EXPECT_EQ(blender.getNumBlendPixels(), 1600 * 1600);
+    }
+}
+
+TEST(RasterBlender2, StopsDoublingAboveTheMaximaAndBelowTheFirstEstimate) {
+    {
+        EngineLog log;
+        RectangleBlender blender({{0, 0, 1, 1}});
+        blender.blend(100, 50);
+        // 50 and 100 wide may double; 200 is over 100; the height 100 is over 50 already.
+        EXPECT_EQ(blender.getHorizResolution(), 100);
+        EXPECT_TRUE(
+            log.contains("Vertical resolution (100) is over its maximum (50). Blending resolution will not "
+                         "increase."));
+        EXPECT_EQ(blender.getDelta(), 0.0) << "nothing is blended";
+    }
+    {
+        EngineLog log;
+        RectangleBlender blender(overlappingPair(), 1.0, 1000);
+        blender.blend(1600, 1600);
+        EXPECT_EQ(blender.getHorizResolution(), 50);
+        EXPECT_TRUE(log.contains("The configured pixel limit has been reached."));
+    }
+}
+
+TEST(RasterBlender2, ConvergesToSmoothWeightsThatSumToOne) {
+    const auto run = [](int threads) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+        auto blender = std::make_unique<RectangleBlender>(overlappingPair(), 1.0);
+        blender->blend(200, 200);
+        return blender;
+    };
+    auto one = run(1);
+    auto all = run(std::max(2, static_cast<int>(std::thread::hardware_concurrency())));
+    ASSERT_EQ(one->getHorizResolution(), 400);
+    ASSERT_EQ(all->getHorizResolution(), 400);
+    EXPECT_LT(one->getDelta(), 1.0);
+    int blended = 0;
+    for (int v = 0; v < 400; v += 7) {
+        double previous = 2.0;
+        for (int u = 0; u < 400; ++u) {
+            const BlendPixel* pixel = one->getPixel(u, v);
+            ASSERT_NE(pixel, nullptr);
+            const double w0 = one->getBlendUV(u, v, 0);
+            const double w1 = one->getBlendUV(u, v, 1);
+            ASSERT_EQ(w0, all->getBlendUV(u, v, 0)) << u << "," << v;
+            ASSERT_EQ(w1, all->getBlendUV(u, v, 1)) << u << "," << v;
+            EXPECT_NEAR(w0 + w1, 1.0, 1e-12);
+            EXPECT_NEAR(one->getBlendUV(u, v, -1), 1.0, 1e-12);
+            // Region 0 fades out from left to right across the overlap.
+            EXPECT_LE(w0, previous + 1e-12) << u << "," << v;
+            previous = w0;
+            if (pixel->bInBlend()) {
+                ++blended;
+                EXPECT_GT(w0, 0.0);
+                EXPECT_LT(w0, 1.0);
+            }
+        }
+    }
+    EXPECT_GT(blended, 0);
+    // Well inside the overlap the weights are between the ends, near the middle half-way.
+    EXPECT_NEAR(one->getBlendUV(199, 100, 0), 0.5, 0.05);
+    EXPECT_GT(one->getBlendUV(170, 100, 0), 0.75);
+    EXPECT_LT(one->getBlendUV(230, 100, 0), 0.25);
+}
+
+TEST(RasterBlender2, SplitsAPositionIntoPixelAndFraction) {
+    RectangleBlender blender({{0, 0, 1, 1}}, 2.4);  // 100 x 50
+    struct Case {
+        double x, y;
+        int u, v;
+        double fu, fv;
+    };
+    const Case cases[] = {
+        {-3.5, 10.25, 0, 10, 0.0, 0.25},
+        {99.0, 49.5, 99, 49, 0.0, 0.0},
+        {12.75, 0.0, 12, 0, 0.75, 0.0},
+        {std::nan(""), 98.5, 0, 49, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        int u = -1, v = -1;
+        double fu = -1, fv = -1;
+        blender.calcPixelMapLocation(c.x, c.y, u, v, fu, fv);
+        EXPECT_EQ(u, c.u);
+        EXPECT_EQ(v, c.v);
+        EXPECT_EQ(fu, c.fu);
+        EXPECT_EQ(fv, c.fv);
+    }
+}
+
+TEST(RasterBlender2, InterpolatesOverTheCornerPixelsThatExist) {
+    // Region 0 covers the left half of a 50 x 50 canvas, region 1 the right 30 %.
+    RectangleBlender blender({{0, 0, 0.5, 1}, {0.7, 0, 1, 1}});
+    bool bad = true;
+    // No corner pixel: full weight.
+    EXPECT_EQ(blender.getBlendXYInner(30.5, 10.5, 0, bad), 1.0);
+    EXPECT_FALSE(bad);
+    // Four corners of the region with weight 1: stack height x 1.
+    EXPECT_EQ(blender.getBlendXYInner(10.5, 10.5, 0, bad), 1.0);
+    // Two corners of the region, two of uncovered canvas: the existing two alone.
+    EXPECT_EQ(blender.getBlendXYInner(24.5, 10.5, 0, bad), 1.0);
+    // Region 1 in a cell of region 0 only: every existing corner weighs 0 for it.
+    EXPECT_EQ(blender.getBlendXYInner(10.5, 10.5, 1, bad), 0.0);
+
+    // With the weights of region 0 at 0.25 (raw) the cell reads stack height x 0.25.
+    RectangleBlender stacked({{0, 0, 1, 1, 2}});
+    stacked.setSmoothed(false);
+    for (int u = 10; u <= 11; ++u)
+        for (int v = 10; v <= 11; ++v)
+            stacked.getPixel(u, v)->setvalue(0, 0.25);
+    EXPECT_EQ(stacked.getBlendXYInner(10.5, 10.5, 0, bad), 0.5);
+}
+
+TEST(RasterBlender2, KeepsFullWeightWhereRegionsMeetWithoutABlend) {
+    // Region 0 covers u < 25, region 1 u >= 25; no pixel is blended.
+    RectangleBlender blender({{0, 0, 0.5, 1}, {0.5, 0, 1, 1}});
+    bool bad = false;
+    EXPECT_EQ(blender.getBlendXYInner(24.5, 10.0, 0, bad), 1.0);
+    EXPECT_EQ(blender.getBlendXYInner(24.5, 10.0, 1, bad), 1.0);
+    EXPECT_FALSE(blender.checkForPossibleBadBlend(10, 10, 0)) << "region 1 covers none of the four";
+    EXPECT_FALSE(blender.checkForPossibleBadBlend(30, 10, 0)) << "region 1 covers all four";
+    EXPECT_TRUE(blender.checkForPossibleBadBlend(24, 10, 0));
+    EXPECT_TRUE(blender.checkForPossibleBadBlend(24, 49, 0)) << "the row below is outside: one of four";
+}
+
+TEST(RasterBlender2, RenormalisesPossiblyBadBlendsWithEdgeResampling) {
+    // Region 0 everywhere, region 1 on u < 25: the cell (24, 10) .. (25, 11) has region 1's edge.
+    RectangleBlender blender({{0, 0, 1, 1}, {0, 0, 0.5, 1}});
+    blender.setSmoothed(false);
+    for (int v = 10; v <= 11; ++v) {
+        blender.getPixel(24, v)->setvalue(0, 0.3);
+        blender.getPixel(25, v)->setvalue(0, 0.3);
+        blender.getPixel(24, v)->setvalue(1, 1.0);
+    }
+    // At (24.5, 10): region 0 interpolates to 0.3, region 1 to 0.5 x 1.0; together 0.8.
+    EXPECT_DOUBLE_EQ(blender.getBlendXY(24.5, 10.0, 0), 0.3) << "resampling is off";
+    blender.setBlendEdgeResampling(true);
+    bool bad = false;
+    EXPECT_DOUBLE_EQ(blender.getBlendXYInner(24.5, 10.0, 0, bad), 0.3);
+    EXPECT_TRUE(bad);
+    EXPECT_DOUBLE_EQ(blender.getBlendXY(24.5, 10.0, 0), 0.3 / 0.8);
+    // Well inside the region nothing changes.
+    EXPECT_DOUBLE_EQ(blender.getBlendXY(40.5, 10.0, 0), 1.0);
+}
+
+TEST(RasterBlender2, AnswersQueriesOutsideTheCanvasAsUncovered) {
+    RectangleBlender blender({{0, 0, 1, 1}}, 2.4);
+    double blend = -1;
+    bool valid = true;
+    EXPECT_EQ(blender.getPixel(-1, 0), nullptr);
+    EXPECT_EQ(blender.getPixel(100, 0), nullptr);
+    EXPECT_EQ(blender.getPixel(0, 50), nullptr);
+    EXPECT_FALSE(blender.tryGetBlendUV(100, 0, 0, &blend, &valid));
+    EXPECT_FALSE(blender.tryGetBlendUV(5, 5, 0, nullptr, &valid));
+    EXPECT_EQ(blend, -1);
+    EXPECT_TRUE(blender.tryGetBlendUV(5, 5, 0, &blend, nullptr));
+    EXPECT_EQ(blend, 1.0);
+    EXPECT_TRUE(blender.tryGetBlendUV(5, 5, 0, &blend, &valid));
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(blender.getBlend(100 * 50, 0), 0.0);
+    EXPECT_EQ(blender.getBlend(-1, 0), 0.0);
+    EXPECT_EQ(blender.getBlend(100 * 49 + 99, 0), 1.0);
+    EXPECT_FALSE(blender.hasBlendContribution(-5, 3, 0));
+    EXPECT_EQ(blender.getBlendUV(3, 3, 7), 0.0) << "no such region";
+}
+
+TEST(RasterBlender2, WritesWeightsAsAPlainTextImage) {
+    // 100 x 50: region 0 on u < 30, region 1 on 20 <= u < 50 in the top half.
+    RectangleBlender blender({{0, 0, 0.3, 1}, {0.2, 0, 0.5, 0.5}}, 2.4);
+    PlyraControlTest::TempDir dir;
+    blender.outputAsPGM((dir / "plain.pgm").string(), 0, false);
+    blender.outputAsPGM((dir / "flipped.pgm").string(), 0, true);
+
+    const std::string top = repeat("65535 ", 20) + repeat("32767 ", 10) + repeat("  0 ", 70) + "\n";
+    const std::string bottom = repeat("65535 ", 30) + repeat("  0 ", 70) + "\n";
+    const std::string header = "P2\n100 50\n65535\n";
+    EXPECT_EQ(fileText(dir / "plain.pgm"), header + repeat(top, 25) + repeat(bottom, 25));
+    EXPECT_EQ(fileText(dir / "flipped.pgm"), header + repeat(bottom, 25) + repeat(top, 25));
+
+    // All regions: 1 wherever something covers the canvas.
+    blender.outputAsPGM((dir / "all.pgm").string(), -1, false);
+    const std::string all = fileText(dir / "all.pgm");
+    EXPECT_EQ(all.substr(header.size(), 50 * 6 + 50 * 4 + 1), repeat("65535 ", 50) + repeat("  0 ", 50) + "\n");
+
+    // A folder that does not exist: nothing written, nothing raised.
+    EXPECT_NO_THROW(blender.outputAsPGM((dir / "missing" / "x.pgm").string(), 0, false));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST(RasterBlender2, ReportsAWorkingSetAboveTheLimitOncePerDoubling) {
+    RectangleBlender probe({{0, 0, 1, 1}});
+    const std::uint64_t own = probe.getWorkingMemorySize();
+    EXPECT_GT(own, 0u) << "the resident pages of this process";
+    EXPECT_LT(own, std::uint64_t{1} << 40);
+
+    EngineLog log;
+    RectangleBlender blender({{0, 0, 1, 1}});
+    blender.m_workingSet = 2000000000;
+    blender.blend(100, 100);  // 50 -> 100 -> 200
+    std::vector<std::string> lines;
+    for (const std::string& m : log.messages())
+        if (m.find("64-bit blend memory size") != std::string::npos)
+            lines.push_back(m);
+    const std::vector<std::string> expected = {
+        "64-bit blend memory size has exceeded the 32-bit blend memory limit of 1650000000 when creating 4 Blend Tiles",
+        "64-bit blend memory size has exceeded the 32-bit blend memory limit of 1650000000 when creating 16 Blend "
+        "Tiles"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(blender.getHorizResolution(), 200) << "the report does not stop the doubling";
+}
+
+TEST(RasterBlender2, EndsAPassWhoseChangeIsNotFinite) {
+    EngineLog log;
+    RectangleBlender blender(overlappingPair());
+    blender.m_postAveraging = [](int, int, BlendPixel* averaged) {
+        averaged->setvalue(0, std::numeric_limits<double>::quiet_NaN());
+    };
+    blender.blend(1600, 1600);  // returns instead of averaging for ever
+    EXPECT_TRUE(log.contains("Blend stopped: the change of an averaging pass is not finite."));
+    EXPECT_EQ(blender.getHorizResolution(), 50);
+}
+
+TEST(RasterBlender2, CapsTheAveragingPassesOfOneResolution) {
+    OneIntegerProvider limit("rasterBlenderMaxAveragingPasses", 3);
+    EngineLog log;
+    RectangleBlender blender(overlappingPair());
+    // Every pass swings the overlap from one region to the other: it never settles by itself.
+    blender.m_postAveraging = [](int, int, BlendPixel* averaged) {
+        const bool mostlyFirst = averaged->getvalue(0) > averaged->getvalue(1);
+        averaged->setvalue(0, mostlyFirst ? 0.1 : 0.9);
+        averaged->setvalue(1, mostlyFirst ? 0.9 : 0.1);
+    };
+    blender.blend(100, 100);
+    int warnings = 0;
+    for (const std::string& m : log.messages())
+        if (m.find("Blend reached 3 averaging passes at this resolution without settling") != std::string::npos)
+            ++warnings;
+    EXPECT_EQ(warnings, 3) << "at 50, 100 and 200";
+    EXPECT_EQ(blender.getHorizResolution(), 200);
+    EXPECT_GE(blender.getDelta(), 1.0);
+}
+
+TEST(RasterBlender2, BlendWithoutACanvasReturns) {
+    EngineLog log;
+    RectangleBlender blender({{0, 0, 1, 1}});
+    blender.clearCanvas();
+    blender.blend(1600, 1600);
+    EXPECT_TRUE(log.contains("has no canvas"));
+}
+
+namespace {
+
+// Answers one narrow-text setting; every other key reads as its default.
+class OneStringProvider : public DeveloperSettings::Provider {
+public:
+    OneStringProvider(const char* key, std::string value) : m_key(key), m_value(std::move(value)) { setInstance(this); }
+    ~OneStringProvider() override { setInstance(nullptr); }
+    std::string getValue(const char* key, const std::string& fallback) const override {
+        return std::string(key) == m_key ? m_value : fallback;
+    }
+    bool exists(const char* key) const override { return std::string(key) == m_key; }
+
+private:
+    std::string m_key;
+    std::string m_value;
+};
+
+// Sets a logger's level for the scope.
+class LoggerLevel {
+public:
+    LoggerLevel(const char* name, const log4cxx::LevelPtr& level) : m_logger(log4cxx::Logger::getLogger(name)) {
+        m_previous = m_logger->getLevel();
+        m_logger->setLevel(level);
+    }
+    ~LoggerLevel() { m_logger->setLevel(m_previous); }
+
+private:
+    log4cxx::LoggerPtr m_logger;
+    log4cxx::LevelPtr m_previous;
+};
+
+}  // namespace
+
+TEST(RasterBlender2, WritesDiagnosticImagesAtTraceLevelIntoTheImageFolder) {
+    PlyraControlTest::TempDir dir;
+    const OneStringProvider folder("logging.ImageDirectory", dir.path().string());
+    std::vector<std::string> written;
+    {
+        const LoggerLevel extra("Plyra.PlyraControl.RasterBlender2Extra", log4cxx::Level::getTrace());
+        const LoggerLevel main(kLogger, log4cxx::Level::getTrace());
+        RectangleBlender blender(overlappingPair());
+        blender.blend(50, 50);  // 50 -> 100
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    const std::vector<std::string> expected = {
+        "rasterblender_1_beforedoubling.pgm", "rasterblender_2_afterdoubling.pgm", "rasterblender_2_beforedoubling.pgm",
+        "rasterblender_final0.pgm",           "rasterblender_final1.pgm",          "rasterblender_initial.pgm"};
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(fileText(dir / "rasterblender_final1.pgm").substr(0, 16), "P2\n100 100\n65535");
+
+    // At info level nothing is written.
+    PlyraControlTest::TempDir quiet;
+    const OneStringProvider quietFolder("logging.ImageDirectory", quiet.path().string());
+    {
+        const LoggerLevel main(kLogger, log4cxx::Level::getInfo());
+        RectangleBlender blender(overlappingPair());
+        blender.blend(50, 50);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(quiet.path()));
+}
