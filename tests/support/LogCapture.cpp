@@ -29,7 +29,8 @@ public:
 IMPLEMENT_LOG4CXX_OBJECT(CapturingAppender)
 
 LogCapture::LogCapture(const std::string& loggerName)
-    : m_logger(::log4cxx::Logger::getLogger(loggerName)), m_appender(std::make_shared<CapturingAppender>()) {
+    : m_logger(::log4cxx::Logger::getLogger(loggerName)), m_previousLevel(m_logger->getLevel()),
+      m_appender(std::make_shared<CapturingAppender>()) {
     m_logger->addAppender(m_appender);
     if (m_logger->getEffectiveLevel()->toInt() > ::log4cxx::Level::getTrace()->toInt())
         m_logger->setLevel(::log4cxx::Level::getTrace());
@@ -37,6 +38,7 @@ LogCapture::LogCapture(const std::string& loggerName)
 
 LogCapture::~LogCapture() {
     m_logger->removeAppender(m_appender);
+    m_logger->setLevel(m_previousLevel);
 }
 
 std::vector<LogCapture::Entry> LogCapture::entries() const {

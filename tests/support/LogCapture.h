@@ -10,7 +10,9 @@ namespace PlyraTest {
 
 class CapturingAppender;
 
-/// Collects what one logger (and its children) logs while the capture lives.
+/// Collects what one logger (and its children) logs while the capture lives. The logger logs
+/// everything meanwhile; its own level is given back when the capture ends, so later code does
+/// not run with tracing on (which makes some classes write diagnostic files).
 class LogCapture {
 public:
     struct Entry {
@@ -32,6 +34,7 @@ public:
 
 private:
     log4cxx::LoggerPtr m_logger;
+    log4cxx::LevelPtr m_previousLevel;  // the logger's own level (null: inherited)
     std::shared_ptr<CapturingAppender> m_appender;
 };
 
