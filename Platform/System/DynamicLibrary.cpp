@@ -59,6 +59,14 @@ void* DynamicLibrary::symbol(const char* name) {
     return address;
 }
 
+void DynamicLibrary::keepLoaded() {
+    if (!m_handle)
+        return;
+    // Opening the loaded library again with RTLD_NODELETE marks it; the second handle is dropped.
+    if (void* again = dlopen(m_path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+        dlclose(again);
+}
+
 void DynamicLibrary::close() {
     if (m_handle) {
         dlclose(m_handle);

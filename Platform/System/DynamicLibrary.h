@@ -21,6 +21,8 @@ public:
     /// every symbol now and keeping the library's symbols to itself. False on failure, with
     /// errorText() saying why. An open library is closed first.
     bool open(const std::string& path, bool keepLoaded = false);
+    /// Makes the open library stay in the process until it ends, also after close().
+    void keepLoaded();
     bool isOpen() const { return m_handle != nullptr; }
     /// The address of the exported `name`, or null (errorText() then says why).
     void* symbol(const char* name);
