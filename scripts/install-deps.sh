@@ -8,7 +8,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   liblog4cxx-dev libxerces-c-dev libtbb-dev libembree-dev libssl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libavahi-compat-libdnssd-dev
   python3 clang-format-14 locales xvfb xauth
 )
 
