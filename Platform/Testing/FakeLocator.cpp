@@ -81,10 +81,10 @@ void FakeLocator::broadcastObserverSearch(BroadcastWorkerObserver* observer, uns
         reports = m_reports;
         hook = m_hook;
     }
-    ++m_starts;
     m_lastPortFilter = portFilter;
     if (hook)
         hook("start");
+    ++m_starts;  // after the hook: a test that sees the count sees the hook's event
     switch (m_mode) {
     case Mode::CallerThread: reportAll(observer, reports); break;
     case Mode::BlockUntilStop: {
@@ -121,9 +121,9 @@ void FakeLocator::stopBroadcastObserverSearch() {
         hook = m_hook;
     }
     m_changed.notify_all();
-    ++m_stops;
     if (hook)
         hook("stop");
+    ++m_stops;
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_stopBlocks) {
         m_stopBlocked = true;

@@ -53,6 +53,8 @@ TEST(DeviceFinderManager, BroadcastPacesTheLocatorsAndReportsDetailsOnlyAfterAFo
         DeviceFinderManager finder;
         finder.setPacingWaitForTesting([&](std::chrono::milliseconds ms, const std::function<bool()>& stopped) {
             log.add("wait " + std::to_string(ms.count()));
+            // As a real wait of 470 ms would, it ends after A's search has begun.
+            eventually([&] { return a.starts() == 1; });
             return !stopped();
         });
         RecordingObserver observer([](const std::wstring& name) { return name != L"skipped"; });
@@ -63,7 +65,7 @@ TEST(DeviceFinderManager, BroadcastPacesTheLocatorsAndReportsDetailsOnlyAfterAFo
         observer.close();
         EXPECT_FALSE(finder.isSearching());
 
-        // The wait begins once A's search has been entered; B starts after it.
+        // The wait begins once A's search has been entered; B starts only after it ended.
         const auto events = log.get();
         const auto at = [&](const char* e) { return std::find(events.begin(), events.end(), e) - events.begin(); };
         ASSERT_EQ(events.size(), 5u);
@@ -74,10 +76,13 @@ TEST(DeviceFinderManager, BroadcastPacesTheLocatorsAndReportsDetailsOnlyAfterAFo
                   (std::vector<std::string>{"A stop", "B stop"}));
         EXPECT_EQ(a.lastPortFilter(), 4352u);
         EXPECT_EQ(b.lastPortFilter(), 4352u);
-        const std::vector<std::string> expected = {"found kept",           "details kept Offline", "found skipped",
-                                                   "found bare",           "details bare none",    "found other",
-                                                   "details other Offline"};
-        EXPECT_EQ(observer.events(), expected);
+        // Each locator reports on its own thread: the order holds per locator.
+        std::vector<std::string> fromA, fromB;
+        for (const std::string& e : observer.events())
+            (e.find("other") == std::string::npos ? fromA : fromB).push_back(e);
+        EXPECT_EQ(fromA, (std::vector<std::string>{"found kept", "details kept Offline", "found skipped", "found bare",
+                                                   "details bare none"}));
+        EXPECT_EQ(fromB, (std::vector<std::string>{"found other", "details other Offline"}));
         EXPECT_EQ(observer.count("finished"), 0) << "broadcast searches send no end";
         EXPECT_EQ(observer.lateCallbacks(), 0);
     }
