@@ -501,21 +501,7 @@ void Configuration::reset(const DOMNode* node, bool predatesMapperMasks, const s
         } else if (name == Blend::blendTag()) {
             readBlendElement(*child, blendToMaskRequested, stackHeightOverride);
         } else if (name == ScreenGeometryXmlHelper::rootNodeName() && screenFactory) {
-            try {
-                if (child->getNodeType() != DOMNode::ELEMENT_NODE)
-                    HALVANE_THROW(HalvaneParseException, L"");
-                const std::string type = Common::wideToUtf8(Common::Xml::requiredAttribute(
-                    static_cast<const DOMElement&>(*child), ScreenGeometryXmlHelper::classTypeNodeName(), L""));
-                std::shared_ptr<IScreenGeometry> screen = screenFactory(type);
-                if (!screen)
-                    HALVANE_THROW(HalvaneParseException, L"");
-                m_screenGeometry = screen;
-                screen->deserialize(const_cast<DOMNode*>(child));
-            } catch (...) {
-                LOG4CXX_ERROR(log, "Caught unknown exception deserializing "
-                                       << Common::wideToUtf8(ScreenGeometryXmlHelper::rootNodeName())
-                                       << " node; expected malformed XML or incompatible version");
-            }
+            readScreenElement(*child, screenFactory);
         } else {
             LOG4CXX_DEBUG(log, "Unknown element found; '" << Common::wideToUtf8(name) << "'");
         }
@@ -526,6 +512,34 @@ void Configuration::reset(const DOMNode* node, bool predatesMapperMasks, const s
     if (predatesMapperMasks || blendToMaskRequested)
         m_interSet->copyMasksToMapperMasks();
     setUserStackHeightOverride(stackHeightOverride);
+}
+
+void Configuration::readScreenElement(const DOMNode& node, const ScreenFactory& screenFactory) {
+    std::shared_ptr<IScreenGeometry> screen;
+    try {
+        if (node.getNodeType() != DOMNode::ELEMENT_NODE)
+            HALVANE_THROW(HalvaneParseException, L"");
+        const std::string type = Common::wideToUtf8(Common::Xml::requiredAttribute(
+            static_cast<const DOMElement&>(node), ScreenGeometryXmlHelper::classTypeNodeName(), L""));
+        screen = screenFactory(type);
+        if (!screen)
+            HALVANE_THROW(HalvaneParseException, L"");
+    } catch (...) {
+        // A screen of a kind this build does not know is left out; the rest of the document reads.
+        LOG4CXX_ERROR(log, "Caught unknown exception deserializing "
+                               << Common::wideToUtf8(ScreenGeometryXmlHelper::rootNodeName())
+                               << " node; expected malformed XML or incompatible version");
+        return;
+    }
+    // A screen the reader cannot read fails the load with the reader's message: a half-read
+    // screen would report itself valid and be saved back as a different one. It is read into
+    // its own object and only taken once the read succeeded.
+    try {
+        screen->deserialize(const_cast<DOMNode*>(&node));
+    } catch (const std::exception& e) {  // a reader's slip outside the family still fails the load in it
+        HALVANE_THROW(HalvaneParseException, Common::utf8ToWide(e.what()));
+    }
+    m_screenGeometry = std::move(screen);
 }
 
 void Configuration::readBlendElement(const DOMNode& blend, bool& blendToMaskRequested, int& stackHeightOverride) {
