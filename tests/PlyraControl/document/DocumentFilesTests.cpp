@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -401,4 +403,33 @@ TEST(DocumentFiles, ADeeplyNestedDeviceDescriptionSavesToAboutItsOwnSize) {
     writeFile(dir / "deeper.plyrax", deepDeviceDocument(100000));
     EXPECT_EQ(PlyraControlTest::parseErrorOf([&] { PlyraManager::load(wide(dir / "deeper.plyrax"), 3); }),
               L"The device description is nested more than 16384 levels deep");
+}
+
+TEST(DocumentFiles, ASaveThatRunsOutOfMemoryIsAFileErrorAndLeavesTheOldFile) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a limit on the address space does not go with the sanitizers' shadow memory";
+#else
+    const TempDir dir;
+    const auto path = dir / "show.plyrax";
+    writeFile(path, "old document");
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child works on this very folder
+    const auto saveWithoutMemory = [&] {
+        PlyraManager document;
+        document.setClock(fixedTime);
+        // A value of 20 million characters; the save then needs far more than is left to it.
+        document.getConfiguration()->setQXRAddress(std::wstring(20'000'000, L'x'));
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t(40) << 20);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return false;
+        const int kind = kindOf([&] { document.save(wide(path), L"Plyra"); });
+        return kind == PlyraException::FileError && readFile(path) == "old document";
+    };
+    EXPECT_EXIT(std::_Exit(saveWithoutMemory() ? 0 : 1), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(path), "old document");
+    EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"show.plyrax"});
+#endif
 }
