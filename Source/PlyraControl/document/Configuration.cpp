@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <set>
 
@@ -276,7 +277,9 @@ void Configuration::determineStacks(StackMap& stacks, Point<int, 2>& layout, int
 void Configuration::addAdjacentProjectorsToStack(const PositionMap& positions, const Point<int, 2>& from,
                                                  std::vector<Set*>& stack, std::vector<Point<int, 2>>& visited) const {
     for (const auto& [position, set] : positions) {
-        const bool adjacent = std::abs(position.x - from.x) <= 1 && std::abs(position.y - from.y) <= 1;
+        // In 64 bits: canvas positions read from a file may lie at the ends of the int range.
+        const bool adjacent = std::llabs(static_cast<long long>(position.x) - from.x) <= 1 &&
+                              std::llabs(static_cast<long long>(position.y) - from.y) <= 1;
         if (!stack.empty() && !adjacent)
             continue;
         if (std::find(visited.begin(), visited.end(), position) != visited.end())
