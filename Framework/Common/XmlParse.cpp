@@ -8,6 +8,7 @@
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <new>
 
 using namespace xercesc;
 
@@ -69,6 +71,13 @@ DocumentPtr parseBuffer(std::string_view utf8) {
         HALVANE_THROW(HalvaneParseException, L"XML error: " + toWString(e.getMessage()));
     } catch (const DOMException& e) {
         HALVANE_THROW(HalvaneParseException, L"XML error: " + toWString(e.getMessage()));
+    } catch (const SAXException& e) {
+        HALVANE_THROW(HalvaneParseException, L"XML error: " + toWString(e.getMessage()));
+    } catch (const OutOfMemoryException&) {
+        // Not an XMLException: the parser's own memory ran out (a text of extreme nesting).
+        HALVANE_THROW(HalvaneParseException, L"XML error: out of memory");
+    } catch (const std::bad_alloc&) {
+        HALVANE_THROW(HalvaneParseException, L"XML error: out of memory");
     }
     if (parser.getErrorCount() > 0 || !errors.message().empty())
         HALVANE_THROW(HalvaneParseException, errors.message().empty() ? L"XML error" : errors.message());

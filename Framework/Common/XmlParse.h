@@ -27,7 +27,8 @@ struct COMMON_LOCAL DocumentDeleter {
 using DocumentPtr = std::unique_ptr<xercesc::DOMDocument, DocumentDeleter>;
 
 /// Parses XML text (UTF-8) into a document the caller owns. A DOCTYPE is refused. Malformed
-/// text raises HalvaneParseException with the parser's message, line and column.
+/// text raises HalvaneParseException with the parser's message, line and column; so does every
+/// exception the parser raises (its running out of memory included).
 COMMON_LOCAL DocumentPtr parseText(std::string_view utf8);
 COMMON_LOCAL DocumentPtr parseText(std::wstring_view text);
 /// Parses an XML file the same way; a file that cannot be read raises HalvaneParseException.

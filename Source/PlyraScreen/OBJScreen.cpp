@@ -4,12 +4,14 @@
 #include "PlyraScreen/ObjTextParser.h"
 #include "PlyraScreen/ScreenGeometryXmlHelper.h"
 #include "PlyraScreen/XmlHelper.h"
+#include "Common/Base64.h"
 #include "Common/Format.h"
 #include "Common/Numbers.h"
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include "Common/XmlText.h"
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -179,8 +181,13 @@ void OBJScreen::loadText() {
     }
 
     ObjTextData data;
-    parseObjText(data, m_loadedFileContents);
+    parseObjText(data, m_loadedFileContents, ObjSyntax::Full);
 
+    const auto nonFiniteVertex = [this](std::size_t index) {
+        m_status = Status::NonFiniteVertices;
+        throw ObjLoadException(kVerticesProblem, L"Vertex " + std::to_wstring(index + 1) +
+                                                     L" has a coordinate that is not a finite number.");
+    };
     m_status = Status::ValidParameterization;
     if (data.vertices.empty()) {
         m_status = Status::BadVertices;
@@ -190,9 +197,6 @@ void OBJScreen::loadText() {
         m_status = Status::BadNormals;
         throw ObjLoadException(kNormalsProblem, L"No normals found in the file.");
     }
-    if (data.textureCoordinates.empty())
-        m_status = Status::MissingTextureCoordinates;
-
     const bool identity = m == Matrix<float, 4>::identity();
     const auto transformed = [&m, identity](const std::array<float, 3>& v) {
         if (identity)
@@ -202,6 +206,14 @@ void OBJScreen::loadText() {
             out[r] = m(r, 0) * v[0] + m(r, 1) * v[1] + m(r, 2) * v[2] + m(r, 3);
         return Point<double, 3>(out[0], out[1], out[2]);
     };
+    if (data.textureCoordinates.empty())
+        m_status = Status::MissingTextureCoordinates;
+    for (std::size_t i = 0; i < data.vertices.size(); ++i) {
+        const Point<double, 3> position = transformed(data.vertices[i]);
+        if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+            nonFiniteVertex(i);
+    }
+
     const auto inRange = [](std::int32_t index, std::size_t count) {
         return index >= 0 && static_cast<std::size_t>(index) < count;
     };
@@ -248,8 +260,10 @@ void OBJScreen::loadText() {
 
 void OBJScreen::serialize(std::wostream& stream, int indent) {
     ScreenGeometryXmlHelper::serializeOpenTag(stream, indent, getType(), true);
-    const std::wstring text = Common::utf8ToWide(m_loadedFileContents);
-    XmlHelper::writeElement(indent + 1, stream, L"ScreenString", XmlHelper::base64EncodeWide(text, text.size()));
+    // The file's bytes as they are: a byte that is no UTF-8 (a Latin-1 comment) survives the
+    // round trip, and for UTF-8 text this is the same as encoding the text.
+    XmlHelper::writeElement(indent + 1, stream, L"ScreenString",
+                            Common::utf8ToWide(Common::base64Encode(m_loadedFileContents)));
     XmlHelper::writeElement(indent + 1, stream, L"AxisForward", m_axisForward);
     XmlHelper::writeElement(indent + 1, stream, L"AxisUpward", m_axisUpward);
     XmlHelper::writeElement(indent + 1, stream, L"Scale", formatWString(L"%.15e", static_cast<double>(m_scale)));
@@ -260,7 +274,7 @@ void OBJScreen::deserialize(xercesc::DOMNode* node) {
     std::string text;
     const xercesc::DOMNodeList* children = node->getChildNodes();
     if (children->getLength() < 4) {
-        text = ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionString(node);
+        text = ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionBytes(node);
     } else {
         for (xercesc::DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
             const std::wstring name = Common::Xml::nodeName(*child);
@@ -272,7 +286,7 @@ void OBJScreen::deserialize(xercesc::DOMNode* node) {
             else if (name == L"Scale")
                 m_scale = static_cast<float>(XmlHelper::readNumber(XmlHelper::getNodeText(child, message)));
             else if (name == L"ScreenString")
-                text = ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionString(child);
+                text = ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionBytes(child);
         }
     }
     std::istringstream stream(text);

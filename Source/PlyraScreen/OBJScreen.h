@@ -28,6 +28,7 @@ public:
         NotLoaded = 5,
         InvalidBoundary = 6,               ///< UVs complete and in range, but no single valid outline
         TextureCoordinatesOutOfRange = 7,  ///< every corner has a UV, some outside [0, 1]
+        NonFiniteVertices = 8,             ///< a vertex coordinate is infinite or NaN (in the screen frame)
     };
 
     /// One entry of the point table of generateOBJScreenFile.
@@ -48,8 +49,9 @@ public:
 
     /// Loads the file; ObjLoadException (code 3, "Could not open the file.") when it cannot be opened.
     void deserializeFromFile(const std::wstring& path);
-    /// Loads the whole OBJ text of the stream. ObjLoadException when vertices or normals are
-    /// missing or referenced wrongly; the status tells the outcome.
+    /// Loads the whole OBJ text of the stream, as other tools write it (byte-order mark, tabs,
+    /// signs, relative indices, concave polygons). ObjLoadException when vertices or normals are
+    /// missing or referenced wrongly, or a vertex is not finite; the status tells the outcome.
     void deserialize(std::istream& stream);
     /// Reads the XML form and loads the text it carries.
     void deserialize(xercesc::DOMNode* node) override;

@@ -1,6 +1,7 @@
 #include "PlyraScreen/ObjTextParser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -18,17 +19,23 @@ bool isLineEnd(char c) {
     return c == '\n' || c == '\0';
 }
 
-const char* skipBlanks(const char* p) {
-    while (*p == ' ')
+// What separates values: a blank, and with the full syntax a tab, too.
+struct Separators {
+    bool tabs = false;
+    bool is(char c) const { return c == ' ' || (tabs && c == '\t'); }
+};
+
+const char* skipBlanks(const char* p, Separators separators = {}) {
+    while (separators.is(*p))
         ++p;
     return p;
 }
 
-// Passes the characters up to a blank, line feed or NUL, then the blanks after them.
-const char* skipToken(const char* p) {
-    while (*p != ' ' && !isLineEnd(*p))
+// Passes the characters up to a separator, line feed or NUL, then the separators after them.
+const char* skipToken(const char* p, Separators separators = {}) {
+    while (!separators.is(*p) && !isLineEnd(*p))
         ++p;
-    return skipBlanks(p);
+    return skipBlanks(p, separators);
 }
 
 const char* nextLine(const char* p, const char* end) {
@@ -52,24 +59,57 @@ std::int32_t toIndex(std::int64_t value) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(value - 1, std::numeric_limits<std::int32_t>::max()));
 }
 
-void readVertexRecords(ObjTextData& data, const char* begin, const char* end) {
+bool startsWithWord(const char* p, const char* word) {
+    for (; *word; ++p, ++word)
+        if ((*p | 0x20) != *word)
+            return false;
+    return true;
+}
+
+// A value of the full syntax: a "+" may lead, and "nan" and "inf" ("infinity") stand for
+// themselves, so that the loader can refuse them.
+float readValue(const char* p, bool full) {
+    if (!full)
+        return parseObjFloat(p);
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    if (startsWithWord(p, "nan"))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (startsWithWord(p, "inf"))
+        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    const float value = parseObjFloat(p);
+    return negative ? -value : value;
+}
+
+// The kind of a line; with the full syntax a tab after "v" makes a vertex line as a blank does.
+ObjLineKind lineKind(const char* p, bool full) {
+    if (full && p[0] == 'v' && p[1] == '\t')
+        return ObjLineKind::Vertex;
+    return classifyObjLine(p);
+}
+
+void readVertexRecords(ObjTextData& data, const char* begin, const char* end, bool full) {
+    const Separators separators{full};
     for (const char* p = begin; p < end; p = nextLine(p, end)) {
-        p = skipBlanks(p);
-        const ObjLineKind kind = classifyObjLine(p);
-        p = skipToken(p);
+        p = skipBlanks(p, separators);
+        const ObjLineKind kind = lineKind(p, full);
+        p = skipToken(p, separators);
         if (kind == ObjLineKind::Vertex || kind == ObjLineKind::Normal) {
             std::array<float, 3> values{};
-            values[0] = parseObjFloat(p);
-            p = skipToken(p);
-            values[1] = parseObjFloat(p);
-            p = skipToken(p);
-            values[2] = parseObjFloat(p);
+            values[0] = readValue(p, full);
+            p = skipToken(p, separators);
+            values[1] = readValue(p, full);
+            p = skipToken(p, separators);
+            values[2] = readValue(p, full);
             (kind == ObjLineKind::Vertex ? data.vertices : data.normals).push_back(values);
         } else if (kind == ObjLineKind::TextureCoordinate) {
             std::array<float, 2> values{};
-            values[0] = parseObjFloat(p);
-            p = skipToken(p);
-            values[1] = parseObjFloat(p);
+            values[0] = readValue(p, full);
+            p = skipToken(p, separators);
+            values[1] = readValue(p, full);
             data.textureCoordinates.push_back(values);
         }
     }
@@ -79,29 +119,229 @@ bool endsFace(char c) {
     return c == '\n' || c == '\r' || c == '\0';
 }
 
-void readFaces(ObjTextData& data, const char* begin, const char* end) {
+// The records of each kind read before the current line: what a negative index counts back from.
+struct RecordCounts {
+    std::int64_t vertices = 0, textureCoordinates = 0, normals = 0;
+};
+
+// One index of the full syntax: digits count from 1, a "-" counts back from the records read
+// so far (-1 the last one); -1 where none is written or the count reaches before the first.
+std::int32_t readIndex(const char*& p, std::int64_t recordsSoFar) {
+    if (*p == '-' && isDigit(p[1])) {
+        ++p;
+        const std::int64_t back = readDigits(p);
+        return back <= recordsSoFar ? static_cast<std::int32_t>(recordsSoFar - back) : -1;
+    }
+    if (*p == '+' && isDigit(p[1]))
+        ++p;
+    return toIndex(readDigits(p));
+}
+
+// parseObjFaceCorner with the full syntax: signed indices and tabs.
+void readFullCorner(const char* p, const RecordCounts& counts, std::int32_t& vertex, std::int32_t& textureCoordinate,
+                    std::int32_t& normal) {
+    const Separators separators{true};
+    p = skipBlanks(p, separators);
+    vertex = readIndex(p, counts.vertices);
+    textureCoordinate = -1;
+    normal = -1;
+    if (*p != '/')
+        return;
+    if (p[1] == '/') {
+        p = skipBlanks(p + 2, separators);
+        normal = readIndex(p, counts.normals);
+        return;
+    }
+    ++p;
+    const char* afterSlash = p;
+    p = skipBlanks(p, separators);
+    textureCoordinate = readIndex(p, counts.textureCoordinates);
+    p = afterSlash;
+    while (isDigit(*p) || *p == '-' || *p == '+')
+        ++p;
+    if (*p == '/') {
+        p = skipBlanks(p + 1, separators);
+        normal = readIndex(p, counts.normals);
+    }
+}
+
+// A polygon of more than three corners, as the fan of `count` - 2 faces from `first` on.
+struct Polygon {
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+
+void readFaces(ObjTextData& data, std::vector<Polygon>& polygons, const char* begin, const char* end, bool full) {
+    const Separators separators{full};
+    RecordCounts counts;
+    const auto corner = [full, &counts](const char* p, std::int32_t& v, std::int32_t& t, std::int32_t& n) {
+        if (full)
+            readFullCorner(p, counts, v, t, n);
+        else
+            parseObjFaceCorner(p, v, t, n);
+    };
     for (const char* p = begin; p < end; p = nextLine(p, end)) {
-        p = skipBlanks(p);
-        const ObjLineKind kind = classifyObjLine(p);
-        p = skipToken(p);
+        p = skipBlanks(p, separators);
+        const ObjLineKind kind = lineKind(p, full);
+        p = skipToken(p, separators);
+        if (kind == ObjLineKind::Vertex)
+            ++counts.vertices;
+        else if (kind == ObjLineKind::TextureCoordinate)
+            ++counts.textureCoordinates;
+        else if (kind == ObjLineKind::Normal)
+            ++counts.normals;
         if (kind != ObjLineKind::Face)
             continue;
+        const std::size_t first = data.faces.size();
         std::array<std::int32_t, 9> face{};
-        parseObjFaceCorner(p, face[0], face[1], face[2]);
-        p = skipToken(p);
-        parseObjFaceCorner(p, face[3], face[4], face[5]);
-        p = skipToken(p);
-        parseObjFaceCorner(p, face[6], face[7], face[8]);
+        corner(p, face[0], face[1], face[2]);
+        p = skipToken(p, separators);
+        corner(p, face[3], face[4], face[5]);
+        p = skipToken(p, separators);
+        corner(p, face[6], face[7], face[8]);
         data.faces.push_back(face);
-        const std::array<std::int32_t, 3> first = {face[0], face[1], face[2]};
-        p = skipToken(p);
+        const std::array<std::int32_t, 3> firstCorner = {face[0], face[1], face[2]};
+        p = skipToken(p, separators);
         // Further corners make a fan around the first corner.
         while (!endsFace(*p)) {
             const std::array<std::int32_t, 9>& previous = data.faces.back();
-            std::array<std::int32_t, 9> next{first[0], first[1], first[2], previous[6], previous[7], previous[8]};
-            parseObjFaceCorner(p, next[6], next[7], next[8]);
+            std::array<std::int32_t, 9> next{firstCorner[0], firstCorner[1], firstCorner[2],
+                                             previous[6],    previous[7],    previous[8]};
+            corner(p, next[6], next[7], next[8]);
             data.faces.push_back(next);
-            p = skipToken(p);
+            p = skipToken(p, separators);
+        }
+        if (data.faces.size() - first > 1)
+            polygons.push_back({first, data.faces.size() - first + 2});
+    }
+}
+
+// ---- Concave polygons ----
+
+// Ear clipping costs the square of the corner count (and more in bad cases); larger
+// polygons keep their fan.
+constexpr std::size_t kMaximumClippedCorners = 1024;
+
+using Corner = std::array<std::int32_t, 3>;
+using Flat = std::array<double, 2>;
+
+double cross(const Flat& a, const Flat& b, const Flat& c) {
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+}
+
+// Whether `p` lies inside or on the triangle a b c (counter-clockwise).
+bool inTriangle(const Flat& p, const Flat& a, const Flat& b, const Flat& c) {
+    return cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0;
+}
+
+// The corners of a polygon projected onto the plane it lies in most, counter-clockwise;
+// false when a corner names no vertex or the polygon has no area.
+bool projectPolygon(const ObjTextData& data, const std::vector<Corner>& corners, std::vector<Flat>& flat) {
+    std::vector<std::array<double, 3>> points;
+    points.reserve(corners.size());
+    for (const Corner& corner : corners) {
+        if (corner[0] < 0 || static_cast<std::size_t>(corner[0]) >= data.vertices.size())
+            return false;
+        const std::array<float, 3>& v = data.vertices[static_cast<std::size_t>(corner[0])];
+        if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+            return false;
+        points.push_back({v[0], v[1], v[2]});
+    }
+    // Newell's normal: the polygon's area vector, whatever its shape.
+    std::array<double, 3> normal{};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& a = points[i];
+        const auto& b = points[(i + 1) % points.size()];
+        normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
+        normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
+        normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    std::size_t axis = 0;
+    for (std::size_t k = 1; k < 3; ++k)
+        if (std::abs(normal[k]) > std::abs(normal[axis]))
+            axis = k;
+    if (!(std::abs(normal[axis]) > 0))
+        return false;
+    const std::size_t u = (axis + 1) % 3, w = (axis + 2) % 3;
+    const bool mirrored = normal[axis] < 0;
+    flat.clear();
+    for (const auto& point : points)
+        flat.push_back({point[u], mirrored ? -point[w] : point[w]});
+    return true;
+}
+
+bool isConvex(const std::vector<Flat>& flat) {
+    const std::size_t n = flat.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (cross(flat[(i + n - 1) % n], flat[i], flat[(i + 1) % n]) < 0)
+            return false;
+    return true;
+}
+
+// The triangles of a simple counter-clockwise polygon by ear clipping, as corner positions
+// in the polygon; false when no ear is found (a polygon that crosses itself).
+bool clipEars(const std::vector<Flat>& flat, std::vector<std::array<std::size_t, 3>>& triangles) {
+    std::vector<std::size_t> left(flat.size());
+    for (std::size_t i = 0; i < left.size(); ++i)
+        left[i] = i;
+    std::size_t i = 0;
+    std::size_t misses = 0;
+    while (left.size() > 3) {
+        const std::size_t n = left.size();
+        const std::size_t a = left[(i + n - 1) % n], b = left[i % n], c = left[(i + 1) % n];
+        bool ear = cross(flat[a], flat[b], flat[c]) > 0;
+        for (std::size_t k = 0; ear && k < n; ++k) {
+            const std::size_t other = left[k];
+            if (other == a || other == b || other == c)
+                continue;
+            if (flat[other] == flat[a] || flat[other] == flat[b] || flat[other] == flat[c])
+                continue;
+            ear = !inTriangle(flat[other], flat[a], flat[b], flat[c]);
+        }
+        if (ear) {
+            triangles.push_back({a, b, c});
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(i % n));
+            misses = 0;
+            if (i >= left.size())
+                i = 0;
+        } else {
+            if (++misses > n)
+                return false;
+            i = (i + 1) % n;
+        }
+    }
+    triangles.push_back({left[0], left[1], left[2]});
+    return true;
+}
+
+// Replaces the fan of each concave polygon by the triangles of its ears: as many as the fan
+// had, in the same place, so the faces after it do not move.
+void splitConcavePolygons(ObjTextData& data, const std::vector<Polygon>& polygons) {
+    std::vector<Corner> corners;
+    std::vector<Flat> flat;
+    std::vector<std::array<std::size_t, 3>> triangles;
+    for (const Polygon& polygon : polygons) {
+        if (polygon.count > kMaximumClippedCorners)
+            continue;
+        corners.clear();
+        const auto cornerOf = [&data](std::size_t face, std::size_t k) {
+            const std::array<std::int32_t, 9>& f = data.faces[face];
+            return Corner{f[3 * k], f[3 * k + 1], f[3 * k + 2]};
+        };
+        corners.push_back(cornerOf(polygon.first, 0));
+        corners.push_back(cornerOf(polygon.first, 1));
+        for (std::size_t t = 0; t + 2 < polygon.count; ++t)
+            corners.push_back(cornerOf(polygon.first + t, 2));
+        if (!projectPolygon(data, corners, flat) || isConvex(flat))
+            continue;
+        triangles.clear();
+        if (!clipEars(flat, triangles) || triangles.size() != polygon.count - 2)
+            continue;
+        for (std::size_t t = 0; t < triangles.size(); ++t) {
+            std::array<std::int32_t, 9>& face = data.faces[polygon.first + t];
+            for (std::size_t k = 0; k < 3; ++k)
+                for (std::size_t j = 0; j < 3; ++j)
+                    face[3 * k + j] = corners[triangles[t][k]][j];
         }
     }
 }
@@ -246,21 +486,25 @@ void parseObjFaceCorner(const char* p, std::int32_t& vertex, std::int32_t& textu
     }
 }
 
-void parseObjText(ObjTextData& data, std::string text) {
+void parseObjText(ObjTextData& data, std::string text, ObjSyntax syntax) {
+    const bool full = syntax == ObjSyntax::Full;
     const char* begin = text.c_str();  // NUL-terminated: every scan stops at the end
     const char* end = begin + text.size();
+    if (full && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        begin += 3;  // the UTF-8 byte-order mark some tools write first
+    std::vector<Polygon> polygons;
     std::exception_ptr faceFailure, recordFailure;
     {
         JoiningThread faces([&] {
             try {
-                readFaces(data, begin, end);
+                readFaces(data, polygons, begin, end, full);
             } catch (...) {
                 faceFailure = std::current_exception();
             }
         });
         JoiningThread records([&] {
             try {
-                readVertexRecords(data, begin, end);
+                readVertexRecords(data, begin, end, full);
             } catch (...) {
                 recordFailure = std::current_exception();
             }
@@ -272,6 +516,8 @@ void parseObjText(ObjTextData& data, std::string text) {
         std::rethrow_exception(faceFailure);
     if (recordFailure)
         std::rethrow_exception(recordFailure);
+    if (full)
+        splitConcavePolygons(data, polygons);
 }
 
 }  // namespace PlyraScreen

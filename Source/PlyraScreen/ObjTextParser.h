@@ -32,10 +32,23 @@ enum class ObjLineKind {
     Other = 9,
 };
 
-/// Reads an OBJ text into `data`: vertex records on one thread, faces (polygons as fans) on a
-/// second. Only a blank separates values; a NUL or line feed ends a line. Indices are not
-/// checked here. An exception raised on a thread reaches the caller (the face thread's first).
-PLYRASCREEN_EXPORT void parseObjText(ObjTextData& data, std::string text);
+/// How much of the OBJ syntax the text parser accepts.
+enum class ObjSyntax {
+    /// The reader's first rules: only a blank separates values, a "+" ends a number, a
+    /// negative corner index names none, polygons are fans, a byte-order mark is a character.
+    Basic = 0,
+    /// The text as the format means it (and as other tools write it): a UTF-8 byte-order mark
+    /// before the first line is skipped, tabs separate like blanks, a number may begin with
+    /// "+", "nan" and "inf" are read as such, a negative corner index counts back from the
+    /// records read so far, and a concave polygon of more than three corners is split by ear
+    /// clipping (a convex one keeps the fan's triangles exactly).
+    Full = 1,
+};
+
+/// Reads an OBJ text into `data`: vertex records on one thread, faces on a second, with the
+/// rules of `syntax`. A NUL or line feed ends a line. Indices are not checked here. An exception
+/// raised on a thread reaches the caller (the face thread's first).
+PLYRASCREEN_EXPORT void parseObjText(ObjTextData& data, std::string text, ObjSyntax syntax = ObjSyntax::Basic);
 
 /// The kind of the line whose first non-blank character `position` points at. The text must
 /// be NUL-terminated.

@@ -41,13 +41,48 @@ Triangle facet(const Point<double, 3>& normal, const Point<double, 3> (&corners)
         triangle.setCorner(k, vertex);
     }
     triangle.computeDerived();  // the edges are always needed by the triangle queries
-    if (std::abs(normal.x + normal.y + normal.z) < 1e-6) {
+    const double sum = normal.x + normal.y + normal.z;
+    if (std::abs(sum) < 1e-6 || !std::isfinite(sum)) {
         for (MeshVertex& corner : triangle.corners)
             corner.normal = triangle.normal;
     } else {
         triangle.normal = normal;
     }
     return triangle;
+}
+
+std::uint32_t littleEndianCount(const unsigned char* bytes) {
+    return std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) | (std::uint32_t(bytes[2]) << 16) |
+           (std::uint32_t(bytes[3]) << 24);
+}
+
+bool finite(const Point<double, 3> (&corners)[3]) {
+    for (const Point<double, 3>& corner : corners)
+        if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(corner.z))
+            return false;
+    return true;
+}
+
+std::string nonFiniteError(unsigned long long facetNumber) {
+    return "Error: facet " + std::to_string(facetNumber) + " has a corner that is not a finite number\n";
+}
+
+// True when the stream's size is exactly that of the binary records its count announces:
+// such a file is binary even when its header begins with "solid", as many exporters write it.
+bool sizedAsBinary(std::istream& stream) {
+    stream.clear();
+    const std::streampos noted = stream.tellg();
+    stream.seekg(0, std::ios::end);
+    const std::streamoff size = stream.tellg();
+    stream.seekg(0, std::ios::beg);
+    unsigned char header[kHeaderBytes + 4];
+    const bool complete = size >= 0 && stream.read(reinterpret_cast<char*>(header), sizeof header).good();
+    stream.clear();
+    stream.seekg(noted);
+    if (!complete)
+        return false;
+    const unsigned long long count = littleEndianCount(header + kHeaderBytes);
+    return static_cast<unsigned long long>(size) == sizeof header + count * kRecordBytes;
 }
 
 std::string wordError(const std::string& word, const std::string& expected) {
@@ -120,15 +155,15 @@ bool STLScreen::readBinaryStl(std::istream& stream, std::vector<Triangle>& trian
     unsigned char header[kHeaderBytes + 4];
     if (!stream.read(reinterpret_cast<char*>(header), sizeof header))
         return false;
-    std::int32_t count = 0;
-    std::memcpy(&count, header + kHeaderBytes, sizeof count);
-    if (count <= 0)
+    const std::uint32_t count = littleEndianCount(header + kHeaderBytes);
+    if (count == 0)
         return true;
     // A count that promises more records than the data holds is refused before anything is read.
     const long long available = static_cast<long long>(size) - static_cast<long long>(sizeof header);
     if (size >= 0 && static_cast<long long>(count) * static_cast<long long>(kRecordBytes) > available)
         return false;
-    for (std::int32_t i = 0; i < count; ++i) {
+    std::vector<Triangle> read;
+    for (std::uint32_t i = 0; i < count; ++i) {
         unsigned char record[kRecordBytes];
         if (!stream.read(reinterpret_cast<char*>(record), sizeof record))
             return false;
@@ -139,15 +174,25 @@ bool STLScreen::readBinaryStl(std::istream& stream, std::vector<Triangle>& trian
             const unsigned char* p = record + 12 + 12 * k;
             corners[k] = {littleEndianFloat(p), littleEndianFloat(p + 4), littleEndianFloat(p + 8)};
         }
-        triangles.push_back(facet(normal, corners));
+        if (!finite(corners)) {
+            std::cerr << nonFiniteError(i + 1);
+            return false;
+        }
+        read.push_back(facet(normal, corners));
     }
+    triangles.insert(triangles.end(), read.begin(), read.end());
     return true;
 }
 
 bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles) {
+    if (sizedAsBinary(stream))
+        return readBinaryStl(stream, triangles);
     const Common::CLocaleScope classic(stream);
+    std::vector<Triangle> read;  // added to the mesh only when the whole file is read
     try {
         int state = 0;
+        bool firstSolid = true;  // only a file that does not start as ASCII STL may be binary
+        unsigned long long facetNumber = 0;
         Point<double, 3> normal;
         Point<double, 3> corners[3];
         int cornerCount = 0;
@@ -159,17 +204,30 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles) 
                 throw ReadError{"Error: unexpected EOF\n"};
             return word;
         };
-        const auto readPoint = [&stream]() {
-            float x = 0, y = 0, z = 0;
-            stream >> x >> y >> z;
-            return Point<double, 3>(x, y, z);
+        const auto readCoordinate = [&nextWord]() {
+            const std::string word = nextWord();
+            std::size_t consumed = 0;
+            const double value = Common::parseDouble(std::string_view(word), &consumed);
+            if (consumed != word.size())
+                throw ReadError{wordError(word, "a number")};
+            return static_cast<float>(value);
+        };
+        // A normal that is not finite is computed from the corners; a corner must be finite.
+        const auto readPoint = [&readCoordinate, &facetNumber](bool corner) {
+            const float x = readCoordinate();
+            const float y = readCoordinate();
+            const float z = readCoordinate();
+            const bool finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+            if (corner && !finite)
+                throw ReadError{nonFiniteError(facetNumber)};
+            return finite ? Point<double, 3>(x, y, z) : Point<double, 3>();
         };
         for (;;) {
             const std::string word = nextWord();
             switch (state) {
             case 0: {
                 if (word != "solid") {
-                    if (readBinaryStl(stream, triangles))
+                    if (firstSolid && readBinaryStl(stream, triangles))
                         return true;
                     throw ReadError{wordError(word, "\"solid\"")};
                 }
@@ -184,7 +242,7 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles) 
                     name += c;
                 }
                 if (!ended || name.size() > 79) {
-                    if (readBinaryStl(stream, triangles))
+                    if (firstSolid && readBinaryStl(stream, triangles))
                         return true;
                     throw ReadError{"Error: solid name exceeded limit\n"};
                 }
@@ -194,12 +252,26 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles) 
             case 1:
                 if (word == "facet") {
                     state = 2;
+                    ++facetNumber;
                     if (nextWord() == "normal")
-                        normal = readPoint();
+                        normal = readPoint(false);
                     else
                         state = 0;
                 } else if (word == "endsolid") {
-                    return true;
+                    // The rest of the line is the name again. Another solid may follow (files of
+                    // several parts); anything else after the end is ignored, as it always was.
+                    std::string name;
+                    std::getline(stream, name);
+                    const std::streampos next = stream.tellg();
+                    std::string following;
+                    if (!stream.good() || next == std::streampos(-1) || !(stream >> following) ||
+                        following != "solid") {
+                        triangles.insert(triangles.end(), read.begin(), read.end());
+                        return true;
+                    }
+                    stream.seekg(next);
+                    firstSolid = false;
+                    state = 0;
                 } else {
                     throw ReadError{wordError(word, "\"facet\" or \"endsolid\"")};
                 }
@@ -214,7 +286,7 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles) 
                     if (cornerCount != 3)
                         throw ReadError{"Error:  vertex count for triangle wasn't 3 (got " +
                                         std::to_string(cornerCount) + ")\n"};
-                    triangles.push_back(facet(normal, corners));
+                    read.push_back(facet(normal, corners));
                     cornerCount = 0;
                     state = 1;
                 } else {
@@ -223,7 +295,7 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles) 
                 break;
             default:
                 if (word == "vertex") {
-                    const Point<double, 3> corner = readPoint();
+                    const Point<double, 3> corner = readPoint(true);
                     if (cornerCount < 3)
                         corners[cornerCount] = corner;
                     ++cornerCount;

@@ -36,9 +36,13 @@ public:
     ScreenDataHash getUniqueDataHash() const override;
     const std::string& getLoadedFileContents() const { return m_loadedFileContents; }
 
-    /// Reads ASCII STL (falling back to binary where the text does not start as ASCII STL).
+    /// Reads STL: binary when the stream's size is exactly that of the records its count
+    /// announces (whatever the header says), otherwise ASCII, one solid after another (falling
+    /// back to binary where the text does not start as ASCII STL). A corner that is not finite
+    /// refuses the file. Nothing is added to `triangles` unless the whole file reads.
     static bool readStl(std::istream& stream, std::vector<Triangle>& triangles);
-    /// Reads binary STL from the start of the stream; a count larger than the data is refused.
+    /// Reads binary STL from the start of the stream; a count (unsigned) larger than the data is
+    /// refused.
     static bool readBinaryStl(std::istream& stream, std::vector<Triangle>& triangles);
 
 private:

@@ -6,7 +6,9 @@
 #include "Common/Numbers.h"
 #include "Common/Utf.h"
 #include "Common/XmlText.h"
+#include <cmath>
 #include <cwctype>
+#include <limits>
 
 namespace PlyraScreen {
 
@@ -66,7 +68,9 @@ bool extractNumber(std::wstring_view text, std::size_t& pos, double& value) {
         value = 0.0;
         return false;
     }
-    value = parsed;
+    // A number beyond the double range saturates: written back it reads as the same number,
+    // where infinity would be written as a text this reader does not take.
+    value = std::isinf(parsed) ? std::copysign(std::numeric_limits<double>::max(), parsed) : parsed;
     return true;
 }
 

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Common::Xml;
 
@@ -108,4 +112,33 @@ TEST(XmlParse, HardenedParserDoesNotResolveExternalEntities) {
     }
     EXPECT_FALSE(leaked);
     std::filesystem::remove(secret);
+}
+
+TEST(XmlParse, AParserThatRunsOutOfMemoryRaisesAParseError) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a limit on the address space does not go with the sanitizers' shadow memory";
+#else
+    // The parser's own out-of-memory exception is no XMLException: it must not escape the parse.
+    const auto parseWithoutMemory = [] {
+        std::string text = "<r>";
+        for (int i = 0; i < 4'000'000; ++i)
+            text += "<a b=\"c\"/>";
+        text += "</r>";
+        parseText(std::string_view("<warm/>"));  // the parser is set up before the limit
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t(16) << 20);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return false;
+        try {
+            parseText(std::string_view(text));
+        } catch (const HalvaneParseException& e) {
+            return e.getMessage() == L"XML error: out of memory";
+        }
+        return false;
+    };
+    EXPECT_EXIT(std::_Exit(parseWithoutMemory() ? 0 : 1), testing::ExitedWithCode(0), "");
+#endif
 }

@@ -1,6 +1,7 @@
 #include "PlyraControl/blend/Blend.h"
 
 #include "PlyraControl/channels/CustomPlanarScreenToChannelMap.h"
+#include "PlyraControl/blend/PendingLayoutCopies.h"
 #include "PlyraControl/blend/EdgeBlend.h"
 #include "PlyraControl/blend/IBlendOwner.h"
 #include "PlyraControl/blend/Mask.h"
@@ -212,6 +213,12 @@ std::shared_ptr<ProjectionModel> Blend::createProjectionModel(const Viewport& vi
 }
 
 std::shared_ptr<CustomPlanarScreenToChannelMap> Blend::createCustomPlanarScreenToChannelMap(const std::wstring& path) {
+    // While a document opens, a copy that is still to be made is read from its source.
+    if (const PlyraControl::PendingLayoutCopies* pending = PlyraControl::PendingLayoutCopies::current()) {
+        if (const auto source = pending->sourceOf(pathOf(path)))
+            return std::make_shared<CustomPlanarScreenToChannelMap>(path, nullptr,
+                                                                    Common::utf8ToWide(source->string()));
+    }
     return std::make_shared<CustomPlanarScreenToChannelMap>(path, nullptr);
 }
 
@@ -302,7 +309,11 @@ std::wstring Blend::resolveCustomLayoutFileNames(const std::wstring& documentFil
     const fs::path local = folder / pathOf(localName);
     if (!fs::exists(local, error)) {
         const fs::path source = folder / pathOf(layoutName);
-        if (!fs::copy_file(source, local, fs::copy_options::skip_existing, error) || error) {
+        if (PlyraControl::PendingLayoutCopies* pending = PlyraControl::PendingLayoutCopies::current()) {
+            // A document that opens writes nothing until it has been read whole.
+            if (fs::is_regular_file(source, error))
+                pending->add(source, local);
+        } else if (!fs::copy_file(source, local, fs::copy_options::skip_existing, error) || error) {
             LOG4CXX_WARN(log, "Blend::resolveCustomLayoutFileNames: could not copy " << source.string() << " to "
                                                                                      << local.string());
         }

@@ -10,7 +10,8 @@ log4cxx::LoggerPtr CustomPlanarScreenToChannelMap::log =
     log4cxx::Logger::getLogger("Plyra.PlyraControl.CustomPlanarScreenToChannelMap");
 
 CustomPlanarScreenToChannelMap::CustomPlanarScreenToChannelMap(const std::wstring& path,
-                                                               std::shared_ptr<IScreenGeometry> screen)
+                                                               std::shared_ptr<IScreenGeometry> screen,
+                                                               const std::wstring& readFrom)
     : m_screen(std::move(screen)), m_resolution(0, 0), m_layout(std::make_unique<OBJScreen>(L"Y", L"Z", 1.0f)),
       m_filename(path) {
     if (m_screen && !m_screen->hasParameterization())
@@ -19,7 +20,7 @@ CustomPlanarScreenToChannelMap::CustomPlanarScreenToChannelMap(const std::wstrin
         return;
     const std::wstring failure = L"Custom Planar file is missing or invalid:\n" + path;
     try {
-        m_layout->deserializeFromFile(path);
+        m_layout->deserializeFromFile(readFrom.empty() ? path : readFrom);
         if (!m_layout->isValid())
             HALVANE_THROW(HalvaneException, failure);
     } catch (const HalvaneException& e) {

@@ -21,7 +21,10 @@ public:
     /// parameterisation raises HalvaneException "screen geometry must be parameterized"; a
     /// file that cannot be read or is not a valid layout raises HalvaneException
     /// "Custom Planar file is missing or invalid:\n" + path + " (err: " + the reason + ")".
-    CustomPlanarScreenToChannelMap(const std::wstring& path, std::shared_ptr<PlyraScreen::IScreenGeometry> screen);
+    /// `readFrom`, when given, is the file the layout is read from while `path` stays its name
+    /// (a copy that is made only later).
+    CustomPlanarScreenToChannelMap(const std::wstring& path, std::shared_ptr<PlyraScreen::IScreenGeometry> screen,
+                                   const std::wstring& readFrom = std::wstring());
     CustomPlanarScreenToChannelMap(const CustomPlanarScreenToChannelMap&) = delete;
     CustomPlanarScreenToChannelMap& operator=(const CustomPlanarScreenToChannelMap&) = delete;
     virtual ~CustomPlanarScreenToChannelMap();

@@ -63,13 +63,48 @@ private:
     int m_fd = -1;
 };
 
+// The file a path names once symbolic links are followed (also a link to a file that does
+// not exist yet), so that the replacement goes beside that file and the link stays a link.
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat link {};
+        if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return current;
+        std::string target(static_cast<size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<size_t>(length) >= target.size())
+            fail("the symbolic link cannot be read", path, length < 0 ? errno : ENAMETOOLONG);
+        target.resize(static_cast<size_t>(length));
+        if (target.empty() || target.front() != '/') {
+            const size_t slash = current.rfind('/');
+            if (slash != std::string::npos)
+                target = current.substr(0, slash + 1) + target;
+        }
+        current = target;
+    }
+    fail("the symbolic links do not end", path, ELOOP);
+}
+
 }  // namespace
 
-void writeFileAtomically(const std::string& path, std::string_view bytes) {
-    TemporaryFile temporary(path);
+void writeFileAtomically(const std::string& requestedPath, std::string_view bytes) {
+    const std::string path = followLinks(requestedPath);
 
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    const bool exists = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    // A file this process may not open for writing is refused, as opening it would be; the
+    // rename below would replace it all the same.
+    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        fail("the file is read-only", path, errno);
+
+    TemporaryFile temporary(path);
+    if (exists) {
+        struct stat made {};
+        if (::fstat(temporary.fd(), &made) == 0 && (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+            ::fchown(temporary.fd(), existing.st_uid, existing.st_gid) != 0)
+            LOG4CXX_WARN(logger, "The owner of " << path << " cannot be kept: " << std::strerror(errno));
+        // After the owner: a change of owner may clear the set-id bits.
         if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0)
             LOG4CXX_WARN(logger, "The permissions of " << path << " cannot be kept: " << std::strerror(errno));
     }

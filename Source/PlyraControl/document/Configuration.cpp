@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <set>
 
@@ -276,7 +277,9 @@ void Configuration::determineStacks(StackMap& stacks, Point<int, 2>& layout, int
 void Configuration::addAdjacentProjectorsToStack(const PositionMap& positions, const Point<int, 2>& from,
                                                  std::vector<Set*>& stack, std::vector<Point<int, 2>>& visited) const {
     for (const auto& [position, set] : positions) {
-        const bool adjacent = std::abs(position.x - from.x) <= 1 && std::abs(position.y - from.y) <= 1;
+        // In 64 bits: canvas positions read from a file may lie at the ends of the int range.
+        const bool adjacent = std::llabs(static_cast<long long>(position.x) - from.x) <= 1 &&
+                              std::llabs(static_cast<long long>(position.y) - from.y) <= 1;
         if (!stack.empty() && !adjacent)
             continue;
         if (std::find(visited.begin(), visited.end(), position) != visited.end())
@@ -501,21 +504,7 @@ void Configuration::reset(const DOMNode* node, bool predatesMapperMasks, const s
         } else if (name == Blend::blendTag()) {
             readBlendElement(*child, blendToMaskRequested, stackHeightOverride);
         } else if (name == ScreenGeometryXmlHelper::rootNodeName() && screenFactory) {
-            try {
-                if (child->getNodeType() != DOMNode::ELEMENT_NODE)
-                    HALVANE_THROW(HalvaneParseException, L"");
-                const std::string type = Common::wideToUtf8(Common::Xml::requiredAttribute(
-                    static_cast<const DOMElement&>(*child), ScreenGeometryXmlHelper::classTypeNodeName(), L""));
-                std::shared_ptr<IScreenGeometry> screen = screenFactory(type);
-                if (!screen)
-                    HALVANE_THROW(HalvaneParseException, L"");
-                m_screenGeometry = screen;
-                screen->deserialize(const_cast<DOMNode*>(child));
-            } catch (...) {
-                LOG4CXX_ERROR(log, "Caught unknown exception deserializing "
-                                       << Common::wideToUtf8(ScreenGeometryXmlHelper::rootNodeName())
-                                       << " node; expected malformed XML or incompatible version");
-            }
+            readScreenElement(*child, screenFactory);
         } else {
             LOG4CXX_DEBUG(log, "Unknown element found; '" << Common::wideToUtf8(name) << "'");
         }
@@ -526,6 +515,34 @@ void Configuration::reset(const DOMNode* node, bool predatesMapperMasks, const s
     if (predatesMapperMasks || blendToMaskRequested)
         m_interSet->copyMasksToMapperMasks();
     setUserStackHeightOverride(stackHeightOverride);
+}
+
+void Configuration::readScreenElement(const DOMNode& node, const ScreenFactory& screenFactory) {
+    std::shared_ptr<IScreenGeometry> screen;
+    try {
+        if (node.getNodeType() != DOMNode::ELEMENT_NODE)
+            HALVANE_THROW(HalvaneParseException, L"");
+        const std::string type = Common::wideToUtf8(Common::Xml::requiredAttribute(
+            static_cast<const DOMElement&>(node), ScreenGeometryXmlHelper::classTypeNodeName(), L""));
+        screen = screenFactory(type);
+        if (!screen)
+            HALVANE_THROW(HalvaneParseException, L"");
+    } catch (...) {
+        // A screen of a kind this build does not know is left out; the rest of the document reads.
+        LOG4CXX_ERROR(log, "Caught unknown exception deserializing "
+                               << Common::wideToUtf8(ScreenGeometryXmlHelper::rootNodeName())
+                               << " node; expected malformed XML or incompatible version");
+        return;
+    }
+    // A screen the reader cannot read fails the load with the reader's message: a half-read
+    // screen would report itself valid and be saved back as a different one. It is read into
+    // its own object and only taken once the read succeeded.
+    try {
+        screen->deserialize(const_cast<DOMNode*>(&node));
+    } catch (const std::exception& e) {  // a reader's slip outside the family still fails the load in it
+        HALVANE_THROW(HalvaneParseException, Common::utf8ToWide(e.what()));
+    }
+    m_screenGeometry = std::move(screen);
 }
 
 void Configuration::readBlendElement(const DOMNode& blend, bool& blendToMaskRequested, int& stackHeightOverride) {

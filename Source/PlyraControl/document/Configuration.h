@@ -171,6 +171,9 @@ private:
     /// beyond the one that leaves no tile size is held just below it, with a warning.
     double usableOverlap(double percent, int count, const char* direction) const;
     void readBlendElement(const xercesc::DOMNode& blend, bool& blendToMaskRequested, int& stackHeightOverride);
+    /// Takes the screen only when its element reads; an element the screen reader refuses
+    /// raises the reader's exception, one of an unknown kind is left out.
+    void readScreenElement(const xercesc::DOMNode& node, const ScreenFactory& screenFactory);
 
     CriticalSectionLock m_blendLock;
     MemoryLocation m_memoryLocation = MemoryLocation::kInvalidMemoryLocation;

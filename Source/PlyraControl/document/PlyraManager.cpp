@@ -1,6 +1,7 @@
 #include "PlyraControl/document/PlyraManager.h"
 
 #include "PlyraControl/document/AtomicFile.h"
+#include "PlyraControl/blend/PendingLayoutCopies.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/MemoryLocationModel.h"
 #include "PlyraControl/PlyraException.h"
@@ -23,6 +24,8 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <fstream>
 #include <iterator>
 
@@ -62,6 +65,25 @@ Common::Xml::DocumentPtr parseDocumentFile(const std::wstring& path) {
     if (!document)
         PLYRA_THROW(PlyraException::FileError, L"");
     return document;
+}
+
+// An unreadable version text: the document's own parse error, naming the text. It is a
+// std::invalid_argument as well, the kind the version reading has always raised, so that
+// callers that caught that kind still do.
+class UnreadableVersion : public HalvaneParseException, public std::invalid_argument {
+public:
+    UnreadableVersion(std::string file, int line, const std::wstring& text)
+        : HalvaneParseException(std::move(file), line, L"Unreadable version " + text), std::invalid_argument(
+                                                                                           "Unreadable version " +
+                                                                                           Common::wideToUtf8(text)) {}
+};
+
+Halvane::Version documentVersion(const std::wstring& text) {
+    try {
+        return Halvane::Version(Common::wideToUtf8(text));
+    } catch (const std::logic_error&) {  // the digits between the dots do not make a number
+        throw UnreadableVersion(__FILE__, __LINE__, text);
+    }
 }
 
 std::tm localNow() {
@@ -124,11 +146,14 @@ const std::wstring& PlyraManager::getPlyraFilenameExtension() {
 std::unique_ptr<PlyraManager> PlyraManager::load(const std::wstring& path, unsigned flags) {
     std::unique_ptr<PlyraManager> document(new PlyraManager());
     document->setFilename(path);
+    // Reading writes nothing: the layout copies the blends ask for are made once the whole
+    // document has been read, and a load that fails leaves the folder as it was.
+    PlyraControl::PendingLayoutCopies layoutCopies;
 
     const Common::Xml::DocumentPtr xml = parseDocumentFile(path);
     const DOMElement& root = documentRoot(*xml);
     const std::wstring versionText = Common::Xml::requiredAttribute(root, L"version", L"Version missing");
-    const Halvane::Version version(Common::wideToUtf8(versionText));
+    const Halvane::Version version = documentVersion(versionText);
     if ((flags & RejectOlderThanSupported) && version < getMinimumSupportedFileFormatVersion())
         PLYRA_THROW(PlyraException::FileVersionTooOld, L"");
     if ((flags & RejectNewerThanCurrent) && getFileFormatVersion() < version)
@@ -146,6 +171,7 @@ std::unique_ptr<PlyraManager> PlyraManager::load(const std::wstring& path, unsig
             document->addWarpBackgroundImage(new WarpBackgroundImage(child));
         }
     }
+    layoutCopies.commit();
     return document;
 }
 
@@ -155,6 +181,17 @@ void PlyraManager::loadConfiguration(const DOMNode* node, bool predatesMapperMas
 }
 
 void PlyraManager::save(const std::wstring& path, std::wstring lastModifier) {
+    try {
+        PlyraControl::writeFileAtomically(Common::wideToUtf8(path), fileBytes(documentText(lastModifier)));
+    } catch (const std::bad_alloc&) {
+        // A document too large for the memory left fails as every other save does: the old file stays.
+        LOG4CXX_ERROR(log, "Cannot save " << Common::wideToUtf8(path) << ": out of memory");
+        PLYRA_THROW(PlyraException::FileError, L"");
+    }
+    m_filename = path;
+}
+
+std::wstring PlyraManager::documentText(const std::wstring& lastModifier) const {
     const std::tm time = m_clock ? m_clock() : localNow();
     const std::wstring timeText = formatWString(
         L"%04u-%02u-%02u_%02u-%02u-%02u", static_cast<unsigned>(time.tm_year + 1900),
@@ -179,9 +216,7 @@ void PlyraManager::save(const std::wstring& path, std::wstring lastModifier) {
         text += PlyraControl::indentNonEmptyLines(image->toXml(), kIndent);
     text += L"\n";
     text += L"</" + kRootName + L">";
-
-    PlyraControl::writeFileAtomically(Common::wideToUtf8(path), fileBytes(text));
-    m_filename = path;
+    return text;
 }
 
 bool PlyraManager::checkLastModifier(const std::wstring& path, std::wstring& lastModifier,

@@ -21,12 +21,12 @@
 #include "Common/XmlText.h"
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/util/XMLString.hpp>
-#include <xercesc/util/XMLUni.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 using namespace xercesc;
 using PlyraControl::requireInterface;
@@ -36,19 +36,12 @@ log4cxx::LoggerPtr PlyraProjector::log = log4cxx::Logger::getLogger("Plyra.Plyra
 
 namespace {
 
-// The element as the Xerces serialiser writes it, pretty-printed where it can.
-std::wstring serializeElement(const DOMNode& node) {
-    DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(Common::Xml::XStr(L"LS"));
-    std::unique_ptr<DOMLSSerializer, void (*)(DOMLSSerializer*)> writer(
-        static_cast<DOMImplementationLS*>(impl)->createLSSerializer(), [](DOMLSSerializer* w) { w->release(); });
-    DOMConfiguration* config = writer->getDomConfig();
-    if (config->canSetParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true))
-        config->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
-    XMLCh* text = writer->writeToString(&node);
-    std::wstring result = Common::Xml::toWString(text);
-    XMLString::release(&text);
-    return result;
-}
+// Device descriptions nested deeper than this are refused when read: nothing a device
+// describes comes near it, and every step below works without recursion anyway.
+constexpr int kMaximumDeviceDepth = 16384;
+// Levels written on lines of their own, one tab each; deeper elements follow on the line of
+// the last indented one, so that deep nesting does not grow the file with the square of its depth.
+constexpr int kIndentedLevels = 32;
 
 bool isBlank(const std::wstring& text) {
     return text.find_first_not_of(L" \t\r\n") == std::wstring::npos;
@@ -62,11 +55,12 @@ std::wstring trimmed(const std::wstring& text) {
     return text.substr(first, last - first + 1);
 }
 
-// Writes an element tree with one tab per level, without the white space between elements,
-// so that writing what was read gives the same text again.
-void writeElement(std::wostream& out, const DOMElement& element, int level) {
-    const std::wstring indent(static_cast<size_t>(level), L'\t');
-    out << indent << L"<" << Common::Xml::nodeName(element);
+bool isText(const DOMNode& node) {
+    return node.getNodeType() == DOMNode::TEXT_NODE || node.getNodeType() == DOMNode::CDATA_SECTION_NODE;
+}
+
+void writeStartTag(std::wostream& out, const DOMElement& element) {
+    out << L"<" << Common::Xml::nodeName(element);
     if (const DOMNamedNodeMap* attributes = element.getAttributes()) {
         for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
             const DOMNode* attribute = attributes->item(i);
@@ -74,33 +68,156 @@ void writeElement(std::wostream& out, const DOMElement& element, int level) {
                 << Common::Xml::escape(std::wstring_view(Common::Xml::toWString(attribute->getNodeValue()))) << L"\"";
         }
     }
-    bool hasElements = false;
-    std::wstring text;
-    for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
-        if (child->getNodeType() == DOMNode::ELEMENT_NODE)
-            hasElements = true;
-        else if (child->getNodeType() == DOMNode::TEXT_NODE || child->getNodeType() == DOMNode::CDATA_SECTION_NODE)
-            text += Common::Xml::toWString(child->getNodeValue());
-    }
-    if (!hasElements) {
-        if (isBlank(text))
-            out << L"/>\n";
-        else
-            out << L">" << Common::Xml::escape(std::wstring_view(text)) << L"</" << Common::Xml::nodeName(element)
-                << L">\n";
-        return;
-    }
-    out << L">\n";
-    for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
-        if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
-            writeElement(out, static_cast<const DOMElement&>(*child), level + 1);
-        } else if (child->getNodeType() == DOMNode::TEXT_NODE || child->getNodeType() == DOMNode::CDATA_SECTION_NODE) {
-            const std::wstring part = trimmed(Common::Xml::toWString(child->getNodeValue()));
-            if (!part.empty())
-                out << indent << L'\t' << Common::Xml::escape(std::wstring_view(part)) << L"\n";
+}
+
+// The levels of elements in the tree under `root` (1 for an element without element children).
+int elementDepth(const DOMElement& root) {
+    int depth = 1, deepest = 1;
+    const DOMNode* node = &root;
+    for (;;) {
+        const DOMNode* next = node->getFirstChild();
+        while (next && next->getNodeType() != DOMNode::ELEMENT_NODE)
+            next = next->getNextSibling();
+        if (next) {
+            node = next;
+            deepest = std::max(deepest, ++depth);
+            continue;
+        }
+        // Up until a later element sibling is found.
+        for (;;) {
+            if (node == &root)
+                return deepest;
+            next = node->getNextSibling();
+            while (next && next->getNodeType() != DOMNode::ELEMENT_NODE)
+                next = next->getNextSibling();
+            if (next) {
+                node = next;
+                break;
+            }
+            node = node->getParentNode();
+            --depth;
         }
     }
-    out << indent << L"</" << Common::Xml::nodeName(element) << L">\n";
+}
+
+// The element as it stands, without added white space: the stored device description.
+std::wstring serializeElement(const DOMElement& root) {
+    std::wostringstream out;
+    struct Open {
+        const DOMElement* element;
+        const DOMNode* next;  // the next child to write
+    };
+    std::vector<Open> open;
+    writeStartTag(out, root);
+    if (!root.getFirstChild()) {
+        out << L"/>";
+        return out.str();
+    }
+    out << L">";
+    open.push_back({&root, root.getFirstChild()});
+    while (!open.empty()) {
+        Open& top = open.back();
+        const DOMNode* child = top.next;
+        if (!child) {
+            out << L"</" << Common::Xml::nodeName(*top.element) << L">";
+            open.pop_back();
+            continue;
+        }
+        top.next = child->getNextSibling();
+        if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
+            const auto& element = static_cast<const DOMElement&>(*child);
+            writeStartTag(out, element);
+            if (element.getFirstChild()) {
+                out << L">";
+                open.push_back({&element, element.getFirstChild()});
+            } else {
+                out << L"/>";
+            }
+        } else if (isText(*child)) {
+            out << Common::Xml::escape(std::wstring_view(Common::Xml::toWString(child->getNodeValue())));
+        }
+    }
+    return out.str();
+}
+
+// Writes an element tree with one tab per level, without the white space between elements,
+// so that writing what was read gives the same text again. Below kIndentedLevels the elements
+// follow each other on one line. Works without recursion, whatever the depth.
+void writeElement(std::wostream& out, const DOMElement& root, int rootLevel) {
+    struct Open {
+        const DOMElement* element;
+        const DOMNode* next;  // the next child to write
+        int level;
+    };
+    std::vector<Open> open;
+    const auto lineStart = [&out](int level) {
+        if (level <= kIndentedLevels)
+            out << std::wstring(static_cast<size_t>(level), L'\t');
+    };
+    const auto lineEnd = [&out](int level) {
+        if (level <= kIndentedLevels)
+            out << L"\n";
+    };
+    // Writes the start of an element; true when its children follow (it has element children).
+    const auto start = [&](const DOMElement& element, int level) {
+        lineStart(level);
+        writeStartTag(out, element);
+        bool hasElements = false;
+        std::wstring text;
+        for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
+            if (child->getNodeType() == DOMNode::ELEMENT_NODE)
+                hasElements = true;
+            else if (isText(*child))
+                text += Common::Xml::toWString(child->getNodeValue());
+        }
+        if (hasElements) {
+            out << L">";
+            // The children of the last indented level follow on its line.
+            if (level < kIndentedLevels)
+                out << L"\n";
+            return true;
+        }
+        if (isBlank(text))
+            out << L"/>";
+        else
+            out << L">" << Common::Xml::escape(std::wstring_view(text)) << L"</" << Common::Xml::nodeName(element)
+                << L">";
+        lineEnd(level);
+        return false;
+    };
+    const auto close = [&](const DOMElement& element, int level) {
+        // The last indented level closes on the line its children are on.
+        if (level < kIndentedLevels)
+            lineStart(level);
+        out << L"</" << Common::Xml::nodeName(element) << L">";
+        lineEnd(level);
+    };
+
+    if (start(root, rootLevel))
+        open.push_back({&root, root.getFirstChild(), rootLevel});
+    while (!open.empty()) {
+        Open& top = open.back();
+        const DOMNode* child = top.next;
+        if (!child) {
+            close(*top.element, top.level);
+            open.pop_back();
+            continue;
+        }
+        top.next = child->getNextSibling();
+        const int level = top.level + 1;
+        if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
+            const auto& element = static_cast<const DOMElement&>(*child);
+            if (start(element, level))
+                open.push_back({&element, element.getFirstChild(), level});
+        } else if (isText(*child)) {
+            const std::wstring part = trimmed(Common::Xml::toWString(child->getNodeValue()));
+            if (!part.empty()) {
+                lineStart(level);
+                out << Common::Xml::escape(std::wstring_view(part));
+                lineEnd(level);
+            }
+        }
+    }
 }
 
 // Reads a firmware version "major.minor.patch" with the rules of the wide integer conversion.
@@ -195,6 +312,9 @@ PlyraProjector::PlyraProjector(const DOMNode* node) {
         if (name == L"device") {
             m_uid = PlyraProjectorUID(
                 Common::Xml::requiredAttribute(childElement, L"UID", L"No UID for the associated device"));
+            if (elementDepth(childElement) > kMaximumDeviceDepth)
+                HALVANE_THROW(HalvaneParseException, L"The device description is nested more than " +
+                                                         std::to_wstring(kMaximumDeviceDepth) + L" levels deep");
             m_deviceSnippet = serializeElement(childElement);
         } else if (name == L"GlobalIntensity") {
             const double intensity = Common::parseDouble(Common::Xml::textContent(childElement));

@@ -9,12 +9,17 @@
 #include "Common/XmlText.h"
 #include "XmlReaderKit/XMLUtil.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
 using namespace xercesc;
 
 namespace {
+
+// Above this the default number format writes an exponent (1e+06), which a whole-number reader
+// stops at.
+constexpr int kLargestPlainVerticalPercent = 999999;
 
 void appendTabs(std::wstring& text, int count) {
     if (count > 0)
@@ -181,7 +186,9 @@ void ForwardMap::readWarpElement(const DOMElement& element, const Point<int, 2>&
                     const int vertical =
                         requiredIntAttribute(*item, L"vertical", notSpecifiedMessage(L"BlendPercent", L"vertical"));
                     hPercent = horizontal < 0.0f ? 0.0 : double(horizontal);
-                    vPercent = vertical < 0 ? 0.0 : double(vertical);
+                    // Clamped to the largest whole number the writer writes in plain digits, so
+                    // that a saved file reads back to the same percent.
+                    vPercent = vertical < 0 ? 0.0 : double(std::min(vertical, kLargestPlainVerticalPercent));
                 } else if (itemName == L"InputResolution") {
                     inputResolution.x = sizeAttribute(*item, L"InputResolution", L"width", resolution.x);
                     inputResolution.y = sizeAttribute(*item, L"InputResolution", L"height", resolution.y);
