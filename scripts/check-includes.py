@@ -62,10 +62,13 @@ QT_BASES = {"Qt5::Gui": {"Qt5::Core"}, "Qt5::Widgets": {"Qt5::Gui", "Qt5::Core"}
 # Which deliverables each deliverable may link. The common helpers (FrameworkCommon) and our
 # stand-ins for outside libraries (the targets under Platform/) may be linked by any of them.
 LINK_GRAPH = {
-    "Plyra": {"PlyraMain", "PlyraControl", "HVLQtGui"},
-    "PlyraMain": {"PlyraControl", "PlyraUILogic", "MultiDevice", "DevFlags", "Tessaly", "HVLQtGui"},
-    # The common widget toolkit, part of the main window library's deliverable.
+    "Plyra": {"PlyraMain", "PlyraControl", "HVLQtGui", "CommonDiagnostics"},
+    "PlyraMain": {"PlyraControl", "PlyraUILogic", "MultiDevice", "DevFlags", "Tessaly", "HVLQtGui",
+                  "CommonDiagnostics"},
+    # The common widget toolkit and the common diagnostics code, parts of the main window
+    # library's deliverable.
     "HVLQtGui": {"DevFlags"},
+    "CommonDiagnostics": set(),
     "PlyraUILogic": {"PlyraControl"},
     "PlyraControl": {"PlyraScreen", "Journaling", "DevFlags", "DeviceLink", "OmbrinD"},
     "PlyraScreen": set(),
