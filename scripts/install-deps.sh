@@ -2,7 +2,8 @@
 # The one list of Debian packages that Plyra needs to build, test and run: what the build
 # links, the tools of the test run (Python for the include check, clang-format 14 for the
 # format check, locales for the decimal-comma tests, unzip to list the diagnostic bundles) and
-# the X server that window tests and screenshots run under. Installs only what is missing; runs apt-get through sudo when not root.
+# the X server that window tests and screenshots run under. Installs only what is missing;
+# runs apt-get through sudo when not root.
 set -euo pipefail
 
 PACKAGES=(
