@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -68,15 +69,22 @@ void exportThreeLayers(benchmark::State& state) {
     ExportPGMOptions options;
     options.warp = options.blend = options.mask = true;
     const std::wstring document = workspace().document.wstring();
-    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
     for (auto _ : state) {
-        if (exportPGMFilesFromPlyraFile(options, document) != 0) {
+        // The export reports on standard output, which is the benchmark's own: silence it.
+        std::fflush(stdout);
+        const int saved = dup(STDOUT_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        const int result = exportPGMFilesFromPlyraFile(options, document);
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(devNull);
+        close(saved);
+        if (result != 0) {
             state.SkipWithError("the export failed");
             break;
         }
     }
-    if (quiet)
-        std::fflush(stdout);
 }
 BENCHMARK(exportThreeLayers)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 

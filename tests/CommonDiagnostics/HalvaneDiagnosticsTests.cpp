@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -342,4 +344,30 @@ TEST(DiagnosticsNames, TheApplicationsOwnLoggerIsNotRepeated) {
         ++count;
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(text.find("# Plyra Logger\nlog4j.logger.Plyra=INFO, PRODUCT\n\n# Zentrik"), text.find("# Plyra Logger"));
+}
+
+TEST_F(DiagnosticsTest, ThreadsMakeChooseAndReadTracesTogether) {
+    auto diagnostics = HalvaneDiagnostics::create("Busy App", "1", 10, nullptr);
+    ASSERT_NE(diagnostics, nullptr);
+    const fs::path traces = fs::path(diagnostics->getDatedDirectory()) / "Traces";
+    std::vector<std::thread> threads;
+    std::atomic<int> strays{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                const std::string name = diagnostics->createTrace("_t" + std::to_string(t));
+                diagnostics->setCurrentTrace(name);
+                const std::wstring data = diagnostics->getDataDirectory();
+                const std::string current = diagnostics->getCurrentTraceName();
+                // Whatever trace another thread chose meanwhile, each answer is a whole one.
+                const fs::path folder(data);
+                if (folder.filename() != "Data" || folder.parent_path().parent_path() != fs::path(traces) ||
+                    !fs::is_directory(folder) || !fs::is_directory(fs::path(traces) / current / "Data"))
+                    ++strays;
+                diagnostics->getDefaultTraceName();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(strays.load(), 0);
 }

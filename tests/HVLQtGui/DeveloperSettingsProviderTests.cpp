@@ -6,6 +6,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // Every test gets a settings store of its own in a temporary folder.
@@ -78,4 +83,24 @@ TEST_F(DeveloperSettingsProvider, InstallsItselfAndItsDestructionRestoresTheDefa
     }
     EXPECT_EQ(DeveloperSettings::Provider::instance(), nullptr);
     EXPECT_EQ(level.value(), 1);
+}
+
+TEST_F(DeveloperSettingsProvider, ThreadsReadAndWriteTogether) {
+    HVLQTDeveloperSettings provider;
+    std::vector<std::thread> threads;
+    std::atomic<int> wrongReads{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            const std::string key = "stress/" + std::to_string(t);
+            for (int i = 0; i < 50; ++i) {
+                provider.setValue(key.c_str(), i);
+                if (provider.getValue(key.c_str(), -1) != i)
+                    ++wrongReads;
+                provider.getValue("stress/shared", false);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrongReads.load(), 0);
+    EXPECT_EQ(provider.getValue("stress/3", 0), 49);
 }

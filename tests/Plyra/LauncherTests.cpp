@@ -1,3 +1,6 @@
+#include "OutsideLibraryRules.h"
+#include "TsanRules.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -45,6 +48,12 @@ protected:
         environment.insert("HALVANE_DATA_DIR", m_home.filePath("data"));
         environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
         environment.insert("XDG_RUNTIME_DIR", m_home.path());
+        // In the sanitizer builds the program gets the rules for the outside libraries it runs.
+        writeRules("leak-rules.txt", PlyraTest::kQtOffscreenLeakRule);
+        writeRules("thread-rules.txt", PlyraTest::kTsanTbbAndEmbreeRules.data());
+        environment.insert("ASAN_OPTIONS", PlyraTest::kOutsideLibraryAsanOptions);
+        environment.insert("LSAN_OPTIONS", "suppressions=" + m_home.filePath("leak-rules.txt"));
+        environment.insert("TSAN_OPTIONS", "suppressions=" + m_home.filePath("thread-rules.txt"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_work);
         process.start(PLYRA_PROGRAM, arguments);
@@ -53,6 +62,12 @@ protected:
         m_errors = process.readAllStandardError().toStdString();
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << m_errors;
         return process.exitCode();
+    }
+
+    void writeRules(const QString& name, const char* rules) {
+        QFile file(m_home.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(rules);
     }
 
     QStringList workFiles() const { return QDir(m_work).entryList(QDir::Files, QDir::Name); }
