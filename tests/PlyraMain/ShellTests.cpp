@@ -24,24 +24,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// The diagnostics of this test program live in a folder of its own, set before first use.
-const fs::path& dataFolder() {
-    static const fs::path folder = [] {
+/// The diagnostics of this test program live in a folder of its own, set before first use and
+/// removed at exit.
+struct DataFolder {
+    DataFolder() {
         std::string pattern = (fs::temp_directory_path() / "plyra-shell-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         setenv("HALVANE_DATA_DIR", pattern.c_str(), 1);
-        return fs::path(pattern);
-    }();
-    return folder;
-}
-
-struct RemoveDataFolder {
-    ~RemoveDataFolder() {
-        std::error_code ignored;
-        fs::remove_all(dataFolder(), ignored);
+        path = pattern;
     }
-} removeDataFolder;
+    ~DataFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+const fs::path& dataFolder() {
+    static const DataFolder folder;
+    return folder.path;
+}
 
 class Shell : public testing::Test {
 protected:

@@ -1,8 +1,16 @@
 #include "Qt/HVLQtGui/HVLQTDeveloperSettings.h"
 
 #include <QSettings>
+#include <mutex>
 
 namespace {
+
+// Qt's settings store serialises its file; one lock of ours around every use of it from here
+// also orders the store's inner caches for callers on different threads.
+std::mutex& storeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 QString keyText(const char* key) {
     return QString::fromUtf8(key ? key : "");
@@ -77,6 +85,7 @@ QVariant HVLQTDeveloperSettings::lookUp(const char* key) const {
     QVariant value = overrideValue(name);
     if (value.isValid())
         return value;
+    std::lock_guard<std::mutex> lock(storeMutex());
     return QSettings().value(name);
 }
 
@@ -114,7 +123,10 @@ bool HVLQTDeveloperSettings::exists(const char* key) const {
 }
 
 void HVLQTDeveloperSettings::store(const char* key, const QVariant& value) {
-    QSettings().setValue(keyText(key), value);
+    {
+        std::lock_guard<std::mutex> lock(storeMutex());
+        QSettings().setValue(keyText(key), value);
+    }
     Q_EMIT news(keyText(key), QVariant(), value);
 }
 
@@ -139,6 +151,9 @@ void HVLQTDeveloperSettings::setValue(const char* key, bool value) {
 }
 
 void HVLQTDeveloperSettings::clear(const char* key) {
-    QSettings().remove(keyText(key));
+    {
+        std::lock_guard<std::mutex> lock(storeMutex());
+        QSettings().remove(keyText(key));
+    }
     Q_EMIT news(keyText(key), QVariant(), QVariant());
 }

@@ -13,7 +13,7 @@ Q_DECLARE_INTERFACE(DeveloperSettings::Provider, "DeveloperSettings::Provider")
 /// the application's settings store, so developer switches live in the user's INI file.
 /// Constructing it installs it as the process-wide provider; destroying it clears that.
 /// Thread rule: may be asked from any thread; it holds no state (each call opens its own
-/// settings object) and `news` is emitted on the calling thread.
+/// settings object under one process-wide lock) and `news` is emitted on the calling thread.
 class HVLQTGUI_EXPORT HVLQTDeveloperSettings : public QObject, public DeveloperSettings::Provider {
     Q_OBJECT
     Q_INTERFACES(DeveloperSettings::Provider)
