@@ -62,8 +62,13 @@ QT_BASES = {"Qt5::Gui": {"Qt5::Core"}, "Qt5::Widgets": {"Qt5::Gui", "Qt5::Core"}
 # Which deliverables each deliverable may link. The common helpers (FrameworkCommon) and our
 # stand-ins for outside libraries (the targets under Platform/) may be linked by any of them.
 LINK_GRAPH = {
-    "Plyra": {"PlyraMain", "PlyraControl"},
-    "PlyraMain": {"PlyraControl", "PlyraUILogic", "MultiDevice", "DevFlags", "Tessaly"},
+    "Plyra": {"PlyraMain", "PlyraControl", "HVLQtGui", "CommonDiagnostics"},
+    "PlyraMain": {"PlyraControl", "PlyraUILogic", "MultiDevice", "DevFlags", "Tessaly", "HVLQtGui",
+                  "CommonDiagnostics"},
+    # The common widget toolkit and the common diagnostics code, parts of the main window
+    # library's deliverable.
+    "HVLQtGui": {"DevFlags"},
+    "CommonDiagnostics": set(),
     "PlyraUILogic": {"PlyraControl"},
     "PlyraControl": {"PlyraScreen", "Journaling", "DevFlags", "DeviceLink", "OmbrinD", "OmbrinImage"},
     "PlyraScreen": set(),
@@ -209,6 +214,11 @@ class Checker:
                 elif t.name in stand_ins | {"FrameworkCommon"} and link not in stand_ins | {"FrameworkCommon"}:
                     self.errors.append(f"{t.name}: a stand-in for an outside library links the deliverable {link}")
 
+    def generated_form(self, target, text):
+        """A "ui_<Name>.h" that uic makes from a <Name>.ui form of the target itself."""
+        match = re.fullmatch(r"ui_(\w+)\.h", text)
+        return bool(match) and any(os.path.basename(f) == match.group(1) + ".ui" for f in target.files)
+
     def rel(self, path):
         return os.path.relpath(path, self.root)
 
@@ -225,6 +235,8 @@ class Checker:
                             edges.append((t.name, f, text, items, True))
                         continue
                     path = self.resolve(f, text, t.name)
+                    if path is None and self.generated_form(t, text):
+                        continue
                     if path is None:
                         items = outside_items(text)
                         if items is not None:

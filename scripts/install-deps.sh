@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The one list of Debian packages that Plyra needs to build, test and run: what the build
 # links, the tools of the test run (Python for the include check, clang-format 14 for the
-# format check, locales for the decimal-comma tests) and the X server that window tests and
-# screenshots run under. Installs only what is missing; runs apt-get through sudo when not root.
+# format check, locales for the decimal-comma tests, unzip to list the diagnostic bundles) and
+# the X server that window tests and screenshots run under. Installs only what is missing;
+# runs apt-get through sudo when not root.
 set -euo pipefail
 
 PACKAGES=(
@@ -10,7 +11,8 @@ PACKAGES=(
   liblog4cxx-dev libxerces-c-dev libtbb-dev libembree-dev libssl-dev libpng-dev
   qtbase5-dev libimath-dev libavahi-compat-libdnssd-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
-  python3 clang-format-14 locales xvfb xauth
+  qtbase5-dev libminizip-dev
+  python3 clang-format-14 locales xvfb xauth unzip
 )
 
 missing=()

@@ -1,0 +1,3 @@
+#pragma once
+
+#define HVLQTGUI_EXPORT __attribute__((visibility("default")))

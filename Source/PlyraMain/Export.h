@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLYRAMAIN_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,271 @@
+#include "PlyraMain/shell/ExportPGM.h"
+
+#include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/blend/Mask.h"
+#include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/document/Set.h"
+#include "PlyraControl/projector/PlyraProjector.h"
+#include "PlyraControl/warp/ForwardMapRBF.h"
+#include "Devices/Images.h"
+#include "Transforms/VectorField.h"
+#include "Common/HalvaneException.h"
+#include "Common/ParallelFor.h"
+#include "Common/Utf.h"
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+
+StructuredGridException::StructuredGridException(std::string file, int line, std::wstring message)
+    : HalvaneException(std::move(file), line, std::move(message)) {}
+
+StructuredGridException::~StructuredGridException() = default;
+
+std::wstring FilenameBuilder::makeUniqueExportPGMFilename(const std::wstring& setName, const std::wstring& kind) {
+    const std::wstring key = setName + L"-" + kind;
+    auto found = m_counts.find(key);
+    if (found == m_counts.end()) {
+        m_counts.emplace(key, 1);
+        return key + L".pgm";
+    }
+    ++found->second;
+    return key + L"-" + std::to_wstring(found->second) + L".pgm";
+}
+
+namespace {
+
+std::wstring withoutPathCharacters(const std::wstring& name) {
+    std::wstring kept;
+    for (wchar_t c : name) {
+        if (c == L'/' || c == L'\\' || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+            continue;
+        kept += c;
+    }
+    return kept;
+}
+
+bool namesNoFile(const std::wstring& name) {
+    return name.empty() || name == L"." || name == L"..";
+}
+
+}  // namespace
+
+std::wstring exportFileStem(const std::wstring& name, const std::wstring& fallback) {
+    std::wstring stem = withoutPathCharacters(name);
+    if (!namesNoFile(stem))
+        return stem;
+    stem = withoutPathCharacters(fallback);
+    return namesNoFile(stem) ? std::wstring(L"projector") : stem;
+}
+
+std::uint8_t pgmSample(float value) {
+    const float scaled = value * 255.0f;
+    if (!(scaled > 0.0f))  // also NaN
+        return 0;
+    if (scaled >= 255.0f)
+        return 255;
+    return static_cast<std::uint8_t>(static_cast<int>(scaled));
+}
+
+std::string pgmText(const StructuredGrid<std::uint8_t>& grid) {
+    std::string text = "P2\n" + std::to_string(grid.width()) + " " + std::to_string(grid.height()) + "\n255\n";
+    const std::vector<std::uint8_t>& samples = grid.samples();
+    text.reserve(text.size() + samples.size() * 4);
+    char digits[4];
+    for (std::uint8_t sample : samples) {
+        text += ' ';
+        const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned>(sample));
+        text.append(digits, written.ptr);
+    }
+    return text;
+}
+
+int parseExportPGMCommandLineArguments(ExportPGMOptions& options, const QStringList& arguments, int index) {
+    if (options.any())
+        return 0;
+    int consumed = 0;
+    if (index >= 0 && index < arguments.size()) {
+        if (arguments.at(index).toUpper() != QLatin1String("-EXPORT"))
+            return 0;
+        consumed = 1;
+        for (int i = index + 1; i < arguments.size(); ++i) {
+            const QString word = arguments.at(i).toUpper();
+            if (word == QLatin1String("WARP"))
+                options.warp = true;
+            else if (word == QLatin1String("BLEND"))
+                options.blend = true;
+            else if (word == QLatin1String("MASK"))
+                options.mask = true;
+            else
+                break;
+            ++consumed;
+        }
+    }
+    if (!options.any()) {
+        std::fputs("\nInvalid arguments to -export option specified", stdout);
+        std::fflush(stdout);
+        return -1;
+    }
+    return consumed;
+}
+
+namespace {
+
+std::string layerList(const ExportPGMOptions& options) {
+    std::string list;
+    const std::pair<bool, const char*> layers[] = {
+        {options.warp, "warp"}, {options.blend, "blend"}, {options.mask, "mask"}};
+    for (const auto& [chosen, name] : layers) {
+        if (!chosen)
+            continue;
+        if (!list.empty())
+            list += '|';
+        list += name;
+    }
+    return "[" + list + "]";
+}
+
+/// Writes one grid; false (after saying so) when the file cannot be written.
+bool writeGrid(const StructuredGrid<std::uint8_t>& grid, const std::wstring& fileName) {
+    const std::string name = Common::wideToUtf8(fileName);
+    std::FILE* file = std::fopen(name.c_str(), "w");
+    if (!file) {
+        std::printf("Error opening file for output : %s", name.c_str());
+        return false;
+    }
+    const std::string text = pgmText(grid);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::printf("Error writing file for output : %s", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+StructuredGrid<std::uint8_t> warpGrid(const Halvane::Transforms::VectorField& reverseMap) {
+    const int width = reverseMap.getWidth();
+    const int height = reverseMap.getHeight();
+    StructuredGrid<std::uint8_t> grid(width, height);
+    Common::parallelFor(0, grid.height(), [&](int y) {
+        for (int x = 0; x < grid.width(); ++x) {
+            const Point<float, 2> p = reverseMap.map(static_cast<float>(x), static_cast<float>(y));
+            if (p.x >= 0.0f && p.x < static_cast<float>(width) && p.y >= 0.0f && p.y < static_cast<float>(height))
+                grid.at(x, y) = 255;
+        }
+    });
+    return grid;
+}
+
+StructuredGrid<std::uint8_t> greyGrid(const GrayscaleImage& image) {
+    StructuredGrid<std::uint8_t> grid(image.getHSize(), image.getVSize());
+    Common::parallelFor(0, grid.height(), [&](int y) {
+        for (int x = 0; x < grid.width(); ++x)
+            grid.at(x, y) = pgmSample(image.getValue(static_cast<float>(x), static_cast<float>(y)));
+    });
+    return grid;
+}
+
+std::string currentExceptionText() {
+    try {
+        throw;
+    } catch (const HalvaneExceptionBase& e) {
+        return Common::wideToUtf8(e.getMessage());
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+}  // namespace
+
+int exportPGMFilesFromPlyraFile(const ExportPGMOptions& options, const std::wstring& path) {
+    const std::string pathText = Common::wideToUtf8(path);
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(std::filesystem::u8path(pathText), error)) {
+        std::printf("\nExiting : Specified file does not exist; [%s]", pathText.c_str());
+        std::fflush(stdout);
+        return -1;
+    }
+    std::unique_ptr<PlyraManager> document;
+    try {
+        document = PlyraManager::load(path, 0);
+    } catch (...) {
+        document.reset();
+    }
+    if (!document) {
+        std::printf("\nExiting : Caught exception loading PlyraManager for file [%s]; expected badly formatted file",
+                    pathText.c_str());
+        std::fflush(stdout);
+        return -1;
+    }
+
+    const std::vector<PlyraProjector*> projectors = document->getProjectors();
+    std::printf("\nExporting %s PGM files for %zd projectors from Plyra file [%s]", layerList(options).c_str(),
+                static_cast<std::ptrdiff_t>(projectors.size()), pathText.c_str());
+    std::fflush(stdout);
+
+    bool allWritten = true;
+    FilenameBuilder names;
+    const std::shared_ptr<PlyraControl::Configuration> configuration = document->getConfiguration();
+    for (PlyraProjector* projector : projectors) {
+        const std::wstring& uid = projector->getUID().asString();
+        PlyraControl::Set* set = configuration ? configuration->getSet(projector->getUID()) : nullptr;
+        if (!set) {
+            std::printf("\nError exporting PGM files : projector [%s] has no set", Common::wideToUtf8(uid).c_str());
+            allWritten = false;
+            continue;
+        }
+        const std::wstring stem = exportFileStem(set->getName(), uid);
+        // One layer: the image builder may throw; that layer fails, the others go on.
+        auto exportLayer = [&](const wchar_t* kind, const std::function<void()>& work) {
+            try {
+                work();
+            } catch (...) {
+                std::printf("\nError exporting %s PGM file for projector [%s] : %s", Common::wideToUtf8(kind).c_str(),
+                            Common::wideToUtf8(uid).c_str(), currentExceptionText().c_str());
+                allWritten = false;
+            }
+        };
+        auto writeImage = [&](const wchar_t* kind, std::unique_ptr<GrayscaleImage> image) {
+            if (!image)
+                return;
+            const StructuredGrid<std::uint8_t> grid = greyGrid(*image);
+            image.reset();
+            if (!writeGrid(grid, names.makeUniqueExportPGMFilename(stem, kind)))
+                allWritten = false;
+        };
+        if (options.warp) {
+            exportLayer(L"warp", [&] {
+                ForwardMapRBF* warp = set->getForwardMapRBF();
+                if (!warp)
+                    return;
+                if (!writeGrid(warpGrid(warp->getReverseMap()), names.makeUniqueExportPGMFilename(stem, L"warp")))
+                    allWritten = false;
+            });
+        }
+        if (options.blend) {
+            exportLayer(L"blend", [&] {
+                Blend* blend = set->getBlend();
+                if (blend)
+                    writeImage(L"blend", blend->getBlendImageAdapter(false));
+            });
+        }
+        if (options.mask) {
+            exportLayer(L"mask", [&] {
+                Mask* mask = set->getMask();
+                if (mask)
+                    writeImage(L"mask", mask->getGrayscaleImage());
+            });
+        }
+        std::fflush(stdout);
+    }
+    std::printf("\nExport complete");
+    std::fflush(stdout);
+    document.reset();
+    return allWritten ? 0 : -1;
+}

@@ -1,0 +1,2 @@
+target_link_libraries(PlyraMainBench PRIVATE TBB::tbb FrameworkCommon Qt5::Core)
+target_compile_definitions(PlyraMainBench PRIVATE PLYRA_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")

@@ -1,0 +1,262 @@
+#include "PlyraMain/shell/ExportPGM.h"
+
+#include <QImage>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// Runs the export inside a fresh working folder and keeps what it printed.
+class ExportRun : public testing::Test {
+protected:
+    void SetUp() override {
+        m_previous = fs::current_path();
+        m_folder = fs::temp_directory_path() / ("plyra-export-" + std::to_string(::getpid()) + "-" +
+                                                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        fs::current_path(m_folder);
+    }
+    void TearDown() override {
+        fs::current_path(m_previous);
+        fs::remove_all(m_folder);
+    }
+    int run(const ExportPGMOptions& options, const fs::path& document) {
+        testing::internal::CaptureStdout();
+        const int result = exportPGMFilesFromPlyraFile(options, document.wstring());
+        m_output = testing::internal::GetCapturedStdout();
+        return result;
+    }
+    static fs::path example(const char* name) { return fs::path(PLYRA_EXAMPLES_DIR) / name; }
+    /// The example with every text `from` replaced by `to`, saved in the working folder.
+    fs::path edited(const char* name, const std::vector<std::pair<std::string, std::string>>& edits) {
+        std::string text = readFile(example(name));
+        for (const auto& [from, to] : edits) {
+            for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        }
+        const fs::path path = m_folder / "input" / name;
+        fs::create_directories(path.parent_path());
+        writeFile(path, text);
+        return path;
+    }
+
+    fs::path m_previous;
+    fs::path m_folder;
+    std::string m_output;
+};
+
+ExportPGMOptions options(bool warp, bool blend, bool mask) {
+    ExportPGMOptions o;
+    o.warp = warp;
+    o.blend = blend;
+    o.mask = mask;
+    return o;
+}
+
+}  // namespace
+
+struct ParseCase {
+    QStringList arguments;
+    int index;
+    int result;
+    bool warp, blend, mask;
+    bool complains;
+};
+
+TEST(ParseExportArguments, ReadsTheOptionAndItsWordsInAnyCase) {
+    const ParseCase cases[] = {
+        {{"Plyra", "hall.plyrax", "-EXPORT", "Blend", "mask"}, 2, 3, false, true, true, false},
+        {{"Plyra", "-export", "warp", "blend", "mask", "extra"}, 1, 4, true, true, true, false},
+        {{"Plyra", "-Export", "warp", "WARP"}, 1, 3, true, false, false, false},
+        {{"Plyra", "hall.plyrax"}, 1, 0, false, false, false, false},
+        {{"Plyra", "hall.plyrax", "-export"}, 2, -1, false, false, false, true},
+        {{"Plyra", "-export", "colour", "warp"}, 1, -1, false, false, false, true},
+        {{"Plyra", "hall.plyrax"}, 2, -1, false, false, false, true},
+        {{"Plyra", "hall.plyrax"}, -1, -1, false, false, false, true},
+    };
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString() + " @" + std::to_string(c.index));
+        ExportPGMOptions o;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(parseExportPGMCommandLineArguments(o, c.arguments, c.index), c.result);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed, c.complains ? "\nInvalid arguments to -export option specified" : "");
+        EXPECT_EQ(o.warp, c.warp);
+        EXPECT_EQ(o.blend, c.blend);
+        EXPECT_EQ(o.mask, c.mask);
+    }
+}
+
+TEST(ParseExportArguments, ASecondOptionIsNotParsed) {
+    ExportPGMOptions o = options(false, true, false);
+    EXPECT_EQ(parseExportPGMCommandLineArguments(o, {"Plyra", "-export", "warp"}, 1), 0);
+    EXPECT_FALSE(o.warp);
+}
+
+TEST(ExportFileNames, CountPerSetNameAndKind) {
+    FilenameBuilder names;
+    EXPECT_EQ(names.makeUniqueExportPGMFilename(L"Left", L"warp"), L"Left-warp.pgm");
+    EXPECT_EQ(names.makeUniqueExportPGMFilename(L"Left", L"blend"), L"Left-blend.pgm");
+    EXPECT_EQ(names.makeUniqueExportPGMFilename(L"Left", L"warp"), L"Left-warp-2.pgm");
+    EXPECT_EQ(names.makeUniqueExportPGMFilename(L"Left", L"blend"), L"Left-blend-2.pgm");
+    EXPECT_EQ(names.makeUniqueExportPGMFilename(L"Left", L"warp"), L"Left-warp-3.pgm");
+    EXPECT_EQ(names.makeUniqueExportPGMFilename(L"Right", L"warp"), L"Right-warp.pgm");
+}
+
+TEST(ExportFileNames, DocumentTextCannotLeaveTheWorkingFolder) {
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"Stage left", L"Stage left"},
+        {L"../../etc/passwd", L"....etcpasswd"},
+        {L"a\\b/c", L"abc"},
+        {L"tab\there\nnew\x7f", L"tabherenew"},
+        {L"..", L"OFP-1"},
+        {L".", L"OFP-1"},
+        {L"", L"OFP-1"},
+        {L"/", L"OFP-1"},
+        {L"caf\u00e9", L"caf\u00e9"},
+    };
+    for (const auto& [name, stem] : cases) {
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        EXPECT_EQ(exportFileStem(name, L"OFP-1"), stem);
+    }
+    EXPECT_EQ(exportFileStem(L"..", L"../"), L"projector");
+}
+
+TEST(PgmFormat, AGridIsTheHeaderThenBlankSeparatedSamplesOnOneLine) {
+    StructuredGrid<std::uint8_t> grid(3, 2);
+    grid.at(0, 0) = 0;
+    grid.at(1, 0) = 7;
+    grid.at(2, 0) = 255;
+    grid.at(0, 1) = 10;
+    grid.at(1, 1) = 100;
+    grid.at(2, 1) = 1;
+    EXPECT_EQ(pgmText(grid), "P2\n3 2\n255\n 0 7 255 10 100 1");
+    EXPECT_THROW(grid.at(3, 0), StructuredGridException);
+    EXPECT_THROW(grid.at(0, -1), StructuredGridException);
+    try {
+        grid.at(0, 2, 0);
+        FAIL();
+    } catch (const StructuredGridException& e) {
+        EXPECT_EQ(e.getMessage(), L"(0, 2, 0) out of range");
+    }
+    EXPECT_EQ(pgmText(StructuredGrid<std::uint8_t>(0, 0)), "P2\n0 0\n255\n");
+}
+
+TEST(PgmFormat, GreyValuesAreTruncatedAndClamped) {
+    const std::pair<float, int> cases[] = {{0.999f, 254},
+                                           {1.0f, 255},
+                                           {0.5f, 127},
+                                           {0.0f, 0},
+                                           {1.5f, 255},
+                                           {-0.25f, 0},
+                                           {std::numeric_limits<float>::quiet_NaN(), 0},
+                                           {std::numeric_limits<float>::infinity(), 255},
+                                           {-std::numeric_limits<float>::infinity(), 0}};
+    for (const auto& [value, sample] : cases) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(int(pgmSample(value)), sample);
+    }
+}
+
+TEST_F(ExportRun, StageBlendAndMaskForEveryProjector) {
+    EXPECT_EQ(run(options(false, true, true), example("three-projector-stage.plyrax")), 0) << m_output;
+    const std::string path = example("three-projector-stage.plyrax").string();
+    EXPECT_EQ(m_output,
+              "\nExporting [blend|mask] PGM files for 3 projectors from Plyra file [" + path + "]\nExport complete");
+    EXPECT_EQ(filesIn(m_folder),
+              (std::vector<std::string>{"Stage centre-blend.pgm", "Stage centre-mask.pgm", "Stage left-blend.pgm",
+                                        "Stage left-mask.pgm", "Stage right-blend.pgm", "Stage right-mask.pgm"}));
+    for (const std::string& name : filesIn(m_folder)) {
+        SCOPED_TRACE(name);
+        const std::string text = readFile(m_folder / name);
+        EXPECT_EQ(text.rfind("P2\n1920 1200\n255\n ", 0), 0u);
+        QImage image(QString::fromStdString((m_folder / name).string()));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(1920, 1200));
+    }
+}
+
+TEST_F(ExportRun, WarpFilesComeOnlyFromControlPointWarps) {
+    EXPECT_EQ(run(options(true, false, false), example("three-projector-stage.plyrax")), 0) << m_output;
+    EXPECT_EQ(filesIn(m_folder), (std::vector<std::string>{"Stage left-warp.pgm", "Stage right-warp.pgm"}));
+    // The example's control-point warps are the identity: every pixel maps inside, all white.
+    QImage image(QString::fromStdString((m_folder / "Stage left-warp.pgm").string()));
+    ASSERT_EQ(image.size(), QSize(1920, 1200));
+    EXPECT_EQ(qGray(image.pixel(0, 0)), 255);
+    EXPECT_EQ(qGray(image.pixel(1919, 1199)), 255);
+    EXPECT_EQ(m_output.substr(m_output.size() - 16), "\nExport complete");
+}
+
+TEST_F(ExportRun, SetsNamedAlikeGetNumberedFiles) {
+    const fs::path document = edited("two-projector-wall.plyrax", {{"Name=\"Right\"", "Name=\"Left\""}});
+    EXPECT_EQ(run(options(true, false, true), document), 0) << m_output;
+    EXPECT_EQ(filesIn(m_folder), (std::vector<std::string>{"Left-mask-2.pgm", "Left-mask.pgm", "Left-warp-2.pgm",
+                                                           "Left-warp.pgm", "input"}));
+}
+
+TEST_F(ExportRun, ASetNameThatLeavesTheFolderFallsBackToTheProjector) {
+    const fs::path document = edited("two-projector-wall.plyrax",
+                                     {{"Name=\"Right\"", "Name=\"..\""}, {"Name=\"Left\"", "Name=\"../../escape\""}});
+    EXPECT_EQ(run(options(false, false, true), document), 0) << m_output;
+    EXPECT_EQ(filesIn(m_folder),
+              (std::vector<std::string>{"....escape-mask.pgm", "OFP-00:00:00:00:00:02-mask.pgm", "input"}));
+}
+
+TEST_F(ExportRun, AMissingOrUnreadableDocumentWritesNothing) {
+    EXPECT_EQ(run(options(true, false, false), m_folder / "hall.plyrax"), -1);
+    EXPECT_EQ(m_output, "\nExiting : Specified file does not exist; [" + (m_folder / "hall.plyrax").string() + "]");
+
+    writeFile(m_folder / "broken.plyrax", "<?xml version=\"1.0\"?><PlyraConfiguration version=\"2.10.0\"><Projector");
+    EXPECT_EQ(run(options(true, false, false), m_folder / "broken.plyrax"), -1);
+    EXPECT_EQ(m_output, "\nExiting : Caught exception loading PlyraManager for file [" +
+                            (m_folder / "broken.plyrax").string() + "]; expected badly formatted file");
+    EXPECT_EQ(filesIn(m_folder), std::vector<std::string>{"broken.plyrax"});
+}
+
+TEST_F(ExportRun, AFileThatCannotBeWrittenMakesTheExportFail) {
+    fs::create_directories(m_folder / "Left-mask.pgm");  // a folder where the file should go
+    EXPECT_EQ(run(options(false, false, true), example("two-projector-wall.plyrax")), -1);
+    EXPECT_NE(m_output.find("Error opening file for output : Left-mask.pgm"), std::string::npos) << m_output;
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "Right-mask.pgm"));
+    EXPECT_EQ(m_output.substr(m_output.size() - 16), "\nExport complete");
+}
+
+TEST_F(ExportRun, AProjectorWithoutSetMakesTheExportFail) {
+    const fs::path document = edited("two-projector-wall.plyrax",
+                                     {{"Set ProjectorUID=\"OFP-00:00:00:00:00:02\"", "Set ProjectorUID=\"OFP-99\""}});
+    const int result = run(options(false, false, true), document);
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(m_output.find("projector [OFP-00:00:00:00:00:02] has no set"), std::string::npos) << m_output;
+    EXPECT_TRUE(fs::is_regular_file(m_folder / "Left-mask.pgm"));
+}

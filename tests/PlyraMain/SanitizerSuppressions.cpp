@@ -1,0 +1,21 @@
+#include "OutsideLibraryRules.h"
+#include "TsanRules.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Read by the sanitizers at start-up and at exit: the tests configure logging from the
+// generated configuration and run a Qt application offscreen.
+extern "C" const char* __asan_default_options() {
+    return PlyraTest::kOutsideLibraryAsanOptions;
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return PlyraTest::kQtOffscreenLeakRule;
+}
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+// The export fills its images in oneTBB loops; the stage example has no mesh screen, but the
+// control library's rules come as one.
+extern "C" const char* __tsan_default_suppressions() {
+    return PlyraTest::kTsanTbbAndEmbreeRules.data();
+}
+#endif

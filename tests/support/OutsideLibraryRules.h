@@ -1,0 +1,20 @@
+#pragma once
+
+namespace PlyraTest {
+
+/// The leak checker's rule for programs with a Qt application on the offscreen platform: the
+/// platform keeps its screen, cursor and their objects after the application is gone. All of
+/// them are made while Qt sets its platform up, which no code of ours runs inside.
+inline constexpr char kQtOffscreenLeakRule[] = "leak:QGuiApplicationPrivate::createPlatformIntegration\n";
+
+/// The address sanitizer's options for programs that configure logging from the generated
+/// configuration or run a Qt application:
+/// - log4cxx 1.0's size-limited file appender ("org.apache.log4j.RollingFileAppender") frees its
+///   private part with the size of its base class's part when it is destroyed (on
+///   reconfiguration and at exit). Our own code is held to matching deletes by the compiler
+///   (-Wdelete-non-virtual-dtor in -Wall, an error with -Werror).
+/// - Qt's libraries have no frame pointers: only a full unwind of each allocation shows the
+///   leak checker the Qt frame that kQtOffscreenLeakRule names.
+inline constexpr char kOutsideLibraryAsanOptions[] = "new_delete_type_mismatch=0:fast_unwind_on_malloc=0";
+
+}  // namespace PlyraTest
