@@ -16,15 +16,18 @@
 #include <embree3/rtcore.h>
 #include <tiny_obj_loader.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -343,14 +346,39 @@ const ObjFile& objFile() {
     return file;
 }
 
+// The process's peak resident memory in MiB since the last resetPeakMemory (VmHWM), 0 where
+// the system does not tell.
+double peakMemoryMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0.0;
+}
+
+// Starts a new peak at the current resident size.
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 void BM_OBJScreenLoad(benchmark::State& state) {
     const ObjFile& file = objFile();
+    double peak = 0.0;
     for (auto _ : state) {
-        OBJScreen screen;
-        screen.deserializeFromFile(Common::utf8ToWide(file.path()));
-        benchmark::DoNotOptimize(screen.getStatus());
+        resetPeakMemory();
+        const double before = peakMemoryMiB();
+        {
+            OBJScreen screen;
+            screen.deserializeFromFile(Common::utf8ToWide(file.path()));
+            benchmark::DoNotOptimize(screen.getStatus());
+        }
+        peak = std::max(peak, peakMemoryMiB() - before);
     }
     state.SetBytesProcessed(state.iterations() * file.bytes());
+    // What a load needs beyond what the process held before it, against the file's size.
+    state.counters["peak_MiB"] = peak;
+    state.counters["file_MiB"] = static_cast<double>(file.bytes()) / (1024.0 * 1024.0);
 }
 
 void BM_ObjTextParse(benchmark::State& state) {

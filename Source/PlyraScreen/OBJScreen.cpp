@@ -7,6 +7,7 @@
 #include "Common/Base64.h"
 #include "Common/Format.h"
 #include "Common/Numbers.h"
+#include "Common/ParallelFor.h"
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include "Common/XmlText.h"
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace PlyraScreen {
 
@@ -123,32 +123,18 @@ void OBJScreen::replaceNewLineEscapeSequencesWithBlanks(std::string& text) {
     // Each part finds the pairs that start in it (reading only); the blanks are written once
     // all parts are done, so that no part reads a character another one writes.
     std::vector<std::vector<std::size_t>> found(static_cast<std::size_t>(parts));
-    {
-        std::vector<std::thread> threads;
-        threads.reserve(static_cast<std::size_t>(parts));
-        struct Joiner {
-            std::vector<std::thread>& threads;
-            ~Joiner() {
-                for (std::thread& thread : threads)
-                    if (thread.joinable())
-                        thread.join();
+    const char* data = text.data();
+    Common::parallelFor(0, static_cast<int>(parts), [&](int j) {
+        const long long begin = j * chunk;
+        const long long end = j == parts - 1 ? n - 1 : (j + 1) * chunk;
+        std::vector<std::size_t>& mine = found[static_cast<std::size_t>(j)];
+        for (long long i = begin; i < end; ++i) {
+            if (data[i] == '\\' && data[i + 1] == '\n') {
+                mine.push_back(static_cast<std::size_t>(i));
+                ++i;
             }
-        } joiner{threads};
-        const char* data = text.data();
-        for (long long j = 0; j < parts; ++j) {
-            const long long begin = j * chunk;
-            const long long end = j == parts - 1 ? n - 1 : (j + 1) * chunk;
-            std::vector<std::size_t>& mine = found[static_cast<std::size_t>(j)];
-            threads.emplace_back([data, begin, end, &mine] {
-                for (long long i = begin; i < end; ++i) {
-                    if (data[i] == '\\' && data[i + 1] == '\n') {
-                        mine.push_back(static_cast<std::size_t>(i));
-                        ++i;
-                    }
-                }
-            });
         }
-    }
+    });
     for (const std::vector<std::size_t>& positions : found)
         for (const std::size_t i : positions)
             text[i] = text[i + 1] = ' ';

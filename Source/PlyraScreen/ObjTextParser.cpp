@@ -486,7 +486,7 @@ void parseObjFaceCorner(const char* p, std::int32_t& vertex, std::int32_t& textu
     }
 }
 
-void parseObjText(ObjTextData& data, std::string text, ObjSyntax syntax) {
+void parseObjText(ObjTextData& data, const std::string& text, ObjSyntax syntax) {
     const bool full = syntax == ObjSyntax::Full;
     const char* begin = text.c_str();  // NUL-terminated: every scan stops at the end
     const char* end = begin + text.size();

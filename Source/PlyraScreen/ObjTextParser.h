@@ -48,7 +48,7 @@ enum class ObjSyntax {
 /// Reads an OBJ text into `data`: vertex records on one thread, faces on a second, with the
 /// rules of `syntax`. A NUL or line feed ends a line. Indices are not checked here. An exception
 /// raised on a thread reaches the caller (the face thread's first).
-PLYRASCREEN_EXPORT void parseObjText(ObjTextData& data, std::string text, ObjSyntax syntax = ObjSyntax::Basic);
+PLYRASCREEN_EXPORT void parseObjText(ObjTextData& data, const std::string& text, ObjSyntax syntax = ObjSyntax::Basic);
 
 /// The kind of the line whose first non-blank character `position` points at. The text must
 /// be NUL-terminated.
