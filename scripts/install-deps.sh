@@ -8,6 +8,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   liblog4cxx-dev libxerces-c-dev libtbb-dev libembree-dev libssl-dev
+  libjsoncpp-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
   python3 clang-format-14 locales xvfb xauth
 )
