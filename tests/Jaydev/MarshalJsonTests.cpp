@@ -22,6 +22,12 @@ namespace {
 
 const Jaydev::JTypeOptions kNoOptions;
 
+// The converters the tests register: the registry borrows them for the life of the process,
+// and one converter may serve many keys.
+Jaydev::JTypeInteger<int> intConverter;
+Jaydev::JTypeInteger<std::int64_t> int64Converter;
+Jaydev::JTypeString stringConverter;
+
 // A value read by the registry and freed under its key when the test is done with it.
 struct Owned {
     std::string key;
@@ -306,7 +312,7 @@ TEST(MarshalJson, UnknownKeysFailAlikeAndStayUnregistered) {
 
 TEST(MarshalJson, RegistrationEntersAndReplacesEntries) {
     MarshalJson& registry = MarshalJson::instance();
-    registry.registerType<std::int64_t>(new Jaydev::JTypeInteger<std::int64_t>(), "Test.Counter");
+    registry.registerType<std::int64_t>(&int64Converter, "Test.Counter");
     Owned made{"Test.Counter", registry.create("Test.Counter")};
     EXPECT_EQ(*static_cast<std::int64_t*>(made.value), 0);
     Owned read{"Test.Counter", registry.fromJson(Json::Value(Json::Int64(1) << 40), "Test.Counter")};
@@ -314,7 +320,7 @@ TEST(MarshalJson, RegistrationEntersAndReplacesEntries) {
 
     int created = 0;
     registry.registerType(
-        new Jaydev::JTypeString(), "Test.Counter",
+        &stringConverter, "Test.Counter",
         [&created] {
             ++created;
             return static_cast<void*>(new std::string("made"));
@@ -358,9 +364,9 @@ TEST(MarshalJson, RegistersFromManyThreadsWhileOthersConvert) {
             for (int i = 0; i < kKeysEach; ++i) {
                 const std::string key = "Stress." + std::to_string(t) + "." + std::to_string(i);
                 if (!registry.isRegistered(key))
-                    registry.registerType<int>(new Jaydev::JTypeInteger<int>(), key);
+                    registry.registerType<int>(&intConverter, key);
                 // The same shared key from every thread: one of them wins, each is whole.
-                registry.registerType<int>(new Jaydev::JTypeInteger<int>(), "Stress.Shared");
+                registry.registerType<int>(&intConverter, "Stress.Shared");
                 Owned owned{key, registry.fromJson(Json::Value(i), key)};
                 if (*static_cast<int*>(owned.value) != i)
                     ADD_FAILURE() << key;
@@ -381,16 +387,14 @@ TEST(MarshalJson, RegistersFromManyThreadsWhileOthersConvert) {
 }
 
 TEST(MarshalJson, CopiesShareTheConverters) {
-    // Copies exist for callers that want a snapshot; they see the same entries.
-    auto* copy = new MarshalJson(MarshalJson::instance());
-    EXPECT_TRUE(copy->isRegistered("Point3F"));
+    MarshalJson copy(MarshalJson::instance());
+    EXPECT_TRUE(copy.isRegistered("Point3F"));
     const Point<float, 3> p(0.5f, 1.5f, -2.0f);
-    EXPECT_EQ(text(copy->toJson("Point3F", &p, kNoOptions)), "{\"x\":0.5,\"y\":1.5,\"z\":-2.0}");
-    copy->registerType<int>(new Jaydev::JTypeInteger<int>(), "Only.In.Copy");
+    EXPECT_EQ(text(copy.toJson("Point3F", &p, kNoOptions)), "{\"x\":0.5,\"y\":1.5,\"z\":-2.0}");
+    copy.registerType<int>(&intConverter, "Only.In.Copy");
+    EXPECT_TRUE(copy.isRegistered("Only.In.Copy"));
     EXPECT_FALSE(MarshalJson::instance().isRegistered("Only.In.Copy"));
-    *copy = MarshalJson::instance();
-    EXPECT_FALSE(copy->isRegistered("Only.In.Copy"));
-    // The registry's destructor is private, as for the process-wide one: the copy stays.
-    static MarshalJson* keep = copy;
-    (void)keep;
+    copy = MarshalJson::instance();
+    EXPECT_FALSE(copy.isRegistered("Only.In.Copy"));
+    EXPECT_TRUE(copy.isRegistered("RGBImage"));
 }
