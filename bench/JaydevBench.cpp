@@ -164,3 +164,146 @@ BENCHMARK(BM_ColourRleEncode)->Apply(patternsAndThreads);
 BENCHMARK(BM_ColourRleDecode)->Apply(patternsAndThreads);
 BENCHMARK(BM_MemcpyGreyFloats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompressGreyBytes)->Arg(Constant)->Arg(Ramp)->Arg(Noise)->Unit(benchmark::kMillisecond);
+
+// JSON-RPC exchanges: typed calls on the scripted link (what one exchange costs the library
+// itself: request text, framing, reply parsing and the result's conversion; the receive buffer
+// is the connection's one allocation and is reused by every call), and one request carrying
+// four 1920 x 1080 grey images (about 16 MB of text) to the JSON-RPC peer on 127.0.0.1, beside
+// the same bytes written to a bare socket whose reader answers one byte at the NUL.
+#ifdef JAYDEV_BENCH_WITH_PEERS
+
+#include "DeviceManager/Jaydev/JsonConnection.h"
+
+#include "JsonRpcPeer.h"
+
+#include "Communicator/EthernetCommunicator.h"
+#include "Testing/ScriptedCommunicator.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+std::string replyFor(const std::string& request, const std::string& result) {
+    const std::string text = request.substr(0, request.find('\n'));
+    return "{\"id\":" + PlyraTest::JsonRpcPeer::idOf(text).asString() + ",\"result\":" + result + "}" +
+           std::string(1, '\0');
+}
+
+void BM_TypedGetModelScripted(benchmark::State& state) {
+    ScriptedCommunicator communicator(L"bench");
+    communicator.setResponder([](const std::string& request) { return replyFor(request, "\"M1\""); });
+    Jaydev::JsonConnection connection(&communicator);
+    const Json::Value noArguments(Json::arrayValue);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            std::wstring model = connection.callInternal<std::wstring>("StatusInterface::getModel", noArguments, 10000);
+            benchmark::DoNotOptimize(model);
+        }
+        state.PauseTiming();
+        communicator.clearWrites();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+    state.SetLabel("items/s = typed calls per second");
+}
+
+/// The parameters of one request with four grey images (a horizontal ramp each).
+const Json::Value& fourGreyImages() {
+    static const Json::Value params = [] {
+        Json::Value list(Json::arrayValue);
+        for (int i = 0; i < 4; ++i) {
+            std::vector<float> v(static_cast<std::size_t>(kColourWidth) * kColourHeight);
+            for (std::size_t p = 0; p < v.size(); ++p)
+                v[p] = static_cast<float>((p + static_cast<std::size_t>(i) * 7) % kColourWidth) /
+                       static_cast<float>(kColourWidth - 1);
+            std::unique_ptr<float[]> data(new float[v.size()]);
+            std::copy(v.begin(), v.end(), data.get());
+            RasterGrayscaleImage image(kColourWidth, kColourHeight, data.release());
+            const GrayscaleImage* grey = &image;
+            list.append(Jaydev::MarshalJson::instance().toJson("GrayscaleImage", grey, {}));
+        }
+        return list;
+    }();
+    return params;
+}
+
+void BM_FourGreyImagesToJsonPeer(benchmark::State& state) {
+    PlyraTest::JsonRpcPeer peer;
+    peer.setRecording(false);
+    peer.setResponder([](const PlyraTest::JsonRpcPeer::Request& request) {
+        return std::vector<std::string>{replyFor(request.text, "0")};
+    });
+    EthernetCommunicator communicator(L"127.0.0.1", peer.port());
+    Jaydev::JsonConnection connection(&communicator);
+    const Json::Value& params = fourGreyImages();
+    const std::size_t bytes =
+        Jaydev::JsonConnection::buildRequestString("BlendingInterface::setImages", Json::Value(1), params).size() + 1;
+    for (auto _ : state)
+        connection.callInternal<void>("BlendingInterface::setImages", params, 10000);
+    state.counters["request bytes"] = static_cast<double>(bytes);
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes));
+}
+
+// The reference: the same request bytes over a bare loopback socket.
+void BM_FourGreyImagesBareSocket(benchmark::State& state) {
+    std::string request =
+        Jaydev::JsonConnection::buildRequestString("BlendingInterface::setImages", Json::Value(1), fourGreyImages());
+    request.push_back('\0');
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    std::thread reader([listener] {
+        const int socket = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        std::vector<char> buffer(65536);
+        for (;;) {
+            const ssize_t count = ::recv(socket, buffer.data(), buffer.size(), 0);
+            if (count <= 0)
+                break;
+            if (std::memchr(buffer.data(), '\0', static_cast<std::size_t>(count)))
+                ::send(socket, "\0", 1, MSG_NOSIGNAL);
+        }
+        ::close(socket);
+    });
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        throw std::runtime_error("cannot connect to 127.0.0.1");
+    for (auto _ : state) {
+        std::size_t sent = 0;
+        while (sent < request.size()) {
+            const ssize_t count = ::send(client, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (count <= 0)
+                throw std::runtime_error("send failed");
+            sent += static_cast<std::size_t>(count);
+        }
+        char answer = 1;
+        if (::recv(client, &answer, 1, 0) != 1)
+            throw std::runtime_error("no answer");
+    }
+    ::close(client);
+    reader.join();
+    ::close(listener);
+    state.counters["request bytes"] = static_cast<double>(request.size());
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(request.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_TypedGetModelScripted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourGreyImagesToJsonPeer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourGreyImagesBareSocket)->Unit(benchmark::kMillisecond);
+
+#endif

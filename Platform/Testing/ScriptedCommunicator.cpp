@@ -98,12 +98,10 @@ std::size_t ScriptedCommunicator::pendingSteps() const {
 }
 
 std::int64_t ScriptedCommunicator::nowMs() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_nowMs;
+    return m_nowMs.load();
 }
 
 void ScriptedCommunicator::advanceMs(std::int64_t ms) {
-    std::lock_guard<std::mutex> lock(m_mutex);
     m_nowMs += ms;
 }
 

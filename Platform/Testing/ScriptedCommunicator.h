@@ -2,6 +2,7 @@
 
 #include "Testing/Export.h"
 #include "Communicator/Communicator.h"
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -84,5 +85,5 @@ private:
     Responder m_responder;
     std::function<void()> m_writeFailure;
     std::wstring m_connectFailure;
-    std::int64_t m_nowMs = 0;
+    std::atomic<std::int64_t> m_nowMs{0};  // read without the lock
 };

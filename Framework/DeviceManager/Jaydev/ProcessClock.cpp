@@ -28,9 +28,13 @@ std::atomic<bool> replaced{false};
 
 std::int64_t ProcessClock::milliseconds() {
     if (replaced.load(std::memory_order_acquire)) {
-        std::shared_lock<std::shared_mutex> lock(clockMutex());
-        if (replacement())
-            return replacement()();
+        Source source;
+        {
+            std::shared_lock<std::shared_mutex> lock(clockMutex());
+            source = replacement();
+        }
+        if (source)
+            return source();  // outside the lock: the source may take locks of its own
     }
     return Common::monotonicMilliseconds();
 }
