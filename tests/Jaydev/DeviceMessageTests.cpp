@@ -33,6 +33,9 @@ TEST(DeviceMessage, GetAndSetMessagesHaveTheirExactTexts) {
         EXPECT_EQ(c.message.getErrorString(), "");
     }
     EXPECT_EQ(DeviceMessage("c", Json::Value(5)).getCode(), "c");
+    EXPECT_EQ(DeviceMessage("c").getId(), static_cast<int>(DeviceMessage::CMD_ID));
+    EXPECT_EQ(DeviceMessage::NO_ID, 0u);
+    EXPECT_EQ(DeviceMessage::VALUE_ID, 1u);
     EXPECT_EQ(DeviceMessage::CreateDebugGetResponse("k", Json::Value(1)).getCode(), "k");
 }
 

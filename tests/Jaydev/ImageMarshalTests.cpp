@@ -358,3 +358,29 @@ TEST(ImageMarshal, FullImagesEncodeAndDecodeWhileOthersDoTheSame) {
     work();
     other.join();
 }
+
+namespace {
+
+// An image of someone else's that reports a size it does not have.
+class NegativeImage : public GrayscaleImage {
+public:
+    int getHSize() const override { return -3; }
+    int getVSize() const override { return 2; }
+    float getLatticeValue(float, float) const override { return 1.0f; }
+};
+
+}  // namespace
+
+TEST(ImageMarshal, ForeignImagesAreReadThroughTheirVirtualOperations) {
+    const ConstantImage constant(0.5f, 3, 2);
+    EXPECT_EQ(writeGrey(constant), "{\"compression\":\"RLE\",\"h\":3,\"raster\":\"QA/F\",\"v\":2}");
+    EXPECT_EQ(writeGrey(constant, "none"), "{\"compression\":\"none\",\"h\":3,\"raster\":\"gICAgICA\",\"v\":2}");
+    const NegativeImage negative;
+    for (const char* compression : {"RLE", "none", "ZLIB"}) {
+        SCOPED_TRACE(compression);
+        const auto back = readGrey(json(writeGrey(negative, compression)));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->getHSize(), 0);
+        EXPECT_EQ(back->getVSize(), 2);
+    }
+}

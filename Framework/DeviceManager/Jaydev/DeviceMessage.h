@@ -14,9 +14,9 @@ class JsonParser;
 /// threads while it changes.
 class JAYDEV_EXPORT DeviceMessage {
 public:
-    static const unsigned NO_ID = 0;
-    static const unsigned CMD_ID = 0;
-    static const unsigned VALUE_ID = 1;
+    static constexpr unsigned NO_ID = 0;
+    static constexpr unsigned CMD_ID = 0;
+    static constexpr unsigned VALUE_ID = 1;
 
     /// Id 0, no method, null parameters, no code.
     DeviceMessage();

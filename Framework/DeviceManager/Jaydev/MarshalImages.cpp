@@ -14,6 +14,7 @@
 #include <log4cxx/logger.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
@@ -266,8 +267,8 @@ char* JTypeGrayscaleImage::insertRLEValue(char* out, int value) {
 }
 
 Json::Value JTypeGrayscaleImage::toJsonRLECompressed(const GrayscaleImage& image) const {
-    const int width = image.getHSize();
-    const int height = image.getVSize();
+    const int width = std::max(image.getHSize(), 0);
+    const int height = std::max(image.getVSize(), 0);
     Json::Value object = imageObject(width, height);
     object["compression"] = "RLE";
     const long long start = Common::monotonicMilliseconds();
@@ -283,8 +284,8 @@ Json::Value JTypeGrayscaleImage::toJsonRLECompressed(const GrayscaleImage& image
 }
 
 Json::Value JTypeGrayscaleImage::toJsonUncompressed(const GrayscaleImage& image) const {
-    const int width = image.getHSize();
-    const int height = image.getVSize();
+    const int width = std::max(image.getHSize(), 0);
+    const int height = std::max(image.getVSize(), 0);
     Json::Value object = imageObject(width, height);
     object["compression"] = "none";
     const long long start = Common::monotonicMilliseconds();
@@ -297,8 +298,8 @@ Json::Value JTypeGrayscaleImage::toJsonUncompressed(const GrayscaleImage& image)
 }
 
 Json::Value JTypeGrayscaleImage::toJsonZLibCompressed(const GrayscaleImage& image) const {
-    const int width = image.getHSize();
-    const int height = image.getVSize();
+    const int width = std::max(image.getHSize(), 0);
+    const int height = std::max(image.getVSize(), 0);
     Json::Value object = imageObject(width, height);
     object["compression"] = "ZLIB";
     const long long start = Common::monotonicMilliseconds();
@@ -380,8 +381,8 @@ Json::Value JTypeRGBImage::toJson(const void* value, const JTypeOptions&) const 
     if (!value)
         return Json::Value();
     const auto& image = *static_cast<const RGBImage*>(value);
-    const int width = image.getHSize();
-    const int height = image.getVSize();
+    const int width = std::max(image.getHSize(), 0);
+    const int height = std::max(image.getVSize(), 0);
     Json::Value object = imageObject(width, height);
     const long long start = Common::monotonicMilliseconds();
     const std::size_t pixels = pixelCount(width, height);
