@@ -3,6 +3,6 @@ target_link_libraries(JaydevBench PRIVATE PlatformDevices FrameworkCommon PkgCon
 # The JSON-RPC exchanges run on the scripted communicator and against the JSON-RPC peer, which
 # exist where the tests are built.
 if(TARGET PlatformTesting AND TARGET PlyraTestPeers)
-  target_link_libraries(JaydevBench PRIVATE PlatformTesting PlatformCommunicator PlyraTestPeers)
+  target_link_libraries(JaydevBench PRIVATE PlatformTesting PlatformCommunicator PlyraTestPeers log4cxx)
   target_compile_definitions(JaydevBench PRIVATE JAYDEV_BENCH_WITH_PEERS)
 endif()

@@ -179,6 +179,8 @@ BENCHMARK(BM_ZlibCompressGreyBytes)->Arg(Constant)->Arg(Ramp)->Arg(Noise)->Unit(
 #include "Communicator/EthernetCommunicator.h"
 #include "Testing/ScriptedCommunicator.h"
 
+#include <log4cxx/logger.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -190,6 +192,11 @@ BENCHMARK(BM_ZlibCompressGreyBytes)->Arg(Constant)->Arg(Ramp)->Arg(Noise)->Unit(
 
 namespace {
 
+// As the program runs: the library's debug lines (which copy whole request texts) are off.
+void quietLibraryLog() {
+    log4cxx::Logger::getLogger("DeviceManager.Jaydev")->setLevel(log4cxx::Level::getInfo());
+}
+
 std::string replyFor(const std::string& request, const std::string& result) {
     const std::string text = request.substr(0, request.find('\n'));
     return "{\"id\":" + PlyraTest::JsonRpcPeer::idOf(text).asString() + ",\"result\":" + result + "}" +
@@ -197,6 +204,7 @@ std::string replyFor(const std::string& request, const std::string& result) {
 }
 
 void BM_TypedGetModelScripted(benchmark::State& state) {
+    quietLibraryLog();
     ScriptedCommunicator communicator(L"bench");
     communicator.setResponder([](const std::string& request) { return replyFor(request, "\"M1\""); });
     Jaydev::JsonConnection connection(&communicator);
@@ -235,6 +243,7 @@ const Json::Value& fourGreyImages() {
 }
 
 void BM_FourGreyImagesToJsonPeer(benchmark::State& state) {
+    quietLibraryLog();
     PlyraTest::JsonRpcPeer peer;
     peer.setRecording(false);
     peer.setResponder([](const PlyraTest::JsonRpcPeer::Request& request) {
@@ -248,6 +257,19 @@ void BM_FourGreyImagesToJsonPeer(benchmark::State& state) {
     for (auto _ : state)
         connection.callInternal<void>("BlendingInterface::setImages", params, 10000);
     state.counters["request bytes"] = static_cast<double>(bytes);
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes));
+}
+
+// The part of the peer figure that is the request text alone (written compactly, line feed).
+void BM_FourGreyImagesRequestText(benchmark::State& state) {
+    const Json::Value& params = fourGreyImages();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text =
+            Jaydev::JsonConnection::buildRequestString("BlendingInterface::setImages", Json::Value(1), params);
+        bytes = text.size() + 1;
+        benchmark::DoNotOptimize(text.data());
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes));
 }
 
@@ -304,6 +326,7 @@ void BM_FourGreyImagesBareSocket(benchmark::State& state) {
 
 BENCHMARK(BM_TypedGetModelScripted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourGreyImagesToJsonPeer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourGreyImagesRequestText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourGreyImagesBareSocket)->Unit(benchmark::kMillisecond);
 
 #endif
