@@ -1,5 +1,6 @@
 #include "DeviceManager/Jaydev/JsonConnection.h"
 
+#include "LogCapture.h"
 #include "ScriptedLink.h"
 #include "TestJson.h"
 
@@ -212,6 +213,24 @@ TEST_F(JsonConnectionTest, FailureTextsCarryThePrefixAndTheReply) {
         advanceTo(6);
         communicator.addBytes(nul(c.reply));
         EXPECT_EQ(parseFailure([&] { connection.callInternal("A::b", noArguments, 10000); }), c.message);
+    }
+}
+
+TEST_F(JsonConnectionTest, RefusedRepliesAreLoggedAsWarnings) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"{oops", "[dev:1]JsonConnection::checkResponse() Failed to parse JSON response {oops"},
+        {R"({"result":1})", R"([dev:1]JsonConnection::checkResponse() JSON response missing id tag {"result":1})"},
+        {R"({"id":1,"error":2})", R"([dev:1]JsonConnection::checkResponse() Error response {"id":1,"error":2})"},
+    };
+    for (const auto& [reply, line] : cases) {
+        SCOPED_TRACE(reply);
+        PlyraTest::LogCapture log("DeviceManager.Jaydev.JsonConnection");
+        EXPECT_THROW(JsonConnection::checkResponse(reply, JsonConnection::kRequiresId, "[dev:1]"),
+                     HalvaneParseException);
+        bool warned = false;
+        for (const auto& entry : log.entries())
+            warned |= entry.level == "WARN" && entry.message == line;
+        EXPECT_TRUE(warned);
     }
 }
 
