@@ -164,9 +164,9 @@ public:
         std::unique_ptr<Connector> m_connector;
     };
 
+private:
     class IdCounter;
 
-private:
     Json::Value sendAndReplyInternal(const std::string& method, const Json::Value& params, unsigned timeoutMs);
     /// The next complete text without its NUL, or an empty text when the time ran out (a text
     /// begun is kept for the next read).
