@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Devices/PointOfView.h"
 #include <string>
 #include <utility>
 #include <vector>

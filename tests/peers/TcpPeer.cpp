@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -71,16 +72,39 @@ void TcpPeer::send(const std::string& bytes) {
     std::unique_lock<std::mutex> lock(m_mutex);
     // A client's connect can return before this peer's thread has accepted it.
     m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return !m_connections.empty(); });
-    if (m_connections.empty() || !m_connections.back().open)
+    if (m_connections.empty())
         throw std::runtime_error("TcpPeer: no open connection to send on");
+    const int index = static_cast<int>(m_connections.size()) - 1;
+    lock.unlock();
+    sendTo(index, bytes);
+}
+
+void TcpPeer::sendTo(int index, const std::string& bytes) {
+    int socket = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (index < 0 || index >= static_cast<int>(m_connections.size()) || !m_connections[index].open)
+            throw std::runtime_error("TcpPeer: no open connection to send on");
+        // Duplicated so that a close on the peer's thread cannot hand the number to another socket.
+        socket = ::dup(m_connections[index].socket);
+    }
+    if (socket < 0)
+        throw std::runtime_error("TcpPeer: send failed");
     size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t count =
-            ::send(m_connections.back().socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (count <= 0)
+        const ssize_t count = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (count <= 0) {
+            ::close(socket);
             throw std::runtime_error("TcpPeer: send failed");
+        }
         sent += static_cast<size_t>(count);
     }
+    ::close(socket);
+}
+
+void TcpPeer::setRecording(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_recording = on;
 }
 
 void TcpPeer::closeLatest() {
@@ -89,6 +113,11 @@ void TcpPeer::closeLatest() {
 
 void TcpPeer::resetLatest() {
     request(Request::Reset);
+}
+
+void TcpPeer::setReceiver(Receiver receiver) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_receiver = std::move(receiver);
 }
 
 void TcpPeer::request(Request what) {
@@ -146,9 +175,16 @@ void TcpPeer::run() {
             while (::read(m_wakeRead, drain, sizeof drain) > 0) {
             }
         }
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::pair<int, std::string>> arrived;
+        Receiver receiver;
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (entries[0].revents & POLLIN) {
             const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (socket >= 0) {
+                // Replies sent in pieces go out at once rather than behind the peer's delayed acknowledgements.
+                const int on = 1;
+                ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            }
             if (socket >= 0)
                 m_connections.push_back(Connection{socket, std::string(), true});
         }
@@ -156,14 +192,22 @@ void TcpPeer::run() {
             Connection& connection = m_connections[indexes[k]];
             if (!entries[k + 2].revents || !connection.open)
                 continue;
-            char buffer[4096];
+            char buffer[65536];
             const ssize_t count = ::recv(connection.socket, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (count > 0)
-                connection.received.append(buffer, static_cast<size_t>(count));
-            else if (count == 0 || (errno != EAGAIN && errno != EINTR))
+            if (count > 0) {
+                if (m_recording)
+                    connection.received.append(buffer, static_cast<size_t>(count));
+                arrived.emplace_back(static_cast<int>(indexes[k]), std::string(buffer, static_cast<size_t>(count)));
+            } else if (count == 0 || (errno != EAGAIN && errno != EINTR))
                 closeConnection(connection, false);
         }
         m_changed.notify_all();
+        receiver = m_receiver;
+        lock.unlock();
+        if (receiver) {
+            for (const auto& [index, bytes] : arrived)
+                receiver(index, bytes);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,10 +32,19 @@ public:
     std::string received(int index) const;
     /// Sends on the latest connection, waiting (up to 5 s) for a first one to be accepted.
     void send(const std::string& bytes);
+    /// Sends on connection `index` (0 = first accepted).
+    void sendTo(int index, const std::string& bytes);
+    /// Whether received bytes are kept for received() and waitForBytes() (on at first);
+    /// off for long runs that would otherwise keep everything.
+    void setRecording(bool on);
     /// Closes the latest connection in order (the other side reads an end of stream).
     void closeLatest();
     /// Aborts the latest connection (the other side sees a reset).
     void resetLatest();
+    /// Called on the peer's thread with each connection's index and the bytes it just
+    /// received, after they were recorded and with no lock held (so it may send).
+    using Receiver = std::function<void(int index, const std::string& bytes)>;
+    void setReceiver(Receiver receiver);
 
 private:
     struct Connection {
@@ -57,6 +67,8 @@ private:
     std::condition_variable m_changed;
     std::vector<Connection> m_connections;
     Request m_request = Request::None;
+    Receiver m_receiver;
+    bool m_recording = true;
     bool m_stop = false;
     std::thread m_thread;
 };

@@ -1,0 +1,332 @@
+// Image marshalling, the work behind every blend, black-level and content image sent to a
+// JSON-RPC device: the grey-level run-length code of a 1920 x 1200 image and the colour code
+// of a 1920 x 1080 image, written and read, for a constant image, a horizontal ramp and
+// noise, on 1 thread and on all threads (the pixel sampling runs in parallel over the rows;
+// the code itself is sequential). Beside them: memcpy of the same floats (the least any
+// conversion costs) and zlib's compress() of the same pixels as 8-bit bytes (the other
+// coding a device may be sent). A conversion above 200 ms prints its time.
+#include "DeviceManager/Jaydev/MarshalJson.h"
+
+#include "BenchThreads.h"
+
+#include "Devices/ColorImages.h"
+#include "Devices/Images.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Pattern { Constant = 0, Ramp = 1, Noise = 2 };
+
+constexpr int kGreyWidth = 1920;
+constexpr int kGreyHeight = 1200;
+constexpr int kColourWidth = 1920;
+constexpr int kColourHeight = 1080;
+
+std::vector<float> values(int count, int width, Pattern pattern) {
+    std::vector<float> out(static_cast<std::size_t>(count));
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < count; ++i) {
+        switch (pattern) {
+        case Constant: out[i] = 0.75f; break;
+        case Ramp: out[i] = static_cast<float>(i % width) / static_cast<float>(width - 1); break;
+        case Noise: out[i] = unit(random); break;
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<RasterGrayscaleImage> greyImage(Pattern pattern) {
+    const std::vector<float> v = values(kGreyWidth * kGreyHeight, kGreyWidth, pattern);
+    std::unique_ptr<float[]> data(new float[v.size()]);
+    std::copy(v.begin(), v.end(), data.get());
+    return std::make_unique<RasterGrayscaleImage>(kGreyWidth, kGreyHeight, data.release());
+}
+
+std::unique_ptr<RasterRGBImage> colourImage(Pattern pattern) {
+    const std::vector<float> v = values(3 * kColourWidth * kColourHeight, 3 * kColourWidth, pattern);
+    std::unique_ptr<float[]> data(new float[v.size()]);
+    std::copy(v.begin(), v.end(), data.get());
+    return std::make_unique<RasterRGBImage>(kColourWidth, kColourHeight, data.release(), true);
+}
+
+void setLabel(benchmark::State& state) {
+    static const char* names[] = {"constant", "ramp", "noise"};
+    state.SetLabel(std::string(names[state.range(0)]) + (state.range(1) == 0 ? ", all threads" : ", 1 thread"));
+}
+
+void BM_GreyRleEncode(benchmark::State& state) {
+    PlyraBench::ThreadLimit threads(static_cast<int>(state.range(1)));
+    const auto image = greyImage(static_cast<Pattern>(state.range(0)));
+    const GrayscaleImage* grey = image.get();
+    std::size_t characters = 0;
+    for (auto _ : state) {
+        Json::Value object = Jaydev::MarshalJson::instance().toJson("GrayscaleImage", grey, {});
+        characters = object["raster"].asString().size();
+        benchmark::DoNotOptimize(object);
+    }
+    state.counters["characters"] = static_cast<double>(characters);
+    state.SetBytesProcessed(state.iterations() * kGreyWidth * kGreyHeight * 4);
+    setLabel(state);
+}
+
+void BM_GreyRleDecode(benchmark::State& state) {
+    PlyraBench::ThreadLimit threads(static_cast<int>(state.range(1)));
+    const auto image = greyImage(static_cast<Pattern>(state.range(0)));
+    const GrayscaleImage* grey = image.get();
+    const Json::Value object = Jaydev::MarshalJson::instance().toJson("GrayscaleImage", grey, {});
+    for (auto _ : state) {
+        void* read = Jaydev::MarshalJson::instance().fromJson(object, "GrayscaleImage");
+        benchmark::DoNotOptimize(read);
+        Jaydev::MarshalJson::instance().destroy("GrayscaleImage", read);
+    }
+    state.SetBytesProcessed(state.iterations() * kGreyWidth * kGreyHeight * 4);
+    setLabel(state);
+}
+
+void BM_ColourRleEncode(benchmark::State& state) {
+    PlyraBench::ThreadLimit threads(static_cast<int>(state.range(1)));
+    const auto image = colourImage(static_cast<Pattern>(state.range(0)));
+    const RGBImage* colour = image.get();
+    for (auto _ : state) {
+        Json::Value object = Jaydev::MarshalJson::instance().toJson("RGBImage", colour, {});
+        benchmark::DoNotOptimize(object);
+    }
+    state.SetBytesProcessed(state.iterations() * kColourWidth * kColourHeight * 12);
+    setLabel(state);
+}
+
+void BM_ColourRleDecode(benchmark::State& state) {
+    PlyraBench::ThreadLimit threads(static_cast<int>(state.range(1)));
+    const auto image = colourImage(static_cast<Pattern>(state.range(0)));
+    const RGBImage* colour = image.get();
+    const Json::Value object = Jaydev::MarshalJson::instance().toJson("RGBImage", colour, {});
+    for (auto _ : state) {
+        void* read = Jaydev::MarshalJson::instance().fromJson(object, "RGBImage");
+        benchmark::DoNotOptimize(read);
+        Jaydev::MarshalJson::instance().destroy("RGBImage", read);
+    }
+    state.SetBytesProcessed(state.iterations() * kColourWidth * kColourHeight * 12);
+    setLabel(state);
+}
+
+// The reference: copying the grey image's floats once.
+void BM_MemcpyGreyFloats(benchmark::State& state) {
+    const std::vector<float> source = values(kGreyWidth * kGreyHeight, kGreyWidth, Ramp);
+    std::vector<float> target(source.size());
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), source.size() * sizeof(float));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(source.size() * sizeof(float)));
+}
+
+// The reference: zlib's compress() of the grey pixels as bytes, as the "ZLIB" coding sends them.
+void BM_ZlibCompressGreyBytes(benchmark::State& state) {
+    const std::vector<float> v = values(kGreyWidth * kGreyHeight, kGreyWidth, static_cast<Pattern>(state.range(0)));
+    std::vector<Bytef> bytes(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i)
+        bytes[i] = static_cast<Bytef>(v[i] * 255.0f + 0.5f);
+    std::vector<Bytef> out(compressBound(bytes.size()));
+    uLongf length = 0;
+    for (auto _ : state) {
+        length = out.size();
+        compress(out.data(), &length, bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(length);
+    }
+    state.counters["compressed"] = static_cast<double>(length);
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes.size()));
+    static const char* names[] = {"constant", "ramp", "noise"};
+    state.SetLabel(names[state.range(0)]);
+}
+
+void patternsAndThreads(benchmark::internal::Benchmark* b) {
+    for (int pattern : {Constant, Ramp, Noise}) {
+        b->Args({pattern, 1});
+        b->Args({pattern, 0});
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GreyRleEncode)->Apply(patternsAndThreads);
+BENCHMARK(BM_GreyRleDecode)->Apply(patternsAndThreads);
+BENCHMARK(BM_ColourRleEncode)->Apply(patternsAndThreads);
+BENCHMARK(BM_ColourRleDecode)->Apply(patternsAndThreads);
+BENCHMARK(BM_MemcpyGreyFloats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibCompressGreyBytes)->Arg(Constant)->Arg(Ramp)->Arg(Noise)->Unit(benchmark::kMillisecond);
+
+// JSON-RPC exchanges: typed calls on the scripted link (what one exchange costs the library
+// itself: request text, framing, reply parsing and the result's conversion; the receive buffer
+// is the connection's one allocation and is reused by every call), and one request carrying
+// four 1920 x 1080 grey images (about 16 MB of text) to the JSON-RPC peer on 127.0.0.1, beside
+// the same bytes written to a bare socket whose reader answers one byte at the NUL.
+#ifdef JAYDEV_BENCH_WITH_PEERS
+
+#include "DeviceManager/Jaydev/JsonConnection.h"
+
+#include "JsonRpcPeer.h"
+
+#include "Communicator/EthernetCommunicator.h"
+#include "Testing/ScriptedCommunicator.h"
+
+#include <log4cxx/logger.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// As the program runs: the library's debug lines (which copy whole request texts) are off.
+void quietLibraryLog() {
+    log4cxx::Logger::getLogger("DeviceManager.Jaydev")->setLevel(log4cxx::Level::getInfo());
+}
+
+std::string replyFor(const std::string& request, const std::string& result) {
+    const std::string text = request.substr(0, request.find('\n'));
+    return "{\"id\":" + PlyraTest::JsonRpcPeer::idOf(text).asString() + ",\"result\":" + result + "}" +
+           std::string(1, '\0');
+}
+
+void BM_TypedGetModelScripted(benchmark::State& state) {
+    quietLibraryLog();
+    ScriptedCommunicator communicator(L"bench");
+    communicator.setResponder([](const std::string& request) { return replyFor(request, "\"M1\""); });
+    Jaydev::JsonConnection connection(&communicator);
+    const Json::Value noArguments(Json::arrayValue);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            std::wstring model = connection.callInternal<std::wstring>("StatusInterface::getModel", noArguments, 10000);
+            benchmark::DoNotOptimize(model);
+        }
+        state.PauseTiming();
+        communicator.clearWrites();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+    state.SetLabel("items/s = typed calls per second");
+}
+
+/// The parameters of one request with four grey images (a horizontal ramp each).
+const Json::Value& fourGreyImages() {
+    static const Json::Value params = [] {
+        Json::Value list(Json::arrayValue);
+        for (int i = 0; i < 4; ++i) {
+            std::vector<float> v(static_cast<std::size_t>(kColourWidth) * kColourHeight);
+            for (std::size_t p = 0; p < v.size(); ++p)
+                v[p] = static_cast<float>((p + static_cast<std::size_t>(i) * 7) % kColourWidth) /
+                       static_cast<float>(kColourWidth - 1);
+            std::unique_ptr<float[]> data(new float[v.size()]);
+            std::copy(v.begin(), v.end(), data.get());
+            RasterGrayscaleImage image(kColourWidth, kColourHeight, data.release());
+            const GrayscaleImage* grey = &image;
+            list.append(Jaydev::MarshalJson::instance().toJson("GrayscaleImage", grey, {}));
+        }
+        return list;
+    }();
+    return params;
+}
+
+void BM_FourGreyImagesToJsonPeer(benchmark::State& state) {
+    quietLibraryLog();
+    PlyraTest::JsonRpcPeer peer;
+    peer.setRecording(false);
+    peer.setResponder([](const PlyraTest::JsonRpcPeer::Request& request) {
+        return std::vector<std::string>{replyFor(request.text, "0")};
+    });
+    EthernetCommunicator communicator(L"127.0.0.1", peer.port());
+    Jaydev::JsonConnection connection(&communicator);
+    const Json::Value& params = fourGreyImages();
+    const std::size_t bytes =
+        Jaydev::JsonConnection::buildRequestString("BlendingInterface::setImages", Json::Value(1), params).size() + 1;
+    for (auto _ : state)
+        connection.callInternal<void>("BlendingInterface::setImages", params, 10000);
+    state.counters["request bytes"] = static_cast<double>(bytes);
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes));
+}
+
+// The part of the peer figure that is the request text alone (written compactly, line feed).
+void BM_FourGreyImagesRequestText(benchmark::State& state) {
+    const Json::Value& params = fourGreyImages();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text =
+            Jaydev::JsonConnection::buildRequestString("BlendingInterface::setImages", Json::Value(1), params);
+        bytes = text.size() + 1;
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes));
+}
+
+// The reference: the same request bytes over a bare loopback socket.
+void BM_FourGreyImagesBareSocket(benchmark::State& state) {
+    std::string request =
+        Jaydev::JsonConnection::buildRequestString("BlendingInterface::setImages", Json::Value(1), fourGreyImages());
+    request.push_back('\0');
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    std::thread reader([listener] {
+        const int socket = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        std::vector<char> buffer(65536);
+        for (;;) {
+            const ssize_t count = ::recv(socket, buffer.data(), buffer.size(), 0);
+            if (count <= 0)
+                break;
+            if (std::memchr(buffer.data(), '\0', static_cast<std::size_t>(count)))
+                ::send(socket, "\0", 1, MSG_NOSIGNAL);
+        }
+        ::close(socket);
+    });
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        throw std::runtime_error("cannot connect to 127.0.0.1");
+    for (auto _ : state) {
+        std::size_t sent = 0;
+        while (sent < request.size()) {
+            const ssize_t count = ::send(client, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (count <= 0)
+                throw std::runtime_error("send failed");
+            sent += static_cast<std::size_t>(count);
+        }
+        char answer = 1;
+        if (::recv(client, &answer, 1, 0) != 1)
+            throw std::runtime_error("no answer");
+    }
+    ::close(client);
+    reader.join();
+    ::close(listener);
+    state.counters["request bytes"] = static_cast<double>(request.size());
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(request.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_TypedGetModelScripted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourGreyImagesToJsonPeer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourGreyImagesRequestText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourGreyImagesBareSocket)->Unit(benchmark::kMillisecond);
+
+#endif
