@@ -115,6 +115,10 @@ Json::Value DeviceMessage::operator[](unsigned index) const {
     return getParamAt(index);
 }
 
+Json::Value DeviceMessage::operator[](unsigned index) {
+    return getParamAt(index);
+}
+
 Json::Value DeviceMessage::getParamAt(unsigned index) const {
     if (!Common::JsonCompat::isArrayOrNull(m_params))
         return Json::Value();

@@ -57,6 +57,8 @@ public:
     /// The parameter at `index`: index n of n parameters is null, an index past it raises
     /// HalvaneIndexOutOfBoundsException. Parameters that are neither an array nor null give null.
     Json::Value operator[](unsigned index) const;
+    /// The same copy; keeps message[0] on a message that is not const from meaning a name.
+    Json::Value operator[](unsigned index);
     Json::Value getParamAt(unsigned index) const;
     /// Whether the parameters are an object with that member.
     bool paramExists(const std::string& name) const;

@@ -63,8 +63,7 @@ Json::Value JsonParser::buildBasicJsonValueMsg() {
 Json::Value JsonParser::getObjectNamed(const Json::Value& value, const std::string& name, bool optional) {
     const Json::Value& found = member(value, name.c_str());
     if (!optional && found.isNull())
-        HALVANE_THROW(HalvaneParseException,
-                      Common::utf8ToWide("JsonObject doesn't contain object:" + name + "."));
+        HALVANE_THROW(HalvaneParseException, Common::utf8ToWide("JsonObject doesn't contain object:" + name + "."));
     return found;
 }
 

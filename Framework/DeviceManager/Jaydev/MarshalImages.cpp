@@ -175,8 +175,8 @@ Json::Value imageObject(int width, int height) {
 void printSlowRunLength(const char* what, long long milliseconds, int width, int height, std::int64_t savings) {
     const std::int64_t pixels = static_cast<std::int64_t>(pixelCount(width, height));
     const std::string text = std::string(what) + " toJson took " + std::to_string(milliseconds) + "ms for " +
-                             std::to_string(width) + "x" + std::to_string(height) + "\nPrev-Line RLE savings :" +
-                             std::to_string(savings) + " or " +
+                             std::to_string(width) + "x" + std::to_string(height) +
+                             "\nPrev-Line RLE savings :" + std::to_string(savings) + " or " +
                              std::to_string(pixels > 0 ? savings * 100 / pixels : 0) + "%\n";
     std::fputs(text.c_str(), stdout);
 }
@@ -308,7 +308,8 @@ Json::Value JTypeGrayscaleImage::toJsonZLibCompressed(const GrayscaleImage& imag
     std::uint32_t compressedLength = 0;
     ZLibCompress::ZLibError error = ZLibCompress::ZLIB_FAILED;
     std::unique_ptr<unsigned char[]> compressed;
-    if (bytes.size() <= std::numeric_limits<std::uint32_t>::max() && bound <= std::numeric_limits<std::uint32_t>::max()) {
+    if (bytes.size() <= std::numeric_limits<std::uint32_t>::max() &&
+        bound <= std::numeric_limits<std::uint32_t>::max()) {
         compressed.reset(new unsigned char[bound]);
         error = ZLibCompress::zLibDeflate(reinterpret_cast<const unsigned char*>(bytes.data()),
                                           static_cast<std::uint32_t>(bytes.size()), compressed.get(),
@@ -362,10 +363,9 @@ GrayscaleImage* JTypeGrayscaleImage::fromJsonZLibCompressed(const Json::Value& v
     // Inflation stops at the end of this buffer, however much the stream would give.
     std::unique_ptr<unsigned char[]> bytes(new unsigned char[pixels > 0 ? pixels : 1]);
     std::uint32_t length = 0;
-    const ZLibCompress::ZLibError error =
-        ZLibCompress::zLibInflate(reinterpret_cast<const unsigned char*>(stream.data()),
-                                  static_cast<std::uint32_t>(stream.size()), bytes.get(),
-                                  static_cast<std::uint32_t>(pixels), length);
+    const ZLibCompress::ZLibError error = ZLibCompress::zLibInflate(
+        reinterpret_cast<const unsigned char*>(stream.data()), static_cast<std::uint32_t>(stream.size()), bytes.get(),
+        static_cast<std::uint32_t>(pixels), length);
     if (error != ZLibCompress::ZLIB_SUCCESS)
         return nullptr;
     if (length != pixels) {

@@ -25,8 +25,11 @@ public:
     /// The registry; the first call makes it with its 47 keys. Never destroyed.
     static MarshalJson& instance();
 
+    /// A registry with the same entries, sharing their converters. A copy belongs to whoever
+    /// made it and may be destroyed; the process-wide registry never is.
     MarshalJson(const MarshalJson& other);
     MarshalJson& operator=(const MarshalJson& other);
+    ~MarshalJson();
 
     Json::Value toJson(const std::string& key, const void* value, const JTypeOptions& options) const;
     /// A new value owned by the caller; null for JSON null.
@@ -58,7 +61,6 @@ private:
     };
 
     MarshalJson();
-    ~MarshalJson();
     /// A copy of the entry of `key`; std::bad_function_call when there is none.
     Entry find(const std::string& key) const;
     const JType& converter(const std::string& key) const;

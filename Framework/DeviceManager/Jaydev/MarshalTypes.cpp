@@ -193,11 +193,11 @@ struct PointOfViewField {
     double PointOfView::*field;
 };
 
-constexpr PointOfViewField kPointOfViewFields[] = {
-    {"x", &PointOfView::x},         {"y", &PointOfView::y},       {"z", &PointOfView::z},
-    {"yaw", &PointOfView::yaw},     {"pitch", &PointOfView::pitch}, {"roll", &PointOfView::roll},
-    {"left", &PointOfView::left},   {"right", &PointOfView::right}, {"top", &PointOfView::top},
-    {"bottom", &PointOfView::bottom}};
+constexpr PointOfViewField kPointOfViewFields[] = {{"x", &PointOfView::x},         {"y", &PointOfView::y},
+                                                   {"z", &PointOfView::z},         {"yaw", &PointOfView::yaw},
+                                                   {"pitch", &PointOfView::pitch}, {"roll", &PointOfView::roll},
+                                                   {"left", &PointOfView::left},   {"right", &PointOfView::right},
+                                                   {"top", &PointOfView::top},     {"bottom", &PointOfView::bottom}};
 
 }  // namespace
 

@@ -117,7 +117,8 @@ public:
         if constexpr (std::is_same_v<T, float>) {
             // Beyond the float range the nearest value is the infinity of that sign.
             if (std::fabs(real) > static_cast<double>(std::numeric_limits<float>::max()))
-                return new T(real > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity());
+                return new T(real > 0 ? std::numeric_limits<float>::infinity()
+                                      : -std::numeric_limits<float>::infinity());
         }
         return new T(static_cast<T>(real));
     }
