@@ -9,9 +9,8 @@ find_package(embree 3 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(jsoncpp REQUIRED IMPORTED_TARGET jsoncpp)
-# The device-framework services: sockets, the WebSocket client and DNS-SD.
+# The device-framework services: sockets and the WebSocket client.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Network WebSockets)
-pkg_check_modules(dnssd REQUIRED IMPORTED_TARGET avahi-compat-libdns_sd)
 if(PLYRA_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

@@ -9,7 +9,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   liblog4cxx-dev libxerces-c-dev libtbb-dev libembree-dev libssl-dev
   libjsoncpp-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libavahi-compat-libdnssd-dev
+  qtbase5-dev libqt5websockets5-dev openssl avahi-daemon avahi-utils
   python3 clang-format-14 locales xvfb xauth
 )
 

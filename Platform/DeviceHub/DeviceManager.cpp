@@ -1,15 +1,24 @@
 #include "DeviceHub/DeviceManager.h"
 
 #include "DeviceHub/Device.h"
+#include "DeviceHub/DeviceFinderManager.h"
 #include "DeviceHub/DeviceTemplate.h"
 #include "DeviceHub/DeviceType.h"
+#include "DeviceHub/PluginEntry.h"
+#include "System/DynamicLibrary.h"
+#include "System/ModulePath.h"
 #include "XmlReaderKit/XMLUtil.h"
+#include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include "Common/XmlText.h"
 
 #include <log4cxx/logger.h>
 
 #include <xercesc/dom/DOM.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 using namespace xercesc;
 
@@ -41,11 +50,20 @@ std::string utf8(const std::wstring& text) {
 
 }  // namespace
 
+struct DeviceManager::Plugins {
+    struct Plugin {
+        Halvane::DynamicLibrary library;
+        hvl_uninitialize_device_plugin_fn uninitialize = nullptr;
+    };
+    std::vector<Plugin> kept;  // in load order
+};
+
 std::atomic<DeviceManager*> DeviceManager::s_override{nullptr};
 
 IDeviceManager::~IDeviceManager() = default;
 
-DeviceManager::DeviceManager(bool retireAtZero) : m_retireAtZero(retireAtZero) {}
+DeviceManager::DeviceManager(bool retireAtZero)
+    : m_plugins(std::make_unique<Plugins>()), m_retireAtZero(retireAtZero) {}
 
 DeviceManager::~DeviceManager() {
     DeviceManager* self = this;
@@ -204,11 +222,86 @@ void DeviceManager::adoptDevices(IDeviceManager* temporary) {
 }
 
 void DeviceManager::shutdown() {
+    if (!m_retireAtZero)
+        DeviceFinderManager::getInstance().stopSearch(false, 0);
     std::vector<Entry> entries;
+    std::vector<Plugins::Plugin> plugins;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         entries.swap(m_entries);
+        if (!m_retireAtZero)
+            plugins.swap(m_plugins->kept);
     }
     while (!entries.empty())
         entries.pop_back();  // newest first
+    for (Plugins::Plugin& plugin : plugins) {
+        if (!plugin.uninitialize)
+            continue;
+        try {
+            plugin.uninitialize();
+        } catch (...) {
+            LOG4CXX_WARN(logger, "The plug-in " << plugin.library.path() << " failed to uninitialise");
+        }
+    }
+    // The libraries stay loaded (they were opened to stay): their code may still be referred to.
+}
+
+bool DeviceManager::loadDevicePlugins() {
+    namespace fs = std::filesystem;
+    const char* variable = std::getenv("HALVANE_DEVICE_PLUGIN_DIR");
+    const fs::path folder =
+        variable && *variable ? fs::path(variable) : fs::path(Halvane::programDirectory()) / "plugins";
+    std::error_code error;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path& path = it->path();
+        std::error_code kind;
+        if (path.extension() == ".so" && it->is_regular_file(kind))
+            files.push_back(path);
+    }
+    if (error) {
+        LOG4CXX_WARN(logger, "The plug-in folder " << folder.string() << " cannot be read: " << error.message());
+        return false;
+    }
+    // Byte order of file names, so that the order of the types does not depend on the listing.
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+    for (const fs::path& path : files) {
+        Halvane::DynamicLibrary library;
+        if (!library.open(path.string())) {
+            LOG4CXX_WARN(logger, "The plug-in " << path.string() << " cannot be loaded: " << library.errorText());
+            continue;
+        }
+        const auto initialize = library.function<hvl_initialize_device_plugin_fn>("hvl_initialize_device_plugin");
+        if (!initialize) {
+            LOG4CXX_INFO(logger, path.string() << " is no device plug-in: " << library.errorText());
+            library.close();
+            continue;
+        }
+        library.keepLoaded();
+        int answer = -1;
+        try {
+            answer = initialize(1);
+        } catch (const HalvaneExceptionBase& e) {
+            LOG4CXX_WARN(logger, "The plug-in " << path.string() << " failed to initialise: " << e.fullMessageUtf8());
+            continue;
+        } catch (const std::exception& e) {
+            LOG4CXX_WARN(logger, "The plug-in " << path.string() << " failed to initialise: " << e.what());
+            continue;
+        } catch (...) {
+            LOG4CXX_WARN(logger, "The plug-in " << path.string() << " failed to initialise");
+            continue;
+        }
+        if (answer != 0) {
+            LOG4CXX_WARN(logger, "The plug-in " << path.string() << " answered " << answer << " and is not used");
+            continue;
+        }
+        LOG4CXX_INFO(logger, "Loaded the plug-in " << path.string());
+        Plugins::Plugin plugin;
+        plugin.uninitialize = library.function<hvl_uninitialize_device_plugin_fn>("hvl_uninitialize_device_plugin");
+        plugin.library = std::move(library);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_plugins->kept.push_back(std::move(plugin));
+    }
+    return true;
 }

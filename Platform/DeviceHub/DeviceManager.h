@@ -61,7 +61,15 @@ public:
     /// held here under the identifier of an adopted one is no longer found (the adopted one is,
     /// as the opened document uses it); it lives until its own holds are released.
     void adoptDevices(IDeviceManager* temporary);
-    /// Deletes every device.
+    /// Loads the device plug-ins of $HALVANE_DEVICE_PLUGIN_DIR (else <program dir>/plugins):
+    /// every "*.so", in byte order of file name, is opened and its entry called with 1. A
+    /// plug-in answering 0 is kept; one answering otherwise, throwing, or lacking its
+    /// dependencies is logged and skipped; a library without the entry is closed. False only
+    /// when the folder cannot be read. Plug-ins stay loaded until the process ends.
+    bool loadDevicePlugins();
+    /// The process-wide manager (not temporary ones): stops the search service, deletes every
+    /// device, then calls the uninitialise entry of each kept plug-in once. Temporary managers
+    /// only delete their devices.
     void shutdown();
 
     Device* getDevice(const std::wstring& uid) override;
@@ -94,6 +102,9 @@ private:
         bool findable = true;  // false once retired, or shadowed by an adopted device of the same identifier
     };
     Entry* findEntry(const std::wstring& uid) const;
+
+    struct Plugins;
+    std::unique_ptr<Plugins> m_plugins;  // guarded by m_mutex
 
     const bool m_retireAtZero;
     mutable std::recursive_mutex m_mutex;  // guards m_entries

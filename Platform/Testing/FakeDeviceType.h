@@ -30,6 +30,8 @@ public:
 
     ~FakeDeviceType() override;
     bool isSameType(const DeviceType* other) const override;
+    /// Gives the type a locator (borrowed; null: none), for searches in tests.
+    using DeviceType::setLocator;
 
     /// What built devices start from; change it before they are built.
     FakeDevice::Config deviceDefaults() const;

@@ -64,6 +64,8 @@ std::wstring description(const std::wstring& uid, const std::wstring& id = L"7")
 class LocalManager : public DeviceManager {
 public:
     explicit LocalManager(bool retireAtZero) : DeviceManager(retireAtZero) {}
+    /// Takes a device as if this manager had built it.
+    Device* take(std::unique_ptr<Device> device) { return takeCreated(std::move(device)); }
 };
 
 }  // namespace HubTest

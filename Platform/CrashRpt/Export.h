@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATFORMCRASHRPT_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define KELVRADEVICE1_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATFORMSYSTEM_EXPORT __attribute__((visibility("default")))
