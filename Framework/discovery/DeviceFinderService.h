@@ -32,7 +32,7 @@ public:
     void setHardwareAddressLookup(HardwareAddressLookup lookup);
 
     static DeviceFinderService* m_instance;
-    static const std::uint16_t SOCKET_TIMEOUT_MS = 500;
+    static constexpr std::uint16_t SOCKET_TIMEOUT_MS = 500;  // the default of DiscoveryWaits::socketTimeoutMs
 
 Q_SIGNALS:
     void deviceFound(std::shared_ptr<DeviceInfo> deviceInfo);

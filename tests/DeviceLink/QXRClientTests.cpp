@@ -19,6 +19,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Halvane::DeviceFramework2;
@@ -295,4 +296,29 @@ TEST_F(SecureTransport, WithoutTheAuthorityThePlatformTrustRefusesTheServer) {
     EXPECT_TRUE(c.log.contains("The CA certificate bytes hold no PEM certificate"));
     EXPECT_TRUE(c.log.contains("SSL Errors : "));
     EXPECT_EQ(peer.connections(), 0);
+}
+
+TEST(QXRClient, CallersOnManyThreadsEachGetTheirOwnReply) {
+    WebSocketPeer peer(nullptr, answerEach);
+    Client c;
+    c.connect(peer.url());
+    constexpr int kThreads = 8;
+    constexpr int kCalls = 40;
+    std::vector<int> matched(kThreads, 0);
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t) {
+        callers.emplace_back([&, t] {
+            for (int i = 0; i < kCalls; ++i) {
+                const std::string method = "m" + std::to_string(t) + "-" + std::to_string(i);
+                const Json::Value reply = c.client.call(method, Json::Value(), 20);
+                matched[t] += reply["result"]["method"].asString() == method;
+            }
+        });
+    }
+    for (auto& caller : callers)
+        caller.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(matched[t], kCalls) << t;
+    EXPECT_EQ(c.client.pendingRequestCount(), 0u);
+    EXPECT_EQ(peer.waitForTexts(kThreads * kCalls).size(), static_cast<size_t>(kThreads * kCalls));
 }
