@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 
 using namespace Halvane::DeviceFramework2::Communication;
@@ -52,23 +53,20 @@ WebSocketClient::~WebSocketClient() {
         QWebSocket* socket = m_socket.release();
         // The socket is closed and deleted on its own thread, its signals cut first so that no
         // callback runs from here on.
-        QMetaObject::invokeMethod(
-            socket,
-            [this, socket] {
-                QObject::disconnect(socket, nullptr, this, nullptr);
-                if (socket->state() != QAbstractSocket::UnconnectedState)
-                    socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
-                socket->deleteLater();
-            },
-            Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
+        m_tasks->run([this, socket] {
+            QObject::disconnect(socket, nullptr, this, nullptr);
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
+            delete socket;
+        });
+        m_tasks->finish(m_thread);
+        m_tasks.reset();
     }
 }
 
 template <typename Work>
 void WebSocketClient::post(Work work) {
-    QMetaObject::invokeMethod(m_socketOnThread, std::move(work), Qt::QueuedConnection);
+    m_tasks->post(std::move(work));
 }
 
 void WebSocketClient::sendText(const std::string& text) {
@@ -91,7 +89,10 @@ void WebSocketClient::sendText(const std::string& text) {
 void WebSocketClient::setCallbacks(ServiceCallbacks callbacks) {
     if (m_state.load() != 0)
         throw std::logic_error("WebSocketClient: can't set callbacks once connected");
-    m_callbacks = std::move(callbacks);
+    if (m_tasks)  // after the last disconnection's callbacks, which may still be queued
+        m_tasks->run([this, &callbacks] { m_callbacks = std::move(callbacks); });
+    else
+        m_callbacks = std::move(callbacks);
 }
 
 bool WebSocketClient::isConnected() const {
@@ -111,6 +112,8 @@ void WebSocketClient::connect(const std::string& url, const std::vector<char>& c
         m_socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
         m_socket->moveToThread(&m_thread);
         m_socketOnThread = m_socket.get();
+        m_tasks = std::make_unique<ThreadTasks>();
+        m_tasks->moveToThread(&m_thread);
         qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
         qRegisterMetaType<QAbstractSocket::SocketState>("QAbstractSocket::SocketState");
         QWebSocket* socket = m_socket.get();
@@ -129,8 +132,16 @@ void WebSocketClient::connect(const std::string& url, const std::vector<char>& c
         QSslCertificate::fromData(QByteArray(caBytes.data(), static_cast<int>(caBytes.size())), QSsl::Pem);
     const bool caBytesUnreadable = !caBytes.empty() && authorities.isEmpty();
 
-    if (!m_thread.isRunning())
+    if (!m_thread.isRunning()) {
+        // Wait until the thread runs its event dispatcher: what it made is then seen as made
+        // before the first call is queued to it.
+        std::promise<void> running;
+        const QMetaObject::Connection started = QObject::connect(
+            &m_thread, &QThread::started, &m_thread, [&running] { running.set_value(); }, Qt::DirectConnection);
         m_thread.start(QThread::InheritPriority);
+        running.get_future().wait();
+        QObject::disconnect(started);
+    }
 
     std::unique_lock<std::mutex> lock(m_mutex);
     const std::uint64_t attempt = ++m_attemptsStarted;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "communication/AbstractWebSocketClient.h"
+#include "communication/ThreadTasks.h"
 #include <QAbstractSocket>
 #include <QList>
 #include <QObject>
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<QWebSocket> m_socket;  // lives on m_thread; created by the first connect
     // The slots' view of the socket: valid until the socket is deleted on its own thread.
     QWebSocket* m_socketOnThread = nullptr;
+    std::unique_ptr<Halvane::DeviceFramework2::Communication::ThreadTasks> m_tasks;  // on m_thread, with the socket
     QThread m_thread;
     std::mutex m_mutex;  // guards the attempt counters, with m_wake
     std::condition_variable m_wake;
