@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 namespace Common {
 namespace JsonCompat {
@@ -196,6 +197,72 @@ std::string readText(const Json::Value& value) {
     }
     case Json::booleanValue: return value.asBool() ? "true" : "false";
     default: refuse(kNotConvertibleToString);
+    }
+}
+
+// The classic reader and writer are deprecated in the library we build with; they are the
+// ones whose behaviour the protocol texts were written against, and only this file uses them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+bool parseAllFeatures(std::string_view text, Json::Value& out) {
+    Json::Reader reader(Json::Features::all());
+    try {
+        Json::Value value;
+        if (!reader.parse(text.data(), text.data() + text.size(), value, false))
+            return false;
+        out = std::move(value);
+        return true;
+    } catch (const Json::Exception&) {
+        // Nesting past the reader's limit.
+        return false;
+    }
+}
+
+std::string writeCompactLine(const Json::Value& value) {
+    Json::FastWriter writer;
+    return writer.write(value);
+}
+
+#pragma GCC diagnostic pop
+
+std::string asStringOrRuntimeError(const Json::Value& value) {
+    switch (value.type()) {
+    case Json::nullValue: return std::string();
+    case Json::stringValue: {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        value.getString(&begin, &end);
+        return std::string(begin, end);
+    }
+    case Json::booleanValue: return value.asBool() ? "true" : "false";
+    default: throw std::runtime_error(kNotConvertibleToString);
+    }
+}
+
+std::int32_t asIntOrRuntimeError(const Json::Value& value) {
+    switch (value.type()) {
+    case Json::nullValue: return 0;
+    case Json::booleanValue: return value.asBool() ? 1 : 0;
+    case Json::intValue: {
+        const Json::LargestInt wide = value.asLargestInt();
+        if (wide < std::numeric_limits<std::int32_t>::min())
+            throw std::runtime_error(kRealOutOfIntRange);
+        if (wide > std::numeric_limits<std::int32_t>::max())
+            throw std::runtime_error(kOutOfIntRange);
+        return static_cast<std::int32_t>(wide);
+    }
+    case Json::uintValue:
+        if (value.asLargestUInt() > static_cast<Json::LargestUInt>(std::numeric_limits<std::int32_t>::max()))
+            throw std::runtime_error(kOutOfIntRange);
+        return static_cast<std::int32_t>(value.asLargestUInt());
+    case Json::realValue: {
+        const double real = value.asDouble();
+        if (!(real >= kInt32Min && real <= kInt32Max))
+            throw std::runtime_error(kRealOutOfIntRange);
+        return static_cast<std::int32_t>(real);
+    }
+    default: throw std::runtime_error(kNotConvertibleToInt);
     }
 }
 

@@ -18,6 +18,10 @@ namespace JsonCompat {
 inline constexpr char kNotConvertibleToString[] = "Type is not convertible to string";
 /// Raised when a value outside the 32-bit range is read as a 32-bit integer.
 inline constexpr char kOutOfIntRange[] = "unsigned integer out of signed int range";
+/// Raised when a string, an array or an object is read as a 32-bit integer.
+inline constexpr char kNotConvertibleToInt[] = "Type is not convertible to int";
+/// Raised when a real, or an integer below -2147483648, is read as a 32-bit integer.
+inline constexpr char kRealOutOfIntRange[] = "Real out of signed integer range";
 
 /// Reads one JSON value of any kind from `text`. Comments are allowed and dropped, nesting
 /// deeper than 1000 levels is refused. False when the text is not parsable; `errors` (when
@@ -61,6 +65,24 @@ COMMON_LOCAL bool readBool(const Json::Value& value);
 /// A string as it is, a boolean as "true" or "false", null as "". A number, an array or an
 /// object raises HalvaneParseException(kNotConvertibleToString).
 COMMON_LOCAL std::string readText(const Json::Value& value);
+
+/// The protocol libraries' reader and writer, as the old library's classic classes behave:
+/// every reader feature on (comments allowed and dropped, any value at the top, text after
+/// the first complete value ignored); more than 1000 levels of nesting are refused (false).
+COMMON_LOCAL bool parseAllFeatures(std::string_view text, Json::Value& out);
+/// The classic compact writer: no blanks, members in byte order of their names, reals with
+/// 17 significant digits (0.1 reads 0.10000000000000001), non-ASCII escaped, one "\n" at the end.
+COMMON_LOCAL std::string writeCompactLine(const Json::Value& value);
+
+/// The old library's own text and integer reads, which raise std::runtime_error with its
+/// texts (the protocol libraries' callers catch those, not the family's exceptions).
+/// Text: a string as it is, true/false, null ""; a number, array or object raises
+/// kNotConvertibleToString.
+COMMON_LOCAL std::string asStringOrRuntimeError(const Json::Value& value);
+/// 32-bit integer: null 0, a boolean 0 or 1, a real truncated toward zero; a real outside
+/// the range or an integer below it raises kRealOutOfIntRange, an integer above it
+/// kOutOfIntRange, a string, array or object kNotConvertibleToInt.
+COMMON_LOCAL std::int32_t asIntOrRuntimeError(const Json::Value& value);
 
 }  // namespace JsonCompat
 }  // namespace Common
