@@ -95,8 +95,11 @@ Configuration::Configuration(const DOMNode* node, bool predatesMapperMasks, cons
 }
 
 Configuration::~Configuration() {
+    // Waits for a calculation of another thread before anything goes; the inter-set state may
+    // outlive the configuration in a set's weak reference and must not point back to it.
+    CriticalSectionLock::Scope lock(m_blendLock);
+    m_interSet->detach();
     reset();
-    CriticalSectionLock::Scope lock(m_blendLock);  // waits for a calculation of another thread
     m_screenGeometry.reset();
     m_authorAttributes.clear();
     m_filename.clear();
