@@ -106,36 +106,72 @@ void Mediator::threadFunc() {
 }
 
 void Mediator::notifyListeners(const Event& event) {
-    std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
-    Listeners listeners;
+    Matches matches;
     try {
-        listeners = getListeners(event);
+        matches = getMatches(event);
     } catch (...) {
         LOG4CXX_ERROR(logger, "Journal event \"" << event.getDescriptor() << "\" dropped: "
                                                  << RunCatch::exceptionText(std::current_exception()));
         return;
     }
-    for (IListener* listener : listeners) {
-        // One failing listener must neither end the dispatch thread nor keep the event
-        // from the listeners after it.
+    for (const Match& match : matches) {
+        {
+            std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
+            if (!stillMatches(match, event))
+                continue;  // deregistered by an earlier listener or another thread meanwhile
+            m_delivering = match.listener;
+        }
+        // Called without the registry lock: a listener may take locks of its own that a
+        // registering thread holds. One failing listener must neither end the dispatch thread
+        // nor keep the event from the listeners after it.
         try {
-            listener->nonBlockingNotify(event);
+            match.listener->nonBlockingNotify(event);
         } catch (...) {
             LOG4CXX_ERROR(logger, "Journal listener failed on event \""
                                       << event.getDescriptor()
                                       << "\": " << RunCatch::exceptionText(std::current_exception()));
         }
+        {
+            std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
+            m_delivering = nullptr;
+        }
+        m_deliveryEnded.notify_all();
     }
 }
 
-Mediator::Listeners Mediator::getListeners(const Event& event) const {
+Mediator::Matches Mediator::getMatches(const Event& event) const {
     std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
-    Listeners listeners = getExactListeners(event);
-    Listeners prefixed = getPrefixListeners(event);
-    listeners.insert(listeners.end(), prefixed.begin(), prefixed.end());
-    if (listeners.empty())
-        listeners = m_orphans;
-    return listeners;
+    Matches matches;
+    for (IListener* listener : getExactListeners(event))
+        matches.push_back({Match::Exact, listener, std::string()});
+    for (const auto& [prefix, listener] : m_prefixes)
+        if (prefixMatches(prefix, event.getDescriptor()))
+            matches.push_back({Match::Prefix, listener, prefix});
+    if (matches.empty())
+        for (IListener* listener : m_orphans)
+            matches.push_back({Match::Orphan, listener, std::string()});
+    return matches;
+}
+
+bool Mediator::stillMatches(const Match& match, const Event& event) const {
+    switch (match.kind) {
+    case Match::Exact: {
+        auto it = m_exact.find(event.getDescriptor());
+        return it != m_exact.end() && it->second.count(match.listener) != 0;
+    }
+    case Match::Prefix:
+        return std::any_of(m_prefixes.begin(), m_prefixes.end(), [&](const auto& entry) {
+            return entry.second == match.listener && entry.first == match.prefix;
+        });
+    case Match::Orphan: return std::find(m_orphans.begin(), m_orphans.end(), match.listener) != m_orphans.end();
+    }
+    return false;
+}
+
+void Mediator::waitForDeliveryLocked(std::unique_lock<CriticalSectionLock>& lock, const IListener* listener) {
+    if (std::this_thread::get_id() == m_dispatchThreadId)
+        return;  // called from inside a delivery: that delivery is this very call's caller
+    m_deliveryEnded.wait(lock, [&] { return !m_delivering || (listener && m_delivering != listener); });
 }
 
 Mediator::Listeners Mediator::getExactListeners(const Event& event) const {
@@ -144,16 +180,6 @@ Mediator::Listeners Mediator::getExactListeners(const Event& event) const {
     if (it == m_exact.end())
         return {};
     return Listeners(it->second.begin(), it->second.end());
-}
-
-Mediator::Listeners Mediator::getPrefixListeners(const Event& event) const {
-    std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
-    Listeners listeners;
-    for (const auto& [prefix, listener] : m_prefixes) {
-        if (prefixMatches(prefix, event.getDescriptor()))
-            listeners.push_back(listener);
-    }
-    return listeners;
 }
 
 void Mediator::registerListener(IListener& listener, const std::string& descriptor) {
@@ -185,10 +211,12 @@ void Mediator::registerOrphanListener(IListener& listener) {
 }
 
 void Mediator::deregisterListener(IListener& listener) {
-    std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
+    std::unique_lock<CriticalSectionLock> lock(m_listenerLock);
     auto own = m_textsPerListener.find(&listener);
-    if (own == m_textsPerListener.end())
+    if (own == m_textsPerListener.end()) {
+        waitForDeliveryLocked(lock, &listener);
         return;
+    }
     for (const auto& text : own->second) {
         auto exact = m_exact.find(text);
         if (exact != m_exact.end())
@@ -198,6 +226,7 @@ void Mediator::deregisterListener(IListener& listener) {
                                     [&](const auto& entry) { return entry.second == &listener; }),
                      m_prefixes.end());
     own->second.clear();
+    waitForDeliveryLocked(lock, &listener);
 }
 
 bool Mediator::isExactListener(IListener& listener, const std::string& text) const {
@@ -219,11 +248,12 @@ bool Mediator::isOrphanListener(IListener& listener) const {
 }
 
 void Mediator::clear() {
-    std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
+    std::unique_lock<CriticalSectionLock> lock(m_listenerLock);
     m_exact.clear();
     m_textsPerListener.clear();
     m_prefixes.clear();
     m_orphans.clear();
+    waitForDeliveryLocked(lock, nullptr);
 }
 
 Mediator& getGlobalMediator() {

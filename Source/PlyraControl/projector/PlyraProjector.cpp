@@ -24,9 +24,11 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 using namespace xercesc;
 using PlyraControl::requireInterface;
@@ -225,8 +227,7 @@ PlyraProjector::~PlyraProjector() {
         m_evaluationChanged.notify_all();
         m_evaluationChanged.wait(lock, [this] { return m_evaluationWaiters == 0; });
     }
-    if (m_device && m_deviceManager)
-        m_deviceManager->releaseDevice(m_device);
+    releaseHold(m_device, m_deviceManager);
     m_blackLevelProxy.reset();
     m_uniformityProxy.reset();
     m_screenMaskProxy.reset();
@@ -267,8 +268,21 @@ void PlyraProjector::setDevice(Device* device, IDeviceManager* manager) {
     takeIdentityFrom(bound);
     // Only now, with the new device bound, is the old hold given back, to the manager that
     // gave it: when it was the last one, that manager may delete the old device.
-    if (previous && previousManager)
-        previousManager->releaseDevice(previous);
+    releaseHold(previous, previousManager);
+}
+
+void PlyraProjector::releaseHold(Device* device, IDeviceManager* manager) {
+    if (!device || !manager)
+        return;
+    // A temporary manager's devices move to the process-wide one when the opened document is
+    // kept; the hold moved with them.
+    IDeviceManager& processWide = DeviceManager::getInstance();
+    if (manager != &processWide) {
+        const std::vector<Device*> held = manager->getDevices();
+        if (std::find(held.begin(), held.end(), device) == held.end())
+            manager = &processWide;
+    }
+    manager->releaseDevice(device);
 }
 
 void PlyraProjector::setGlobalIntensity(float intensity) {

@@ -52,9 +52,10 @@ public:
     virtual Device* getDevice() const { return m_device; }
     /// Binds the device the manager holds under the device's identifier (else the given one),
     /// takes identifier and description from it and, when it has a warp interface, the slot
-    /// range. The previous device's hold is given back (to the manager that gave it) only
-    /// after the new one is bound, and not at all when it is the same device. The manager is
-    /// remembered and must outlive the hold; without a manager nothing is held or given back.
+    /// range. The previous device's hold is given back (to the manager that gave it, or to
+    /// the process-wide one when that adopted the device since) only after the new one is
+    /// bound, and not at all when it is the same device. The manager is remembered and must
+    /// outlive the hold; without a manager nothing is held or given back.
     /// A null device raises PlyraException kind 5.
     virtual void setDevice(Device* device, IDeviceManager* manager);
     /// The Projector element, lines ended by "\n". Without a bound device the stored device
@@ -212,6 +213,9 @@ private:
     Proxies takePreparedProxies(bool meshOnly);
     void sendBlackLevel(const char* operation, const PlyraControl::MemoryLocation& location,
                         const PlyraControl::Set& set, bool usePrepared, bool store);
+
+    /// Gives one hold of `device` back to `manager` (see setDevice); nothing when either is null.
+    static void releaseHold(Device* device, IDeviceManager* manager);
 
     void sendSelectWarp(int slot);
     void sendSelectBlend(int slot);
