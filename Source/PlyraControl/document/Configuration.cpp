@@ -130,6 +130,10 @@ void Configuration::addSet(Set* set) {
         slot.reset(set);
 }
 
+void Configuration::addSet(std::unique_ptr<Set> set) {
+    addSet(set.release());
+}
+
 void Configuration::removeSet(const PlyraProjectorUID& uid) {
     m_sets.erase(uid);
 }
@@ -489,7 +493,7 @@ void Configuration::reset(const DOMNode* node, bool predatesMapperMasks, const s
     for (const DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
         const std::wstring name = Common::Xml::nodeName(*child);
         if (name == L"Set") {
-            addSet(new Set(child, m_interSet, m_filename));
+            addSet(std::make_unique<Set>(child, m_interSet, m_filename));
         } else if (name == L"AuthorAttributes") {
             m_authorAttributes.clear();
             for (const DOMNode* attribute = child->getFirstChild(); attribute;
