@@ -106,66 +106,71 @@ void Mediator::threadFunc() {
 }
 
 void Mediator::notifyListeners(const Event& event) {
-    Matches matches;
+    Listeners listeners;
+    bool orphans = false;
     try {
-        matches = getMatches(event);
+        std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
+        listeners = getListeners(event);
+        orphans = !listeners.empty() && getExactListeners(event).empty() && getPrefixListeners(event).empty();
     } catch (...) {
         LOG4CXX_ERROR(logger, "Journal event \"" << event.getDescriptor() << "\" dropped: "
                                                  << RunCatch::exceptionText(std::current_exception()));
         return;
     }
-    for (const Match& match : matches) {
+    for (IListener* listener : listeners) {
         {
             std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
-            if (!stillMatches(match, event))
+            if (!stillListening(*listener, event, orphans))
                 continue;  // deregistered by an earlier listener or another thread meanwhile
-            m_delivering = match.listener;
+            m_delivering = listener;
         }
         // Called without the registry lock: a listener may take locks of its own that a
         // registering thread holds. One failing listener must neither end the dispatch thread
         // nor keep the event from the listeners after it.
         try {
-            match.listener->nonBlockingNotify(event);
+            listener->nonBlockingNotify(event);
         } catch (...) {
             LOG4CXX_ERROR(logger, "Journal listener failed on event \""
                                       << event.getDescriptor()
                                       << "\": " << RunCatch::exceptionText(std::current_exception()));
         }
-        {
-            std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
-            m_delivering = nullptr;
-        }
+        std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
+        m_delivering = nullptr;
         m_deliveryEnded.notify_all();
     }
 }
 
-Mediator::Matches Mediator::getMatches(const Event& event) const {
+Mediator::Listeners Mediator::getListeners(const Event& event) const {
     std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
-    Matches matches;
-    for (IListener* listener : getExactListeners(event))
-        matches.push_back({Match::Exact, listener, std::string()});
-    for (const auto& [prefix, listener] : m_prefixes)
-        if (prefixMatches(prefix, event.getDescriptor()))
-            matches.push_back({Match::Prefix, listener, prefix});
-    if (matches.empty())
-        for (IListener* listener : m_orphans)
-            matches.push_back({Match::Orphan, listener, std::string()});
-    return matches;
+    Listeners listeners = getExactListeners(event);
+    Listeners prefixed = getPrefixListeners(event);
+    listeners.insert(listeners.end(), prefixed.begin(), prefixed.end());
+    if (listeners.empty())
+        listeners = m_orphans;
+    return listeners;
 }
 
-bool Mediator::stillMatches(const Match& match, const Event& event) const {
-    switch (match.kind) {
-    case Match::Exact: {
-        auto it = m_exact.find(event.getDescriptor());
-        return it != m_exact.end() && it->second.count(match.listener) != 0;
+Mediator::Listeners Mediator::getPrefixListeners(const Event& event) const {
+    std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
+    Listeners listeners;
+    for (const auto& [prefix, listener] : m_prefixes) {
+        if (prefixMatches(prefix, event.getDescriptor()))
+            listeners.push_back(listener);
     }
-    case Match::Prefix:
-        return std::any_of(m_prefixes.begin(), m_prefixes.end(), [&](const auto& entry) {
-            return entry.second == match.listener && entry.first == match.prefix;
-        });
-    case Match::Orphan: return std::find(m_orphans.begin(), m_orphans.end(), match.listener) != m_orphans.end();
-    }
-    return false;
+    return listeners;
+}
+
+// Registrations are removed only all at once (deregisterListener, clear): a listener still
+// registered for the event in some matching way has kept the registration it was listed for.
+bool Mediator::stillListening(IListener& listener, const Event& event, bool orphans) const {
+    if (orphans)
+        return isOrphanListener(listener);
+    auto exact = m_exact.find(event.getDescriptor());
+    if (exact != m_exact.end() && exact->second.count(&listener) != 0)
+        return true;
+    return std::any_of(m_prefixes.begin(), m_prefixes.end(), [&](const auto& entry) {
+        return entry.second == &listener && prefixMatches(entry.first, event.getDescriptor());
+    });
 }
 
 void Mediator::waitForDeliveryLocked(std::unique_lock<CriticalSectionLock>& lock, const IListener* listener) {

@@ -74,14 +74,6 @@ public:
 private:
     using Listeners = std::vector<IListener*>;
 
-    // One matching registration of an event, checked again just before its call.
-    struct Match {
-        enum Kind { Exact, Prefix, Orphan } kind;
-        IListener* listener;
-        std::string prefix;  // the matching prefix (Prefix only)
-    };
-    using Matches = std::vector<Match>;
-
     struct Queued {
         Event event;
         bool stop = false;  // only shutdown queues a stop; an event's severity never ends the thread
@@ -89,8 +81,11 @@ private:
 
     void threadFunc();
     void notifyListeners(const Event& event);
-    Matches getMatches(const Event& event) const;
-    bool stillMatches(const Match& match, const Event& event) const;
+    Listeners getListeners(const Event& event) const;
+    Listeners getPrefixListeners(const Event& event) const;
+    // Whether the listener is still registered for the event (as an orphan when `orphans`);
+    // call with m_listenerLock held.
+    bool stillListening(IListener& listener, const Event& event, bool orphans) const;
     // Waits, unless on the dispatch thread, while `listener` (any listener when null) is being
     // called; call with m_listenerLock held once.
     void waitForDeliveryLocked(std::unique_lock<CriticalSectionLock>& lock, const IListener* listener);

@@ -50,10 +50,10 @@ std::shared_future<std::shared_ptr<Cmd>> BaseDevice::execAsync(std::shared_ptr<C
     struct Running {
         BaseDevice* device;
         ~Running() {
-            {
-                std::lock_guard<std::mutex> lock(device->m_asyncMutex);
-                --device->m_asyncRunning;
-            }
+            // Notified under the lock: once the count is zero the destructor may go on and
+            // destroy the condition variable.
+            std::lock_guard<std::mutex> lock(device->m_asyncMutex);
+            --device->m_asyncRunning;
             device->m_asyncEnded.notify_all();
         }
     };

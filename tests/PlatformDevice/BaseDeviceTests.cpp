@@ -20,6 +20,8 @@ public:
     using BaseDevice::finishAsyncCommands;
     using BaseDevice::removeCmdHandler;
     int installs = 0;
+    // Its handlers call the device again: no command may run once this part is gone.
+    ~TableDevice() override { finishAsyncCommands(); }
 
 protected:
     void installCmdHandlers() override {

@@ -443,8 +443,9 @@ bool PlyraProjector::evaluateWarp(IForwardMap* warp, WarpSegmentsCallback segmen
             lock, [this, &cancelled] { return cancelled() || (m_evaluationRequests > 0 && !m_evaluationRunning); });
         if (cancelled()) {
             --m_evaluationWaiters;
-            lock.unlock();
-            m_evaluationChanged.notify_all();  // the destructor may wait for the last job
+            // Under the lock: a destructor waiting for the last job must not destroy the
+            // condition variable while it is being notified.
+            m_evaluationChanged.notify_all();
             return false;
         }
         --m_evaluationRequests;
@@ -454,13 +455,11 @@ bool PlyraProjector::evaluateWarp(IForwardMap* warp, WarpSegmentsCallback segmen
     // turn, the callers waiting for the end and a destructor waiting for the jobs.
     bool completed = false;
     const AtScopeEnd ended([this, &completed] {
-        {
-            std::lock_guard<std::mutex> lock(m_evaluationMutex);
-            m_evaluationRunning = false;
-            m_evaluationFinished = m_evaluationFinished || completed;
-            --m_evaluationWaiters;
-        }
-        m_evaluationChanged.notify_all();
+        std::lock_guard<std::mutex> lock(m_evaluationMutex);
+        m_evaluationRunning = false;
+        m_evaluationFinished = m_evaluationFinished || completed;
+        --m_evaluationWaiters;
+        m_evaluationChanged.notify_all();  // under the lock, for the same reason
     });
     if (!m_device || !warp)
         PLYRA_THROW(PlyraException::InvalidArgument, L"");
