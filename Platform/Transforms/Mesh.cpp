@@ -325,7 +325,7 @@ struct Mesh::Impl {
         return P2(double(p.getX()) - double(p.getOriginalX()), double(p.getY()) - double(p.getOriginalY()));
     }
 
-    P2 mapForward(const P2& p) const { return forwardSnapshot().keep->map(p, nullptr); }
+    P2 mapForward(const P2& p) const { return forwardSnapshot()->map(p, nullptr); }
 
     // Call with the lock held.
     std::vector<P2> displacementsLocked() const {
