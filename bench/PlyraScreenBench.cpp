@@ -2,7 +2,7 @@
 // inverse mapping and the normal, 10^6 calls per screen type, on 1 thread and on all threads
 // (the parametric screens hold no mutable state, so the calls share one screen). Then rays
 // through mesh screens of 10k, 100k and 1M triangles beside bare Embree queries on the same
-// triangles, and OBJ loading beside tinyobjloader on the same 100 MB file.
+// triangles, the UV-to-point mapping of a mesh screen, and OBJ loading beside tinyobjloader on the same 100 MB file.
 #include "PlyraScreen/CylinderScreen.h"
 #include "PlyraScreen/FlatScreen.h"
 #include "PlyraScreen/MeshScreen.h"
@@ -298,6 +298,49 @@ void BM_BareEmbreeIntersect(benchmark::State& state) {
     castRays(state, [](const DomeFixture& f, const Point3D& d) { return f.bare->hits(d) ? 1 : 0; });
 }
 
+// ---- UV to mesh point -------------------------------------------------------------------------
+
+constexpr int kMappingsPerIteration = 1000000;
+
+// kMappingsPerIteration calls of `screen.mapInto3D` over 4096 UVs (a few outside the mesh,
+// extrapolated), spread over the threads; the flat screen beside it is the anchor without
+// any search or cache.
+void mapIntoSpace(benchmark::State& state, const IScreenGeometry& screen) {
+    const int threads = threadCount(state);
+    std::vector<Point<double, 2>> uvs;
+    for (int i = 0; i < kInputs; ++i)
+        uvs.emplace_back((i % 64 + 0.5) / 62.0 - 0.01, (i / 64 + 0.5) / 62.0 - 0.01);
+    std::atomic<long long> found{0};
+    for (auto _ : state) {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                long long mine = 0;
+                Point3D p;
+                for (int i = t; i < kMappingsPerIteration; i += threads)
+                    mine += screen.mapInto3D(uvs[static_cast<std::size_t>(i % kInputs)], p, true) ? 1 : 0;
+                found += mine;
+            });
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kMappingsPerIteration);
+    state.counters["threads"] = threads;
+    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMappingsPerIteration,
+                                                   benchmark::Counter::kIsRate);
+    state.counters["found fraction"] =
+        static_cast<double>(found.load()) / (static_cast<double>(state.iterations()) * kMappingsPerIteration);
+}
+
+void BM_MeshScreenMapInto3D(benchmark::State& state) {
+    mapIntoSpace(state, *domeOf(10000).screen);
+}
+
+void BM_FlatScreenMapInto3D(benchmark::State& state) {
+    const FlatScreen screen(4, 2);
+    mapIntoSpace(state, screen);
+}
+
 void meshSizes(benchmark::internal::Benchmark* b) {
     for (const int triangles : {10000, 100000, 1000000})
         for (const int threads : {1, 0})
@@ -410,6 +453,8 @@ void BM_TinyObjLoader(benchmark::State& state) {
 
 BENCHMARK(BM_MeshScreenIntersect)->Apply(meshSizes);
 BENCHMARK(BM_BareEmbreeIntersect)->Apply(meshSizes);
+BENCHMARK(BM_MeshScreenMapInto3D)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlatScreenMapInto3D)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 // The load's threads are its own: blanking per million characters and two parser threads.
 BENCHMARK(BM_OBJScreenLoad)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjTextParse)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

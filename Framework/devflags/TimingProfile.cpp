@@ -27,6 +27,19 @@ TimingProfile TimingProfileCollector::extractProfile() const {
     return m_profile;
 }
 
+namespace {
+
+void sleepMonotonic(std::chrono::milliseconds duration) {
+    const auto until = Common::MonotonicClock::now() + duration;
+    while (Common::MonotonicClock::now() < until)
+        std::this_thread::sleep_until(until);
+}
+
+}  // namespace
+
+TimingProfileEmulator::TimingProfileEmulator(Sleep sleep)
+    : m_sleep(sleep ? std::move(sleep) : Sleep(&sleepMonotonic)) {}
+
 void TimingProfileEmulator::setProfile(const TimingProfile& profile) {
     m_profile = profile;
 }
@@ -47,9 +60,7 @@ void TimingProfileEmulator::emulateProfile(const std::string& step, std::int64_t
     }
     const std::int64_t difference = average - actualMilliseconds;
     if (difference > 0) {
-        const auto until = Common::MonotonicClock::now() + std::chrono::milliseconds(difference);
-        while (Common::MonotonicClock::now() < until)
-            std::this_thread::sleep_until(until);
+        m_sleep(std::chrono::milliseconds(difference));
     } else if (difference < 0) {
         m_errors.collectSample(step, difference);
     }

@@ -2,6 +2,7 @@
 
 #include "devflags/Export.h"
 #include "devflags/Instrumentation.h"
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -45,7 +46,11 @@ private:
 /// runs that took longer, or had nothing to compare with, go into an error profile.
 class DEVFLAGS_EXPORT TimingProfileEmulator {
 public:
-    TimingProfileEmulator() = default;
+    /// How the emulator waits: the calling thread sleeps for that long.
+    using Sleep = std::function<void(std::chrono::milliseconds)>;
+
+    /// `sleep` empty: the thread sleeps on the monotonic clock (tests pass their own).
+    explicit TimingProfileEmulator(Sleep sleep = Sleep());
     TimingProfileEmulator(const TimingProfileEmulator&) = delete;
     TimingProfileEmulator& operator=(const TimingProfileEmulator&) = delete;
 
@@ -61,6 +66,7 @@ public:
 private:
     TimingProfile m_profile;
     TimingProfileCollector m_errors;
+    Sleep m_sleep;
 };
 
 /// The note recorded for a step that the loaded profile cannot stretch.

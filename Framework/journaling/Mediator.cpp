@@ -106,18 +106,27 @@ void Mediator::threadFunc() {
 }
 
 void Mediator::notifyListeners(const Event& event) {
-    std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
     Listeners listeners;
+    bool orphans = false;
     try {
+        std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
         listeners = getListeners(event);
+        orphans = !listeners.empty() && getExactListeners(event).empty() && getPrefixListeners(event).empty();
     } catch (...) {
         LOG4CXX_ERROR(logger, "Journal event \"" << event.getDescriptor() << "\" dropped: "
                                                  << RunCatch::exceptionText(std::current_exception()));
         return;
     }
     for (IListener* listener : listeners) {
-        // One failing listener must neither end the dispatch thread nor keep the event
-        // from the listeners after it.
+        {
+            std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
+            if (!stillListening(*listener, event, orphans))
+                continue;  // deregistered by an earlier listener or another thread meanwhile
+            m_delivering = listener;
+        }
+        // Called without the registry lock: a listener may take locks of its own that a
+        // registering thread holds. One failing listener must neither end the dispatch thread
+        // nor keep the event from the listeners after it.
         try {
             listener->nonBlockingNotify(event);
         } catch (...) {
@@ -125,6 +134,9 @@ void Mediator::notifyListeners(const Event& event) {
                                       << event.getDescriptor()
                                       << "\": " << RunCatch::exceptionText(std::current_exception()));
         }
+        std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
+        m_delivering = nullptr;
+        m_deliveryEnded.notify_all();
     }
 }
 
@@ -138,14 +150,6 @@ Mediator::Listeners Mediator::getListeners(const Event& event) const {
     return listeners;
 }
 
-Mediator::Listeners Mediator::getExactListeners(const Event& event) const {
-    std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
-    auto it = m_exact.find(event.getDescriptor());
-    if (it == m_exact.end())
-        return {};
-    return Listeners(it->second.begin(), it->second.end());
-}
-
 Mediator::Listeners Mediator::getPrefixListeners(const Event& event) const {
     std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
     Listeners listeners;
@@ -154,6 +158,33 @@ Mediator::Listeners Mediator::getPrefixListeners(const Event& event) const {
             listeners.push_back(listener);
     }
     return listeners;
+}
+
+// Registrations are removed only all at once (deregisterListener, clear): a listener still
+// registered for the event in some matching way has kept the registration it was listed for.
+bool Mediator::stillListening(IListener& listener, const Event& event, bool orphans) const {
+    if (orphans)
+        return isOrphanListener(listener);
+    auto exact = m_exact.find(event.getDescriptor());
+    if (exact != m_exact.end() && exact->second.count(&listener) != 0)
+        return true;
+    return std::any_of(m_prefixes.begin(), m_prefixes.end(), [&](const auto& entry) {
+        return entry.second == &listener && prefixMatches(entry.first, event.getDescriptor());
+    });
+}
+
+void Mediator::waitForDeliveryLocked(std::unique_lock<CriticalSectionLock>& lock, const IListener* listener) {
+    if (std::this_thread::get_id() == m_dispatchThreadId)
+        return;  // called from inside a delivery: that delivery is this very call's caller
+    m_deliveryEnded.wait(lock, [&] { return !m_delivering || (listener && m_delivering != listener); });
+}
+
+Mediator::Listeners Mediator::getExactListeners(const Event& event) const {
+    std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
+    auto it = m_exact.find(event.getDescriptor());
+    if (it == m_exact.end())
+        return {};
+    return Listeners(it->second.begin(), it->second.end());
 }
 
 void Mediator::registerListener(IListener& listener, const std::string& descriptor) {
@@ -185,10 +216,12 @@ void Mediator::registerOrphanListener(IListener& listener) {
 }
 
 void Mediator::deregisterListener(IListener& listener) {
-    std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
+    std::unique_lock<CriticalSectionLock> lock(m_listenerLock);
     auto own = m_textsPerListener.find(&listener);
-    if (own == m_textsPerListener.end())
+    if (own == m_textsPerListener.end()) {
+        waitForDeliveryLocked(lock, &listener);
         return;
+    }
     for (const auto& text : own->second) {
         auto exact = m_exact.find(text);
         if (exact != m_exact.end())
@@ -198,6 +231,7 @@ void Mediator::deregisterListener(IListener& listener) {
                                     [&](const auto& entry) { return entry.second == &listener; }),
                      m_prefixes.end());
     own->second.clear();
+    waitForDeliveryLocked(lock, &listener);
 }
 
 bool Mediator::isExactListener(IListener& listener, const std::string& text) const {
@@ -219,11 +253,12 @@ bool Mediator::isOrphanListener(IListener& listener) const {
 }
 
 void Mediator::clear() {
-    std::lock_guard<CriticalSectionLock> lock(m_listenerLock);
+    std::unique_lock<CriticalSectionLock> lock(m_listenerLock);
     m_exact.clear();
     m_textsPerListener.clear();
     m_prefixes.clear();
     m_orphans.clear();
+    waitForDeliveryLocked(lock, nullptr);
 }
 
 Mediator& getGlobalMediator() {

@@ -24,6 +24,12 @@ namespace Journaling {
 /// registrations match its descriptor: exact ones first, then prefix ones, and only when
 /// neither matched, the orphan listeners. A listener registered several ways that match
 /// is called once per match. Listeners are borrowed: each must outlive its registration.
+///
+/// Thread rule: every member may be called from any thread, also from inside a delivery.
+/// Listeners are called outside the registry lock, from a copy of the matching registrations
+/// taken when the event comes up; each is checked again just before its call, so a listener
+/// deregistered meanwhile is skipped. Deregistration (and clear) on another thread waits for
+/// a delivery in flight to that listener to return.
 class JOURNALING_EXPORT Mediator {
 public:
     /// Starts the dispatch thread; std::system_error when it cannot be started.
@@ -47,7 +53,7 @@ public:
     void registerOrphanListener(IListener& listener);
     /// Removes the listener's exact and prefix registrations, not its orphan one. Once this
     /// returns on any thread but the dispatch thread, the listener is not called again
-    /// for those registrations.
+    /// for those registrations and no call of it for them is running.
     void deregisterListener(IListener& listener);
 
     /// Whether the listener registered the text, exactly or as a prefix.
@@ -55,7 +61,8 @@ public:
     /// Whether one of the listener's prefixes is a prefix of the text.
     bool isPrefixListener(IListener& listener, const std::string& text) const;
     bool isOrphanListener(IListener& listener) const;
-    /// Empties every registry, the orphan list included; the queue stays as it is.
+    /// Empties every registry, the orphan list included; the queue stays as it is. Off the
+    /// dispatch thread it returns once no delivery runs.
     void clear();
 
     /// Queues the stop request and waits for the dispatch thread to end: every event
@@ -75,8 +82,14 @@ private:
     void threadFunc();
     void notifyListeners(const Event& event);
     Listeners getListeners(const Event& event) const;
-    Listeners getExactListeners(const Event& event) const;
     Listeners getPrefixListeners(const Event& event) const;
+    // Whether the listener is still registered for the event (as an orphan when `orphans`);
+    // call with m_listenerLock held.
+    bool stillListening(IListener& listener, const Event& event, bool orphans) const;
+    // Waits, unless on the dispatch thread, while `listener` (any listener when null) is being
+    // called; call with m_listenerLock held once.
+    void waitForDeliveryLocked(std::unique_lock<CriticalSectionLock>& lock, const IListener* listener);
+    Listeners getExactListeners(const Event& event) const;
     void enqueue(Queued item);
     void postStop();
 
@@ -87,6 +100,8 @@ private:
     std::map<IListener*, std::set<std::string>> m_textsPerListener;
     std::vector<std::pair<std::string, IListener*>> m_prefixes;
     std::vector<IListener*> m_orphans;
+    IListener* m_delivering = nullptr;  // the listener being called now; guarded by m_listenerLock
+    std::condition_variable_any m_deliveryEnded;
 
     // The queue; m_queueMutex is held only to append or take one entry.
     std::mutex m_queueMutex;

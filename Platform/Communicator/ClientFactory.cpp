@@ -50,7 +50,7 @@ std::optional<std::wstring> childText(const DOMElement& element, const wchar_t* 
     return trimmed(Common::Xml::textContent(*child));
 }
 
-Communicator* buildEthernet(const DOMElement& element) {
+std::unique_ptr<Communicator> buildEthernet(const DOMElement& element) {
     const auto host = childText(element, L"address");
     const auto portText = childText(element, L"port");
     if (!host || host->empty() || !portText)
@@ -58,14 +58,14 @@ Communicator* buildEthernet(const DOMElement& element) {
     const auto port = portNumber(*portText);
     if (!port)
         return nullptr;
-    return new EthernetCommunicator(*host, *port);
+    return std::make_unique<EthernetCommunicator>(*host, *port);
 }
 
 }  // namespace
 
 namespace ClientFactory {
 
-Communicator* buildCommunicator(const DOMNode* connectionElement) {
+std::unique_ptr<Communicator> buildCommunicator(const DOMNode* connectionElement) {
     if (!connectionElement || connectionElement->getNodeType() != DOMNode::ELEMENT_NODE)
         return nullptr;
     const auto& element = static_cast<const DOMElement&>(*connectionElement);
@@ -73,24 +73,24 @@ Communicator* buildCommunicator(const DOMNode* connectionElement) {
     if (type == EthernetCommunicator::typeName)
         return buildEthernet(element);
     if (type == OfflineCommunicator::typeName)
-        return new OfflineCommunicator(nullptr);
+        return std::make_unique<OfflineCommunicator>(nullptr);
     LOG4CXX_DEBUG(logger, "No communicator for the connection type \"" << Common::wideToUtf8(type) << "\"");
     return nullptr;
 }
 
-Communicator* copyCommunicator(const Communicator* communicator) {
+std::unique_ptr<Communicator> copyCommunicator(const Communicator* communicator) {
     if (!communicator)
         return nullptr;
     if (const auto* offline = dynamic_cast<const OfflineCommunicator*>(communicator))
-        return new OfflineCommunicator(copyCommunicator(offline->getWrapped()));
+        return std::make_unique<OfflineCommunicator>(copyCommunicator(offline->getWrapped()).release());
     return createCommunicator(CommunicatorTemplate(communicator));
 }
 
-Communicator* createEthernetCommunicator(const std::wstring& host, int port, int connectTimeoutMs) {
-    return new EthernetCommunicator(host, port, connectTimeoutMs);
+std::unique_ptr<Communicator> createEthernetCommunicator(const std::wstring& host, int port, int connectTimeoutMs) {
+    return std::make_unique<EthernetCommunicator>(host, port, connectTimeoutMs);
 }
 
-Communicator* createCommunicator(const CommunicatorTemplate& communicatorTemplate) {
+std::unique_ptr<Communicator> createCommunicator(const CommunicatorTemplate& communicatorTemplate) {
     if (!communicatorTemplate.getXml().empty()) {
         try {
             const auto document = Common::Xml::parseText(std::wstring_view(communicatorTemplate.getXml()));
@@ -108,7 +108,7 @@ Communicator* createCommunicator(const CommunicatorTemplate& communicatorTemplat
         const auto port = portNumber(location.substr(colon + 1));
         if (!port)
             return nullptr;
-        return new EthernetCommunicator(location.substr(0, colon), *port);
+        return std::make_unique<EthernetCommunicator>(location.substr(0, colon), *port);
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "Device/AbstractDevice.h"
 #include "Device/Exceptions.h"
 #include "Device/Export.h"
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,11 @@ namespace Halvane::DeviceFramework2::Device {
 /// Registration keeps the first handler of a class; the table is guarded by its own lock,
 /// which is never held while a handler runs, so handlers may run further commands on the
 /// same device.
+///
+/// Thread rule: every member may be called from any thread. A command started with
+/// execAsync holds the device: destruction waits until every such command has returned. The
+/// wait in this base comes after the derived parts are gone, so a device whose handlers use
+/// members of its own calls finishAsyncCommands() first in its destructor.
 class PLATFORMDEVICE_EXPORT BaseDevice : public AbstractDevice {
 public:
     /// Runs one command and returns it completed; failures are thrown.
@@ -27,7 +33,9 @@ public:
     BaseDevice& operator=(const BaseDevice&) = delete;
 
     bool supports(const Cmd& cmd) const override;
-    /// Runs the handler with std::async; a missing handler fails the future with CommandNotSupportedException.
+    /// Runs the handler with std::async; a missing handler fails the future with
+    /// CommandNotSupportedException. Once the device is being destroyed, the future fails with
+    /// CommandNotAvailableNowException and nothing runs.
     std::shared_future<std::shared_ptr<Cmd>> execAsync(std::shared_ptr<Cmd> cmd, CmdResultCallbacks callbacks) override;
     /// Runs the handler on this thread and returns what it returns; a null command gives null,
     /// a command without handler raises CommandNotSupportedException.
@@ -39,6 +47,9 @@ public:
 protected:
     /// Registers the device's handlers; the base registers none.
     virtual void installCmdHandlers();
+    /// Refuses further asynchronous commands and waits for the running ones to return. Called
+    /// by the destructors; later calls return at once when none runs.
+    void finishAsyncCommands();
 
     /// Files `handler` under `typeKey` (cmdTypeKey of the class); false, and nothing changes,
     /// when a handler is filed there already.
@@ -58,6 +69,10 @@ private:
     mutable std::mutex m_handlerMutex;  // guards m_handlers only
     std::map<std::string, Handler> m_handlers;
     std::once_flag m_initialized;
+    std::mutex m_asyncMutex;  // guards the two members below
+    std::condition_variable m_asyncEnded;
+    int m_asyncRunning = 0;
+    bool m_asyncClosed = false;
 };
 
 /// Runs a copy of `cmd` synchronously with empty callbacks and returns the completed command.

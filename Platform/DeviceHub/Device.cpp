@@ -51,7 +51,8 @@ void Device::setName(const std::wstring& name) {
     m_name = name;
 }
 
-const std::wstring& Device::getId() const {
+std::wstring Device::getId() const {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_id;
 }
 
@@ -60,12 +61,8 @@ void Device::updateId(const std::wstring& id) {
     m_id = id;
 }
 
-const std::wstring& Device::getUID() const {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    std::wstring uid = DeviceType::buildUID(getType(), getMac());
-    if (uid != m_uid)  // written only when it changes, so concurrent readers of a stable UID do not race
-        m_uid = std::move(uid);
-    return m_uid;
+std::wstring Device::getUID() const {
+    return DeviceType::buildUID(getType(), getMac());
 }
 
 std::wstring Device::getModel() const {

@@ -31,11 +31,13 @@ public:
 
     virtual std::wstring getName() const;
     virtual void setName(const std::wstring& name);
-    virtual const std::wstring& getId() const;
+    /// By value: another thread may update it meanwhile.
+    virtual std::wstring getId() const;
     virtual void updateId(const std::wstring& id);
     virtual const DeviceType& getType() const = 0;
-    /// Default: DeviceType::buildUID(getType(), getMac()).
-    virtual const std::wstring& getUID() const;
+    /// Default: DeviceType::buildUID(getType(), getMac()). By value: the identifier follows
+    /// the MAC address, which another thread may change meanwhile.
+    virtual std::wstring getUID() const;
     virtual std::wstring getModel() const;
     virtual int getModelId() const;
     virtual void setModelId(int modelId);
@@ -106,7 +108,6 @@ private:
     mutable std::recursive_mutex m_lock;
     std::wstring m_name;
     std::wstring m_id;
-    mutable std::wstring m_uid;
     std::wstring m_version;
     std::wstring m_password;
     int m_modelId = 0;

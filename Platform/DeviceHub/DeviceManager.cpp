@@ -78,8 +78,8 @@ DeviceManager& DeviceManager::getInstance() {
     return instance;
 }
 
-IDeviceManager* DeviceManager::getTemporaryInstance() {
-    return new DeviceManager(true);
+std::unique_ptr<IDeviceManager> DeviceManager::getTemporaryInstance() {
+    return std::unique_ptr<IDeviceManager>(new DeviceManager(true));  // the constructor is private
 }
 
 DeviceManager* DeviceManager::setInstanceOverride(DeviceManager* instance) {

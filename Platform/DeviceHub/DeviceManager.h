@@ -50,7 +50,7 @@ public:
     /// The process-wide manager (or the instance a test installed with setInstanceOverride).
     static DeviceManager& getInstance();
     /// A new, empty temporary manager, owned by the caller.
-    static IDeviceManager* getTemporaryInstance();
+    static std::unique_ptr<IDeviceManager> getTemporaryInstance();
     /// Deletes the devices it still holds.
     ~DeviceManager() override;
     DeviceManager(const DeviceManager&) = delete;

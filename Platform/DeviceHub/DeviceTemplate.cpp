@@ -17,8 +17,8 @@ DeviceTemplate::DeviceTemplate(const DeviceType& type, const Communicator* commu
 
 DeviceTemplate::~DeviceTemplate() = default;
 
-DeviceTemplate* DeviceTemplate::clone() const {
-    return new DeviceTemplate(*this);
+std::unique_ptr<DeviceTemplate> DeviceTemplate::clone() const {
+    return std::make_unique<DeviceTemplate>(*this);
 }
 
 std::wstring DeviceTemplate::getLocationDes() const {
@@ -37,6 +37,6 @@ void DeviceTemplate::setPassword(const std::wstring& password) {
     m_password = password;
 }
 
-Communicator* DeviceTemplate::createCommunicator() const {
+std::unique_ptr<Communicator> DeviceTemplate::createCommunicator() const {
     return ClientFactory::createCommunicator(m_communicatorTemplate);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "DeviceHub/Export.h"
+#include "Communicator/Communicator.h"
 #include "Communicator/CommunicatorTemplate.h"
 #include <cstdint>
+#include <memory>
 #include <string>
 
-class Communicator;
 class DeviceType;
 
 /// What a search learnt of a device besides its link: identifier, MAC address, model,
@@ -44,7 +45,7 @@ public:
     virtual ~DeviceTemplate();
 
     /// A copy, owned by the caller.
-    virtual DeviceTemplate* clone() const;
+    virtual std::unique_ptr<DeviceTemplate> clone() const;
     /// The location of the link.
     virtual std::wstring getLocationDes() const;
     /// Asks for the details; the base knows none (empty texts, false). `communicator` may be null.
@@ -55,7 +56,7 @@ public:
     const DeviceType& getType() const { return *m_type; }
     CommunicatorTemplate getCommunicatorTemplate() const { return m_communicatorTemplate; }
     /// A new communicator for the link, owned by the caller; null when the description makes none.
-    Communicator* createCommunicator() const;
+    std::unique_ptr<Communicator> createCommunicator() const;
 
     /// The family's model number; written directly by locators.
     int32_t modelId = ModelUnknown;

@@ -58,7 +58,10 @@ Device2Bridge::Device2Bridge(Communicator* communicator) {
     setCommunicator(communicator);
 }
 
-Device2Bridge::~Device2Bridge() = default;
+Device2Bridge::~Device2Bridge() {
+    // The bridged handlers reach this device's interfaces: no command may still run on them.
+    finishAsyncCommands();
+}
 
 template <class C, class Body>
 void Device2Bridge::registerHandler(Body body) {

@@ -172,14 +172,15 @@ FakeDevice::FakeDevice(Config config)
 }
 
 FakeDevice::~FakeDevice() {
-    deleteInterfaces();  // they refer to this fake
+    finishAsyncCommands();  // a command still running reads the scripts and the log
+    deleteInterfaces();     // they refer to this fake
 }
 
 const DeviceType& FakeDevice::getType() const {
     return *m_config.type;
 }
 
-const std::wstring& FakeDevice::getUID() const {
+std::wstring FakeDevice::getUID() const {
     return m_config.uid.empty() ? Device2Bridge::getUID() : m_config.uid;
 }
 

@@ -91,7 +91,7 @@ public:
     ~FakeDevice() override;
 
     const DeviceType& getType() const override;
-    const std::wstring& getUID() const override;
+    std::wstring getUID() const override;
     std::wstring getModel() const override;
     std::wstring getMac() const override;
     /// Scripted as "Device::isAlive"; alive by default.

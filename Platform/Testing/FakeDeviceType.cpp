@@ -32,7 +32,8 @@ public:
         config.version = Common::Xml::attribute(*device, L"version").value_or(L"");
         if (const DOMElement* id = Common::Xml::firstChildElement(*device, L"id"))
             config.id = Common::Xml::textContent(*id);
-        config.communicator = ClientFactory::buildCommunicator(Common::Xml::firstChildElement(*device, L"connection"));
+        config.communicator =
+            ClientFactory::buildCommunicator(Common::Xml::firstChildElement(*device, L"connection")).release();
         ++m_type.m_builds;
         return new FakeDevice(std::move(config));
     }
@@ -40,7 +41,7 @@ public:
     Device* build(const DeviceTemplate& deviceTemplate) override {
         FakeDevice::Config config = defaults();
         config.mac = deviceTemplate.getLocationDes();
-        config.communicator = deviceTemplate.createCommunicator();
+        config.communicator = deviceTemplate.createCommunicator().release();
         ++m_type.m_builds;
         return new FakeDevice(std::move(config));
     }

@@ -51,6 +51,12 @@ FakeScript& FakeScript::latency(std::chrono::milliseconds delay) {
     return *this;
 }
 
+FakeScript& FakeScript::sleepWith(Sleep sleep) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sleep = std::move(sleep);
+    return *this;
+}
+
 FakeScript& FakeScript::blockOn(std::shared_ptr<FakeGate> gate) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_gate = std::move(gate);
@@ -68,18 +74,21 @@ void FakeScript::reset() {
     m_outcomes.clear();
     m_next = 0;
     m_latency = std::chrono::milliseconds(0);
+    m_sleep = nullptr;
     m_gate.reset();
     m_hook = nullptr;
 }
 
 std::optional<FakeScript::Outcome> FakeScript::take(const FakeArgs& args) {
     std::chrono::milliseconds latency;
+    Sleep sleep;
     std::shared_ptr<FakeGate> gate;
     std::function<void(const FakeArgs&)> hook;
     std::optional<Outcome> outcome;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         latency = m_latency;
+        sleep = m_sleep;
         gate = m_gate;
         hook = m_hook;
         if (!m_outcomes.empty()) {
@@ -90,8 +99,12 @@ std::optional<FakeScript::Outcome> FakeScript::take(const FakeArgs& args) {
     }
     if (hook)
         hook(args);
-    if (latency.count() > 0)
-        std::this_thread::sleep_for(latency);  // the device's scripted slowness
+    if (latency.count() > 0) {  // the device's scripted slowness
+        if (sleep)
+            sleep(latency);
+        else
+            std::this_thread::sleep_for(latency);
+    }
     if (gate)
         gate->pass();
     if (outcome && outcome->error)

@@ -74,11 +74,15 @@ public:
     FakeScript& withoutResult();
     /// Each call first waits this long.
     FakeScript& latency(std::chrono::milliseconds delay);
+    /// How a call waits out the latency; by default the calling thread sleeps. A test that
+    /// checks the latency passes a recorder instead of measuring the clock.
+    using Sleep = std::function<void(std::chrono::milliseconds)>;
+    FakeScript& sleepWith(Sleep sleep);
     /// Each call first passes the gate.
     FakeScript& blockOn(std::shared_ptr<FakeGate> gate);
     /// Runs with the raw arguments of each call.
     FakeScript& onCall(std::function<void(const FakeArgs&)> hook);
-    /// Forgets every outcome, the latency, the gate and the hook.
+    /// Forgets every outcome, the latency and its sleep, the gate and the hook.
     void reset();
 
     /// Runs the latency, gate and hook of one call and takes its outcome (none when nothing is
@@ -91,6 +95,7 @@ private:
     std::vector<Outcome> m_outcomes;
     size_t m_next = 0;
     std::chrono::milliseconds m_latency{0};
+    Sleep m_sleep;  // empty: std::this_thread::sleep_for
     std::shared_ptr<FakeGate> m_gate;
     std::function<void(const FakeArgs&)> m_hook;
 };

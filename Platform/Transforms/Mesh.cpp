@@ -222,7 +222,8 @@ struct MeshIndex {
 }  // namespace
 
 struct Mesh::Impl {
-    // Original → current, read from the live points.
+    // Original → current, through a snapshot of the displacements taken at the first read
+    // after an edit (a read during an edit sees whole states only).
     struct ForwardField final : VectorField {
         const Impl* impl;
         explicit ForwardField(const Impl* i) : impl(i) {}
@@ -278,6 +279,7 @@ struct Mesh::Impl {
     std::vector<std::unique_ptr<CubicControlCurve>> columnCurves;
     ForwardField forward{this};
     ReverseField reverse{this};
+    detail::LazyState<MeshIndex> forwardState;  // displacements only, no search structure
     detail::LazyState<MeshIndex> reverseIndex;
 
     Impl(int rows, int cols, int width, int height) : geometry(rows, cols, width, height) {
@@ -323,10 +325,7 @@ struct Mesh::Impl {
         return P2(double(p.getX()) - double(p.getOriginalX()), double(p.getY()) - double(p.getOriginalY()));
     }
 
-    P2 mapForward(const P2& p) const {
-        return detail::evaluateSurface(
-            geometry, [this](int r, int c) { return liveDisplacement(r, c); }, p, nullptr);
-    }
+    P2 mapForward(const P2& p) const { return forwardSnapshot()->map(p, nullptr); }
 
     // Call with the lock held.
     std::vector<P2> displacementsLocked() const {
@@ -347,13 +346,26 @@ struct Mesh::Impl {
         return copies;
     }
 
+    // Call with the lock held.
+    std::shared_ptr<MeshIndex> snapshotLocked() const {
+        auto snapshot = std::make_shared<MeshIndex>();
+        snapshot->geometry = geometry;
+        snapshot->displacement = displacementsLocked();
+        snapshot->identity = std::all_of(snapshot->displacement.begin(), snapshot->displacement.end(),
+                                         [](const P2& d) { return d.x == 0.0 && d.y == 0.0; });
+        return snapshot;
+    }
+
+    detail::LazyState<MeshIndex>::Ref forwardSnapshot() const {
+        return forwardState.get(owner, [this] {
+            std::shared_ptr<const MeshIndex> snapshot = snapshotLocked();
+            return [snapshot] { return snapshot; };
+        });
+    }
+
     detail::LazyState<MeshIndex>::Ref index() const {
         return reverseIndex.get(owner, [this] {
-            auto snapshot = std::make_shared<MeshIndex>();
-            snapshot->geometry = geometry;
-            snapshot->displacement = displacementsLocked();
-            snapshot->identity = std::all_of(snapshot->displacement.begin(), snapshot->displacement.end(),
-                                             [](const P2& d) { return d.x == 0.0 && d.y == 0.0; });
+            std::shared_ptr<MeshIndex> snapshot = snapshotLocked();
             return [snapshot]() -> std::shared_ptr<const MeshIndex> {
                 snapshot->build();
                 return snapshot;

@@ -18,6 +18,12 @@ namespace Halvane::Transforms {
 /// current positions say where each grid node lands; in between, a smooth (C¹) surface
 /// through every node, equal along each grid line to that line's curve. The originals are
 /// always the regular grid. Copies are deep.
+///
+/// Thread rule: the forward and reverse fields may be read from any number of threads while
+/// one thread edits the points (moves, rotations, mirrors); each read answers the mesh as it
+/// was before or after an edit, never a half-made state. Edits, the curves, assignment and
+/// destruction belong to one thread at a time; a copy may be taken on another thread while
+/// that one edits.
 class TRANSFORMS_API Mesh {
 public:
     /// An unmoved rows × cols mesh over width × height; invalid sizes raise HalvaneException.

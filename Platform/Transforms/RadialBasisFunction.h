@@ -72,8 +72,14 @@ public:
 };
 
 /// The thin-plate spline warp. Copies are deep (new points, same values and identifiers)
-/// and share the solved state. Const operations are safe from many threads; edits come from
-/// one thread at a time, and a copy may be taken on another thread while that one edits.
+/// and share the solved state.
+///
+/// Thread rule: const operations (mapForward, mapBackward and the others) may run on any
+/// number of threads while one thread edits the points and re-solves; every reader holds the
+/// solved state it reads, so a read during an edit answers either the function before or the
+/// one after the edit. Edits come from one thread at a time, and a copy may be taken on
+/// another thread while that one edits. Assignment and destruction are not concurrent with
+/// anything else.
 class TRANSFORMS_API RadialBasisFunction : public IRadialBasisFunction {
 public:
     /// A function over width × height with a regular rows × cols grid of unmoved points

@@ -60,7 +60,7 @@ Point<double, 3> closestPointOnTriangle(const Point<double, 3>& p, const Triangl
 
 }  // namespace
 
-MeshScreen::MeshScreen() : m_scene(std::make_unique<RayScene>()) {}
+MeshScreen::MeshScreen() : m_scene(std::make_unique<RayScene>()), m_mappingCacheKey(nextMappingCacheKey()) {}
 
 MeshScreen::~MeshScreen() = default;
 
@@ -100,11 +100,7 @@ void MeshScreen::initTriangleData() {
         std::lock_guard<std::recursive_mutex> gridLock(m_gridLock);
         m_gridCacheLines = 0;
     }
-    {
-        std::lock_guard<std::mutex> mappingLock(m_mappingCacheLock);
-        m_mappingCache.clear();
-        m_mappingCacheCursor = 0;
-    }
+    m_mappingCacheKey.store(nextMappingCacheKey(), std::memory_order_release);
     calculateBoundsAndCentroid();
 }
 

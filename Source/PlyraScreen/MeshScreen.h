@@ -5,7 +5,9 @@
 #include "PlyraScreen/RegionMap.h"
 #include "PlyraScreen/ScreenGeometry.h"
 #include "PlyraScreen/Triangle.h"
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,9 +22,9 @@ class RayScene;
 /// corners' UVs; beyond the mesh they are extrapolated from nearby triangles.
 ///
 /// After the mesh is built the const queries may run on any number of threads: the trees,
-/// the region map, the boundary and the scene are only read then, and the two caches (grid,
-/// UV-to-point mapping) are guarded by locks of their own (grid before mapping, never the
-/// other way). Building and reshaping must not overlap queries.
+/// the region map, the boundary and the scene are only read then, the grid cache is guarded
+/// by a lock of its own, and the UV-to-point cache is kept per thread (no lock, no sharing).
+/// Building and reshaping must not overlap queries.
 class PLYRASCREEN_EXPORT MeshScreen : public ScreenGeometry {
 public:
     /// One entry of the UV-to-point cache.
@@ -74,7 +76,8 @@ public:
     /// The UV of a mesh point; with extrapolation also beyond the mesh (from the nearest-centroid
     /// triangle's plane). kUnsetUV when there is none.
     Point<double, 2> mapInto2D(const Point<double, 3>& p, bool extrapolate) const override;
-    /// The mesh point of a UV, answered from a small cache where it can be. Beyond the mesh
+    /// The mesh point of a UV, answered from a small cache of the calling thread where it can
+    /// be (each thread keeps its own, emptied whenever the mesh is rebuilt). Beyond the mesh
     /// false unless extrapolating; false also when there is nothing to extrapolate from.
     bool mapInto3D(const Point<double, 2>& uv, Point<double, 3>& out, bool extrapolate) const override;
     std::optional<MappingInto3D> checkMapInto3DCache(const Point<double, 2>& uv) const;
@@ -178,6 +181,7 @@ protected:
 private:
     IntersectionSet intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through) const;
     void calculateBoundsAndCentroid();
+    static std::uint64_t nextMappingCacheKey();
 
     std::unique_ptr<RayScene> m_scene;
     KDTree m_uvTree{KDTree::Space::UV};
@@ -196,10 +200,9 @@ private:
     Point<double, 2> m_uvBoundsMin;
     Point<double, 2> m_uvBoundsMax;
 
-    static constexpr int kMappingCacheCapacity = 20;
-    mutable std::mutex m_mappingCacheLock;  // guards the two mapping members
-    mutable std::vector<MappingInto3D> m_mappingCache;
-    mutable int m_mappingCacheCursor = 0;
+    // Names this mesh's present state in the per-thread UV-to-point caches; a new one on
+    // every rebuild, never used by another mesh.
+    std::atomic<std::uint64_t> m_mappingCacheKey{0};
 };
 
 }  // namespace PlyraScreen

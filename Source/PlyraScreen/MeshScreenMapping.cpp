@@ -5,6 +5,9 @@
 #include "PlyraScreen/ScreenMath.h"
 #include "Common/Numbers.h"
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -125,14 +128,68 @@ bool MeshScreen::mapInto3D(const Point<double, 2>& uv, Point<double, 3>& out, bo
     return true;
 }
 
+namespace {
+
+// The UV-to-point caches of one thread: a few meshes' worth, each a ring of recent answers
+// named by the key of the mesh state it was filled from.
+struct ThreadMappingCaches {
+    static constexpr int kCapacity = 20;
+    static constexpr int kMeshes = 4;
+    struct Ring {
+        std::uint64_t key = 0;  // 0: unused
+        std::array<MeshScreen::MappingInto3D, kCapacity> entries;
+        int size = 0;
+        int cursor = 0;
+        std::uint64_t lastUse = 0;
+    };
+    std::array<Ring, kMeshes> rings;
+    std::uint64_t uses = 0;
+
+    // The ring of `key`, when this thread has one.
+    Ring* find(std::uint64_t key) {
+        for (Ring& ring : rings)
+            if (ring.key == key) {
+                ring.lastUse = ++uses;
+                return &ring;
+            }
+        return nullptr;
+    }
+    // The ring of `key`, taking over the one used least recently when there is none.
+    Ring& take(std::uint64_t key) {
+        if (Ring* ring = find(key))
+            return *ring;
+        Ring* oldest = &rings[0];
+        for (Ring& ring : rings)
+            if (ring.lastUse < oldest->lastUse)
+                oldest = &ring;
+        *oldest = Ring();
+        oldest->key = key;
+        oldest->lastUse = ++uses;
+        return *oldest;
+    }
+};
+
+ThreadMappingCaches& threadMappingCaches() {
+    thread_local ThreadMappingCaches caches;
+    return caches;
+}
+
+}  // namespace
+
+std::uint64_t MeshScreen::nextMappingCacheKey() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::optional<MeshScreen::MappingInto3D> MeshScreen::checkMapInto3DCache(const Point<double, 2>& uv) const {
-    std::lock_guard<std::mutex> lock(m_mappingCacheLock);
-    const int size = static_cast<int>(m_mappingCache.size());
-    for (int k = 0; k < size; ++k) {
-        const int index = (m_mappingCacheCursor + k) % size;
-        const MappingInto3D& entry = m_mappingCache[static_cast<std::size_t>(index)];
+    ThreadMappingCaches::Ring* ring = threadMappingCaches().find(m_mappingCacheKey.load(std::memory_order_acquire));
+    if (!ring)
+        return std::nullopt;
+    for (int k = 0; k < ring->size; ++k) {
+        const int index = (ring->cursor + k) % ring->size;
+        const MappingInto3D& entry = ring->entries[static_cast<std::size_t>(index)];
         if (entry.uv.x == uv.x && entry.uv.y == uv.y) {
-            m_mappingCacheCursor = index;
+            ring->cursor = index;
             return entry;
         }
     }
@@ -141,14 +198,14 @@ std::optional<MeshScreen::MappingInto3D> MeshScreen::checkMapInto3DCache(const P
 
 void MeshScreen::addToMapInto3DCache(const Point<double, 2>& uv, const Point<double, 3>& point,
                                      MappingInto3D::State state) const {
-    std::lock_guard<std::mutex> lock(m_mappingCacheLock);
+    ThreadMappingCaches::Ring& ring = threadMappingCaches().take(m_mappingCacheKey.load(std::memory_order_acquire));
     const MappingInto3D entry{uv, point, state};
-    if (static_cast<int>(m_mappingCache.size()) < kMappingCacheCapacity) {
-        m_mappingCache.push_back(entry);
-        m_mappingCacheCursor = static_cast<int>(m_mappingCache.size()) - 1;
+    if (ring.size < ThreadMappingCaches::kCapacity) {
+        ring.entries[static_cast<std::size_t>(ring.size)] = entry;
+        ring.cursor = ring.size++;
     } else {
-        m_mappingCacheCursor = (m_mappingCacheCursor + 1) % static_cast<int>(m_mappingCache.size());
-        m_mappingCache[static_cast<std::size_t>(m_mappingCacheCursor)] = entry;
+        ring.cursor = (ring.cursor + 1) % ring.size;
+        ring.entries[static_cast<std::size_t>(ring.cursor)] = entry;
     }
 }
 

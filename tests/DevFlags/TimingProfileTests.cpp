@@ -24,11 +24,13 @@ private:
     bool m_on;
 };
 
-std::int64_t millisecondsOf(const std::function<void()>& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
+// The sleeps an emulator asked for, in milliseconds.
+struct RecordedSleeps {
+    std::vector<std::int64_t> requested;
+    TimingProfileEmulator::Sleep sleep() {
+        return [this](std::chrono::milliseconds d) { requested.push_back(d.count()); };
+    }
+};
 
 }  // namespace
 
@@ -64,14 +66,17 @@ TEST(TimingProfileEmulator, StretchesToTheAverageOrRecordsTheOverrun) {
     TimingProfile loaded;
     loaded.samples["Upload"] = {100, 200};  // average 150
     loaded.samples["Zero"] = {0, 1};        // average 0
-    TimingProfileEmulator emulator;
+    RecordedSleeps sleeps;
+    TimingProfileEmulator emulator(sleeps.sleep());
     emulator.setProfile(loaded);
 
-    EXPECT_GE(millisecondsOf([&] { emulator.emulateProfile("Upload", 100); }), 50);
-    EXPECT_LT(millisecondsOf([&] { emulator.emulateProfile("Upload", 180); }), 50);
-    emulator("Upload", 150);
+    emulator.emulateProfile("Upload", 100);  // sleeps the 50 ms left to the average
+    EXPECT_EQ(sleeps.requested, (std::vector<std::int64_t>{50}));
+    emulator.emulateProfile("Upload", 180);  // over the average: no sleep, an overrun
+    emulator("Upload", 150);                 // exactly the average: nothing at all
     emulator.emulateProfile("Missing", 10);
     emulator.emulateProfile("Zero", 10);
+    EXPECT_EQ(sleeps.requested, (std::vector<std::int64_t>{50}));  // the first call slept, no other
 
     const TimingProfile errors = emulator.extractErrorProfile();
     EXPECT_EQ(errors.samples.at("Upload"), std::vector<std::int64_t>{-30});
@@ -85,16 +90,25 @@ TEST(TimingProfileSampling, CollectsAndEmulatesWithTheMeasuredDuration) {
     Instrumentation::setGlobalLogMessageHandler([&](const std::string& l) { lines.push_back(l); });
     SwitchProvider on(true);
     std::vector<std::pair<std::string, std::int64_t>> collected, emulated;
+    std::int64_t inside = -1;  // what the operation measured of itself, in whole milliseconds
     collectTimingProfileSampleAndEmulate(
         [&](const std::string& s, std::int64_t d) { collected.emplace_back(s, d); },
         [&](const std::string& s, std::int64_t d) { emulated.emplace_back(s, d); }, "Upload",
-        [](Instrumentation&) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+        [&](Instrumentation&) {
+            const auto start = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            inside =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        });
     Instrumentation::setGlobalLogMessageHandler({});
 
     ASSERT_EQ(collected.size(), 1u);
     ASSERT_EQ(emulated.size(), 1u);
     EXPECT_EQ(collected[0].first, "Upload");
-    EXPECT_GE(collected[0].second, 5);
+    // The sample spans the whole operation: never less than the operation's own measure of
+    // itself, however slow the machine is.
+    ASSERT_GE(inside, 0);
+    EXPECT_GE(collected[0].second, inside);
     EXPECT_EQ(emulated[0].second, collected[0].second);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "Upload: Begin");

@@ -357,3 +357,89 @@ TEST(Mediator, GlobalMediatorIsOneForTheProcess) {
     other.join();
     EXPECT_EQ(fromThread, &getGlobalMediator());
 }
+
+// A listener that takes a lock of its own while a thread that holds that lock registers:
+// the delivery runs outside the registry lock, so neither waits for the other for ever.
+TEST(Mediator, AListenerTakingALockARegisteringThreadHoldsDoesNotDeadlock) {
+    std::mutex shared;
+    struct Locking : IListener {
+        std::mutex* lock = nullptr;
+        std::atomic<int> calls{0};
+        void nonBlockingNotify(const Event&) override {
+            std::lock_guard<std::mutex> hold(*lock);
+            ++calls;
+        }
+    } locking;
+    locking.lock = &shared;
+    RecordingListener other, syncer;
+    Mediator mediator;
+    mediator.registerListener(locking, "tick");
+    std::thread registering([&] {
+        for (int i = 0; i < 300; ++i) {
+            std::lock_guard<std::mutex> hold(shared);
+            mediator.addEvent(Event("tick", "", Severity::Normal, ContextId()));
+            mediator.registerListener(other, "other." + std::to_string(i % 7));
+            mediator.deregisterListener(other);
+        }
+    });
+    registering.join();
+    syncer.sync(mediator);
+    EXPECT_EQ(locking.calls.load(), 300);
+}
+
+// Four threads register, post to and deregister listeners of their own while the dispatch
+// thread delivers: a listener is never called once its deregistration has returned, and
+// every event posted while it was registered reaches it.
+TEST(Mediator, ListenersComingAndGoingDuringDeliveryAreNeverCalledAfterDeregistration) {
+    struct Watched : IListener {
+        std::atomic<bool> gone{false};
+        std::atomic<int> lateCalls{0};
+        std::atomic<int> calls{0};
+        void nonBlockingNotify(const Event&) override {
+            if (gone.load())
+                ++lateCalls;
+            std::this_thread::yield();  // widen the window in which a deregistration may come
+            if (gone.load())
+                ++lateCalls;
+            ++calls;
+        }
+    };
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 100;
+    Mediator mediator;
+    RecordingListener background;
+    mediator.registerListener(background, "shared");  // deliveries of other events in between
+    std::vector<std::unique_ptr<Watched>> listeners;
+    for (int t = 0; t < kThreads; ++t)
+        listeners.push_back(std::make_unique<Watched>());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            Watched& mine = *listeners[static_cast<std::size_t>(t)];
+            const std::string descriptor = "own." + std::to_string(t);
+            RecordingListener syncer;
+            for (int round = 0; round < kRounds; ++round) {
+                mine.gone = false;
+                mediator.registerListener(mine, descriptor);
+                mediator.registerPrefixListener(mine, "shared");
+                const int before = mine.calls.load();
+                mediator.addEvent(Event(descriptor, "", Severity::Normal, ContextId()));
+                mediator.addEvent(Event("shared", "", Severity::Normal, ContextId()));
+                if (round % 10 == 0) {
+                    syncer.sync(mediator);  // both events reached it before it goes
+                    EXPECT_GE(mine.calls.load() - before, 2);
+                }
+                mediator.deregisterListener(mine);
+                mine.gone = true;
+            }
+            mediator.deregisterListener(syncer);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    background.sync(mediator);
+    for (const auto& listener : listeners) {
+        EXPECT_EQ(listener->lateCalls.load(), 0);
+        EXPECT_GE(listener->calls.load(), 2 * (kRounds / 10));
+    }
+    EXPECT_EQ(background.count(), std::size_t(kThreads * kRounds));
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -16,8 +17,11 @@ namespace {
 class TableDevice : public BaseDevice {
 public:
     using BaseDevice::addCmdHandler;
+    using BaseDevice::finishAsyncCommands;
     using BaseDevice::removeCmdHandler;
     int installs = 0;
+    // Its handlers call the device again: no command may run once this part is gone.
+    ~TableDevice() override { finishAsyncCommands(); }
 
 protected:
     void installCmdHandlers() override {
@@ -146,4 +150,42 @@ TEST(BaseDevice, ConcurrentRegistrationAndExecutionAreSafe) {
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(answered.load(), 800);
+}
+
+// Destruction waits for a command started with execAsync, which still runs further commands
+// through the device's handler table; afterwards the device refuses asynchronous commands.
+TEST(BaseDevice, DestructionWaitsForTheAsyncCommandsThatHoldTheDevice) {
+    auto device = std::make_unique<TableDevice>();
+    device->initialize();
+    std::promise<void> entered;
+    std::promise<void> proceed;
+    std::shared_future<void> go = proceed.get_future().share();
+    TableDevice* raw = device.get();
+    device->addCmdHandler<Geometry::GetWarpSaveProgress>(
+        [&entered, go, raw](std::shared_ptr<Cmd> cmd, CmdResultCallbacks) {
+            entered.set_value();
+            go.wait();
+            // Runs on the device after its release has begun.
+            const bool model = execSync(*raw, GetModel())->getResult() == "Q6M";
+            std::static_pointer_cast<Geometry::GetWarpSaveProgress>(cmd)->setResult(model ? 7 : 0);
+            return cmd;
+        });
+    auto future = device->execAsync(std::make_shared<Geometry::GetWarpSaveProgress>(), {});
+    entered.get_future().wait();
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        device.reset();
+        destroyed = true;
+    });
+    EXPECT_FALSE(destroyed.load());
+    proceed.set_value();
+    destroyer.join();
+    EXPECT_EQ(std::static_pointer_cast<Geometry::GetWarpSaveProgress>(future.get())->getResult(), 7);
+
+    TableDevice closing;
+    closing.initialize();
+    closing.finishAsyncCommands();  // what the destructor does first
+    EXPECT_THROW(closing.execAsync(std::make_shared<GetModel>(), {}).get(),
+                 Exceptions::CommandNotAvailableNowException);
+    EXPECT_EQ(execSync(closing, GetModel())->getResult(), "Q6M");  // synchronous calls still run
 }

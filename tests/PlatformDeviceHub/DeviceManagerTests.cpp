@@ -69,8 +69,9 @@ TEST(DeviceManager, HoldModel) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         deletions = 0;
-        std::unique_ptr<IDeviceManager> owned(c.temporary ? DeviceManager::getTemporaryInstance()
-                                                          : new LocalManager(false));
+        std::unique_ptr<IDeviceManager> owned =
+            c.temporary ? DeviceManager::getTemporaryInstance()
+                        : std::unique_ptr<IDeviceManager>(std::make_unique<LocalManager>(false));
         auto& manager = static_cast<DeviceManager&>(*owned);
         EXPECT_EQ(manager.isTemporary(), c.temporary);
         std::map<std::wstring, Device*> first;

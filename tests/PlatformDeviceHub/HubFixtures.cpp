@@ -64,7 +64,8 @@ public:
         if (!id)
             throw HalvaneParseException(L"Device id incorrect");
         auto made = std::make_unique<TestDevice>(
-            m_type, uid, ClientFactory::buildCommunicator(Common::Xml::firstChildElement(*device, L"connection")));
+            m_type, uid,
+            ClientFactory::buildCommunicator(Common::Xml::firstChildElement(*device, L"connection")).release());
         made->updateId(Common::Xml::textContent(*id));
         made->setName(Common::Xml::attribute(*device, L"name").value_or(L""));
         made->setVersion(Common::Xml::attribute(*device, L"version").value_or(L""));
@@ -78,7 +79,7 @@ public:
     Device* build(const DeviceTemplate& deviceTemplate) override {
         ++m_type.m_builds;
         return new TestDevice(m_type, L"HubTest-" + deviceTemplate.getLocationDes(),
-                              deviceTemplate.createCommunicator());
+                              deviceTemplate.createCommunicator().release());
     }
 
     Device* build(Communicator* communicator) override {

@@ -20,7 +20,7 @@ public:
     TestDevice(const DeviceType& type, std::wstring uid, Communicator* communicator = nullptr);
     ~TestDevice() override;
     const DeviceType& getType() const override { return m_type; }
-    const std::wstring& getUID() const override { return m_uid; }
+    std::wstring getUID() const override { return m_uid; }
     void toXmlInternal(std::wostream& out, int indent) const override;
 
     int projectorWidth = -1;  // what the level-scanning builder found

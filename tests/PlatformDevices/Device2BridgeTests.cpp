@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace D2 = Halvane::DeviceFramework2::Device;
 using PlatformTesting::FakeDevice;
@@ -228,4 +232,36 @@ TEST(Device2Bridge, ReportsToTheCallbacks) {
                  D2::Exceptions::CmdResponseParseException);
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(failure, "Unknown power state 42");
+}
+
+// A device released while an asynchronous command runs on it waits for the command, which
+// completes against the live device; commands started by several threads all hold it.
+TEST(Device2Bridge, ADeviceReleasedDuringAnAsyncCommandWaitsForIt) {
+    for (int commands : {1, 4}) {
+        SCOPED_TRACE(commands);
+        FakeDevice::Config config = everything();
+        config.uid = L"Q6M-00:11";
+        auto device = std::make_unique<FakeDevice>(config);
+        auto gate = std::make_shared<PlatformTesting::FakeGate>();
+        device->blockCommandsOn(gate);
+        std::vector<std::shared_future<std::shared_ptr<D2::Cmd>>> futures(static_cast<std::size_t>(commands));
+        std::vector<std::thread> starters;
+        for (int k = 0; k < commands; ++k)
+            starters.emplace_back([&, k] {
+                futures[static_cast<std::size_t>(k)] = device->execAsync(std::make_shared<D2::GetUid>(), {});
+            });
+        for (std::thread& starter : starters)
+            starter.join();
+        ASSERT_TRUE(gate->waitForWaiting(commands));  // every command is inside the device
+        std::atomic<bool> released{false};
+        std::thread releaser([&] {
+            device.reset();
+            released = true;
+        });
+        EXPECT_FALSE(released.load());  // the commands still hold it
+        gate->open();
+        releaser.join();
+        for (auto& future : futures)
+            EXPECT_EQ(std::dynamic_pointer_cast<D2::GetUid>(future.get())->getResult(), "Q6M-00:11");
+    }
 }

@@ -231,10 +231,23 @@ TEST(FakeDevice, HooksSeeTheArgumentsAndLatencyDelaysTheAnswer) {
     the<WarpInterface>(device).saveWarp(6, &mesh, true);
     EXPECT_EQ(seen, &mesh);
 
-    device.script(L"TilingInterface", L"getEnabled").latency(std::chrono::milliseconds(20)).returns(true);
-    const auto start = std::chrono::steady_clock::now();
+    // The latency is waited out before the answer, through the sleep the script was given.
+    std::vector<std::chrono::milliseconds> slept;
+    int answeredBefore = -1;
+    device.script(L"TilingInterface", L"getEnabled")
+        .latency(std::chrono::milliseconds(20))
+        .sleepWith([&](std::chrono::milliseconds d) {
+            slept.push_back(d);
+            answeredBefore = device.log().count(L"TilingInterface", L"getEnabled");
+        })
+        .returns(true);
     EXPECT_TRUE(the<TilingInterface>(device).getEnabled());
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    EXPECT_EQ(slept, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(20)}));
+    EXPECT_GE(answeredBefore, 0);
+    device.script(L"TilingInterface", L"getEnabled").reset();
+    device.script(L"TilingInterface", L"getEnabled").returns(false);
+    EXPECT_FALSE(the<TilingInterface>(device).getEnabled());
+    EXPECT_EQ(slept.size(), 1u);  // no latency after a reset
 }
 
 TEST(FakeDevice, EvaluatesWarpsUnlessANewerJobWasAskedFor) {

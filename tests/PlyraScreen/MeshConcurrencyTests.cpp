@@ -10,7 +10,7 @@
 using namespace PlyraScreen;
 
 // A built mesh is queried from many threads at once: ray casting, both mappings (whose cache
-// is shared and locked), the grid (its own lock, taken before the mapping lock) and normals.
+// is per thread), the grid (its own lock) and normals.
 TEST(MeshConcurrency, QueriesFromManyThreadsAgreeWithOneThread) {
     OBJScreen screen;
     std::istringstream text(MeshTest::objGrid(16, 16));
@@ -71,4 +71,57 @@ TEST(MeshConcurrency, MeshScreensComeAndGoOnManyThreads) {
         thread.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(MeshScreen::sceneUsers(), before);
+}
+
+// Eight threads map the same UVs (on the mesh, beyond it with and without extrapolation,
+// repeated so that each thread's cache answers most of them) and get exactly what one thread
+// got; the caches are the threads' own, and a rebuild of the mesh empties all of them.
+TEST(MeshConcurrency, MappingFromEightThreadsAnswersLikeOneThread) {
+    MeshTest::TriangleMesh mesh(MeshTest::planeGrid(12, 12));
+    struct Answer {
+        bool found = false;
+        Point3D point;
+    };
+    std::vector<std::pair<Point2D, bool>> queries;
+    for (int i = 0; i < 60; ++i)
+        queries.push_back({{(i % 15) / 10.0 - 0.2, (i / 15 + 0.5) / 4.0}, i % 3 != 0});
+    std::vector<Answer> serial;
+    for (const auto& [uv, extrapolate] : queries) {
+        Answer a;
+        a.point = Point3D(7, 7, 7);
+        a.found = mesh.mapInto3D(uv, a.point, extrapolate);
+        serial.push_back(a);
+    }
+    ASSERT_TRUE(mesh.checkMapInto3DCache(queries.back().first).has_value());
+
+    std::atomic<int> wrong{0};
+    std::atomic<int> sharedEntries{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            if (mesh.checkMapInto3DCache(queries.back().first))
+                ++sharedEntries;
+            for (int round = 0; round < 50; ++round)
+                for (std::size_t k = 0; k < queries.size(); ++k) {
+                    // Each thread walks the queries from its own start, twice per query.
+                    const std::size_t i = (k + static_cast<std::size_t>(t) * 7) % queries.size();
+                    for (int repeat = 0; repeat < 2; ++repeat) {
+                        Point3D point(7, 7, 7);
+                        const bool found = mesh.mapInto3D(queries[i].first, point, queries[i].second);
+                        // Beyond the mesh without extrapolation the point is whatever the
+                        // thread's cache or the caller had; only the answer is compared.
+                        if (found != serial[i].found || (found && point != serial[i].point))
+                            ++wrong;
+                    }
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(sharedEntries.load(), 0);
+
+    mesh.rebuildScene();
+    EXPECT_FALSE(mesh.checkMapInto3DCache(queries.back().first).has_value());
+    Point3D point;
+    EXPECT_EQ(mesh.mapInto3D(queries[1].first, point, queries[1].second), serial[1].found);
 }

@@ -82,15 +82,13 @@ TEST(ObjParser, ReadsFloatsWithItsOwnRules) {
 }
 
 TEST(ObjParser, HugeExponentsAreSaturatedNotMultipliedOut) {
-    const auto start = std::chrono::steady_clock::now();
+    // An unbounded loop over the exponent would run into the test's time limit.
     EXPECT_EQ(parseObjFloat("1e2000000000"), std::numeric_limits<float>::infinity());
     EXPECT_EQ(parseObjFloat("1e-99999999999999999999"), 0.0f);
     EXPECT_EQ(parseObjFloat("-7e2147483648"), -std::numeric_limits<float>::infinity());
     // Saturation does not change what a long mantissa and its exponent mean together.
     const std::string longFraction = "0." + std::string(500, '0') + "1e502";
     EXPECT_NEAR(parseObjFloat(longFraction.c_str()), 10.0f, 1e-4f);
-    // A bound on the work, not a speed test: an unbounded loop would take minutes here.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(ObjParser, ReadsTheFourCornerForms) {

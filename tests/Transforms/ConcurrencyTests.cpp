@@ -166,3 +166,116 @@ TEST(Concurrency, CopiesTakenWhileOneThreadEditsAreConsistent) {
     editor.join();
     EXPECT_EQ(inconsistent.load(), 0);
 }
+
+namespace {
+
+// Samples away from the centre, where a turn of a few degrees moves every answer by tens of
+// pixels.
+std::vector<Point2> stressSamples() {
+    std::vector<Point2> samples;
+    for (int k = 0; k < 12; ++k)
+        samples.push_back(Point2(200.0 + 130.0 * k, (k % 2) ? 150.0 : 1050.0));
+    return samples;
+}
+
+bool near(const Point2& a, const Point2& b, double tolerance) {
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
+}
+
+constexpr double kTurn = 5.0;        // degrees per edit
+constexpr int kEdits = 40;           // turns and turns back by the editor
+constexpr int kMinReads = 40;        // rounds over the samples per reader at least
+constexpr double kTolerance = 0.05;  // float drift of repeated turns
+
+// Four readers map the samples while a fifth thread turns the warp back and forth (one
+// atomic edit each) and brings it up to date; every answer must be the warp before or after
+// a turn. Returns the number of answers that were neither.
+template <typename Edit, typename Read>
+int readWhileEditing(const std::vector<Point2>& before, const std::vector<Point2>& after, Edit&& edit, Read&& read) {
+    const std::vector<Point2> samples = stressSamples();
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            for (int round = 0; !done.load() || round < kMinReads; ++round)
+                for (std::size_t i = 0; i < samples.size(); ++i) {
+                    const Point2 answer = read(samples[i]);
+                    if (!near(answer, before[i], kTolerance) && !near(answer, after[i], kTolerance))
+                        ++wrong;
+                }
+        });
+    std::thread editor([&] {
+        for (int k = 0; k < kEdits; ++k)
+            edit(k % 2 == 0 ? kTurn : -kTurn);
+        done = true;
+    });
+    editor.join();
+    for (std::thread& reader : readers)
+        reader.join();
+    return wrong.load();
+}
+
+template <typename Read>
+std::vector<Point2> answers(Read&& read) {
+    std::vector<Point2> out;
+    for (const Point2& p : stressSamples())
+        out.push_back(read(p));
+    return out;
+}
+
+}  // namespace
+
+// A function read by four threads while a fifth edits and re-solves answers the function
+// before or after each edit, never freed or half-made state.
+TEST(Concurrency, FunctionReadWhileAnotherThreadEditsAndResolves) {
+    const RadialBasisFunction base = randomDisplacedRbf(64, W, H, 9, 9, 0.01);
+    RadialBasisFunction turned(base);
+    turned.rotate(kTurn, W / 2.0, H / 2.0);
+    for (bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "mapBackward" : "mapForward");
+        const auto reader = [backward](const RadialBasisFunction& f) {
+            return [&f, backward](const Point2& p) { return backward ? f.mapBackward(p) : f.mapForward(p); };
+        };
+        const std::vector<Point2> before = answers(reader(base));
+        const std::vector<Point2> after = answers(reader(turned));
+        for (std::size_t i = 0; i < before.size(); ++i)
+            ASSERT_FALSE(near(before[i], after[i], 1.0)) << "a turn must move every sample";
+
+        RadialBasisFunction shared(base);
+        const int wrong = readWhileEditing(
+            before, after,
+            [&](double angle) {
+                shared.rotate(angle, W / 2.0, H / 2.0);
+                shared.doThinPlateSpline();
+            },
+            reader(shared));
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The same for a mesh's forward and reverse fields.
+TEST(Concurrency, MeshReadWhileAnotherThreadEdits) {
+    const Mesh base = bumpMesh(9, 9, W, H, 0.3);
+    Mesh turned(base);
+    turned.rotate(float(kTurn), W / 2.0f, H / 2.0f);
+    for (bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "reverse" : "forward");
+        const auto reader = [reverse](const Mesh& m) {
+            return [&m, reverse](const Point2& p) {
+                const VectorField& field = reverse ? m.getReverseMesh() : m.getForwardMesh();
+                const Point2F f = field.map(float(p.x), float(p.y));
+                return Point2(f.x, f.y);
+            };
+        };
+        const std::vector<Point2> before = answers(reader(base));
+        const std::vector<Point2> after = answers(reader(turned));
+        for (std::size_t i = 0; i < before.size(); ++i)
+            ASSERT_FALSE(near(before[i], after[i], 1.0)) << "a turn must move every sample";
+
+        Mesh shared(base);
+        const int wrong = readWhileEditing(
+            before, after, [&](double angle) { shared.rotate(float(angle), W / 2.0f, H / 2.0f); }, reader(shared));
+        EXPECT_EQ(wrong, 0);
+    }
+}

@@ -5,31 +5,40 @@
 #include <tbb/collaborative_call_once.h>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace Halvane::Transforms::detail {
 
 /// A value derived from an owner's points (a solved spline, a reverse-map index), built on
 /// first need for the owner's present change count and then read without a lock.
 ///
-/// Readers compare the published value's stamp with the owner's counter (acquire loads);
-/// only a miss takes the owner's lock, and only long enough to snapshot the inputs. The
-/// build itself runs outside the lock through tbb::collaborative_call_once: one thread
-/// builds, and threads that need the same value meanwhile join its parallel work instead
-/// of blocking (the build runs isolated, so no thread can pick up an outer task that calls
-/// back into this object). The published value and the one before it stay alive until the
-/// next publish, so a reader that has just loaded the pointer cannot lose it.
+/// Thread rule: get() may run on any number of threads while one thread edits the owner.
+/// Every reader holds a share of the value it reads (Ref keeps it alive), so a read during
+/// an edit answers either the old or the new value, never freed memory.
+///
+/// Readers compare the published value's stamp with the owner's counter; only a miss takes
+/// the owner's lock, and only long enough to snapshot the inputs. The build itself runs
+/// outside the lock through tbb::collaborative_call_once: one thread builds, and threads that
+/// need the same value meanwhile join its parallel work instead of blocking (the build runs
+/// isolated, so no thread can pick up an outer task that calls back into this object).
+///
+/// The published slot is read through an atomic pointer. A reader announces itself in a
+/// counter for the few instructions it takes to copy the slot's shared pointer; a slot that
+/// a publish replaced is freed only once that counter has been seen at zero after the
+/// replacement, so no reader can still be copying from it.
 template <typename T>
 class LazyState {
 public:
     /// A value that stays valid while the reference lives.
     struct Ref {
-        const T* value = nullptr;
-        std::shared_ptr<const T> keep;  // set only when the value was not published
-        const T* operator->() const { return value; }
-        const T& operator*() const { return *value; }
+        std::shared_ptr<const T> keep;
+        const T* operator->() const { return keep.get(); }
+        const T& operator*() const { return *keep; }
     };
     /// Called under the owner's lock: snapshots what the build needs and returns the build.
     using Prepare = std::function<std::function<std::shared_ptr<const T>()>()>;
@@ -40,9 +49,14 @@ public:
 
     template <typename PrepareFn>
     Ref get(const PointOwner& owner, PrepareFn&& prepare) const {
-        const Slot* slot = m_fast.load(std::memory_order_acquire);
+        Ref ref;
+        m_readers.fetch_add(1, std::memory_order_seq_cst);
+        const Slot* slot = m_fast.load(std::memory_order_seq_cst);
         if (slot && slot->stamp == owner.stamp())
-            return Ref{slot->value.get(), nullptr};
+            ref.keep = slot->value;
+        m_readers.fetch_sub(1, std::memory_order_release);
+        if (ref.keep)
+            return ref;
         return slowGet(owner, Prepare(std::forward<PrepareFn>(prepare)));
     }
 
@@ -70,10 +84,25 @@ private:
         std::shared_ptr<const T> result;
     };
 
+    // Replaced slots kept before a publish waits for the readers to drain.
+    static constexpr std::size_t kMaxRetired = 8;
+
     void publishLocked(std::uint64_t stamp, std::shared_ptr<const T> value) const {
-        m_previous = std::move(m_current);
-        m_current = std::make_unique<Slot>(Slot{stamp, std::move(value)});
-        m_fast.store(m_current.get(), std::memory_order_release);
+        if (!value)
+            return;
+        auto slot = std::make_unique<Slot>(Slot{stamp, std::move(value)});
+        m_fast.store(slot.get(), std::memory_order_seq_cst);
+        if (m_current)
+            m_retired.push_back(std::move(m_current));
+        m_current = std::move(slot);
+        if (m_retired.size() > kMaxRetired) {
+            // A reader stays in the counter only while it copies a shared pointer.
+            while (m_readers.load(std::memory_order_seq_cst) != 0)
+                std::this_thread::yield();
+        } else if (m_readers.load(std::memory_order_seq_cst) != 0) {
+            return;
+        }
+        m_retired.clear();
     }
 
     Ref slowGet(const PointOwner& owner, const Prepare& prepare) const {
@@ -82,7 +111,7 @@ private:
             std::lock_guard<std::mutex> lock(owner.mutex);
             const std::uint64_t stamp = owner.changes.load(std::memory_order_acquire);
             if (m_current && m_current->stamp == stamp)
-                return Ref{m_current->value.get(), nullptr};
+                return Ref{m_current->value};
             if (!m_pending || m_pending->stamp != stamp) {
                 m_pending = std::make_shared<Pending>();
                 m_pending->stamp = stamp;
@@ -98,15 +127,16 @@ private:
         if (m_pending == pending)
             m_pending.reset();
         if (m_current && m_current->stamp == pending->stamp)
-            return Ref{m_current->value.get(), nullptr};
+            return Ref{m_current->value};
         // The owner changed while this value was built: answer it, kept alive by the reference.
-        return Ref{pending->result.get(), pending->result};
+        return Ref{pending->result};
     }
 
     mutable std::atomic<const Slot*> m_fast{nullptr};
-    mutable std::unique_ptr<Slot> m_current;     // guarded by the owner's lock
-    mutable std::unique_ptr<Slot> m_previous;    // guarded by the owner's lock
-    mutable std::shared_ptr<Pending> m_pending;  // guarded by the owner's lock
+    mutable std::atomic<int> m_readers{0};
+    mutable std::unique_ptr<Slot> m_current;               // guarded by the owner's lock
+    mutable std::vector<std::unique_ptr<Slot>> m_retired;  // guarded by the owner's lock
+    mutable std::shared_ptr<Pending> m_pending;            // guarded by the owner's lock
 };
 
 }  // namespace Halvane::Transforms::detail

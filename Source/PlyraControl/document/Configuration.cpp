@@ -96,8 +96,11 @@ Configuration::Configuration(const DOMNode* node, bool predatesMapperMasks, cons
 }
 
 Configuration::~Configuration() {
+    // Waits for a calculation of another thread before anything goes; the inter-set state may
+    // outlive the configuration in a set's weak reference and must not point back to it.
+    CriticalSectionLock::Scope lock(m_blendLock);
+    m_interSet->detach();
     reset();
-    CriticalSectionLock::Scope lock(m_blendLock);  // waits for a calculation of another thread
     m_screenGeometry.reset();
     m_authorAttributes.clear();
     m_filename.clear();
@@ -126,6 +129,10 @@ void Configuration::addSet(Set* set) {
     std::unique_ptr<Set>& slot = m_sets[set->getUID()];
     if (slot.get() != set)
         slot.reset(set);
+}
+
+void Configuration::addSet(std::unique_ptr<Set> set) {
+    addSet(set.release());
 }
 
 void Configuration::removeSet(const PlyraProjectorUID& uid) {
@@ -489,7 +496,7 @@ void Configuration::reset(const DOMNode* node, bool predatesMapperMasks, const s
     for (const DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
         const std::wstring name = Common::Xml::nodeName(*child);
         if (name == L"Set") {
-            addSet(new Set(child, m_interSet, m_filename));
+            addSet(std::make_unique<Set>(child, m_interSet, m_filename));
         } else if (name == L"AuthorAttributes") {
             m_authorAttributes.clear();
             for (const DOMNode* attribute = child->getFirstChild(); attribute;

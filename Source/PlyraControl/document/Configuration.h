@@ -69,8 +69,10 @@ public:
     std::wstring toXml() const;
 
     /// Files the set under its identifier and attaches the inter-set state; takes ownership.
-    /// A set filed under that identifier already is destroyed.
+    /// A set filed under that identifier already is destroyed; the same object again changes
+    /// nothing.
     void addSet(Set* set);
+    void addSet(std::unique_ptr<Set> set);
     void removeSet(const PlyraProjectorUID& uid);
     Set* getSet(const PlyraProjectorUID& uid) const;
     virtual const SetMap& getSets() const;

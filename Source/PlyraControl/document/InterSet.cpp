@@ -10,29 +10,34 @@ InterSet::InterSet(Configuration* configuration) : m_configuration(configuration
 InterSet::~InterSet() = default;
 
 CriticalSectionLock* InterSet::getBlendLock() const {
-    return m_configuration ? m_configuration->getBlendLock() : nullptr;
+    Configuration* configuration = m_configuration.load(std::memory_order_acquire);
+    return configuration ? configuration->getBlendLock() : nullptr;
 }
 
 BlendMode InterSet::getBlendMode() const {
-    return m_configuration ? m_configuration->getBlendMode() : BlendModeNone;
+    Configuration* configuration = m_configuration.load(std::memory_order_acquire);
+    return configuration ? configuration->getBlendMode() : BlendModeNone;
 }
 
 void InterSet::copyMasksToBlendMasks() {
-    if (!m_configuration)
+    Configuration* configuration = m_configuration.load(std::memory_order_acquire);
+    if (!configuration)
         return;
-    for (const auto& entry : m_configuration->getSets())
+    for (const auto& entry : configuration->getSets())
         entry.second->copyMaskToBlendMask();
 }
 
 void InterSet::copyMasksToMapperMasks() {
-    if (!m_configuration)
+    Configuration* configuration = m_configuration.load(std::memory_order_acquire);
+    if (!configuration)
         return;
-    for (const auto& entry : m_configuration->getSets())
+    for (const auto& entry : configuration->getSets())
         entry.second->copyMaskToMapperMask();
 }
 
 std::wstring InterSet::processPath(const std::wstring& path) const {
-    return m_configuration ? m_configuration->processPath(path) : Configuration::placePath(std::wstring(), path);
+    Configuration* configuration = m_configuration.load(std::memory_order_acquire);
+    return configuration ? configuration->processPath(path) : Configuration::placePath(std::wstring(), path);
 }
 
 }  // namespace PlyraControl

@@ -14,9 +14,13 @@ class Configuration;
 /// The state all sets of one configuration share: the blend lock, the effective blend mode, the
 /// placing of stored paths and the one-time mask conversions of old documents. The
 /// configuration owns it; each set holds a weak reference.
+///
+/// Thread rule: any thread may call it, also one that keeps it alive past its configuration
+/// (through a set's weak reference). The configuration detaches it first thing in its
+/// destructor, under the blend lock; from then on it answers as one without a configuration.
 class PLYRACONTROL_EXPORT InterSet {
 public:
-    /// `configuration` is borrowed and outlives the inter-set state.
+    /// `configuration` is borrowed until detach().
     explicit InterSet(Configuration* configuration);
     ~InterSet();
     InterSet(const InterSet&) = delete;
@@ -36,12 +40,15 @@ public:
     /// Configuration::processPath.
     std::wstring processPath(const std::wstring& path) const;
 
+    /// Forgets the configuration (which is going away).
+    void detach() { m_configuration.store(nullptr, std::memory_order_release); }
+
     /// Stores the value unchanged; the configuration checks the range.
     void setUserStackHeightOverride(int value) { m_userStackHeightOverride = value; }
     int getUserStackHeightOverride() const { return m_userStackHeightOverride; }
 
 private:
-    Configuration* const m_configuration;
+    std::atomic<Configuration*> m_configuration;
     std::atomic<int> m_userStackHeightOverride{-1};  // read by blend threads
 };
 

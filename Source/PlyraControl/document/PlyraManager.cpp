@@ -164,11 +164,11 @@ std::unique_ptr<PlyraManager> PlyraManager::load(const std::wstring& path, unsig
         const std::wstring name = Common::Xml::nodeName(*child);
         if (name == L"Projector") {
             if (!(flags & SkipProjectors))
-                document->addProjector(new PlyraProjector(child));
+                document->addProjector(std::make_unique<PlyraProjector>(child));
         } else if (name == L"Configuration") {
             document->loadConfiguration(child, predatesMapperMasks);
         } else if (name == L"WarpBackgroundImage") {
-            document->addWarpBackgroundImage(new WarpBackgroundImage(child));
+            document->addWarpBackgroundImage(std::make_unique<WarpBackgroundImage>(child));
         }
     }
     layoutCopies.commit();
@@ -243,6 +243,10 @@ void PlyraManager::addProjector(PlyraProjector* projector) {
     m_projectors.emplace_back(projector);
 }
 
+void PlyraManager::addProjector(std::unique_ptr<PlyraProjector> projector) {
+    addProjector(projector.release());
+}
+
 PlyraProjector* PlyraManager::newProjector(Device* device) {
     m_projectors.push_back(std::make_unique<PlyraProjector>(device, &DeviceManager::getInstance()));
     return m_projectors.back().get();
@@ -295,6 +299,10 @@ int PlyraManager::getNumberOfProjectors() const {
 void PlyraManager::addWarpBackgroundImage(WarpBackgroundImage* image) {
     if (image)
         m_warpBackgroundImages.emplace_back(image);
+}
+
+void PlyraManager::addWarpBackgroundImage(std::unique_ptr<WarpBackgroundImage> image) {
+    addWarpBackgroundImage(image.release());
 }
 
 WarpBackgroundImage* PlyraManager::getWarpBkgndImgByName(const std::wstring& name) const {

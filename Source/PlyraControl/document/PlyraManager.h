@@ -66,6 +66,7 @@ public:
 
     /// Appends (taking ownership) unless this very object is in the list already.
     void addProjector(PlyraProjector* projector);
+    void addProjector(std::unique_ptr<PlyraProjector> projector);
     /// A projector over the device with the process-wide device manager, appended.
     PlyraProjector* newProjector(Device* device);
     /// Destroys the projector when it is in the list; its set stays in the configuration.
@@ -80,6 +81,7 @@ public:
 
     /// Appends, taking ownership.
     void addWarpBackgroundImage(WarpBackgroundImage* image);
+    void addWarpBackgroundImage(std::unique_ptr<WarpBackgroundImage> image);
     WarpBackgroundImage* getWarpBkgndImgByName(const std::wstring& name) const;
     std::vector<WarpBackgroundImage*> getWarpBackgroundImages() const;
 

@@ -337,8 +337,15 @@ PlyraProjector::PlyraProjector(Device* device, IDeviceManager* manager) {
 }
 
 PlyraProjector::~PlyraProjector() {
-    if (m_device)
-        DeviceManager::getInstance().releaseDevice(m_device);
+    // No job may wait on (or run against) a projector that is going away.
+    {
+        std::unique_lock<std::mutex> lock(m_evaluationMutex);
+        m_evaluationClosed = true;
+        m_evaluationRequests = 0;
+        m_evaluationChanged.notify_all();
+        m_evaluationChanged.wait(lock, [this] { return m_evaluationWaiters == 0; });
+    }
+    releaseHold(m_device, m_deviceManager);
     m_blackLevelProxy.reset();
     m_uniformityProxy.reset();
     m_screenMaskProxy.reset();
@@ -373,12 +380,27 @@ void PlyraProjector::setDevice(Device* device, IDeviceManager* manager) {
     Device* held = manager ? manager->getDevice(device->getUID()) : nullptr;
     Device* bound = held ? held : device;
     Device* previous = m_device;
+    IDeviceManager* previousManager = m_deviceManager;
     m_device = bound;
+    m_deviceManager = held ? manager : nullptr;
     takeIdentityFrom(bound);
-    // Only now, with the new device bound, is the old hold given back: when it was the last
-    // one, the manager may delete the old device.
-    if (previous && manager && (previous != bound || held))
-        manager->releaseDevice(previous);
+    // Only now, with the new device bound, is the old hold given back, to the manager that
+    // gave it: when it was the last one, that manager may delete the old device.
+    releaseHold(previous, previousManager);
+}
+
+void PlyraProjector::releaseHold(Device* device, IDeviceManager* manager) {
+    if (!device || !manager)
+        return;
+    // A temporary manager's devices move to the process-wide one when the opened document is
+    // kept; the hold moved with them.
+    IDeviceManager& processWide = DeviceManager::getInstance();
+    if (manager != &processWide) {
+        const std::vector<Device*> held = manager->getDevices();
+        if (std::find(held.begin(), held.end(), device) == held.end())
+            manager = &processWide;
+    }
+    manager->releaseDevice(device);
 }
 
 void PlyraProjector::setGlobalIntensity(float intensity) {
@@ -518,25 +540,44 @@ void PlyraProjector::beginEvaluateWarp() {
     m_evaluationChanged.notify_all();
 }
 
-void PlyraProjector::evaluateWarp(IForwardMap* warp, WarpSegmentsCallback segments, WarpErrorCallback error, int job,
+void PlyraProjector::cancelEvaluateWarp() {
+    {
+        std::lock_guard<std::mutex> lock(m_evaluationMutex);
+        ++m_evaluationCancels;
+        m_evaluationRequests = 0;
+    }
+    m_evaluationChanged.notify_all();
+}
+
+bool PlyraProjector::evaluateWarp(IForwardMap* warp, WarpSegmentsCallback segments, WarpErrorCallback error, int job,
                                   const std::atomic<int>* currentJob) {
     Instrumentation scope("PlyraProjector::evaluateWarp", true);
     {
         std::unique_lock<std::mutex> lock(m_evaluationMutex);
-        m_evaluationChanged.wait(lock, [this] { return m_evaluationRequests > 0 && !m_evaluationRunning; });
+        ++m_evaluationWaiters;
+        const std::uint64_t cancels = m_evaluationCancels;
+        const auto cancelled = [this, cancels] { return m_evaluationClosed || m_evaluationCancels != cancels; };
+        m_evaluationChanged.wait(
+            lock, [this, &cancelled] { return cancelled() || (m_evaluationRequests > 0 && !m_evaluationRunning); });
+        if (cancelled()) {
+            --m_evaluationWaiters;
+            // Under the lock: a destructor waiting for the last job must not destroy the
+            // condition variable while it is being notified.
+            m_evaluationChanged.notify_all();
+            return false;
+        }
         --m_evaluationRequests;
         m_evaluationRunning = true;
     }
     // However the evaluation ends, it ends for everyone waiting: the jobs waiting for their
-    // turn and the callers waiting for the end.
+    // turn, the callers waiting for the end and a destructor waiting for the jobs.
     bool completed = false;
     const AtScopeEnd ended([this, &completed] {
-        {
-            std::lock_guard<std::mutex> lock(m_evaluationMutex);
-            m_evaluationRunning = false;
-            m_evaluationFinished = m_evaluationFinished || completed;
-        }
-        m_evaluationChanged.notify_all();
+        std::lock_guard<std::mutex> lock(m_evaluationMutex);
+        m_evaluationRunning = false;
+        m_evaluationFinished = m_evaluationFinished || completed;
+        --m_evaluationWaiters;
+        m_evaluationChanged.notify_all();  // under the lock, for the same reason
     });
     if (!m_device || !warp)
         PLYRA_THROW(PlyraException::InvalidArgument, L"");
@@ -544,11 +585,17 @@ void PlyraProjector::evaluateWarp(IForwardMap* warp, WarpSegmentsCallback segmen
     const std::unique_ptr<MeshProxy> mesh = warp->createProxy(std::string(), true, false);
     warpInterface.evaluateWarp(mesh.get(), segments, error, job, currentJob);
     completed = true;
+    return true;
 }
 
 void PlyraProjector::waitFinishedEvaluateWarp() {
     std::unique_lock<std::mutex> lock(m_evaluationMutex);
     m_evaluationChanged.wait(lock, [this] { return m_evaluationRequests == 0 && !m_evaluationRunning; });
+}
+
+int PlyraProjector::evaluateWarpJobs() const {
+    std::lock_guard<std::mutex> lock(m_evaluationMutex);
+    return m_evaluationWaiters;
 }
 
 bool PlyraProjector::isEvaluateWarpFinished() const {

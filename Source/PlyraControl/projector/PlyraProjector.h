@@ -8,6 +8,7 @@
 #include <xercesc/dom/DOMNode.hpp>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,7 +42,8 @@ public:
     /// A projector over a found device: the native resolution of its status interface, then
     /// setDevice(device, manager).
     PlyraProjector(Device* device, IDeviceManager* manager);
-    /// Gives the device's hold back to the process-wide device manager.
+    /// Releases the jobs waiting in evaluateWarp, waits for a running evaluation to end and
+    /// gives the device's hold back to the manager that handed it over.
     virtual ~PlyraProjector();
     PlyraProjector(const PlyraProjector&) = delete;
     PlyraProjector& operator=(const PlyraProjector&) = delete;
@@ -50,8 +52,11 @@ public:
     virtual Device* getDevice() const { return m_device; }
     /// Binds the device the manager holds under the device's identifier (else the given one),
     /// takes identifier and description from it and, when it has a warp interface, the slot
-    /// range. The previous device's hold is given back only after the new one is bound, and
-    /// not at all when it is the same device. A null device raises PlyraException kind 5.
+    /// range. The previous device's hold is given back (to the manager that gave it, or to
+    /// the process-wide one when that adopted the device since) only after the new one is
+    /// bound, and not at all when it is the same device. The manager is remembered and must
+    /// outlive the hold; without a manager nothing is held or given back.
+    /// A null device raises PlyraException kind 5.
     virtual void setDevice(Device* device, IDeviceManager* manager);
     /// The Projector element, lines ended by "\n". Without a bound device the stored device
     /// description is written, so the projector keeps its identity.
@@ -130,7 +135,8 @@ public:
 
     // Warp evaluation on the device. A background job calls evaluateWarp, which waits until
     // the user interface asks with beginEvaluateWarp; evaluations of one projector run one at
-    // a time. Each request is taken by one job.
+    // a time. Each request is taken by one job. Thread rule: these four may be called from any
+    // thread; cancelEvaluateWarp (and the destructor) release every job still waiting.
     using WarpSegmentsCallback = std::function<void(WarpLineSegmentList)>;
     using WarpErrorCallback = std::function<void(std::wstring)>;
 
@@ -139,9 +145,16 @@ public:
     /// Waits for a request and its turn, then has the device evaluate the warp; the device
     /// reports through the callbacks on this thread and gives up as soon as `*currentJob`
     /// differs from `job`. Without a device, a warp interface or a warp: PlyraException kind 5
-    /// (the request is used up). Device failures pass to the caller.
-    void evaluateWarp(IForwardMap* warp, WarpSegmentsCallback segments, WarpErrorCallback error, int job,
+    /// (the request is used up). Device failures pass to the caller. Returns false, having
+    /// evaluated nothing, when the wait was cancelled; true after an evaluation.
+    bool evaluateWarp(IForwardMap* warp, WarpSegmentsCallback segments, WarpErrorCallback error, int job,
                       const std::atomic<int>* currentJob);
+    /// Releases every job waiting in evaluateWarp now (they return false) and drops the
+    /// requests still open; later requests and jobs work as before. A running evaluation goes
+    /// on.
+    void cancelEvaluateWarp();
+    /// The jobs inside evaluateWarp now, waiting or evaluating.
+    int evaluateWarpJobs() const;
     /// Returns when no evaluation runs and no request waits to be taken (a job that has been
     /// asked for but has not started counts as running). Returns at once when there are none,
     /// also when no evaluation ever completed.
@@ -201,6 +214,9 @@ private:
     void sendBlackLevel(const char* operation, const PlyraControl::MemoryLocation& location,
                         const PlyraControl::Set& set, bool usePrepared, bool store);
 
+    /// Gives one hold of `device` back to `manager` (see setDevice); nothing when either is null.
+    static void releaseHold(Device* device, IDeviceManager* manager);
+
     void sendSelectWarp(int slot);
     void sendSelectBlend(int slot);
     void sendSelectMask(int slot);
@@ -209,14 +225,18 @@ private:
 
     std::pair<int, int> m_warpSlotRange{-1, -1};
     // The warp evaluation's state, guarded by m_evaluationMutex.
-    int m_evaluationRequests = 0;       // asked for, not yet taken by a job
-    bool m_evaluationRunning = false;   // a job is evaluating on the device
-    bool m_evaluationFinished = false;  // an evaluation has completed; never cleared
+    int m_evaluationRequests = 0;           // asked for, not yet taken by a job
+    bool m_evaluationRunning = false;       // a job is evaluating on the device
+    bool m_evaluationFinished = false;      // an evaluation has completed; never cleared
+    std::uint64_t m_evaluationCancels = 0;  // counts cancels: a job waits while it stays
+    bool m_evaluationClosed = false;        // the projector is going away: no job waits
+    int m_evaluationWaiters = 0;            // jobs inside evaluateWarp (waiting or running)
     std::condition_variable m_evaluationChanged;
     mutable std::mutex m_evaluationMutex;
     PlyraProjectorUID m_uid;
     std::wstring m_deviceSnippet;
-    Device* m_device = nullptr;  // held through its device manager
+    Device* m_device = nullptr;                 // held through m_deviceManager
+    IDeviceManager* m_deviceManager = nullptr;  // the manager holding m_device; null: not held
     Point<int, 2> m_screenDimensions{0, 0};
     bool m_warpContinuityMode = false;
     int m_orientation = 0;

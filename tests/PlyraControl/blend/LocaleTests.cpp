@@ -12,11 +12,15 @@
 TEST(Locale, NumbersKeepTheirDecimalPoint) {
     PlyraTest::DecimalCommaLocale comma;
     ASSERT_TRUE(comma.active());
+    // A stream that would write 0,5 and 1.920; without it the test would prove nothing.
+    std::locale german;
+    ASSERT_NO_THROW(german = std::locale("de_DE.UTF-8"));
+    std::wostringstream probe;
+    probe.imbue(german);
+    probe << 0.5;
+    ASSERT_EQ(probe.str(), L"0,5");
     std::wostringstream out;
-    try {
-        out.imbue(std::locale("de_DE.UTF-8"));  // a stream that would write 0,5 and 1.920
-    } catch (const std::runtime_error&) {
-    }
+    out.imbue(german);
     Mask mask(nullptr, {1921, 1081}, true, Mask::ProjectorMask);
     mask.toXml(out, 0, L"2.10", true);
     Blend blend(nullptr, {1920, 1080});

@@ -280,6 +280,47 @@ TEST(Configuration, TheBlendLockAndTheSetLocksAreRecursive) {
     EXPECT_FALSE(otherGotIt);
 }
 
+// A calculation of another thread holds the blend lock and reads the sets; the configuration
+// destroyed meanwhile waits for it before anything goes, and the inter-set state a set handed
+// out forgets the configuration instead of pointing into freed memory.
+TEST(Configuration, DestructionWaitsForTheCalculationAndDetachesTheInterSetState) {
+    auto configuration = std::make_unique<Configuration>();
+    configuration->addSet(newSet(L"A", {0, 0}));
+    configuration->addSet(newSet(L"B", {1, 0}));
+    configuration->setBlendMode(BlendModeSpherical);
+    const std::shared_ptr<PlyraControl::InterSet> kept =
+        configuration->getSet(PlyraProjectorUID(L"A"))->getInterSet().lock();
+    ASSERT_TRUE(kept);
+
+    std::atomic<bool> locked{false};
+    std::atomic<bool> destroying{false};
+    std::atomic<int> setsSeenGone{0};
+    Configuration* raw = configuration.get();
+    std::thread calculation([&] {
+        CriticalSectionLock::Scope lock(kept->getBlendLock());
+        locked = true;
+        while (!destroying)
+            std::this_thread::yield();
+        // The destructor runs now on the main thread; the sets stay while the lock is held.
+        for (int i = 0; i < 2000; ++i) {
+            if (raw->getSets().size() != 2 || kept->getBlendMode() != BlendModeSpherical)
+                ++setsSeenGone;
+            std::this_thread::yield();
+        }
+    });
+    while (!locked)
+        std::this_thread::yield();
+    destroying = true;
+    configuration.reset();
+    calculation.join();
+    EXPECT_EQ(setsSeenGone.load(), 0);
+
+    EXPECT_EQ(kept->getBlendLock(), nullptr);
+    EXPECT_EQ(kept->getBlendMode(), BlendModeNone);
+    EXPECT_EQ(kept->processPath(L"masks/a.pgm"), Configuration::placePath(std::wstring(), L"masks/a.pgm"));
+    kept->copyMasksToBlendMasks();  // nothing to do, nothing touched
+}
+
 TEST(Configuration, WritesTheBlendBlockAndReadsItBack) {
     Configuration configuration;
     configuration.setMemoryLocation(MemoryLocation(1, 2, -2, L"Show & <Tell>"));

@@ -219,6 +219,34 @@ TEST(PlyraProjector, BindsTheDeviceTheManagerHoldsAndBalancesTheHolds) {
     }
 }
 
+// A device handed over by a manager of its own (a document opened with a temporary manager)
+// goes back to that manager, on a rebind and at the end, never to the process-wide one.
+TEST(PlyraProjector, GivesTheDeviceBackToTheManagerThatHandedItOver) {
+    PlyraControlTest::fakeProjectorType();
+    FakeDeviceManager global;
+    global.install();
+    FakeDeviceManager temporary;
+    Device* first = temporary.createDevice(storedDevice(L"FakeQ6M-1"), true, L"");
+    Device* second = global.createDevice(storedDevice(L"FakeQ6M-2"), true, L"");
+    ASSERT_TRUE(first && second);
+    {
+        PlyraProjector projector(first, &temporary);
+        EXPECT_EQ(temporary.getHoldCount(first), 2);
+        global.clearEvents();
+        projector.setDevice(second, &global);  // the first hold goes back to the temporary manager
+        EXPECT_EQ(temporary.getHoldCount(first), 1);
+        EXPECT_EQ(global.getHoldCount(second), 2);
+        projector.setDevice(first, &temporary);  // and the second to the global one
+        EXPECT_EQ(global.getHoldCount(second), 1);
+        EXPECT_EQ(temporary.getHoldCount(first), 2);
+        global.clearEvents();
+    }
+    EXPECT_EQ(temporary.getHoldCount(first), 1);  // released where it came from
+    EXPECT_TRUE(global.eventTexts().empty());     // the global manager was not asked at all
+    EXPECT_FALSE(fake(first).isReleased());
+    EXPECT_TRUE(fake(first).log().violations().empty());
+}
+
 TEST(PlyraProjector, WritesABoundDeviceItself) {
     FakeDevice::Config config;
     config.uid = L"Dev-1";

@@ -64,7 +64,7 @@ public:
     Job(PlyraProjector& projector, IForwardMap* warp, Reports& reports, int number, const std::atomic<int>* current)
         : m_thread([&projector, warp, &reports, number, current, this] {
               try {
-                  projector.evaluateWarp(warp, reports.onSegments(), reports.onError(), number, current);
+                  m_evaluated = projector.evaluateWarp(warp, reports.onSegments(), reports.onError(), number, current);
               } catch (...) {
                   m_failure = std::current_exception();
               }
@@ -79,8 +79,12 @@ public:
         return m_failure;
     }
 
+    /// Whether the job evaluated (false: its wait was cancelled); read after finish().
+    bool evaluated() const { return m_evaluated; }
+
 private:
     std::exception_ptr m_failure;
+    bool m_evaluated = false;
     std::thread m_thread;  // last: starts once the failure slot exists
 };
 
@@ -222,4 +226,80 @@ TEST_F(WarpEvaluation, CancellingWaitsForTheRunningEvaluationToGiveUp) {
     EXPECT_EQ(job.finish(), nullptr);
     EXPECT_EQ(reports.segmentReports(), 0u);  // the device gave up on the old job
     EXPECT_TRUE(reports.errors.empty());
+}
+
+// A job that never gets its request is released by a cancel (it evaluates nothing) and the
+// next request is served as usual.
+TEST_F(WarpEvaluation, ACancelReleasesTheWaitingJobs) {
+    device.script(L"WarpInterface", L"evaluateWarp").returns(kFold);
+    Job first(projector, warp(), reports, 1, &current);
+    Job second(projector, warp(), reports, 1, &current);
+    while (projector.evaluateWarpJobs() < 2)
+        std::this_thread::yield();
+    projector.cancelEvaluateWarp();
+    EXPECT_EQ(first.finish(), nullptr);
+    EXPECT_EQ(second.finish(), nullptr);
+    EXPECT_FALSE(first.evaluated());
+    EXPECT_FALSE(second.evaluated());
+    EXPECT_EQ(evaluations(), 0);
+    EXPECT_EQ(projector.evaluateWarpJobs(), 0);
+
+    Job next(projector, warp(), reports, 1, &current);
+    projector.beginEvaluateWarp();
+    EXPECT_EQ(next.finish(), nullptr);
+    EXPECT_TRUE(next.evaluated());
+    EXPECT_EQ(evaluations(), 1);
+}
+
+// A projector destroyed while jobs wait for a request releases them before it goes; a
+// destructor that did not would leave them waiting on freed memory.
+TEST(WarpEvaluationLifetime, TheDestructorReleasesTheWaitingJobs) {
+    for (int jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        FakeDevice device(warpDevice());
+        device.script(L"WarpInterface", L"evaluateWarp").returns(kFold);
+        auto projector = std::make_unique<TestProjector>();
+        projector->setDevice(&device, nullptr);
+        Set set(PlyraProjectorUID(L"P"), {320, 200}, L"Left", {3, 3});
+        std::atomic<int> current{1};
+        Reports reports;
+        std::vector<std::unique_ptr<Job>> waiting;
+        for (int k = 0; k < jobs; ++k)
+            waiting.push_back(std::make_unique<Job>(*projector, set.getForwardMap(), reports, 1, &current));
+        while (projector->evaluateWarpJobs() < jobs)
+            std::this_thread::yield();
+        projector.reset();
+        for (auto& job : waiting) {
+            EXPECT_EQ(job->finish(), nullptr);
+            EXPECT_FALSE(job->evaluated());
+        }
+        EXPECT_EQ(device.log().count(L"WarpInterface", L"evaluateWarp"), 0);
+    }
+}
+
+// The destructor also waits for an evaluation that runs on the device.
+TEST(WarpEvaluationLifetime, TheDestructorWaitsForTheRunningEvaluation) {
+    FakeDevice device(warpDevice());
+    auto gate = std::make_shared<FakeGate>();
+    device.script(L"WarpInterface", L"evaluateWarp").returns(kFold).blockOn(gate);
+    auto projector = std::make_unique<TestProjector>();
+    projector->setDevice(&device, nullptr);
+    Set set(PlyraProjectorUID(L"P"), {320, 200}, L"Left", {3, 3});
+    std::atomic<int> current{1};
+    Reports reports;
+    Job running(*projector, set.getForwardMap(), reports, 1, &current);
+    projector->beginEvaluateWarp();
+    ASSERT_TRUE(gate->waitForWaiting(1));
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        projector.reset();
+        destroyed = true;
+    });
+    // The evaluation is still on the device: the projector must still be there.
+    EXPECT_FALSE(destroyed.load());
+    gate->open();
+    destroyer.join();
+    EXPECT_EQ(running.finish(), nullptr);
+    EXPECT_TRUE(running.evaluated());
+    EXPECT_EQ(reports.segmentReports(), 1u);
 }
