@@ -43,7 +43,7 @@ void FakeLocator::setEventHook(std::function<void(const char*)> hook) {
 
 void FakeLocator::reportAll(BroadcastWorkerObserver* observer, const std::vector<Report>& reports) {
     for (const Report& report : reports) {
-        DeviceTemplate* found = report.prototype->clone();
+        DeviceTemplate* found = report.prototype->clone().release();  // the observer takes it
         Communicator* link = report.communicator ? report.communicator() : nullptr;
         ++m_reportsMade;
         observer->deviceFound(found, link);
@@ -64,7 +64,7 @@ void FakeLocator::detectDevices(std::list<JavaDeviceTemplate*>& found, const std
                                 const std::wstring&) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const Report& report : m_reports)
-        found.push_back(new JavaDeviceTemplate(report.prototype->clone(), DeviceTemplateDetails(), true));
+        found.push_back(new JavaDeviceTemplate(report.prototype->clone().release(), DeviceTemplateDetails(), true));
 }
 
 void FakeLocator::broadcastObserverSearch(BroadcastWorkerObserver* observer, unsigned portFilter) {

@@ -6,6 +6,7 @@
 #include "Testing/FakeDeviceType.h"
 #include "Testing/FakeLocator.h"
 
+#include <memory>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,7 +28,7 @@ public:
     CountingTemplate(const DeviceType& type, std::wstring name);
     CountingTemplate(const CountingTemplate& other);
     ~CountingTemplate() override;
-    DeviceTemplate* clone() const override { return new CountingTemplate(*this); }
+    std::unique_ptr<DeviceTemplate> clone() const override { return std::make_unique<CountingTemplate>(*this); }
     DeviceTemplateDetails getDetails(Communicator* communicator) const override;
     std::wstring getLocationDes() const override { return m_name; }
 
