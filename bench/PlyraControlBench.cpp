@@ -2,8 +2,16 @@
 // from a 1920 × 1200 control-point warp of 30 × 50 points, and lookups through the filled
 // cache beside lookups through the warp itself. Benchmarks of the raster blending: the tile
 // blender on three overlapping regions up to a 1600 × 1600 canvas, and the constraint blender
-// filling a 1921 × 1081 lattice between three thick polylines. Every parallel case runs with one
-// thread and with all threads (argument 1 or 0); their ratio is the parallel efficiency.
+// filling a 1921 × 1081 lattice between three thick polylines. Benchmarks of the mode blenders:
+// a planar wall of three 1920 × 1080 projectors overlapping by 15 % and a spherical wall of three
+// 60 × 40-degree frustums, each initialised, blended up to 1600 × 1600 and sampled at the full
+// resolution of the three projectors. Every parallel case runs with one thread and with all
+// threads (argument 1 or 0); their ratio is the parallel efficiency.
+#include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/channels/ChannelBlender.h"
+#include "PlyraControl/channels/PlanarBlender.h"
+#include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/Set.h"
 #include "PlyraControl/raster/BlendConstraintMap.h"
 #include "PlyraControl/raster/RasterBlender2.h"
 #include "PlyraControl/raster/RasterBlender3.h"
@@ -147,5 +155,75 @@ void constraintBlendThickPolylines(benchmark::State& state) {
     state.counters["points"] = 1921.0 * 1081.0;
 }
 BENCHMARK(constraintBlendThickPolylines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kProjectorWidth = 1920;
+constexpr int kProjectorHeight = 1080;
+
+// Reads every pixel centre of the three images, rows spread over the threads.
+double sampleImages(const std::vector<std::unique_ptr<GrayscaleImage>>& images) {
+    std::vector<double> rowSums(static_cast<std::size_t>(kProjectorHeight) * images.size(), 0.0);
+    Common::parallelFor(0, static_cast<int>(rowSums.size()), [&](int i) {
+        const GrayscaleImage& image = *images[static_cast<std::size_t>(i / kProjectorHeight)];
+        const float y = float(i % kProjectorHeight) + 0.5f;
+        double sum = 0.0;
+        for (int x = 0; x < kProjectorWidth; ++x)
+            sum += image.getLatticeValue(float(x) + 0.5f, y);
+        rowSums[static_cast<std::size_t>(i)] = sum;
+    });
+    double total = 0.0;
+    for (double sum : rowSums)
+        total += sum;
+    return total;
+}
+
+void planarWallOfThree(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    PlyraControl::Configuration configuration;
+    const double cell = 1.0 / (3.0 - 2.0 * 0.15);  // three cells, each overlapping the next by 15 %
+    for (int i = 0; i < 3; ++i) {
+        auto* set = new PlyraControl::Set(PlyraProjectorUID(L"P" + std::to_wstring(i)),
+                                          {kProjectorWidth, kProjectorHeight}, L"P", {3, 3});
+        const double left = i * (1.0 - 0.15) * cell;
+        set->getBlend()->setPlanarBlendPosition({left, 0.0, left + cell, 1.0});
+        configuration.addSet(set);
+    }
+    PlanarBlender blender(&configuration);
+    for (auto _ : state) {
+        blender.initialize();
+        blender.blend(1600, 1600);
+        std::vector<std::unique_ptr<GrayscaleImage>> images;
+        for (int i = 0; i < 3; ++i)
+            images.push_back(blender.getImageAdapter(i, kProjectorWidth, kProjectorHeight));
+        benchmark::DoNotOptimize(sampleImages(images));
+        state.counters["canvas"] = double(blender.getHorizResolution()) * blender.getVertResolution();
+    }
+}
+BENCHMARK(planarWallOfThree)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void sphericalWallOfThree(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    PlyraControl::Configuration configuration;
+    for (int i = 0; i < 3; ++i) {
+        auto* set = new PlyraControl::Set(PlyraProjectorUID(L"S" + std::to_wstring(i)),
+                                          {kProjectorWidth, kProjectorHeight}, L"S", {3, 3});
+        // 60 x 40 degrees each, 10 degrees of overlap between neighbours.
+        set->getBlend()->setSphericalBlendExtents(Frustum({0, 0, 0}, {(i - 1) * 50.0 * kDegree, 0, 0}, -30 * kDegree,
+                                                          30 * kDegree, 20 * kDegree, -20 * kDegree, kProjectorWidth,
+                                                          kProjectorHeight));
+        configuration.addSet(set);
+    }
+    ChannelBlender blender(&configuration);
+    for (auto _ : state) {
+        blender.initialize(&configuration);
+        blender.blend(1600, 1600);
+        std::vector<std::unique_ptr<GrayscaleImage>> images;
+        for (int i = 0; i < 3; ++i)
+            images.push_back(blender.getImageAdapter(i, kProjectorWidth, kProjectorHeight));
+        benchmark::DoNotOptimize(sampleImages(images));
+        state.counters["canvas"] = double(blender.getHorizResolution()) * blender.getVertResolution();
+    }
+}
+BENCHMARK(sphericalWallOfThree)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

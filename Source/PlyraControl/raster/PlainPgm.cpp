@@ -26,11 +26,12 @@ long long pgmLevel(double value) {
     return static_cast<long long>(value);
 }
 
-bool writePlainPgm(const std::string& path, int columns, int rows, const std::vector<long long>& levels) {
+bool writePlainPgm(const std::string& path, int columns, int rows, const std::vector<long long>& levels, int maxValue) {
     std::ofstream file(path, std::ios::out | std::ios::trunc);
     if (!file)
         return false;
-    std::string text = "P2\n" + std::to_string(columns) + " " + std::to_string(rows) + "\n65535\n";
+    std::string text =
+        "P2\n" + std::to_string(columns) + " " + std::to_string(rows) + "\n" + std::to_string(maxValue) + "\n";
     std::size_t index = 0;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column, ++index)
