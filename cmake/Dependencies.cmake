@@ -7,6 +7,10 @@ find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(TBB REQUIRED)
 find_package(embree 3 REQUIRED)
 find_package(PNG 1.6 REQUIRED)
+# Packages that ship only pkg-config files.
+find_package(PkgConfig REQUIRED)
+# Lua 5.1 runs the scripts of the scripted projection model.
+pkg_check_modules(lua51 REQUIRED IMPORTED_TARGET GLOBAL lua5.1)
 if(PLYRA_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -17,7 +21,6 @@ if(PLYRA_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
   # Imath's half is the speed reference of the image library's float-to-half conversion.
   # Found through pkg-config: Debian's CMake files for it name Python bindings it does not install.
-  find_package(PkgConfig REQUIRED)
   pkg_check_modules(Imath REQUIRED IMPORTED_TARGET GLOBAL Imath)
   add_library(Imath::Imath ALIAS PkgConfig::Imath)
 endif()
