@@ -4,9 +4,11 @@
 #include "PlyraControl/channels/Viewport.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/Set.h"
+#include "PlyraControl/warp/ForwardMapMesh.h"
 #include "PlyraScreen/CylinderScreen.h"
 #include "PlyraScreen/FlatScreen.h"
 #include "Common/HalvaneException.h"
+#include "Transforms/VectorField.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -35,6 +37,38 @@ Set* addSet(Configuration& configuration, const std::wstring& uid, const Viewpor
     configuration.addSet(set);
     return set;
 }
+
+// A warp that moves every position by `shift` pixels along x.
+class ShiftedField : public Halvane::Transforms::VectorField {
+public:
+    explicit ShiftedField(float shift) : m_shift(shift) {}
+    float mapX(float x, float) const override { return x + m_shift; }
+    float mapY(float, float y) const override { return y; }
+
+private:
+    float m_shift;
+};
+
+class ShiftedWarp : public ForwardMapMesh {
+public:
+    ShiftedWarp(float shift, Point<int, 2> resolution) : ForwardMapMesh(3, 3, resolution), m_field(shift) {}
+    std::unique_ptr<ForwardMap> clone() const override { return std::make_unique<ShiftedWarp>(*this); }
+    const Halvane::Transforms::VectorField& getForwardMap() const override { return m_field; }
+    Halvane::Transforms::VectorField& getForwardMap() override { return m_field; }
+
+private:
+    ShiftedField m_field;
+};
+
+class ShiftedSet : public Set {
+public:
+    ShiftedSet(const std::wstring& uid, float shift)
+        : Set(PlyraProjectorUID(uid), {1920, 1200}, L"Set " + uid, {3, 3}), m_warp(shift, {1920, 1200}) {}
+    ForwardMap* getForwardMap() const override { return const_cast<ShiftedWarp*>(&m_warp); }
+
+private:
+    ShiftedWarp m_warp;
+};
 
 std::wstring messageOf(const std::function<void()>& action) {
     try {
@@ -101,6 +135,35 @@ TEST(BasicPoseBlender, CoversWhatTheProjectorLights) {
     EXPECT_FALSE(blender.isInRegion(0.05, 0.5, 0));
     EXPECT_FALSE(blender.isInRegion(0.5, 0.02, 0));
     EXPECT_NE(blender.getPoseMap(0), nullptr);
+}
+
+TEST(BasicPoseBlender, WarpedPositionsMayFallAHundredThousandthOfAPixelShort) {
+    struct Case {
+        float shift;
+        bool covered;
+    };
+    // The screen point that the picture's left edge (x = 0) lights, moved by the warp.
+    for (const Case c : {Case{-0.000005f, true}, Case{-0.00002f, false}, Case{0.0f, true}}) {
+        SCOPED_TRACE(c.shift);
+        Configuration configuration;
+        configuration.setScreenGeometryInterface(std::make_shared<FlatScreen>(10.0, 8.0));
+        auto* set = new ShiftedSet(L"A", c.shift);
+        set->getBlend()->setPoseBlendProjectionModel(std::make_shared<PlanarProjectionModel>(frontViewport()));
+        configuration.addSet(set);
+        BasicPoseBlender blender(&configuration);
+        const double leftU = (5 - 5 * std::tan(30 * kDegree)) / 10;
+        EXPECT_EQ(blender.isInRegion(leftU + 1e-9, 0.5, 0), c.covered);
+    }
+    // A warp that moves the right edge onto the picture's width leaves it out.
+    Configuration configuration;
+    configuration.setScreenGeometryInterface(std::make_shared<FlatScreen>(10.0, 8.0));
+    auto* set = new ShiftedSet(L"A", 1.0f);
+    set->getBlend()->setPoseBlendProjectionModel(std::make_shared<PlanarProjectionModel>(frontViewport()));
+    configuration.addSet(set);
+    BasicPoseBlender blender(&configuration);
+    const double rightU = (5 + 5 * std::tan(30 * kDegree)) / 10;
+    EXPECT_FALSE(blender.isInRegion(rightU - 1e-4, 0.5, 0));
+    EXPECT_TRUE(blender.isInRegion(0.5, 0.5, 0));
 }
 
 TEST(BasicPoseBlender, OcclusionsCountUnlessTheConfigurationIgnoresThem) {
