@@ -280,6 +280,42 @@ TEST(CustomPlanarScreenToChannelMap, ResamplingNeedsAParameterisedScreen) {
     EXPECT_THROW(CustomPlanarScreenToChannelMap(old, params, nullptr), HalvaneException);
 }
 
+namespace {
+
+// Opens the edge clean-up to the test.
+class CleanableMap : public CustomPlanarScreenToChannelMap {
+public:
+    using CustomPlanarScreenToChannelMap::cleanUpEdges;
+    using CustomPlanarScreenToChannelMap::CustomPlanarScreenToChannelMap;
+};
+
+}  // namespace
+
+TEST(CustomPlanarScreenToChannelMap, EdgeCleanUpMovesInvalidSamplesOntoTheBorder) {
+    // The old layout shows u = x / 100 on channel x 0..55 only.
+    Samples oldSamples{{{0, 0}, {0, 0}}, {{55, 0}, {0.55, 0}}, {{0, 50}, {0, 1}}, {{55, 50}, {0.55, 1}}};
+    const CustomPlanarScreenToChannelMap old(oldSamples, {2, 2}, nullptr);
+    // Three columns at x = 0, 40, 100; the right column found no UV.
+    Samples samples;
+    for (double y : {10.0, 40.0})
+        for (double x : {0.0, 40.0, 100.0})
+            samples.push_back({{x, y}, x > 50 ? kInvalidUV : Point<double, 2>{x / 100, y / 50}});
+    CleanableMap map(samples, {3, 2}, nullptr);
+    CustomPlanarScreenToChannelMap::ResampleParams params;
+    map.cleanUpEdges(3, 2, old, params, nullptr);
+    for (std::size_t i : {2u, 5u}) {
+        SCOPED_TRACE(i);
+        const auto& moved = map.getSamples()[i];
+        EXPECT_NEAR(moved.first.x, 55, 0.05);
+        EXPECT_EQ(moved.first.y, samples[i].first.y);
+        EXPECT_NEAR(moved.second.x, 0.55, 0.001);
+        EXPECT_NEAR(moved.second.y, samples[i].first.y / 50, 1e-6);
+    }
+    // Valid samples stay.
+    for (std::size_t i : {0u, 1u, 3u, 4u})
+        EXPECT_EQ(map.getSamples()[i], samples[i]);
+}
+
 TEST(CustomPlanarScreenToChannelMapStress, ManyThreadsLookUpAtOnce) {
     const CustomPlanarScreenToChannelMap map(linearGrid(9, 5), {9, 5}, wall());
     std::atomic<int> wrong{0};
