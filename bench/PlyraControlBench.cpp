@@ -5,11 +5,16 @@
 // filling a 1921 × 1081 lattice between three thick polylines. Benchmarks of the mode blenders:
 // a planar wall of three 1920 × 1080 projectors overlapping by 15 % and a spherical wall of three
 // 60 × 40-degree frustums, each initialised, blended up to 1600 × 1600 and sampled at the full
-// resolution of the three projectors. Every parallel case runs with one thread and with all
-// threads (argument 1 or 0); their ratio is the parallel efficiency.
+// resolution of the three projectors; the pose mode on a cylinder and the custom planar mode on
+// quad layouts. Every parallel case runs with one thread and with all threads (argument 1 or 0);
+// their ratio is the parallel efficiency.
 #include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/channels/BasicPoseBlender.h"
 #include "PlyraControl/channels/ChannelBlender.h"
+#include "PlyraControl/channels/CustomPlanarBlender.h"
+#include "PlyraControl/channels/CustomPlanarScreenToChannelMap.h"
 #include "PlyraControl/channels/PlanarBlender.h"
+#include "PlyraControl/channels/ProjectionModel.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/raster/BlendConstraintMap.h"
@@ -18,6 +23,7 @@
 #include "PlyraControl/warp/CachedVectorField.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
 #include "Common/ParallelFor.h"
+#include "PlyraScreen/CylinderScreen.h"
 #include "Transforms/RadialBasisFunction.h"
 
 #include "BenchThreads.h"
@@ -227,3 +233,70 @@ void sphericalWallOfThree(benchmark::State& state) {
 BENCHMARK(sphericalWallOfThree)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// Three projectors side by side inside a 180-degree cylinder, blended in pose mode with the
+// occlusion test on; each iteration blends and reads one projector's image on a 192 x 120 grid
+// whose outer columns miss the screen, so the extrapolation limit decides their cost.
+void poseBlendCylinder(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    constexpr double kDegree = 0.017453292519943295;
+    PlyraControl::Configuration configuration;
+    configuration.setScreenGeometryInterface(std::make_shared<PlyraScreen::CylinderScreen>(
+        Point<double, 3>{0, 0, 0}, 3.0, -90 * kDegree, 90 * kDegree, 2.0));
+    configuration.setProjectorCentricBlendExtrapolationLimit(static_cast<int>(state.range(1)));
+    for (int p = 0; p < 3; ++p) {
+        auto* set = new PlyraControl::Set(PlyraProjectorUID(std::wstring(1, static_cast<wchar_t>(L'A' + p))),
+                                          {kWidth, kHeight}, L"Projector", {3, 3});
+        const Viewport pose({0, -0.5, 0}, {(p - 1) * 55 * kDegree, 0, 0}, -32 * kDegree, 32 * kDegree, 20 * kDegree,
+                            -20 * kDegree, kWidth, kHeight);
+        set->getBlend()->setPoseBlendProjectionModel(std::make_shared<PlanarProjectionModel>(pose));
+        configuration.addSet(set);
+    }
+    for (auto _ : state) {
+        BasicPoseBlender blender(&configuration);
+        blender.blend(400, 400);
+        std::unique_ptr<GrayscaleImage> image(blender.getImageAdapter(0, kWidth, kHeight));
+        double sum = 0.0;
+        for (int y = 0; y < kHeight; y += 10)
+            for (int x = 0; x < kWidth; x += 10)
+                sum += image->getLatticeValue(static_cast<float>(x), static_cast<float>(y));
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(poseBlendCylinder)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 20})
+    ->Args({0, 20})
+    ->ArgNames({"threads", "limit"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Three projectors whose 64 x 36-quad layouts overlap by a fifth of their width on the screen;
+// each iteration blends and reads one projector's image on a 192 x 120 grid.
+void customPlanarBlend(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    PlyraControl::Configuration configuration;
+    for (int p = 0; p < 3; ++p) {
+        CustomPlanarScreenToChannelMap::Samples samples;
+        for (int r = 0; r <= 36; ++r)
+            for (int c = 0; c <= 64; ++c)
+                samples.push_back({{c * kWidth / 64.0, r * kHeight / 36.0}, {(p * 0.8 + c / 64.0) / 2.6, r / 36.0}});
+        auto* set = new PlyraControl::Set(PlyraProjectorUID(std::wstring(1, static_cast<wchar_t>(L'A' + p))),
+                                          {kWidth, kHeight}, L"Projector", {3, 3});
+        set->getBlend()->setCustomPlanarScreenToChannelMap(
+            std::make_shared<CustomPlanarScreenToChannelMap>(samples, Point<int, 2>{65, 37}, nullptr));
+        configuration.addSet(set);
+    }
+    for (auto _ : state) {
+        CustomPlanarBlender blender(&configuration);
+        blender.blend(400, 400);
+        std::unique_ptr<GrayscaleImage> image(blender.getImageAdapter(1, kWidth, kHeight));
+        double sum = 0.0;
+        for (int y = 0; y < kHeight; y += 10)
+            for (int x = 0; x < kWidth; x += 10)
+                sum += image->getLatticeValue(static_cast<float>(x), static_cast<float>(y));
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(customPlanarBlend)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();

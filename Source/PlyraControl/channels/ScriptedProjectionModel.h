@@ -1,0 +1,54 @@
+#pragma once
+
+#include "PlyraControl/Export.h"
+#include "PlyraControl/channels/ProjectionModel.h"
+#include "PlyraControl/channels/ProjectionModelScriptRunner.h"
+#include "PlyraControl/channels/Viewport.h"
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+/// A projection model whose lens law is a Lua script: "channelToDegrees"(u, v) gives the
+/// horizontal and vertical viewing angles in degrees of a picture position in fractions
+/// (u right, v down), so that the local direction is (tan h, 1, tan w); "degreesToChannel"
+/// is its inverse. The pose comes from the viewport.
+/// Thread rule: the mappings may run on many threads at once; each call borrows a runner of
+/// its own from a pool guarded by one lock (the pool grows to the most calls in progress at
+/// one time). Assignment must not run while the model is in use.
+class PLYRACONTROL_EXPORT ScriptedProjectionModel : public ProjectionModel {
+public:
+    /// Loads one runner at once: a script that does not load or run raises HalvaneException
+    /// with Lua's message. The file name is only kept.
+    ScriptedProjectionModel(Viewport viewport, const std::wstring& script, const std::wstring& filename);
+    ScriptedProjectionModel(const ScriptedProjectionModel& other);
+    ScriptedProjectionModel& operator=(const ScriptedProjectionModel& other);
+    ~ScriptedProjectionModel() override;
+
+    /// False when the script does not answer two numbers; a Lua error raises HalvaneException.
+    bool mapChannelToHeading(const Point<double, 2>& channel, Point<double, 3>& heading) override;
+    /// False at or behind the eye plane or when the script does not answer two numbers; no
+    /// range test, so a script that extrapolates gives positions outside the picture.
+    bool mapGlobalToChannel(const Point<double, 3>& point, Point<int, 2>& channel) override;
+    const Viewport& getViewport() const override { return m_viewport; }
+    std::wstring getProjectionMapFilename() const override { return m_projectionMapFilename; }
+    std::wstring getProjectionMapScript() const override { return m_projectionMapScript; }
+
+    /// The number of idle runners in the pool.
+    std::size_t getPooledRunnerCount() const;
+
+private:
+    ProjectionModelScriptRunner* getRunner();
+    void returnRunner(ProjectionModelScriptRunner* runner);
+    void primePool();
+    bool mapChannelToHeading(ProjectionModelScriptRunner& runner, const Point<double, 2>& channel,
+                             Point<double, 3>& heading) const;
+    bool mapGlobalToChannel(ProjectionModelScriptRunner& runner, const Point<double, 3>& point,
+                            Point<int, 2>& channel) const;
+
+    Viewport m_viewport;
+    std::wstring m_projectionMapFilename;
+    std::wstring m_projectionMapScript;
+    mutable std::mutex m_runnerLock;
+    std::vector<std::unique_ptr<ProjectionModelScriptRunner>> m_runners;
+};
