@@ -83,6 +83,9 @@ LINK_GRAPH = {
     "MultiDevice": set(),
     "PhantomProjector": set(),
 }
+# The deliverables a stand-in may build on: the blend-image tools of the device stand-ins sit
+# on the image library.
+STAND_IN_MAY_LINK = {"OmbrinImage"}
 # Test doubles: only test programs (and other doubles) may link them.
 TEST_DOUBLES = {"PlatformTesting", "TransformsTesting"}
 
@@ -206,7 +209,8 @@ class Checker:
                     allowed = LINK_GRAPH[t.name] | stand_ins | {"FrameworkCommon"}
                     if link not in allowed:
                         self.errors.append(f"{t.name}: links {link}, which the architecture does not let it link")
-                elif t.name in stand_ins | {"FrameworkCommon"} and link not in stand_ins | {"FrameworkCommon"}:
+                elif (t.name in stand_ins | {"FrameworkCommon"} and link not in stand_ins | {"FrameworkCommon"}
+                      and not (t.name in stand_ins and link in STAND_IN_MAY_LINK)):
                     self.errors.append(f"{t.name}: a stand-in for an outside library links the deliverable {link}")
 
     def rel(self, path):
