@@ -8,8 +8,9 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   liblog4cxx-dev libxerces-c-dev libtbb-dev libembree-dev libssl-dev libpng-dev
-  qtbase5-dev libimath-dev libavahi-compat-libdnssd-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev
+  libjsoncpp-dev zlib1g-dev qtbase5-dev libimath-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libavahi-compat-libdnssd-dev
+  libqt5websockets5-dev openssl avahi-daemon avahi-utils
   python3 clang-format-14 locales xvfb xauth
 )
 

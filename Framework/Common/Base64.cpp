@@ -5,7 +5,7 @@
 namespace Common {
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr const char* kAlphabet = kBase64Alphabet;
 
 int sextet(char c) {
     if (c >= 'A' && c <= 'Z')

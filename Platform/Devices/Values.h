@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Devices/Export.h"
+#include "Devices/PointOfView.h"
 #include <list>
 #include <map>
 #include <string>

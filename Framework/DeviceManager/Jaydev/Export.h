@@ -1,0 +1,3 @@
+#pragma once
+
+#define JAYDEV_EXPORT __attribute__((visibility("default")))

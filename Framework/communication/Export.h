@@ -1,0 +1,3 @@
+#pragma once
+
+#define DEVICELINK_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define DEVICEFINDER_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define PROTOCOLHUB_EXPORT __attribute__((visibility("default")))

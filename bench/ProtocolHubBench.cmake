@@ -1,0 +1,1 @@
+target_link_libraries(ProtocolHubBench PRIVATE PkgConfig::jsoncpp TBB::tbb)
