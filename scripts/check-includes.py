@@ -84,10 +84,11 @@ LINK_GRAPH = {
     "PhantomProjector": set(),
 }
 # The deliverables a stand-in may build on: the blend-image tools of the device stand-ins sit
-# on the image library.
-STAND_IN_MAY_LINK = {"OmbrinImage"}
+# on the image library, the routed communicator on the service client.
+STAND_IN_MAY_LINK = {"PlatformDevicesImageTools": {"OmbrinImage"},
+                     "PlatformCommunicatorRouted": {"DeviceLink", "ProtocolHub"}}
 # Test doubles: only test programs (and other doubles) may link them.
-TEST_DOUBLES = {"PlatformTesting", "TransformsTesting"}
+TEST_DOUBLES = {"PlatformTesting", "PlatformTestingRouted", "TransformsTesting"}
 
 
 class Target:
@@ -210,7 +211,7 @@ class Checker:
                     if link not in allowed:
                         self.errors.append(f"{t.name}: links {link}, which the architecture does not let it link")
                 elif (t.name in stand_ins | {"FrameworkCommon"} and link not in stand_ins | {"FrameworkCommon"}
-                      and not (t.name in stand_ins and link in STAND_IN_MAY_LINK)):
+                      and link not in STAND_IN_MAY_LINK.get(t.name, set())):
                     self.errors.append(f"{t.name}: a stand-in for an outside library links the deliverable {link}")
 
     def rel(self, path):
