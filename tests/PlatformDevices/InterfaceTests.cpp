@@ -1,9 +1,12 @@
+#include "Devices/ContentLayoutCommands.h"
 #include "Devices/ControlInterfaces.h"
 #include "Devices/FeatureInterfaces.h"
 #include "Devices/GeometryInterfaces.h"
 #include "Devices/PatternInterfaces.h"
 #include "Devices/Values.h"
 #include "Testing/FakeDevice.h"
+#include "Device/BaseDevice.h"
+#include "Device/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -150,4 +153,20 @@ TEST(DeviceRecords, MenuItemsReadWholeNumbersAndRecordsKeepWhatTheirSettersGet) 
     EXPECT_EQ(lamp.strikes, 40);
     EXPECT_EQ(lamp.installTime, L"2024-01-01");
     EXPECT_EQ(lamp.type, L"X");
+}
+
+TEST(DeviceInterfaces, PointOfViewCommandsCarryTheRecordAndABareDeviceRefusesThem) {
+    namespace L = Halvane::DeviceFramework2::ContentLayoutCommands;
+    namespace D2 = Halvane::DeviceFramework2::Device;
+    PointOfView view;
+    view.yaw = 12.5;
+    view.bottom = -3;
+    const L::SetPointOfView set(view);
+    EXPECT_DOUBLE_EQ(set.getValue().yaw, 12.5);
+    EXPECT_DOUBLE_EQ(set.getValue().bottom, -3);
+    L::GetPointOfView get;
+    EXPECT_FALSE(get.hasResult());
+    D2::BaseDevice bare;
+    EXPECT_THROW(D2::execSync(bare, L::GetPointOfView()), D2::Exceptions::CommandNotSupportedException);
+    EXPECT_THROW(D2::execSync(bare, set), D2::Exceptions::CommandNotSupportedException);
 }
