@@ -2,6 +2,7 @@
 #include "Devices/ControlInterfaces.h"
 #include "Devices/FeatureInterfaces.h"
 #include "Devices/GeometryInterfaces.h"
+#include "Devices/Observers.h"
 #include "Devices/PatternInterfaces.h"
 #include "Devices/Values.h"
 #include "Testing/FakeDevice.h"
@@ -169,4 +170,27 @@ TEST(DeviceInterfaces, PointOfViewCommandsCarryTheRecordAndABareDeviceRefusesThe
     D2::BaseDevice bare;
     EXPECT_THROW(D2::execSync(bare, L::GetPointOfView()), D2::Exceptions::CommandNotSupportedException);
     EXPECT_THROW(D2::execSync(bare, set), D2::Exceptions::CommandNotSupportedException);
+}
+
+TEST(DeviceObservers, AnObserverHearsOnlyWhatItOverridesThroughTheBaseOperations) {
+    struct PowerOnly : ControlObserver {
+        std::vector<unsigned> powers;
+        void powerChanged(unsigned value) override { powers.push_back(value); }
+    } observer;
+    ControlObserver& base = observer;
+    base.autoSetupEnabledChanged(true);
+    base.powerChanged(10);
+    base.inputListChanged({{1, L"HDMI"}});
+    base.powerChanged(1);
+    EXPECT_EQ(observer.powers, (std::vector<unsigned>{10, 1}));
+
+    // Observers register on an interface without being owned by it.
+    FakeDevice device(FakeDevice::Config().with({FakeInterface::Control}));
+    BaseInterface* control = device.getInterface(ControlInterface::interfaceTypeName);
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->hasObservers());
+    control->registerObserver(&observer);
+    EXPECT_TRUE(control->hasObservers());
+    control->deregisterObserver(&observer);
+    EXPECT_FALSE(control->hasObservers());
 }
