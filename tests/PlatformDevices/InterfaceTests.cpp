@@ -2,6 +2,7 @@
 #include "Devices/ControlInterfaces.h"
 #include "Devices/FeatureInterfaces.h"
 #include "Devices/GeometryInterfaces.h"
+#include "Devices/LampLensInterfaces.h"
 #include "Devices/Observers.h"
 #include "Devices/PatternInterfaces.h"
 #include "Devices/Values.h"
@@ -67,6 +68,9 @@ TEST(DeviceInterfaces, EachTypeNameIsItsClassName) {
         {NetworkInterface::interfaceTypeName, L"NetworkInterface"},
         {FirmwareInterface::interfaceTypeName, L"FirmwareInterface"},
         {InterrogatorInterface::interfaceTypeName, L"InterrogatorInterface"},
+        {LensInterface::interfaceTypeName, L"LensInterface"},
+        {LampInterface::interfaceTypeName, L"LampInterface"},
+        {LampLOCInterface::interfaceTypeName, L"LampLOCInterface"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.name, c.expected);
