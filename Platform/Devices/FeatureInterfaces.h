@@ -201,18 +201,18 @@ public:
     ~RelativeLensInterface() override;
     const std::wstring& getInterfaceType() const override;
 
-    virtual void startFocus(int direction) = 0;
-    virtual void stopFocus() = 0;
-    virtual void stepFocus(int direction) = 0;
-    virtual void startZoom(int direction) = 0;
-    virtual void stopZoom() = 0;
-    virtual void stepZoom(int direction) = 0;
-    virtual void startHorizontalOffset(int direction) = 0;
-    virtual void stopHorizontalOffset() = 0;
-    virtual void stepHorizontalOffset(int direction) = 0;
-    virtual void startVerticalOffset(int direction) = 0;
-    virtual void stopVerticalOffset() = 0;
-    virtual void stepVerticalOffset(int direction) = 0;
+    virtual void startFocusMove(bool forward) = 0;
+    virtual void stopFocusMove() = 0;
+    virtual void stepFocusMove(int steps) = 0;
+    virtual void startZoomMove(bool forward) = 0;
+    virtual void stopZoomMove() = 0;
+    virtual void stepZoomMove(int steps) = 0;
+    virtual void startHorizontalOffsetMove(bool forward) = 0;
+    virtual void stopHorizontalOffsetMove() = 0;
+    virtual void stepHorizontalOffsetMove(int steps) = 0;
+    virtual void startVerticalOffsetMove(bool forward) = 0;
+    virtual void stopVerticalOffsetMove() = 0;
+    virtual void stepVerticalOffsetMove(int steps) = 0;
 };
 
 /// The device's menus by code, and setting their items.
@@ -223,14 +223,10 @@ public:
     ~MenuInterface() override;
     const std::wstring& getInterfaceType() const override;
 
-    virtual Menu getMenu(const std::wstring& code) = 0;
-    virtual void set(const std::wstring& code, int value) = 0;
-    virtual void set(const std::wstring& code, const std::wstring& value) = 0;
+    virtual Menu getMenu(const std::string& code) = 0;
+    virtual void set(const std::string& code, int value) = 0;
+    virtual void set(const std::string& code, const std::wstring& value) = 0;
     virtual void deregisterNotifications() = 0;
-
-protected:
-    /// The name of the logger the implementation writes to.
-    virtual std::string loggerName() const = 0;
 };
 
 /// The device's own network settings (dotted decimal texts).
