@@ -11,10 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using PlatformTesting::FakeNamedPipeServer;
 
@@ -146,6 +149,36 @@ TEST(JsonStringStreamCommunicator, AnswersRequestsWithIdsAndDrainsTheText) {
     EXPECT_EQ(communicator.takeText(), "");
     EXPECT_EQ(communicator.getText(), both);
     EXPECT_EQ(communicator.toXmlText(), L"");
+}
+
+TEST(JsonStringStreamCommunicator, WritersOnSeveralThreadsLoseNoTextAndNoReply) {
+    JsonStringStreamCommunicator communicator(L"capture");
+    constexpr int kThreads = 4;
+    constexpr int kEach = 200;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i)
+                write(communicator, "{\"id\":" + std::to_string(t * kEach + i) + "}\n" + '\0');
+        });
+    std::string taken;
+    std::thread taker([&] {
+        for (int i = 0; i < 100; ++i)
+            taken += communicator.takeText();
+    });
+    for (auto& writer : writers)
+        writer.join();
+    taker.join();
+    taken += communicator.takeText();
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), '\n'), kThreads * kEach);
+    EXPECT_EQ(communicator.getText().size(), taken.size());
+    int replies = 0;
+    char buffer[64];
+    std::string all;
+    for (int count; (count = communicator.readBytes(buffer, sizeof buffer, 1, 0)) > 0;)
+        all.append(buffer, static_cast<size_t>(count));
+    replies = static_cast<int>(std::count(all.begin(), all.end(), '\0'));
+    EXPECT_EQ(replies, kThreads * kEach);
 }
 
 TEST(JsonStringStreamCommunicator, FindsOnlyTheTopLevelId) {
