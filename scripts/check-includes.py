@@ -88,8 +88,12 @@ LINK_GRAPH = {
     "MultiDevice": set(),
     "PhantomProjector": set(),
 }
+# The deliverables a stand-in may build on: the blend-image tools of the device stand-ins sit
+# on the image library, the routed communicator on the service client.
+STAND_IN_MAY_LINK = {"PlatformDevicesImageTools": {"OmbrinImage"},
+                     "PlatformCommunicatorRouted": {"DeviceLink", "ProtocolHub"}}
 # Test doubles: only test programs (and other doubles) may link them.
-TEST_DOUBLES = {"PlatformTesting", "TransformsTesting"}
+TEST_DOUBLES = {"PlatformTesting", "PlatformTestingRouted", "TransformsTesting"}
 
 
 class Target:
@@ -211,7 +215,8 @@ class Checker:
                     allowed = LINK_GRAPH[t.name] | stand_ins | {"FrameworkCommon"}
                     if link not in allowed:
                         self.errors.append(f"{t.name}: links {link}, which the architecture does not let it link")
-                elif t.name in stand_ins | {"FrameworkCommon"} and link not in stand_ins | {"FrameworkCommon"}:
+                elif (t.name in stand_ins | {"FrameworkCommon"} and link not in stand_ins | {"FrameworkCommon"}
+                      and link not in STAND_IN_MAY_LINK.get(t.name, set())):
                     self.errors.append(f"{t.name}: a stand-in for an outside library links the deliverable {link}")
 
     def generated_form(self, target, text):

@@ -2,7 +2,9 @@
 
 #include "Communicator/CommunicatorTemplate.h"
 #include "Communicator/EthernetCommunicator.h"
+#include "Communicator/NamedPipeCommunicator.h"
 #include "Communicator/OfflineCommunicator.h"
+#include "Communicator/TessalyCommunicator.h"
 #include "Common/HalvaneException.h"
 #include "Common/Numbers.h"
 #include "Common/Utf.h"
@@ -11,6 +13,7 @@
 
 #include <log4cxx/logger.h>
 
+#include <cstdint>
 #include <cwctype>
 #include <optional>
 
@@ -61,6 +64,46 @@ std::unique_ptr<Communicator> buildEthernet(const DOMElement& element) {
     return std::make_unique<EthernetCommunicator>(*host, *port);
 }
 
+std::unique_ptr<Communicator> buildNamedPipe(const DOMElement& element) {
+    const auto name = childText(element, L"namedpipe");
+    if (!name || name->empty())
+        return nullptr;
+    return std::make_unique<NamedPipeCommunicator>(*name);
+}
+
+// A whole decimal number that fits 32 bits, signs allowed.
+std::optional<int32_t> integerAttribute(const DOMElement& element, const wchar_t* name) {
+    const auto text = Common::Xml::attribute(element, name);
+    if (!text)
+        return std::nullopt;
+    const std::wstring value = trimmed(*text);
+    size_t first = !value.empty() && (value[0] == L'-' || value[0] == L'+') ? 1 : 0;
+    if (value.size() <= first || value.size() > first + 10)
+        return std::nullopt;
+    long long number = 0;
+    for (size_t i = first; i < value.size(); ++i) {
+        if (value[i] < L'0' || value[i] > L'9')
+            return std::nullopt;
+        number = number * 10 + (value[i] - L'0');
+    }
+    if (value[0] == L'-')
+        number = -number;
+    if (number < INT32_MIN || number > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int32_t>(number);
+}
+
+std::unique_ptr<Communicator> buildTessaly(const DOMElement& element) {
+    const auto address = Common::Xml::attribute(element, L"address");
+    const auto domain = integerAttribute(element, L"domain");
+    const auto site = integerAttribute(element, L"site");
+    const auto device = integerAttribute(element, L"device");
+    if (!address || address->empty() || !domain || !site || !device)
+        return nullptr;
+    return std::make_unique<TessalyCommunicator>(
+        TessalyConnectionInfo{*address, *domain, TessalyDmxTag{*site, *device}});
+}
+
 }  // namespace
 
 namespace ClientFactory {
@@ -74,6 +117,10 @@ std::unique_ptr<Communicator> buildCommunicator(const DOMNode* connectionElement
         return buildEthernet(element);
     if (type == OfflineCommunicator::typeName)
         return std::make_unique<OfflineCommunicator>(nullptr);
+    if (type == NamedPipeCommunicator::typeName)
+        return buildNamedPipe(element);
+    if (type == TessalyConnectionInfo::type())
+        return buildTessaly(element);
     LOG4CXX_DEBUG(logger, "No communicator for the connection type \"" << Common::wideToUtf8(type) << "\"");
     return nullptr;
 }

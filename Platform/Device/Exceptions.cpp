@@ -1,6 +1,7 @@
 #include "Device/Exceptions.h"
 
 #include "Device/Cmd.h"
+#include "Common/Utf.h"
 
 namespace Halvane::DeviceFramework2::Device::Exceptions {
 
@@ -49,5 +50,22 @@ CmdResultNotAvailableException::~CmdResultNotAvailableException() = default;
 NullPtrException::NullPtrException(std::string text)
     : DeviceException(describe("NullPtrException", std::string(), text), std::string(), text) {}
 NullPtrException::~NullPtrException() = default;
+
+CmdSyncExecuteException::CmdSyncExecuteException(int code, std::string text, std::vector<Failure> failures)
+    : DeviceException(describe("CmdSyncExecuteException", std::string(), text), std::string(), text), m_code(code),
+      m_failures(std::move(failures)) {}
+CmdSyncExecuteException::~CmdSyncExecuteException() = default;
+
+namespace {
+
+std::string wrappedText(const std::wstring& d1Message) {
+    return "A Device1 layer exception caught: [" + Common::wideToUtf8(d1Message) + "]";
+}
+
+}  // namespace
+
+WrappedD1Exception::WrappedD1Exception(const std::wstring& d1Message)
+    : DeviceException(wrappedText(d1Message), std::string(), wrappedText(d1Message)) {}
+WrappedD1Exception::~WrappedD1Exception() = default;
 
 }  // namespace Halvane::DeviceFramework2::Device::Exceptions

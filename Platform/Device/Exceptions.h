@@ -3,6 +3,7 @@
 #include "Device/Export.h"
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Halvane::DeviceFramework2::Device {
 class Cmd;
@@ -83,6 +84,36 @@ class PLATFORMDEVICE_EXPORT NullPtrException : public DeviceException {
 public:
     explicit NullPtrException(std::string text);
     ~NullPtrException() override;
+};
+
+/// Commands run together on several devices failed; keeps the code, the text and each
+/// device's failure in the order given.
+class PLATFORMDEVICE_EXPORT CmdSyncExecuteException : public DeviceException {
+public:
+    struct Failure {
+        int code = 0;
+        bool executionResultAvailable = false;
+        std::string message;
+        std::string projector;
+    };
+
+    CmdSyncExecuteException(int code, std::string text, std::vector<Failure> failures);
+    ~CmdSyncExecuteException() override;
+
+    int code() const noexcept { return m_code; }
+    const std::vector<Failure>& failures() const noexcept { return m_failures; }
+
+private:
+    int m_code;
+    std::vector<Failure> m_failures;
+};
+
+/// A failure of the first device generation passed on through a second-generation command:
+/// "A Device1 layer exception caught: [<message in UTF-8>]".
+class PLATFORMDEVICE_EXPORT WrappedD1Exception : public DeviceException {
+public:
+    explicit WrappedD1Exception(const std::wstring& d1Message);
+    ~WrappedD1Exception() override;
 };
 
 }  // namespace Halvane::DeviceFramework2::Device::Exceptions

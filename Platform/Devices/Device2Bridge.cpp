@@ -18,6 +18,10 @@ using D2::Exceptions::CommandNotAvailableNowException;
 
 namespace {
 
+// The kind name of the communicator that routes through a scene service; the bridge knows it
+// by name so that this library does not depend on the service client.
+const std::wstring kRoutedCommunicatorType = L"QXRProjector";
+
 template <class C>
 std::shared_ptr<C> typed(const std::shared_ptr<Cmd>& cmd) {
     auto command = std::dynamic_pointer_cast<C>(cmd);
@@ -114,7 +118,12 @@ void Device2Bridge::installCmdHandlersForCommonD1InterfaceMethods() {
         if (!communicator)
             throw CommandNotAvailableNowException(D2::cmdTypeName(cmd), "no communicator");
         const std::wstring location = communicator->getLocationDes();
-        cmd.setResult(utf8(location.substr(0, location.find(L':'))));
+        // A routed device is reached through a scene service: its whole location (the URL
+        // with the scene id) is what identifies it.
+        if (communicator->getType() == kRoutedCommunicatorType)
+            cmd.setResult(utf8(location));
+        else
+            cmd.setResult(utf8(location.substr(0, location.find(L':'))));
     });
     bridge<D2::GetModel>([this](D2::GetModel& cmd) { cmd.setResult(utf8(getModel())); });
     bridge<D2::GetFirmware>([this](D2::GetFirmware& cmd) { cmd.setResult(utf8(getVersion())); });

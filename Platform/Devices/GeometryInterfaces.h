@@ -3,6 +3,7 @@
 #include "Devices/Export.h"
 #include "Devices/Values.h"
 #include "DeviceHub/BaseInterface.h"
+#include "Common/Point.h"
 #include <atomic>
 #include <functional>
 #include <string>
@@ -156,4 +157,18 @@ public:
     virtual void setRowNumber(int row) = 0;
     virtual int getColumnNumber() = 0;
     virtual void setColumnNumber(int column) = 0;
+};
+
+/// A preview of warp points drawn over the picture in one colour.
+class PLATFORMDEVICES_EXPORT WarpPreviewInterface : public BaseInterface {
+public:
+    static const std::wstring interfaceTypeName;
+    explicit WarpPreviewInterface(Device* device);
+    ~WarpPreviewInterface() override;
+    const std::wstring& getInterfaceType() const override;
+
+    virtual void showPreview(const std::vector<Point<int, 2>>& points, int red, int green, int blue) = 0;
+    virtual void hidePreview() = 0;
+    virtual void flushPreview() = 0;
+    virtual bool isPreviewDisplayed() const = 0;
 };

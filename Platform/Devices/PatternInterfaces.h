@@ -159,3 +159,77 @@ public:
     virtual void setMode(Mode mode) = 0;
     virtual void flushCommandQueue() = 0;
 };
+
+class image_t;
+
+namespace Halvane::DeviceFramework2::Device {
+class AbstractDevice;
+}
+
+/// Test-pattern images stored on the device in numbered upload slots.
+class PLATFORMDEVICES_EXPORT UploadTestPatternInterface : public BaseInterface {
+public:
+    static const std::wstring interfaceTypeName;
+    explicit UploadTestPatternInterface(Device* device);
+    ~UploadTestPatternInterface() override;
+    const std::wstring& getInterfaceType() const override;
+
+    /// Stores `image` in `slot` under `name`; 0 on success.
+    virtual int uploadTestPattern(const image_t& image, const std::wstring& fileName, const std::wstring& name,
+                                  int slot) = 0;
+    virtual std::vector<TestPatternItem> getAvailableUploadSlots() = 0;
+    virtual void removeUploadedTestPattern(int slot) = 0;
+};
+
+/// A checkerboard of xSize x ySize fields shifted by (xShift, yShift), optionally subliminal
+/// or sine-shaped.
+class PLATFORMDEVICES_EXPORT CheckPatternInterface : public BaseInterface {
+public:
+    static const std::wstring interfaceTypeName;
+    explicit CheckPatternInterface(Device* device);
+    ~CheckPatternInterface() override;
+    const std::wstring& getInterfaceType() const override;
+
+    virtual void displayCheckPattern(int xSize, int ySize, int xShift, int yShift, bool sync, bool subliminal,
+                                     bool sine) = 0;
+    virtual void clearCheckPattern(bool sync) = 0;
+};
+
+/// Shows that the device is busy (e.g. while geometry is stored).
+class PLATFORMDEVICES_EXPORT ProjectorBusyInterface : public BaseInterface {
+public:
+    static const std::wstring interfaceTypeName;
+    explicit ProjectorBusyInterface(Device* device);
+    ~ProjectorBusyInterface() override;
+    const std::wstring& getInterfaceType() const override;
+
+    virtual void showProjectorBusy() = 0;
+    virtual void hideProjectorBusy() = 0;
+};
+
+/// The busy pattern drawn through the device's user test pattern: one box at the centre of
+/// the native resolution (960, 540 when the device has no status interface). The interfaces
+/// are looked up at construction; a device without a user test pattern shows nothing.
+class PLATFORMDEVICES_EXPORT ProjectorBusyPatternGenerator : public ProjectorBusyInterface {
+public:
+    explicit ProjectorBusyPatternGenerator(Halvane::DeviceFramework2::Device::AbstractDevice* device);
+    ~ProjectorBusyPatternGenerator() override;
+
+    /// Computes the points and draws them with drawProjectorBusyPattern.
+    void showProjectorBusy() override;
+    /// clearUserTestPattern(false), then flushUserTestPattern(false).
+    void hideProjectorBusy() override;
+    /// Where the boxes go: the centre of the native resolution.
+    std::vector<Point<int, 2>> busyPoints() const;
+
+protected:
+    virtual void drawProjectorBusyPattern(const std::vector<Point<int, 2>>& points) = 0;
+
+    UserTestPatternInterface* m_userTestPattern;  // borrowed from the device; may be null
+    uint32_t m_boxSize = 64;
+};
+
+namespace InternalTestPattern {
+/// The first upload slot, above every built-in pattern number: 1000.
+PLATFORMDEVICES_EXPORT int getDefaultFirstUploadSlot();
+}  // namespace InternalTestPattern

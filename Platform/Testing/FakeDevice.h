@@ -39,7 +39,9 @@ enum class FakeInterface {
     PreWarpBlock,
     ProjectorBlock,
     Grid,
-    Control
+    Control,
+    Upload,
+    CheckPattern
 };
 
 /// The parameter of a command as a fake's call log writes it; "" for commands without one.

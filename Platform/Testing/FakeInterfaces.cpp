@@ -313,6 +313,37 @@ private:
     FakeDevice& m_fake;
 };
 
+class FakeUploadTestPattern : public UploadTestPatternInterface {
+public:
+    explicit FakeUploadTestPattern(FakeDevice& fake) : UploadTestPatternInterface(&fake), m_fake(fake) {}
+    // The image is logged by reference only: images cannot be copied into the log.
+    int uploadTestPattern(const image_t& image, const std::wstring& fileName, const std::wstring& name,
+                          int slot) override {
+        const std::any outcome = m_fake.record(
+            interfaceTypeName, "uploadTestPattern",
+            L"image, " + describeValue(fileName) + L", " + describeValue(name) + L", " + describeValue(slot),
+            FakeArgs{std::any(&image), std::any(fileName), std::any(name), std::any(slot)});
+        return scriptValueAs<int>(outcome, L"UploadTestPatternInterface::uploadTestPattern");
+    }
+    FAKE_OP0(Items, getAvailableUploadSlots)
+    FAKE_OP(void, removeUploadedTestPattern, (int slot), slot)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeCheckPattern : public CheckPatternInterface {
+public:
+    explicit FakeCheckPattern(FakeDevice& fake) : CheckPatternInterface(&fake), m_fake(fake) {}
+    FAKE_OP(void, displayCheckPattern,
+            (int xSize, int ySize, int xShift, int yShift, bool sync, bool subliminal, bool sine), xSize, ySize, xShift,
+            yShift, sync, subliminal, sine)
+    FAKE_OP(void, clearCheckPattern, (bool sync), sync)
+
+private:
+    FakeDevice& m_fake;
+};
+
 }  // namespace
 
 std::unique_ptr<BaseInterface> makeFakeInterface(FakeInterface which, FakeDevice& device) {
@@ -331,6 +362,8 @@ std::unique_ptr<BaseInterface> makeFakeInterface(FakeInterface which, FakeDevice
         return std::make_unique<FakeBlockPattern<ProjectorBlockPatternInterface>>(device);
     case FakeInterface::Grid: return std::make_unique<FakeGrid>(device);
     case FakeInterface::Control: return std::make_unique<FakeControl>(device);
+    case FakeInterface::Upload: return std::make_unique<FakeUploadTestPattern>(device);
+    case FakeInterface::CheckPattern: return std::make_unique<FakeCheckPattern>(device);
     }
     return nullptr;
 }

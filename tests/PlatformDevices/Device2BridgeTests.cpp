@@ -96,6 +96,28 @@ TEST(Device2Bridge, MapsThePowerCodesOfTheControlInterface) {
     EXPECT_FALSE(D2::execSync(device, D2::GetShutter())->getResult());
 }
 
+namespace {
+
+// Stands for the routed communicator, which lives in a library the bridge does not link.
+class RoutedLikeCommunicator : public Communicator {
+public:
+    explicit RoutedLikeCommunicator(std::wstring url) : m_url(std::move(url)) {}
+    std::wstring getType() const override { return L"QXRProjector"; }
+    std::wstring getLocationDes() const override { return m_url; }
+
+protected:
+    int readInternal(char*, int, int) override { return -1; }
+    void writeInternal(const char*, int) override {}
+    void connectInternal() override {}
+    void disconnectInternal() override {}
+    void toXmlInternal(std::wostream&, int) const override {}
+
+private:
+    const std::wstring m_url;
+};
+
+}  // namespace
+
 TEST(Device2Bridge, AnswersIdentityFromTheDevice) {
     FakeDevice::Config config = everything();
     config.uid = L"Q6M-00:11";
@@ -122,6 +144,12 @@ TEST(Device2Bridge, AnswersIdentityFromTheDevice) {
     device.script(L"StatusInterface", L"getNativeResolution").returns(std::vector<int>{1280});
     EXPECT_FALSE(D2::execSync(device, D2::GetNativeResolutionWidth())->hasResult());  // not known
     EXPECT_FALSE(D2::execSync(device, D2::GetNativeResolution())->hasResult());
+
+    // A routed device answers its whole location, which holds the scene id.
+    FakeDevice::Config routedConfig;
+    routedConfig.communicator = new RoutedLikeCommunicator(L"wss://127.0.0.1:8443/scene?sceneId=42");
+    FakeDevice routed(routedConfig);
+    EXPECT_EQ(D2::execSync(routed, D2::GetIpAddress())->getResult(), "wss://127.0.0.1:8443/scene?sceneId=42");
 
     FakeDevice unlinked{FakeDevice::Config()};
     EXPECT_THROW(D2::execSync(unlinked, D2::GetIpAddress()), D2::Exceptions::CommandNotAvailableNowException);

@@ -64,7 +64,8 @@ FakeDevice::Config allInterfaces() {
     config.with({FakeInterface::Warp, FakeInterface::Blending, FakeInterface::Masking, FakeInterface::BlackLevel,
                  FakeInterface::Status, FakeInterface::Tiling, FakeInterface::TestPattern,
                  FakeInterface::UserTestPattern, FakeInterface::IdentifyProjector, FakeInterface::PreWarpBlock,
-                 FakeInterface::ProjectorBlock, FakeInterface::Grid, FakeInterface::Control});
+                 FakeInterface::ProjectorBlock, FakeInterface::Grid, FakeInterface::Control, FakeInterface::Upload,
+                 FakeInterface::CheckPattern});
     return config;
 }
 
@@ -130,6 +131,14 @@ TEST(FakeDevice, RecordsEveryCallWithItsArgumentsAsText) {
          L"GridTestPatternInterface::setMode(2)"},
         {[&] { the<ControlInterface>(device).setPower(1); }, L"ControlInterface::setPower(1)"},
         {[&] { the<StatusInterface>(device).getNativeResolution(); }, L"StatusInterface::getNativeResolution()"},
+        {[&] { the<UploadTestPatternInterface>(device).removeUploadedTestPattern(1001); },
+         L"UploadTestPatternInterface::removeUploadedTestPattern(1001)"},
+        {[&] { the<UploadTestPatternInterface>(device).getAvailableUploadSlots(); },
+         L"UploadTestPatternInterface::getAvailableUploadSlots()"},
+        {[&] { the<CheckPatternInterface>(device).displayCheckPattern(8, 6, 1, 2, true, false, true); },
+         L"CheckPatternInterface::displayCheckPattern(8, 6, 1, 2, true, false, true)"},
+        {[&] { the<CheckPatternInterface>(device).clearCheckPattern(false); },
+         L"CheckPatternInterface::clearCheckPattern(false)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));

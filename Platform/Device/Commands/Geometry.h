@@ -3,12 +3,16 @@
 #include "Device/Cmd.h"
 #include "Device/Values.h"
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class image_t;
+
 namespace Halvane::Transforms {
+class ControlPoint;
 class VectorField;
-}
+}  // namespace Halvane::Transforms
 
 // The geometry commands: warp slots, storing the geometry last set, and the records of
 // warp encoding.
@@ -74,5 +78,92 @@ struct WarpEncodeResult {
     std::vector<WarpEncodeSegment> segments;
     int32_t status = 0;
 };
+
+/// An encoded blend: the bytes the device takes, a readable statistics text, its name and XML.
+struct BlendEncodeResult {
+    std::vector<uint8_t> bytes;
+    std::string statistics, name, xml;
+};
+
+struct BlendParams {
+    std::shared_ptr<image_t> image;
+    std::string name, xml;
+};
+class EncodeBlend : public GetWithParameterCmd<std::shared_ptr<BlendEncodeResult>, BlendParams> {
+public:
+    using GetWithParameterCmd::GetWithParameterCmd;
+};
+
+/// One image per colour channel.
+struct ColorBlendParams {
+    std::vector<std::shared_ptr<image_t>> images;
+    std::string name;
+    std::string xml = "<whiteblend></whiteblend>";
+};
+class EncodeBlackLevelColorBlend : public GetWithParameterCmd<std::shared_ptr<BlendEncodeResult>, ColorBlendParams> {
+public:
+    using GetWithParameterCmd::GetWithParameterCmd;
+};
+class EncodeColorBlend : public GetWithParameterCmd<std::shared_ptr<BlendEncodeResult>, ColorBlendParams> {
+public:
+    using GetWithParameterCmd::GetWithParameterCmd;
+};
+
+/// Sends an encoded blend to the device's blend store `location`.
+struct SetBlendParams {
+    BlendEncodeResult result;
+    int32_t location = 0;
+};
+class SetBlend : public SetCmd<SetBlendParams> {
+public:
+    using SetCmd::SetCmd;
+};
+
+/// How far the device takes colour blends: 0 none, 1 and 2 the two levels of support.
+enum ColorBlendSupportLevel : int32_t { ColorBlendNone = 0, ColorBlendLevel1 = 1, ColorBlendLevel2 = 2 };
+class GetColorBlendSupport : public GetCmd<ColorBlendSupportLevel> {};
+
+class GetWithParameterWarpEncodeBinary
+    : public GetWithParameterCmd<std::shared_ptr<WarpEncodeResult>, WarpEncodeParameters> {
+public:
+    using GetWithParameterCmd::GetWithParameterCmd;
+};
+class GetWithParameterWarpEncodeJsonMesh
+    : public GetWithParameterCmd<std::shared_ptr<WarpEncodeResult>, WarpEncodeParameters> {
+public:
+    using GetWithParameterCmd::GetWithParameterCmd;
+};
+class SetWarpData : public SetCmd<std::shared_ptr<WarpEncodeResult>> {
+public:
+    using SetCmd::SetCmd;
+};
+
+/// The per-channel control points of a convergence warp over a width x height raster.
+struct ConvergenceWarpParameters {
+    int width = 0, height = 0;
+    std::vector<Halvane::Transforms::ControlPoint> red, green, blue;
+};
+class EncodeConvergenceWarp : public GetWithParameterCmd<std::shared_ptr<std::string>, ConvergenceWarpParameters> {
+public:
+    using GetWithParameterCmd::GetWithParameterCmd;
+};
+class SetConvergenceWarpData : public SetCmd<std::shared_ptr<std::string>> {
+public:
+    using SetCmd::SetCmd;
+};
+
+class GetScreenMask : public GetCmd<std::string> {};
+class SelectWhiteLevelWarp : public SetCmd<int> {
+public:
+    using SetCmd::SetCmd;
+};
+class GetActiveWhiteLevelWarpSlotInfo : public GetCmd<IndexedItem> {};
+class GetSavedWarpSlotsInfo : public GetCmd<std::vector<IndexedItem>> {};
+class SetWarpNamespace : public SetCmd<std::string> {
+public:
+    using SetCmd::SetCmd;
+};
+class DoRevertWarpFile : public RunCmd {};
+class DisableWhiteLevelWarp : public RunCmd {};
 
 }  // namespace Halvane::DeviceFramework2::Device::Geometry

@@ -1,0 +1,3 @@
+#include "Communicator/PosixEthernetCommunicator.h"
+
+PosixEthernetCommunicator::~PosixEthernetCommunicator() = default;

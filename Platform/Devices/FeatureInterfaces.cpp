@@ -1,0 +1,15 @@
+#include "Devices/FeatureInterfaces.h"
+
+#include "Devices/InterfaceDefinition.h"
+
+DEFINE_DEVICE_INTERFACE(ColorInterface)
+DEFINE_DEVICE_INTERFACE(GammaInterface)
+DEFINE_DEVICE_INTERFACE(DynamicStatusInterface)
+DEFINE_DEVICE_INTERFACE(OSDInterface)
+DEFINE_DEVICE_INTERFACE(RemoteInterface)
+DEFINE_DEVICE_INTERFACE(LanguageInterface)
+DEFINE_DEVICE_INTERFACE(RelativeLensInterface)
+DEFINE_DEVICE_INTERFACE(MenuInterface)
+DEFINE_DEVICE_INTERFACE(NetworkInterface)
+DEFINE_DEVICE_INTERFACE(FirmwareInterface)
+DEFINE_DEVICE_INTERFACE(InterrogatorInterface)

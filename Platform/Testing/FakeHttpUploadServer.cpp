@@ -1,0 +1,271 @@
+#include "Testing/FakeHttpUploadServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace PlatformTesting {
+
+namespace {
+
+constexpr int kReadTimeoutMs = 2000;
+constexpr size_t kMaxRequest = 64 * 1024 * 1024;
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The value of `key="..."` (or key=value) in a header value; "" when absent.
+std::string headerParameter(const std::string& value, const std::string& key) {
+    const std::string lowered = lower(value);
+    size_t at = 0;
+    while ((at = lowered.find(key + "=", at)) != std::string::npos) {
+        if (at == 0 || lowered[at - 1] == ' ' || lowered[at - 1] == ';') {
+            size_t start = at + key.size() + 1;
+            if (start < value.size() && value[start] == '"') {
+                const size_t end = value.find('"', start + 1);
+                return value.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+            }
+            const size_t end = value.find(';', start);
+            return trim(value.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        }
+        ++at;
+    }
+    return std::string();
+}
+
+std::map<std::string, std::string> parseHeaders(const std::string& block) {
+    std::map<std::string, std::string> headers;
+    size_t at = 0;
+    while (at < block.size()) {
+        size_t end = block.find("\r\n", at);
+        if (end == std::string::npos)
+            end = block.size();
+        const std::string line = block.substr(at, end - at);
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos)
+            headers[lower(trim(line.substr(0, colon)))] = trim(line.substr(colon + 1));
+        at = end + 2;
+    }
+    return headers;
+}
+
+bool readMore(int connection, std::string& into) {
+    pollfd entry{connection, POLLIN, 0};
+    if (::poll(&entry, 1, kReadTimeoutMs) <= 0)
+        return false;
+    char buffer[65536];
+    const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
+    if (count <= 0)
+        return false;
+    into.append(buffer, static_cast<size_t>(count));
+    return into.size() <= kMaxRequest;
+}
+
+}  // namespace
+
+FakeHttpUploadServer::FakeHttpUploadServer() : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    listen();
+}
+
+FakeHttpUploadServer::~FakeHttpUploadServer() {
+    kill();
+    ::close(m_wake);
+}
+
+void FakeHttpUploadServer::listen() {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(m_port));
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0) {
+        ::close(listener);
+        throw std::runtime_error("the fake HTTP server cannot listen");
+    }
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_listener = listener;
+    uint64_t drained = 0;
+    (void)!::read(m_wake, &drained, sizeof drained);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_running = true;
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+void FakeHttpUploadServer::kill() {
+    if (!m_thread.joinable())
+        return;
+    const uint64_t one = 1;
+    (void)!::write(m_wake, &one, sizeof one);
+    m_thread.join();
+    ::close(m_listener);
+    m_listener = -1;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_running = false;
+}
+
+void FakeHttpUploadServer::restart() {
+    kill();
+    listen();
+}
+
+bool FakeHttpUploadServer::isRunning() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_running;
+}
+
+void FakeHttpUploadServer::setReply(const std::string& path, const std::string& json) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_replies[path] = json;
+}
+
+std::vector<FakeHttpUploadServer::Request> FakeHttpUploadServer::requests() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+}
+
+bool FakeHttpUploadServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_requests.size() >= count; });
+}
+
+void FakeHttpUploadServer::run() {
+    for (;;) {
+        pollfd entries[2] = {{m_wake, POLLIN, 0}, {m_listener, POLLIN, 0}};
+        if (::poll(entries, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (entries[0].revents)
+            return;
+        if (!entries[1].revents)
+            continue;
+        const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        serve(connection);
+        ::close(connection);
+    }
+}
+
+std::string FakeHttpUploadServer::replyFor(const std::string& path, int* status) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    *status = 200;
+    const auto scripted = m_replies.find(path);
+    if (scripted != m_replies.end())
+        return scripted->second;
+    if (path == "/cgi-bin/upload" || path == "/cgi-bin/geometry" || path == "/cgi-bin/upload.cgi")
+        return "{\"token\":\"" + std::to_string(++m_tokens) + "\"}";
+    if (path == "/cgi-bin/post")
+        return "{\"result\": 0}";
+    *status = 404;
+    return "{}";
+}
+
+void FakeHttpUploadServer::serve(int connection) {
+    std::string data;
+    size_t headerEnd;
+    while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos)
+        if (!readMore(connection, data))
+            return;
+    Request request;
+    const size_t lineEnd = data.find("\r\n");
+    const std::string requestLine = data.substr(0, lineEnd);
+    const size_t space = requestLine.find(' ');
+    const size_t space2 = requestLine.find(' ', space + 1);
+    request.method = requestLine.substr(0, space);
+    request.path = requestLine.substr(space + 1, space2 == std::string::npos ? std::string::npos : space2 - space - 1);
+    request.headers = parseHeaders(data.substr(lineEnd + 2, headerEnd - lineEnd - 2));
+    const auto length = request.headers.find("content-length");
+    const size_t bodyLength = length == request.headers.end() ? 0 : std::strtoull(length->second.c_str(), nullptr, 10);
+    if (bodyLength > kMaxRequest)
+        return;
+    while (data.size() < headerEnd + 4 + bodyLength)
+        if (!readMore(connection, data))
+            return;
+    request.body = data.substr(headerEnd + 4, bodyLength);
+    const auto type = request.headers.find("content-type");
+    if (type != request.headers.end() && lower(type->second).find("multipart/form-data") != std::string::npos)
+        request.parts = parseMultipart(request.body, headerParameter(type->second, "boundary"));
+
+    int status = 200;
+    const std::string reply = request.method == "POST" ? replyFor(request.path, &status) : (status = 405, "{}");
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.push_back(std::move(request));
+    }
+    m_changed.notify_all();
+    const std::string response =
+        "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Error") +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(reply.size()) +
+        "\r\nConnection: close\r\n\r\n" + reply;
+    size_t sent = 0;
+    while (sent < response.size()) {
+        const ssize_t n = ::send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+std::vector<FakeHttpUploadServer::Part> FakeHttpUploadServer::parseMultipart(const std::string& body,
+                                                                             const std::string& boundary) {
+    std::vector<Part> parts;
+    if (boundary.empty())
+        return parts;
+    const std::string delimiter = "--" + boundary;
+    size_t at = body.find(delimiter);
+    while (at != std::string::npos) {
+        at += delimiter.size();
+        if (body.compare(at, 2, "--") == 0)
+            break;  // the closing delimiter
+        if (body.compare(at, 2, "\r\n") == 0)
+            at += 2;
+        const size_t headersEnd = body.find("\r\n\r\n", at);
+        if (headersEnd == std::string::npos)
+            break;
+        const size_t next = body.find("\r\n" + delimiter, headersEnd + 4);
+        if (next == std::string::npos)
+            break;
+        const auto headers = parseHeaders(body.substr(at, headersEnd - at));
+        Part part;
+        const auto disposition = headers.find("content-disposition");
+        if (disposition != headers.end()) {
+            part.name = headerParameter(disposition->second, "name");
+            part.fileName = headerParameter(disposition->second, "filename");
+        }
+        const auto type = headers.find("content-type");
+        if (type != headers.end())
+            part.contentType = type->second;
+        part.content = body.substr(headersEnd + 4, next - headersEnd - 4);
+        parts.push_back(std::move(part));
+        at = next + 2;
+    }
+    return parts;
+}
+
+}  // namespace PlatformTesting

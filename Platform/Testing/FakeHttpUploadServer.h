@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Testing/Export.h"
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace PlatformTesting {
+
+/// The HTTP side of a fake JSON-RPC projector: a server on 127.0.0.1 (a port the system chose,
+/// kept across restarts) that takes POSTs, one connection at a time, records them with their
+/// multipart parts and answers JSON. "/cgi-bin/upload", "/cgi-bin/geometry" and
+/// "/cgi-bin/upload.cgi" answer {"token":"<n>"} with n counting from 1, "/cgi-bin/post" answers
+/// {"result": 0}; setReply overrides a path; other paths get 404. kill() stops it as a crashed
+/// device would, restart() listens again on the same port. Every member may be called from any
+/// thread; its own thread does the socket work and stops with the object.
+class PLATFORMTESTING_EXPORT FakeHttpUploadServer {
+public:
+    struct Part {
+        std::string name;
+        std::string fileName;
+        std::string contentType;
+        std::string content;
+    };
+    struct Request {
+        std::string method;
+        std::string path;
+        std::map<std::string, std::string> headers;  // names in lower case
+        std::string body;
+        std::vector<Part> parts;  // of a multipart/form-data body
+    };
+
+    FakeHttpUploadServer();
+    ~FakeHttpUploadServer();
+    FakeHttpUploadServer(const FakeHttpUploadServer&) = delete;
+    FakeHttpUploadServer& operator=(const FakeHttpUploadServer&) = delete;
+
+    int port() const { return m_port; }
+    void setReply(const std::string& path, const std::string& json);
+    std::vector<Request> requests() const;
+    /// Waits until `count` requests were recorded in all; false when `timeout` passed first.
+    bool waitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    void kill();
+    void restart();
+    bool isRunning() const;
+
+    /// The parts of a multipart/form-data body with the given boundary.
+    static std::vector<Part> parseMultipart(const std::string& body, const std::string& boundary);
+
+private:
+    void listen();
+    void run();
+    void serve(int connection);
+    std::string replyFor(const std::string& path, int* status);
+
+    int m_port = 0;
+    int m_listener = -1;
+    int m_wake = -1;
+    mutable std::mutex m_mutex;  // guards everything below
+    std::condition_variable m_changed;
+    std::vector<Request> m_requests;
+    std::map<std::string, std::string> m_replies;
+    int m_tokens = 0;
+    bool m_running = false;
+    std::thread m_thread;
+};
+
+}  // namespace PlatformTesting
