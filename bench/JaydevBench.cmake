@@ -1,5 +1,5 @@
-# The images come from the device stand-ins; zlib's compress() is the reference of the coding.
-target_link_libraries(JaydevBench PRIVATE PlatformDevices FrameworkCommon PkgConfig::jsoncpp ZLIB::ZLIB)
+# The images come from the device stand-ins, the warps from the warp mathematics; zlib's compress() is the reference of the coding.
+target_link_libraries(JaydevBench PRIVATE PlatformDevices Transforms FrameworkCommon PkgConfig::jsoncpp ZLIB::ZLIB)
 # The JSON-RPC exchanges run on the scripted communicator and against the JSON-RPC peer, which
 # exist where the tests are built.
 if(TARGET PlatformTesting AND TARGET PlyraTestPeers)

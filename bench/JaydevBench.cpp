@@ -330,3 +330,161 @@ BENCHMARK(BM_FourGreyImagesRequestText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourGreyImagesBareSocket)->Unit(benchmark::kMillisecond);
 
 #endif
+
+#ifdef JAYDEV_BENCH_WITH_PEERS
+
+// Warp-fold evaluation: the 4131 map calls of a 1920 × 1080 window through the adapter, beside
+// the same calls in a plain loop (the reference: what the sampling alone costs), on an
+// identity and on a 30 × 50-point radial-basis warp. The evaluation itself is serial; the
+// thread argument only limits what the field may use. Cancellation: how long a superseded
+// evaluation keeps running once the job counter has moved (one sample at most).
+#include "DeviceManager/Jaydev/JsonWarp.h"
+
+#include "Devices/Proxies.h"
+#include "Transforms/RadialBasisFunction.h"
+#include "Transforms/VectorField.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+class RbfForwardField : public Halvane::Transforms::VectorField {
+public:
+    explicit RbfForwardField(const Halvane::Transforms::RadialBasisFunction& function) : m_function(function) {}
+    Point<float, 2> map(float x, float y) const override {
+        return Point<float, 2>(m_function.mapForward(Point<double, 2>(x, y)));
+    }
+
+private:
+    const Halvane::Transforms::RadialBasisFunction& m_function;
+};
+
+class BenchMesh : public MeshProxy {
+public:
+    explicit BenchMesh(const Halvane::Transforms::VectorField* field) : m_field(field) {}
+    bool preferForwardMap() const override { return true; }
+    Halvane::Transforms::VectorField* getForwardMap() const override {
+        return const_cast<Halvane::Transforms::VectorField*>(m_field);
+    }
+    Halvane::Transforms::VectorField* getReverseMap() const override { return nullptr; }
+    std::wstring getProxyName() const override { return L"bench"; }
+    bool isGainCorrected() const override { return false; }
+    std::wstring toXml() const override { return L"<mesh/>"; }
+    bool isApplyWarpShift() const override { return false; }
+    bool isTilingEnabled() const override { return false; }
+    Point<int, 2> getInputWindowSize() const override { return {1920, 1080}; }
+    Point<int, 2> getInputWindowPosition() const override { return {0, 0}; }
+    int getWarpLatencyOverride() const override { return 0; }
+
+private:
+    const Halvane::Transforms::VectorField* m_field;
+};
+
+/// A 30 × 50 grid over 1920 × 1080 with every third point pushed sideways, solved once.
+const Halvane::Transforms::RadialBasisFunction& benchRbf() {
+    static const Halvane::Transforms::RadialBasisFunction function = [] {
+        Halvane::Transforms::RadialBasisFunction f(1920, 1080, 30, 50);
+        for (int i = 0; i < f.numPoints(); i += 3)
+            f.getPointAt(i)->movePoint(4.0f, -2.5f);
+        f.mapForward(Point<double, 2>(1.0, 1.0));  // solve outside the timing
+        return f;
+    }();
+    return function;
+}
+
+const Halvane::Transforms::VectorField& benchField(int which) {
+    static const Halvane::Transforms::VectorField identity;
+    static const RbfForwardField rbf(benchRbf());
+    return which == 0 ? identity : static_cast<const Halvane::Transforms::VectorField&>(rbf);
+}
+
+void warpArgs(benchmark::internal::Benchmark* b) {
+    for (int field : {0, 1}) {
+        b->Args({field, 1});
+        b->Args({field, 0});
+    }
+}
+
+void BM_EvaluateWarp(benchmark::State& state) {
+    PlyraBench::ThreadLimit threads(static_cast<int>(state.range(1)));
+    state.SetLabel(std::string(state.range(0) == 0 ? "identity" : "radial basis 30x50") +
+                   (state.range(1) == 0 ? ", all threads" : ", 1 thread"));
+    ScriptedCommunicator communicator;
+    Jaydev::JsonWarp warp(&communicator);
+    BenchMesh mesh(&benchField(static_cast<int>(state.range(0))));
+    const std::atomic<int> job{1};
+    std::size_t segments = 0;
+    for (auto _ : state) {
+        warp.evaluateWarp(
+            &mesh, [&](WarpLineSegmentList list) { segments = list.size(); }, {}, 1, &job);
+        benchmark::ClobberMemory();
+    }
+    state.counters["segments"] = static_cast<double>(segments);
+    state.SetItemsProcessed(state.iterations() * 4131);
+}
+
+/// The reference: the same 4131 map calls in a plain loop.
+void BM_EvaluateWarpPlainMapLoop(benchmark::State& state) {
+    PlyraBench::ThreadLimit threads(static_cast<int>(state.range(1)));
+    state.SetLabel(std::string(state.range(0) == 0 ? "identity" : "radial basis 30x50") +
+                   (state.range(1) == 0 ? ", all threads" : ", 1 thread"));
+    const Halvane::Transforms::VectorField& field = benchField(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int sample = 0; sample < 1377; ++sample) {
+            const float x = static_cast<float>(sample % 51) * 37.6f;
+            const float y = static_cast<float>(sample / 51) * 40.0f;
+            sum += field.map(x, y).x + field.map(x, y + 1.0f).y + field.map(x + 1.0f, y).x;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 4131);
+}
+
+/// From the counter's change (made inside one map call) to the evaluation's return.
+class CancellingField : public Halvane::Transforms::VectorField {
+public:
+    CancellingField(std::atomic<int>& job, int after) : m_job(job), m_after(after) {}
+    Point<float, 2> map(float x, float y) const override {
+        if (++m_calls == m_after) {
+            m_job.fetch_add(1);
+            m_changedAt = std::chrono::steady_clock::now();
+        }
+        return Point<float, 2>(x, y);
+    }
+    void reset() { m_calls = 0; }
+    std::chrono::steady_clock::time_point changedAt() const { return m_changedAt; }
+
+private:
+    std::atomic<int>& m_job;
+    const int m_after;
+    mutable int m_calls = 0;
+    mutable std::chrono::steady_clock::time_point m_changedAt;
+};
+
+void BM_EvaluateWarpCancellationLatency(benchmark::State& state) {
+    ScriptedCommunicator communicator;
+    Jaydev::JsonWarp warp(&communicator);
+    std::atomic<int> job{0};
+    CancellingField field(job, 2000);
+    BenchMesh mesh(&field);
+    double totalNs = 0.0;
+    for (auto _ : state) {
+        field.reset();
+        const int mine = job.load();
+        warp.evaluateWarp(
+            &mesh, [](WarpLineSegmentList) {}, {}, mine, &job);
+        totalNs +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - field.changedAt()).count();
+    }
+    state.counters["ns after the change"] = totalNs / static_cast<double>(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_EvaluateWarp)->Apply(warpArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EvaluateWarpPlainMapLoop)->Apply(warpArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EvaluateWarpCancellationLatency)->Unit(benchmark::kMicrosecond);
+
+#endif

@@ -2,6 +2,8 @@
 
 #include "Transforms/detail/MeshFrame.h"
 #include "Transforms/detail/MeshSurface.h"
+#include "Transforms/detail/PointOwner.h"
+#include "Transforms/detail/XmlForms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +13,76 @@ namespace Halvane::Transforms {
 CubicControlCurve::CubicControlCurve(const detail::MeshFrame* frame, bool horizontal, std::vector<ControlPoint*> points)
     : m_frame(frame), m_horizontal(horizontal), m_points(std::move(points)) {}
 
+CubicControlCurve::CubicControlCurve() : m_pointOwner(std::make_unique<detail::PointOwner>()) {}
+
+CubicControlCurve::CubicControlCurve(const ControlPointList& points)
+    : m_pointOwner(std::make_unique<detail::PointOwner>()) {
+    m_owned.reserve(points.size());
+    m_points.reserve(points.size());
+    for (const ControlPoint& point : points) {
+        m_owned.push_back(std::make_unique<ControlPoint>(point));
+        detail::PointOwnerAccess::attach(*m_owned.back(), m_pointOwner.get());
+        m_points.push_back(m_owned.back().get());
+    }
+}
+
+namespace {
+
+/// The values of a curve's points, read under the lock of their owner (a mesh or a curve).
+ControlPointList pointValues(const std::vector<ControlPoint*>& points) {
+    ControlPointList values;
+    values.reserve(points.size());
+    detail::PointOwner* owner = points.empty() ? nullptr : detail::PointOwnerAccess::owner(*points.front());
+    std::unique_lock<std::mutex> lock;
+    if (owner)
+        lock = std::unique_lock<std::mutex>(owner->mutex);
+    for (const ControlPoint* point : points)
+        values.push_back(detail::PointOwnerAccess::valuesUnlocked(*point));
+    return values;
+}
+
+}  // namespace
+
+CubicControlCurve::CubicControlCurve(const CubicControlCurve& other) : CubicControlCurve(pointValues(other.m_points)) {}
+
+CubicControlCurve& CubicControlCurve::operator=(const CubicControlCurve& other) {
+    if (this != &other) {
+        CubicControlCurve copy(other);
+        m_frame = nullptr;
+        m_horizontal = copy.m_horizontal;
+        m_points = std::move(copy.m_points);
+        m_owned = std::move(copy.m_owned);
+        m_pointOwner = std::move(copy.m_pointOwner);
+    }
+    return *this;
+}
+
 CubicControlCurve::~CubicControlCurve() = default;
+
+std::wstring CubicControlCurve::toXml() const {
+    const ControlPointList values = pointValues(m_points);
+    std::wstring out;
+    detail::appendStartTag(out, 0, curveTag(), {{L"count", static_cast<long long>(values.size())}}, false);
+    for (const ControlPoint& point : values)
+        detail::appendPointLine(out, 0, {point.getX(), point.getY(), point.getOriginalX(), point.getOriginalY()},
+                                &point.getUID());
+    detail::appendEndTag(out, 0, curveTag());
+    out.pop_back();  // nothing follows the end tag
+    return out;
+}
+
+CubicControlCurve* makeCubicControlCurveFromXmlNode(const xercesc::DOMNode* node) {
+    if (!node)
+        return nullptr;
+    const detail::PointElementReader reader(node, CubicControlCurve::curveTag());
+    const int count = reader.wholeAttribute(L"count", 0, 4096);
+    const std::vector<detail::PointLine> lines = reader.pointLines(count, 4, true);
+    ControlPointList points;
+    points.reserve(lines.size());
+    for (const detail::PointLine& line : lines)
+        points.emplace_back(line.values[0], line.values[1], line.values[2], line.values[3], line.uid);
+    return new CubicControlCurve(points);
+}
 
 int CubicControlCurve::getNumberOfPoints() const {
     return static_cast<int>(m_points.size());

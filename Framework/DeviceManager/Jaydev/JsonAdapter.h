@@ -1,0 +1,38 @@
+#pragma once
+
+#include "DeviceManager/Jaydev/Export.h"
+#include "DeviceManager/Jaydev/MarshalJson.h"
+
+#include <json/json.h>
+
+#include <string>
+
+class Communicator;
+class Device;
+
+namespace Jaydev {
+
+/// How long every adapter call waits for its reply.
+constexpr unsigned kAdapterTimeoutMs = 10000;
+
+/// The parameter array of one adapter request: each argument converted, in order, by the
+/// registry converter of its key with no options. With no argument it is an empty array.
+/// A key without a converter raises std::bad_function_call before anything is sent.
+class JAYDEV_EXPORT JsonParams {
+public:
+    JsonParams();
+    /// Appends the JSON form of the value `value` points to (a proxy pointer is passed as it
+    /// is: null becomes JSON null).
+    JsonParams& add(const std::string& key, const void* value);
+    JsonParams& addInt(int value);
+    JsonParams& addUnsigned(unsigned value);
+    const Json::Value& value() const { return m_params; }
+
+private:
+    Json::Value m_params;
+};
+
+/// The communicator of `device` at this moment (null for no device).
+JAYDEV_EXPORT Communicator* communicatorOf(Device* device);
+
+}  // namespace Jaydev
