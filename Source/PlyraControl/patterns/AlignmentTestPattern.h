@@ -4,12 +4,19 @@
 #include "PlyraControl/blend/PlanarBlendPosition.h"
 #include "PlyraControl/channels/Viewport.h"
 #include "PlyraControl/patterns/BitmapFont.h"
+#include "PlyraControl/patterns/TestPatternGridTile.h"
 #include "Common/Point.h"
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class Device;
+class Screen3DToDMDMap;
+class ScreenToChannelMap;
+namespace PlyraScreen {
+class IScreenGeometry;
+}
 namespace Halvane::DeviceFramework2::Device {
 class AbstractDevice;
 }
@@ -20,6 +27,14 @@ class AbstractDevice;
 class PLYRACONTROL_EXPORT AlignmentTestPattern {
 public:
     using AbstractDevice = Halvane::DeviceFramework2::Device::AbstractDevice;
+
+    /// One projector of a projector-centric pattern: its map between screen and pixels, and its
+    /// device (not owned).
+    struct DevicePose {
+        std::shared_ptr<ScreenToChannelMap> map;
+        Device* device = nullptr;
+    };
+    using UVList = std::vector<Point<double, 2>>;
 
     /// The exponent of the top priority of the marker grid.
     static constexpr int MAX_PRIORITY_VALUE = 31;
@@ -80,4 +95,44 @@ public:
     /// The other cells' rectangles in the rotated colour (g, b, r) and the own picture border.
     static void drawPlanarOutlines(PlanarBlendPosition own, std::vector<PlanarBlendPosition> all, Device* device,
                                    Point<int, 3> colour, Point<int, 2> resolution, int internalPattern);
+
+    // The projector-centric marker grid, in screen UV, for all projectors of a pattern.
+
+    /// Lays out the grid for the screen of the first pose, classifies its tiles by their size on
+    /// the screen and thins it until no projector sees more markers than the smallest box limit.
+    /// Throws HalvaneException "Test pattern error" when even the middle marker is too many.
+    static void determineProjectorCentricUVGridPoints(const std::vector<DevicePose>& poses, int density,
+                                                      const Point<double, 2>& resolution, int boxSize, UVList& line,
+                                                      UVList& interior);
+    /// The screen's length along v = 0.5 and along u = 0.5 (0 when fewer than two samples map).
+    static void getChannelWidthAndHeight(PlyraScreen::IScreenGeometry* geometry, double& width, double& height);
+    static void generateTestPatternGrid(PlyraScreen::IScreenGeometry* geometry, int columns, int rows,
+                                        std::vector<TestPatternGridTile>& tiles);
+    static void classifyGridTiles(std::vector<TestPatternGridTile>& tiles, int columns, int rows,
+                                  double minimumDistance);
+    static void globallyThinTestPatternMarkersUntilBoxLimitIsMet(std::vector<TestPatternGridTile>& tiles,
+                                                                 const std::vector<DevicePose>& poses,
+                                                                 uint32_t boxLimit, UVList& line, UVList& interior);
+    /// Hides the tiles with a priority below the threshold (compared as 64-bit values, so that
+    /// 2^31 can be given) and lists the corners of the others.
+    static void thinGridPointsByPriority(std::vector<TestPatternGridTile>& tiles, int64_t threshold, UVList& line);
+    static void determineTestPatternGridResolution(double width, double height, int density, int& columns, int& rows);
+    static double calculateDmin(const Point<double, 2>& resolution, const Point<double, 2>& channelSize, int boxSize);
+    /// The x (or y) priority of a column (row): 2^(trailing zeros of its offset from the
+    /// middle), the top priority for the middle one.
+    static int priorityOfOffset(int offset);
+
+    // Patterns through a projector's own maps.
+
+    /// Appends the markers the map takes into the channel, truncated to pixels.
+    static void generateProjectorCentricTestPatternPoints(std::shared_ptr<ScreenToChannelMap> map,
+                                                          const UVList& lineMarkers, const UVList& interiorMarkers,
+                                                          std::vector<Point<int, 2>>& linePixels,
+                                                          std::vector<Point<int, 2>>& interiorPixels);
+    static void drawProjectorCentricTestPattern(DevicePose pose, Point<int, 3> lineColour, Point<int, 3> interiorColour,
+                                                Point<int, 2> boxSize, const UVList& lineMarkers,
+                                                const UVList& interiorMarkers, int internalPattern);
+    /// A lattice of 21 x 21 boxes over the picture, green where the map finds the screen behind
+    /// the pixel and magenta elsewhere.
+    static void drawMapperDataTestPattern(Device* device, const Screen3DToDMDMap* map, Point<int, 2> resolution);
 };
