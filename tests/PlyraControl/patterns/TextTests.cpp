@@ -2,8 +2,12 @@
 #include "PlyraControl/patterns/BitmapFont.h"
 #include "PatternTestSupport.h"
 
+#include "Device/AbstractDevice.h"
+
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,4 +184,35 @@ TEST(AlignmentTestPattern, BoxesClearFirstButIdentifyBoxesAreCellsOf32WithoutCle
         L"UserTestPatternInterface::flushUserTestPattern(false)",
     };
     EXPECT_EQ(callsOf(*user), plain);
+}
+
+namespace {
+
+// A device that runs commands but has no drawing side.
+class CommandOnlyDevice : public Halvane::DeviceFramework2::Device::AbstractDevice {
+public:
+    using Cmd = Halvane::DeviceFramework2::Device::Cmd;
+    using Callbacks = Halvane::DeviceFramework2::Device::CmdResultCallbacks;
+    bool supports(const Cmd&) const override { return false; }
+    std::shared_future<std::shared_ptr<Cmd>> execAsync(std::shared_ptr<Cmd> cmd, Callbacks callbacks) override {
+        std::promise<std::shared_ptr<Cmd>> done;
+        done.set_value(execInternal(std::move(cmd), std::move(callbacks)));
+        return done.get_future().share();
+    }
+    std::shared_ptr<Cmd> execInternal(std::shared_ptr<Cmd> cmd, Callbacks) override {
+        ++commands;
+        return cmd;
+    }
+    int commands = 0;
+};
+
+}  // namespace
+
+TEST(AlignmentTestPattern, ADeviceWithoutADrawingSideIsNotDrawnOn) {
+    CommandOnlyDevice device;
+    AlignmentTestPattern::drawText(&device, L"AB", {0, 0}, 4, {1, 1, 1}, true);
+    AlignmentTestPattern::drawTextAndBackground(&device, L"AB", {5, 5}, {9, 9}, {0, 0}, 4, {1, 1, 1}, {0, 0, 0});
+    AlignmentTestPattern::drawBoxAsIdentify(&device, {5, 5}, {64, 64}, {1, 1, 1});
+    AlignmentTestPattern::drawText(nullptr, L"AB", {0, 0}, 4, {1, 1, 1}, true);
+    EXPECT_EQ(device.commands, 0);
 }
