@@ -4,12 +4,19 @@
 // blender on three overlapping regions up to a 1600 × 1600 canvas, and the constraint blender
 // filling a 1921 × 1081 lattice between three thick polylines. Every parallel case runs with one
 // thread and with all threads (argument 1 or 0); their ratio is the parallel efficiency.
+#include "PlyraControl/channels/ScreenToChannelMap.h"
+#include "PlyraControl/channels/Viewport.h"
+#include "PlyraControl/patterns/AlignmentTestPattern.h"
 #include "PlyraControl/raster/BlendConstraintMap.h"
 #include "PlyraControl/raster/RasterBlender2.h"
 #include "PlyraControl/raster/RasterBlender3.h"
 #include "PlyraControl/warp/CachedVectorField.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
 #include "Common/ParallelFor.h"
+#include "PlyraScreen/CylinderScreen.h"
+#include "Devices/PatternInterfaces.h"
+#include "DeviceHub/Device.h"
+#include "DeviceHub/DeviceType.h"
 #include "Transforms/RadialBasisFunction.h"
 
 #include "BenchThreads.h"
@@ -147,5 +154,137 @@ void constraintBlendThickPolylines(benchmark::State& state) {
     state.counters["points"] = 1921.0 * 1081.0;
 }
 BENCHMARK(constraintBlendThickPolylines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+// Benchmarks of the alignment patterns: choosing and drawing the spherical graticule on a
+// 60 x 34-degree projector for box limits 1024 and 4096, and thinning the projector-centric
+// marker grid at density 32 for three projectors side by side on a 180-degree cylinder. The
+// device takes every call and does nothing, so the figures are those of the pattern code.
+namespace {
+
+class BenchDeviceType : public DeviceType {
+public:
+    BenchDeviceType() : DeviceType(L"BenchDevice", L"1", L"Projector", nullptr, nullptr) {}
+    bool isSameType(const DeviceType* other) const override {
+        return dynamic_cast<const BenchDeviceType*>(other) != nullptr;
+    }
+};
+
+class SilentUserPatterns : public UserTestPatternInterface {
+public:
+    SilentUserPatterns(Device* device, unsigned limit) : UserTestPatternInterface(device), m_limit(limit) {}
+    void flushUserTestPattern(bool) override {}
+    void clearUserTestPattern(bool) override {}
+    void showUserTestPatternGrid(int, int, int, int, int) override {}
+    void drawBoxes(const std::vector<Point<int, 2>>& centres, int, int, int, int, int) override {
+        benchmark::DoNotOptimize(centres.data());
+    }
+    void drawLines(int, int, int, int, int, int, int) override {}
+    bool isUserTestPatternDisplayed() override { return false; }
+    unsigned getBoxLimit() const override { return m_limit; }
+
+private:
+    unsigned m_limit;
+};
+
+class SilentDevice : public Device {
+public:
+    explicit SilentDevice(unsigned limit) { addInterface(new SilentUserPatterns(this, limit)); }
+    const DeviceType& getType() const override {
+        static const BenchDeviceType type;
+        return type;
+    }
+};
+
+// Shows the cylinder's UV columns u0..u1 across a 1920 x 1080 picture.
+class StripMap : public ScreenToChannelMap {
+public:
+    StripMap(std::shared_ptr<PlyraScreen::IScreenGeometry> screen, double u0, double u1)
+        : m_screen(std::move(screen)), m_u0(u0), m_u1(u1) {}
+    using ScreenToChannelMap::mapChannel2DToScreen2D;
+    using ScreenToChannelMap::mapChannel2DToScreen3D;
+    using ScreenToChannelMap::mapScreen2DToChannel2D;
+    using ScreenToChannelMap::mapScreen3DToChannel2D;
+    std::shared_ptr<PlyraScreen::IScreenGeometry> getScreenGeometry() const override { return m_screen; }
+    bool mapScreen2DToChannel2D(const Point<double, 2>& uv, Point<double, 2>& channel) const override {
+        if (uv.x < m_u0 || uv.x > m_u1 || uv.y < 0.0 || uv.y > 1.0)
+            return false;
+        channel = {(uv.x - m_u0) / (m_u1 - m_u0) * 1920.0, uv.y * 1080.0};
+        return true;
+    }
+    bool mapChannel2DToScreen2D(const Point<double, 2>& channel, Point<double, 2>& uv) const override {
+        uv = {m_u0 + channel.x / 1920.0 * (m_u1 - m_u0), channel.y / 1080.0};
+        return true;
+    }
+    bool mapScreen3DToChannel2D(const Point<double, 3>& world, Point<double, 2>& channel) const override {
+        return mapScreen2DToChannel2D(m_screen->mapInto2D(world, false), channel);
+    }
+    bool mapChannel2DToScreen3D(const Point<double, 2>& channel, Point<double, 3>& world) const override {
+        Point<double, 2> uv;
+        return mapChannel2DToScreen2D(channel, uv) && m_screen->mapInto3D(uv, world, false);
+    }
+
+private:
+    std::shared_ptr<PlyraScreen::IScreenGeometry> m_screen;
+    double m_u0, m_u1;
+};
+
+Frustum benchFrustum() {
+    const double degree = M_PI / 180.0;
+    return Frustum({0, 0, 0}, {0.3, 0.1, 0}, -30 * degree, 30 * degree, 17 * degree, -17 * degree, 1920, 1080);
+}
+
+// Runs on its caller's thread only: the argument is the device's box limit.
+void sphericalSchemeSelection(benchmark::State& state) {
+    SilentDevice device(static_cast<unsigned>(state.range(0)));
+    const Frustum frustum = benchFrustum();
+    int scheme = 0;
+    for (auto _ : state) {
+        scheme = AlignmentTestPattern::getSphericalTestPatternScheme(frustum, &device);
+        benchmark::DoNotOptimize(scheme);
+    }
+    state.counters["scheme"] = scheme;
+}
+BENCHMARK(sphericalSchemeSelection)->Arg(1024)->Arg(4096)->ArgName("limit")->Unit(benchmark::kMillisecond);
+
+void sphericalDrawing(benchmark::State& state) {
+    SilentDevice device(static_cast<unsigned>(state.range(0)));
+    const Frustum frustum = benchFrustum();
+    const int scheme = AlignmentTestPattern::getSphericalTestPatternScheme(frustum, &device);
+    const std::vector<Frustum> all = {frustum, Frustum({0, 0, 0}, {0.9, 0.1, 0}, -0.5, 0.5, 0.3, -0.3, 1920, 1080)};
+    for (auto _ : state)
+        AlignmentTestPattern::drawSphericalTestPattern(scheme, frustum, all, &device, {255, 255, 255}, {255, 0, 0},
+                                                       {0, 255, 0}, {4, 4}, true, 0);
+    state.counters["scheme"] = scheme;
+}
+BENCHMARK(sphericalDrawing)->Arg(1024)->Arg(4096)->ArgName("limit")->Unit(benchmark::kMillisecond);
+
+// The counting of each thinning pass runs in parallel over the three projectors.
+void markerThinningThreeProjectorsOnACylinder(benchmark::State& state) {
+    PlyraBench::ThreadLimit threads(static_cast<int>(state.range(0)));
+    const auto screen =
+        std::make_shared<PlyraScreen::CylinderScreen>(Point<double, 3>(0, 0, 0), 5.0, -M_PI / 2, M_PI / 2, 3.0);
+    std::vector<std::unique_ptr<SilentDevice>> devices;
+    std::vector<AlignmentTestPattern::DevicePose> poses;
+    for (int k = 0; k < 3; ++k) {
+        devices.push_back(std::make_unique<SilentDevice>(4096));
+        poses.push_back({std::make_shared<StripMap>(screen, k * 0.3, k * 0.3 + 0.4), devices.back().get()});
+    }
+    size_t markers = 0;
+    for (auto _ : state) {
+        AlignmentTestPattern::UVList line, interior;
+        AlignmentTestPattern::determineProjectorCentricUVGridPoints(poses, 32, {1600, 1600}, 8, line, interior);
+        markers = line.size() + interior.size();
+        benchmark::DoNotOptimize(markers);
+    }
+    state.counters["markers"] = static_cast<double>(markers);
+}
+BENCHMARK(markerThinningThreeProjectorsOnACylinder)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
