@@ -1,6 +1,7 @@
 #include "PlyraControl/blacklevel/BlackLevelBlender.h"
 
 #include "PlyraControl/blacklevel/Screen3DToDMDMap.h"
+#include "DeviceManager/Ombrin/image/image_t.h"
 #include "Common/Format.h"
 #include "Common/Numbers.h"
 #include "Common/Utf.h"
@@ -42,6 +43,33 @@ bool overlapOrder(const OverlapPoint& a, const OverlapPoint& b) {
     if (a.point.x != b.point.x)
         return a.point.x < b.point.x;
     return a.type > b.type;
+}
+
+// Row 0 falls in eleven segments of width / 11 pixels from high to low (the rest of the row
+// holds low); the upper half copies it, the lower half copies it reversed when `mirror` is set.
+void fillTestRamp(float* buffer, int width, int height, float low, float high, bool mirror) {
+    if (width <= 0 || height <= 0)
+        return;
+    const int segment = width / 11;
+    float* row0 = buffer;
+    int x = 0;
+    for (int n = 10; n >= 0; --n) {
+        const float value = float(n) * (high - low) / 10.0f + low;
+        for (int i = 0; i < segment; ++i)
+            row0[x++] = value;
+    }
+    for (; x < width; ++x)
+        row0[x] = low;
+    const int half = height / 2;
+    for (int y = 1; y <= half && y < height; ++y)
+        std::copy(row0, row0 + width, buffer + std::size_t(y) * std::size_t(width));
+    if (mirror && half < height) {
+        float* middle = buffer + std::size_t(half) * std::size_t(width);
+        std::reverse(middle, middle + width);
+    }
+    for (int y = half + 1; y < height; ++y)
+        std::copy(buffer + std::size_t(half) * std::size_t(width), buffer + std::size_t(half + 1) * std::size_t(width),
+                  buffer + std::size_t(y) * std::size_t(width));
 }
 
 std::string narrow(const std::wstring& text) {
@@ -243,6 +271,36 @@ std::int64_t BlackLevelBlender::getBlackLevelImageExportEstimatedAddedSize(const
         total += (n * 12 + 4) * std::int64_t(r.x) * std::int64_t(r.y);
     }
     return total;
+}
+
+image_t BlackLevelBlender::calcTestRamp(int dmdIndex) {
+    const Point<int, 2>& r = dmdInfos.at(std::size_t(dmdIndex)).screenMap->getProjectorResolution();
+    const int w = std::max(r.x, 0), h = std::max(r.y, 0);
+    image_t ramp(GREY_FLOAT, w, h);
+    if (!ramp.hasPixels())
+        return ramp;
+    ramp.zeroPixels();
+    fillTestRamp(reinterpret_cast<float*>(ramp.pixels()), w, h, float(smoothingDistance) / 100.0f,
+                 percentIncreaseOnMaxBlackLevel, applyPixelSizeCompensation);
+    return ramp;
+}
+
+image_t BlackLevelBlender::justTintIt(const std::wstring& id) {
+    const auto found = id2index.find(id);
+    if (found == id2index.end()) {
+        LOG4CXX_WARN(logger, "tinting called with unknown projector id: " + narrow(id));
+        return image_t();
+    }
+    const DMDInfo& info = dmdInfos[std::size_t(found->second)];
+    const Point<int, 2>& r = info.screenMap->getProjectorResolution();
+    image_t tint(RGB_FLOAT, std::max(r.x, 0), std::max(r.y, 0));
+    if (!tint.hasPixels())
+        return tint;
+    float* pixels = reinterpret_cast<float*>(tint.pixels());
+    const std::int64_t count = std::int64_t(tint.width()) * tint.height();
+    for (std::int64_t i = 0; i < count; ++i)
+        std::copy(info.tint, info.tint + 3, pixels + 3 * i);
+    return tint;
 }
 
 void BlackLevelBlender::test_setOverlaps(int index, std::vector<std::vector<OverlapPoint>> lists) {

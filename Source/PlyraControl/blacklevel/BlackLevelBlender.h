@@ -11,6 +11,7 @@
 #include <vector>
 
 class Screen3DToDMDMap;
+class image_t;
 
 /// A pixel of an image format: Pixel<65, 1> is three 32-bit floats, red, green and blue.
 template <int Format, int Count>
@@ -131,6 +132,10 @@ public:
     /// Bytes the pixel-size diagnostic export would add under the folder.
     std::int64_t getBlackLevelImageExportEstimatedAddedSize(const std::wstring& folder) const;
 
+    /// A format-65 image of the DMD's resolution filled with its tint; an unknown id logs a
+    /// warning and gives an empty image.
+    image_t justTintIt(const std::wstring& id);
+
     static Point<float, 3> asPoint(const Pixel<65, 1>& pixel) { return {pixel.red, pixel.green, pixel.blue}; }
     static Pixel<65, 1> asColor(const Point<float, 3>& point) { return {point.x, point.y, point.z}; }
 
@@ -146,6 +151,9 @@ protected:
     /// pixel size; `count` receives the DMDs summed, `flat` (when given) the plain sum.
     Pixel<65, 1> calculateRawBlackLevel(int dmdIndex, const BlackLevelBlending::PerimeterPoint& point, int& count,
                                         Pixel<65, 1>* flat = nullptr) const;
+    /// The test ramp (format 67): eleven falling steps from the percent increase down to
+    /// smoothing distance / 100; with pixel-size compensation the lower half rises instead.
+    image_t calcTestRamp(int dmdIndex);
     void test_setOverlaps(int index, std::vector<std::vector<BlackLevelBlending::OverlapPoint>> lists);
 
     std::vector<DMDInfo>& getDMDInfos() { return dmdInfos; }

@@ -1,5 +1,6 @@
 #include "PlyraControl/blacklevel/BlackLevelBlender.h"
 
+#include "DeviceManager/Ombrin/image/image_t.h"
 #include "PlanarWallMap.h"
 #include "devflags/DeveloperSettings.h"
 
@@ -19,6 +20,7 @@ using Maps = std::map<std::wstring, std::shared_ptr<Screen3DToDMDMap>>;
 class OpenBlender : public BlackLevelBlender {
 public:
     using BlackLevelBlender::BlackLevelBlender;
+    using BlackLevelBlender::calcTestRamp;
     using BlackLevelBlender::calculateRawBlackLevel;
     using BlackLevelBlender::dmdInfos;
     using BlackLevelBlender::edgeBuckets;
@@ -182,6 +184,57 @@ TEST(BlackLevelBlender, PondCornersAndRawLevels) {
     EXPECT_EQ(count, 2);
     EXPECT_FLOAT_EQ(flat.red, 0.3f);
     EXPECT_FLOAT_EQ(real.red, 0.2f * 4.0f + 0.1f);
+}
+
+TEST(BlackLevelBlender, TheTestRampFallsInElevenStepsAndMirrorsItsLowerHalf) {
+    Maps maps;
+    maps[L"A"] = std::make_shared<PlanarWallMap>(L"A", 22, 4, 0.0, 0.0);
+    maps[L"N"] = std::make_shared<PlanarWallMap>(L"N", 10, 3, 100.0, 0.0);
+    OpenBlender blender(maps);
+    ASSERT_TRUE(blender.setBlackLevelMethod(TestRamp));
+    ASSERT_TRUE(blender.setSmoothingDistance(10));               // low 0.1
+    ASSERT_TRUE(blender.setPercentIncreaseOnMaxBlackLevel(50));  // high 0.5
+    for (bool compensate : {false, true}) {
+        SCOPED_TRACE(compensate);
+        blender.setApplyPixelSizeCompensation(compensate);
+        const image_t ramp = blender.calcTestRamp(0);
+        ASSERT_EQ(ramp.format(), GREY_FLOAT);
+        ASSERT_EQ(ramp.width(), 22);
+        ASSERT_EQ(ramp.height(), 4);
+        const float* v = reinterpret_cast<const float*>(ramp.pixels());
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 22; ++x) {
+                const int step = (compensate && y >= 2) ? (21 - x) / 2 : x / 2;  // 0 is the high end
+                const float expected = float(10 - step) * (0.5f - 0.1f) / 10.0f + 0.1f;
+                EXPECT_NEAR(v[y * 22 + x], expected, 1e-6) << x << "," << y;
+            }
+        EXPECT_NEAR(v[0], 0.5f, 1e-6);
+        EXPECT_NEAR(v[2], 0.46f, 1e-6);
+        EXPECT_NEAR(v[21], 0.1f, 1e-6);
+    }
+    // Narrower than eleven pixels: every pixel is low.
+    const image_t narrow = blender.calcTestRamp(1);
+    const float* n = reinterpret_cast<const float*>(narrow.pixels());
+    for (int i = 0; i < 30; ++i)
+        EXPECT_NEAR(n[i], 0.1f, 1e-6);
+}
+
+TEST(BlackLevelBlender, TintImagesCarryTheDmdsTint) {
+    OpenBlender blender(Maps{{L"A", std::make_shared<PlanarWallMap>(L"A", 3, 2, 0.0, 0.0)}});
+    ASSERT_TRUE(blender.updatePerDmdParams({{L"A", params(0.3f, 0.1f, 0.0f, 0.2f)}}));
+    const image_t tint = blender.justTintIt(L"A");
+    ASSERT_EQ(tint.format(), RGB_FLOAT);
+    ASSERT_EQ(tint.width(), 3);
+    ASSERT_EQ(tint.height(), 2);
+    const float* v = reinterpret_cast<const float*>(tint.pixels());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(v[3 * i], 0.1f);
+        EXPECT_FLOAT_EQ(v[3 * i + 1], 0.0f);
+        EXPECT_FLOAT_EQ(v[3 * i + 2], 0.2f);
+    }
+    const image_t none = blender.justTintIt(L"nope");
+    EXPECT_EQ(none.format(), 0);
+    EXPECT_FALSE(none.hasPixels());
 }
 
 }  // namespace
