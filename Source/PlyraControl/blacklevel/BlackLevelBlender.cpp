@@ -9,6 +9,7 @@
 #include <log4cxx/logger.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 using namespace BlackLevelBlending;
@@ -70,6 +71,84 @@ void fillTestRamp(float* buffer, int width, int height, float low, float high, b
     for (int y = half + 1; y < height; ++y)
         std::copy(buffer + std::size_t(half) * std::size_t(width), buffer + std::size_t(half + 1) * std::size_t(width),
                   buffer + std::size_t(y) * std::size_t(width));
+}
+
+// Walks one overlap list pixel by pixel in raster order: each row is inside from the x of its
+// first point through the x of its last, each inside pixel carrying the type of the nearest
+// point at or to its left. The cursor clears the "spans the row" flag of each row's last point
+// in a copy of its own, so that several cursors may walk one list at once.
+struct OverlapRowCursor {
+    OverlapRowCursor(const std::vector<OverlapPoint>& list, int width, int height)
+        : points(list), spansRow(list.size(), true), maxX(width - 1), maxY(height - 1) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            spansRow[i] = list[i].spansRow;
+        runLength = advance(-1);
+    }
+
+    int advance(int previousRow) {
+        for (;;) {
+            while (current < points.size() && points[current].point.y < 0)
+                ++current;
+            if (current >= points.size())
+                return 0;
+            const int row = int(std::trunc(points[current].point.y));
+            if (row > maxY) {
+                current = points.size();
+                return 0;
+            }
+            int start = int(std::trunc(points[current].point.x));
+            if (start > maxX) {
+                ++current;
+                continue;
+            }
+            int stop;
+            if (current + 1 < points.size() && int(std::trunc(points[current + 1].point.y)) == row) {
+                stop = int(std::trunc(points[current + 1].point.x));
+                if (stop > maxX)
+                    stop = maxX + 1;
+            } else {
+                spansRow[current] = false;
+                stop = maxX + 1;
+            }
+            if (stop <= 0 || stop == start) {
+                ++current;
+                continue;
+            }
+            start = std::max(start, 0);
+            if (row != previousRow)
+                skip = (row - previousRow - 1) * (maxX + 1) + start;
+            return stop - start;
+        }
+    }
+
+    bool inside() const { return current < points.size() && skip == 0 && (spansRow[current] || position == 0); }
+    PointType type() const { return points[current].type; }
+
+    void step() {
+        if (skip > 0) {
+            --skip;
+            return;
+        }
+        ++position;
+        if (position >= runLength && current < points.size()) {
+            const int previousRow = int(std::trunc(points[current].point.y));
+            ++current;
+            runLength = advance(previousRow);
+            position = 0;
+        }
+    }
+
+    const std::vector<OverlapPoint>& points;
+    std::vector<bool> spansRow;
+    std::size_t current = 0;
+    int maxX, maxY;
+    int runLength = 0;
+    int skip = 0;
+    int position = 0;
+};
+
+float clamp01(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 std::string narrow(const std::wstring& text) {
@@ -283,6 +362,82 @@ image_t BlackLevelBlender::calcTestRamp(int dmdIndex) {
     fillTestRamp(reinterpret_cast<float*>(ramp.pixels()), w, h, float(smoothingDistance) / 100.0f,
                  percentIncreaseOnMaxBlackLevel, applyPixelSizeCompensation);
     return ramp;
+}
+
+std::unique_ptr<float[]> BlackLevelBlender::calculateUniformBlackLevel_buffer(int dmdIndex, int& width, int& height) {
+    const DMDInfo& d = dmdInfos.at(std::size_t(dmdIndex));
+    const Point<int, 2>& r = d.screenMap->getProjectorResolution();
+    width = std::max(r.x, 0);
+    height = std::max(r.y, 0);
+    LOG4CXX_INFO(logger, "BlackLevelBlender::calculateUniformBlackLevel_buffer maxRealBlack:" +
+                             formatPixel(maxRealBlackLevel) + " maxFlatBlack:" + formatPixel(maxFlatBlackLevel));
+    const Pixel<65, 1>& M = applyPixelSizeCompensation ? maxRealBlackLevel : maxFlatBlackLevel;
+    const Pixel<65, 1> T = {M.red + percentIncreaseOnMaxBlackLevel, M.green + percentIncreaseOnMaxBlackLevel,
+                            M.blue + percentIncreaseOnMaxBlackLevel};
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    std::unique_ptr<float[]> buffer(new float[3 * count]());
+    std::vector<OverlapRowCursor> cursors;
+    cursors.reserve(d.overlaps.size());
+    for (const auto& list : d.overlaps)
+        cursors.emplace_back(list, width, height);
+
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Point<double, 2> at{double(x), double(y)};
+            const OverlapRowCursor& own = cursors[std::size_t(dmdIndex)];
+            if (own.inside() && own.type() != BeyondPOM && d.gain != 0.0) {
+                Pixel<65, 1> sum = grey(0);
+                int n = 0;
+                bool mapped = false;
+                Point<double, 3> screen;
+                for (std::size_t k = 0; k < cursors.size(); ++k) {
+                    if (!cursors[k].inside() || cursors[k].type() == BeyondPOM)
+                        continue;
+                    const DMDInfo& K = dmdInfos[k];
+                    double weight = 1.0;
+                    if (K.gain != 0.0 && cursors[k].type() == DMD) {
+                        ++n;
+                    } else if (applyPixelSizeCompensation) {
+                        if (!mapped) {
+                            d.screenMap->mapDMDToScreen3D(at, screen);
+                            mapped = true;
+                        }
+                        Point<double, 2> q;
+                        K.screenMap->mapScreen3DToDMD(screen, q);
+                        weight = K.getRelativePixelSizeInverse(q);
+                    }
+                    sum = plus(sum, times(K.blackLevel, weight));
+                }
+                // Without a DMD that counts (possible only when the DMD's own list is empty at a
+                // point nothing else covers) the share is 0 rather than a division by zero.
+                if (n > 0) {
+                    const double F = applyPixelSizeCompensation ? d.getRelativePixelSize(at) : 1.0;
+                    const float gain = float(d.gain);
+                    auto channel = [&](float t, float s_, float bl) {
+                        const float v = float(double((t - s_) / float(n) + bl) * F) - bl;
+                        return clamp01(gain * v);
+                    };
+                    float* out = buffer.get() + 3 * (std::size_t(y) * std::size_t(width) + std::size_t(x));
+                    out[0] = channel(T.red, sum.red, d.blackLevel.red);
+                    out[1] = channel(T.green, sum.green, d.blackLevel.green);
+                    out[2] = channel(T.blue, sum.blue, d.blackLevel.blue);
+                }
+            }
+            for (auto& cursor : cursors)
+                cursor.step();
+        }
+    }
+    return buffer;
+}
+
+image_t BlackLevelBlender::calculateUniformBlackLevelImage(int dmdIndex) {
+    int width = 0, height = 0;
+    std::unique_ptr<float[]> buffer = calculateUniformBlackLevel_buffer(dmdIndex, width, height);
+    // The image frees adopted buffers as bytes, so the floats are copied into its own buffer.
+    image_t image(RGB_FLOAT, width, height);
+    if (image.hasPixels())
+        std::memcpy(image.pixels(), buffer.get(), std::size_t(image.sizeInBytes()));
+    return image;
 }
 
 image_t BlackLevelBlender::justTintIt(const std::wstring& id) {

@@ -154,6 +154,13 @@ protected:
     /// The test ramp (format 67): eleven falling steps from the percent increase down to
     /// smoothing distance / 100; with pixel-size compensation the lower half rises instead.
     image_t calcTestRamp(int dmdIndex);
+    /// The uniform lift (method Uniform): every pixel the DMD covers is lifted toward one
+    /// common target, the reference black level plus the percent increase; the part of it not
+    /// yet supplied by the black light of the covering DMDs is shared among the DMDs whose
+    /// active mirrors cover the pixel. Owned array of 3 x width x height floats.
+    std::unique_ptr<float[]> calculateUniformBlackLevel_buffer(int dmdIndex, int& width, int& height);
+    /// The same as a format-65 image.
+    image_t calculateUniformBlackLevelImage(int dmdIndex);
     void test_setOverlaps(int index, std::vector<std::vector<BlackLevelBlending::OverlapPoint>> lists);
 
     std::vector<DMDInfo>& getDMDInfos() { return dmdInfos; }

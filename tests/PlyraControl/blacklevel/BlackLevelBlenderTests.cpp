@@ -22,6 +22,7 @@ public:
     using BlackLevelBlender::BlackLevelBlender;
     using BlackLevelBlender::calcTestRamp;
     using BlackLevelBlender::calculateRawBlackLevel;
+    using BlackLevelBlender::calculateUniformBlackLevelImage;
     using BlackLevelBlender::dmdInfos;
     using BlackLevelBlender::edgeBuckets;
     using BlackLevelBlender::errorNeededToDirectPixelSample;
@@ -235,6 +236,40 @@ TEST(BlackLevelBlender, TintImagesCarryTheDmdsTint) {
     const image_t none = blender.justTintIt(L"nope");
     EXPECT_EQ(none.format(), 0);
     EXPECT_FALSE(none.hasPixels());
+}
+
+float channelAt(const image_t& image, int x, int y, int c) {
+    return reinterpret_cast<const float*>(image.pixels())[3 * (y * image.width() + x) + c];
+}
+
+TEST(BlackLevelBlender, TheUniformImageSharesTheLiftAmongTheCoveringDMDs) {
+    // Levels 0.1 each, half over each other with ponds of 2: the shared pond points make the
+    // flat maximum 0.2, so with 50 percent the target is 0.7.
+    OpenBlender blender(Maps{{L"A", wall(L"A", 0, 1.0, {2, 2, 2, 2})}, {L"B", wall(L"B", 10, 1.0, {2, 2, 2, 2})}});
+    ASSERT_TRUE(blender.updatePerDmdParams({{L"A", params(0.1f)}, {L"B", params(0.1f)}}));
+    ASSERT_TRUE(blender.setPercentIncreaseOnMaxBlackLevel(50));
+    ASSERT_NEAR(blender.maxFlatBlackLevel.red, 0.2f, 1e-6);
+    const image_t a = blender.calculateUniformBlackLevelImage(0);
+    ASSERT_EQ(a.format(), RGB_FLOAT);
+    ASSERT_EQ(a.width(), 20);
+    ASSERT_EQ(a.height(), 10);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(channelAt(a, 2, 5, c), 0.6f, 1e-6);    // A alone: T - BL
+        EXPECT_NEAR(channelAt(a, 9, 5, c), 0.5f, 1e-6);    // B's pond adds its black, A lifts alone
+        EXPECT_NEAR(channelAt(a, 15, 5, c), 0.25f, 1e-6);  // both DMDs share what is left
+        EXPECT_NEAR(channelAt(a, 0, 0, c), 0.6f, 1e-6);
+        EXPECT_NEAR(channelAt(a, 19, 9, c), 0.25f, 1e-6);
+    }
+    // Half the gain halves the lift; a gain of 0 gives an all-zero image.
+    ASSERT_TRUE(blender.updatePerDmdParams({{L"A", params(0.1f, 0, 0, 0, 0.5f)}, {L"B", params(0.1f, 0, 0, 0, 0.0f)}}));
+    const image_t half = blender.calculateUniformBlackLevelImage(0);
+    EXPECT_NEAR(channelAt(half, 2, 5, 0), 0.3f, 1e-6);
+    // B no longer counts as a sharer where it has no gain: A carries the rest alone.
+    EXPECT_NEAR(channelAt(half, 15, 5, 0), 0.5f * (0.7f - 0.2f), 1e-6);
+    const image_t off = blender.calculateUniformBlackLevelImage(1);
+    const float* v = reinterpret_cast<const float*>(off.pixels());
+    for (int i = 0; i < 3 * 200; ++i)
+        ASSERT_EQ(v[i], 0.0f) << i;
 }
 
 }  // namespace
