@@ -2,6 +2,7 @@
 
 #include "DeviceManager/Ombrin/image/image_t.h"
 #include "PlanarWallMap.h"
+#include "TestFiles.h"
 #include "devflags/DeveloperSettings.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,19 @@ TEST(BlackLevelBlender, TheUniformImageSharesTheLiftAmongTheCoveringDMDs) {
     const float* v = reinterpret_cast<const float*>(off.pixels());
     for (int i = 0; i < 3 * 200; ++i)
         ASSERT_EQ(v[i], 0.0f) << i;
+}
+
+TEST(BlackLevelBlender, PixelsPrintForLogsAndTheExportEstimateCountsEveryDmd) {
+    EXPECT_EQ(formatPixel({0.1f, 0.2f, 0.3f}), "Pixel{0.100000, 0.200000, 0.300000, }");
+
+    OpenBlender blender(Maps{{L"A", wall(L"A", 0)}, {L"B", wall(L"B", 10)}});
+    PlyraControlTest::TempDir dir;
+    const std::wstring folder = dir.path().wstring();
+    // Two DMDs of 20 x 10: (2 x 12 + 4) bytes per pixel each.
+    EXPECT_EQ(blender.getBlackLevelImageExportEstimatedAddedSize(folder), 2 * 28 * 200);
+    std::filesystem::create_directories(dir / "Images");
+    PlyraControlTest::writeFile(dir / "Images" / "black_level_dmd_pixel_sizes_0.pgm", "P2\n");
+    EXPECT_EQ(blender.getBlackLevelImageExportEstimatedAddedSize(folder), 0);
 }
 
 }  // namespace
