@@ -4,6 +4,7 @@
 
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using BlackLevelBlending::KDTree;
@@ -74,6 +75,35 @@ TEST(BlackLevelKDTree, AMovedTreeStillAnswers) {
     trees.push_back(std::move(moved));
     trees.emplace_back(std::vector<P3>{{1, 1, 1}});
     EXPECT_DOUBLE_EQ(trees[0].nearest({8, 8, 8}).x, 9.0);
+}
+
+TEST(BlackLevelKDTree, QueriesFromSeveralThreadsAtOnceAgreeWithOneThread) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(0.0, 100.0);
+    std::vector<P3> points, queries;
+    for (int i = 0; i < 2000; ++i)
+        points.push_back({coordinate(random), coordinate(random), coordinate(random)});
+    for (int i = 0; i < 400; ++i)
+        queries.push_back({coordinate(random), coordinate(random), coordinate(random)});
+    const KDTree<P3> tree(points);
+    std::vector<P3> expected;
+    for (const P3& q : queries)
+        expected.push_back(tree.nearest(q));
+
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round)
+                for (std::size_t i = 0; i < queries.size(); ++i) {
+                    const P3& found = tree.nearest(queries[i]);
+                    if (found.x != expected[i].x || found.y != expected[i].y || found.z != expected[i].z)
+                        ++mismatches[std::size_t(t)];
+                }
+        });
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 }  // namespace
