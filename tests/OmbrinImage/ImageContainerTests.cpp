@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 // The program's array new and delete, replaced so that the tests can count how often one
 // watched array is freed. Everything else passes straight through to malloc and free.
@@ -217,6 +218,28 @@ TEST(PixelAccessor, IndexesRowsFromTheTopInChannelOrder) {
     words16(0, 0) = 0x1234;
     EXPECT_EQ(grey16.pixels()[0], 0x34);
     EXPECT_EQ(grey16.pixels()[1], 0x12);
+}
+
+TEST(ImageContainer, ZeroPixelsClearsEveryByteOfTheBuffer) {
+    struct ZeroCase {
+        std::int32_t format;
+        int width, height;
+    };
+    const ZeroCase cases[] = {{RGB_8, 3, 2}, {GREY_16, 5, 1}, {RGBA_FLOAT, 2, 3}, {GREY_ALPHA_32, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        // One guard byte past the image shows that nothing outside its pixels is touched.
+        const std::int64_t size = imageSizeInBytes(c.format, c.width, c.height);
+        std::vector<std::uint8_t> bytes(std::size_t(size) + 1, 0xAB);
+        image_t image(c.format, c.width, c.height, bytes.data(), ImageBufferMode::Borrow);
+        image.zeroPixels();
+        for (std::int64_t i = 0; i < size; ++i)
+            ASSERT_EQ(bytes[std::size_t(i)], 0) << "byte " << i;
+        EXPECT_EQ(bytes.back(), 0xAB);
+    }
+    image_t empty;
+    empty.zeroPixels();
+    EXPECT_FALSE(empty.hasPixels());
 }
 
 }  // namespace

@@ -96,3 +96,9 @@ image_t image_t::convertTo(std::int32_t format) const {
         convertPixels(m_format, format, std::int64_t(m_width) * std::int64_t(m_height), m_pixels, converted.pixels());
     return converted;
 }
+
+void image_t::zeroPixels() {
+    const std::int64_t bytes = sizeInBytes();
+    if (m_pixels && bytes > 0)
+        std::memset(m_pixels, 0, std::size_t(bytes));
+}

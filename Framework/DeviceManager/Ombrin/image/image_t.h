@@ -120,6 +120,10 @@ public:
     /// code, size and bytes in a new buffer). An invalid code gives code 0 without pixels.
     image_t convertTo(std::int32_t format) const;
 
+    /// Sets every byte of the pixels to 0 (width x height x bytes per pixel); an image
+    /// without pixels is left as it is.
+    void zeroPixels();
+
 private:
     void release() noexcept;
 

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "PlyraControl/Export.h"
+#include "PlyraControl/blacklevel/DMDScreenIntersectionPerimeterFinder.h"
+#include "PlyraControl/blacklevel/KDTree.h"
+#include "Common/Point.h"
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Screen3DToDMDMap;
+class image_t;
+
+/// A pixel of an image format: Pixel<65, 1> is three 32-bit floats, red, green and blue.
+template <int Format, int Count>
+struct Pixel;
+
+template <>
+struct Pixel<65, 1> {
+    float red = 0.0f;
+    float green = 0.0f;
+    float blue = 0.0f;
+};
+
+/// "Pixel{r, g, b, }" with each channel in six decimals, for log lines.
+PLYRACONTROL_EXPORT std::string formatPixel(const Pixel<65, 1>& pixel);
+
+namespace BlackLevelBlending {
+
+enum BlackLevelMethod : std::int32_t {
+    BucketedEdges = 0,
+    BucketedEdgesB = 1,
+    NearestEdges = 2,
+    TestRamp = 3,
+    Uniform = 4,
+};
+
+/// One point of an outline of a DMD's overlap with another DMD, in the owning DMD's pixels.
+struct OverlapPoint {
+    Point<double, 2> point;
+    PointType type = DMD;
+    bool spansRow = true;
+    EdgeBlockLocation location = Center;
+};
+
+}  // namespace BlackLevelBlending
+
+/// Computes per-projector black-level lift images so that overlapping projectors show one even
+/// black. Built from one screen-to-DMD map per projector id; the geometry (perimeters, edge
+/// trees, overlaps) is fixed at construction. Nothing locks: the setters and
+/// updatePerDmdParams run on the caller's thread and must not overlap a computation, which
+/// reads the blender from several threads at once.
+class PLYRACONTROL_EXPORT BlackLevelBlender {
+public:
+    struct PerDmdParams {
+        float blackLevel = 0.0f;
+        float gain = 1.0f;
+        float tint[3] = {0.0f, 0.0f, 0.0f};
+    };
+
+    struct EdgeBucketPoint {
+        Point<double, 3> screenPoint;
+        Pixel<65, 1> realBlackLevel;
+    };
+
+    /// The pond points of one flat black level.
+    struct EdgeBucket {
+        Pixel<65, 1> flatBlackLevel;
+        BlackLevelBlending::KDTree<EdgeBucketPoint> points;
+    };
+
+    struct DMDInfo {
+        DMDInfo(int index, const std::wstring& id, const Pixel<65, 1>& blackLevel,
+                std::shared_ptr<Screen3DToDMDMap> map, int dmdCount);
+        DMDInfo(DMDInfo&&) noexcept = default;
+        DMDInfo& operator=(DMDInfo&&) noexcept = default;
+
+        /// Traces the DMD rectangle (0, width, 0, height) into `perimeters`.
+        void buildPerimeterDMD();
+        /// Traces the pond-of-mirrors rectangle into `perimeters` (the DMD rectangle when the
+        /// pond is empty).
+        void buildPerimeterPOM();
+        void buildPerimeterCollection();
+        /// True when the list for that DMD index in `overlaps` is not empty.
+        bool overlapsWith(int dmdIndex) const;
+        bool overlapsWith(const DMDInfo& other) const { return overlapsWith(other.index); }
+        /// True in the four corner blocks of the pond.
+        bool touchingPOM(const Point<double, 2>& point) const;
+        double getRelativePixelSize(const Point<double, 2>& point) const;
+        double getRelativePixelSizeInverse(const Point<double, 2>& point) const;
+
+        int index = 0;
+        float tint[3] = {0.0f, 0.0f, 0.0f};
+        std::wstring id;
+        Pixel<65, 1> blackLevel;
+        double gain = 1.0;
+        std::shared_ptr<Screen3DToDMDMap> screenMap;
+        BlackLevelBlending::KDTree<Point<double, 3>> dmdEdgeTree;
+        BlackLevelBlending::KDTree<Point<double, 3>> pomEdgeTree;
+        BlackLevelBlending::PerimeterPointCollection perimeters;
+        std::vector<std::vector<BlackLevelBlending::OverlapPoint>> overlaps;
+    };
+
+    static constexpr std::int32_t LatticeSampleSpacing = 4;
+    static constexpr std::int32_t SuperSampleFrequency = 4;
+    static constexpr std::int32_t UncalculatedLatticePoint = -1;
+
+    /// One DMD per map entry, indexed in key order; traces every DMD and builds the overlaps.
+    /// A trace that fails ("Run Gather first") propagates and no blender is made.
+    explicit BlackLevelBlender(const std::map<std::wstring, std::shared_ptr<Screen3DToDMDMap>>& maps);
+    virtual ~BlackLevelBlender();
+
+    /// Percent 0 to 100, stored as a fraction in a float.
+    virtual bool setPercentIncreaseOnMaxBlackLevel(double percent);
+    virtual double getPercentIncreaseOnMaxBlackLevel() const;
+    virtual bool setBlackLevelMethod(BlackLevelBlending::BlackLevelMethod method);
+    virtual BlackLevelBlending::BlackLevelMethod getBlackLevelMethod();
+    virtual bool setApplyPixelSizeCompensation(bool apply);
+    virtual bool getApplyPixelSizeCompensation() const;
+    virtual bool setSmoothingDistance(double distance);
+    virtual double getSmoothingDistance() const;
+    virtual std::vector<BlackLevelBlending::PerimeterPointCollection> getPerimeterCollections();
+    virtual std::map<int, std::wstring> getindex2id();
+    /// Takes one entry per DMD: level = blackLevel - tint per channel; rebuilds the edge
+    /// buckets. A wrong count or an unknown id changes nothing and answers false.
+    virtual bool updatePerDmdParams(const std::map<std::wstring, PerDmdParams>& params);
+
+    /// Ids of the DMDs whose overlap list on the named DMD is not empty (the DMD itself too).
+    std::vector<std::wstring> getOverlapsFor(const std::wstring& id) const;
+    /// Bytes the pixel-size diagnostic export would add under the folder.
+    std::int64_t getBlackLevelImageExportEstimatedAddedSize(const std::wstring& folder) const;
+
+    /// A format-65 image of the DMD's resolution filled with its tint; an unknown id logs a
+    /// warning and gives an empty image.
+    image_t justTintIt(const std::wstring& id);
+
+    static Point<float, 3> asPoint(const Pixel<65, 1>& pixel) { return {pixel.red, pixel.green, pixel.blue}; }
+    static Pixel<65, 1> asColor(const Point<float, 3>& point) { return {point.x, point.y, point.z}; }
+
+protected:
+    /// No DMDs, default parameters, all four extremes 0, thresholds 1e-5.
+    BlackLevelBlender();
+
+    void buildGeometry();
+    void initializeEdgeKDTrees();
+    void buildOverlaps();
+    void bucketizeEdges();
+    /// The black level present at a perimeter point of DMD `dmdIndex`, weighted by relative
+    /// pixel size; `count` receives the DMDs summed, `flat` (when given) the plain sum.
+    Pixel<65, 1> calculateRawBlackLevel(int dmdIndex, const BlackLevelBlending::PerimeterPoint& point, int& count,
+                                        Pixel<65, 1>* flat = nullptr) const;
+    /// The test ramp (format 67): eleven falling steps from the percent increase down to
+    /// smoothing distance / 100; with pixel-size compensation the lower half rises instead.
+    image_t calcTestRamp(int dmdIndex);
+    /// The uniform lift (method Uniform): every pixel the DMD covers is lifted toward one
+    /// common target, the reference black level plus the percent increase; the part of it not
+    /// yet supplied by the black light of the covering DMDs is shared among the DMDs whose
+    /// active mirrors cover the pixel. Owned array of 3 x width x height floats.
+    std::unique_ptr<float[]> calculateUniformBlackLevel_buffer(int dmdIndex, int& width, int& height);
+    /// The same as a format-65 image.
+    image_t calculateUniformBlackLevelImage(int dmdIndex);
+    void test_setOverlaps(int index, std::vector<std::vector<BlackLevelBlending::OverlapPoint>> lists);
+
+    std::vector<DMDInfo>& getDMDInfos() { return dmdInfos; }
+    Pixel<65, 1>& getMaxFlatBlackLevel() { return maxFlatBlackLevel; }
+    Pixel<65, 1>& getMaxRealBlackLevel() { return maxRealBlackLevel; }
+
+    BlackLevelBlending::BlackLevelMethod blackLevelMethod = BlackLevelBlending::NearestEdges;
+    double smoothingDistance = 0.0;
+    bool applyPixelSizeCompensation = false;
+    float percentIncreaseOnMaxBlackLevel = 0.0f;
+    Pixel<65, 1> maxRealBlackLevel{0, 0, 0};
+    Pixel<65, 1> maxFlatBlackLevel{0, 0, 0};
+    Pixel<65, 1> minRealBlackLevel{1, 1, 1};
+    Pixel<65, 1> minFlatBlackLevel{1, 1, 1};
+    double errorNeededToDirectPixelSample = 1e-5;
+    double errorNeededToSubPixelSample = 1e-5;
+    std::vector<DMDInfo> dmdInfos;
+    std::vector<EdgeBucket> edgeBuckets;
+    std::map<std::wstring, int> id2index;
+    std::map<int, std::wstring> index2id;
+};

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Common/Point.h"
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace BlackLevelBlending {
+
+/// The position a value is sorted by: the point itself, or a value's `screenPoint`.
+inline const Point<double, 3>& kdTreePosition(const Point<double, 3>& point) {
+    return point;
+}
+template <typename V>
+const Point<double, 3>& kdTreePosition(const V& value) {
+    return value.screenPoint;
+}
+
+/// A three-dimensional search tree over screen points (or values carrying a `screenPoint`),
+/// splitting on x, y, z in turn. All nodes live in one array reserved for exactly as many
+/// nodes as values. Built once; `nearest` only reads and may run on several threads at once.
+template <typename V>
+class KDTree {
+public:
+    struct Node {
+        V value{};
+        Node* first = nullptr;
+        Node* second = nullptr;
+    };
+
+    KDTree() = default;
+    explicit KDTree(std::vector<V> values) { build(std::move(values)); }
+    // Nodes point into the array; a move keeps the array's storage, a copy would not.
+    KDTree(KDTree&&) noexcept = default;
+    KDTree& operator=(KDTree&&) noexcept = default;
+    KDTree(const KDTree&) = delete;
+    KDTree& operator=(const KDTree&) = delete;
+
+    void build(std::vector<V> values) {
+        m_nodes.clear();
+        m_nodes.reserve(values.size());
+        m_capacity = values.size();
+        m_used = 0;
+        m_depth = 0;
+        m_root = buildRange(values, 0, values.size(), 0);
+    }
+
+    /// The stored value nearest to the query (squared Euclidean distance); of equally near
+    /// values the first one found stays. std::runtime_error on a tree without values.
+    const V& nearest(const Point<double, 3>& query) const {
+        if (!m_root)
+            throw std::runtime_error("There are no values in the KDTree");
+        const Node* best = nullptr;
+        double bestSquared = std::numeric_limits<double>::max();
+        visit(m_root, 0, query, best, bestSquared);
+        return best->value;
+    }
+
+    const Node* root() const { return m_root; }
+    std::size_t size() const { return m_used; }
+    bool empty() const { return m_used == 0; }
+    /// The largest depth at which a node was made (the root has depth 0).
+    int depth() const { return m_depth; }
+
+private:
+    static double coordinate(const Point<double, 3>& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+    Node* takeNode(V value) {
+        if (m_used >= m_capacity)
+            throw std::logic_error("out of room in KDTree");
+        m_nodes.push_back(Node{std::move(value), nullptr, nullptr});
+        ++m_used;
+        return &m_nodes.back();
+    }
+
+    Node* buildRange(std::vector<V>& values, std::size_t lo, std::size_t hi, int depth) {
+        if (lo >= hi)
+            return nullptr;
+        m_depth = std::max(m_depth, depth);
+        if (hi - lo == 1)
+            return takeNode(values[lo]);
+        const int axis = depth % 3;
+        const std::size_t mid = lo + (hi - lo) / 2;
+        auto less = [axis](const V& a, const V& b) {
+            return coordinate(kdTreePosition(a), axis) < coordinate(kdTreePosition(b), axis);
+        };
+        if (hi - lo <= 32) {
+            // Small ranges are sorted whole by insertion, which keeps equal values in order.
+            for (std::size_t i = lo + 1; i < hi; ++i)
+                for (std::size_t j = i; j > lo && less(values[j], values[j - 1]); --j)
+                    std::swap(values[j], values[j - 1]);
+        } else {
+            std::nth_element(values.begin() + std::ptrdiff_t(lo), values.begin() + std::ptrdiff_t(mid),
+                             values.begin() + std::ptrdiff_t(hi), less);
+        }
+        Node* node = takeNode(values[mid]);
+        node->first = buildRange(values, lo, mid, depth + 1);
+        node->second = buildRange(values, mid + 1, hi, depth + 1);
+        return node;
+    }
+
+    void visit(const Node* node, int depth, const Point<double, 3>& query, const Node*& best,
+               double& bestSquared) const {
+        if (!node)
+            return;
+        const int axis = depth % 3;
+        const Point<double, 3>& at = kdTreePosition(node->value);
+        const double delta = coordinate(query, axis) - coordinate(at, axis);
+        const Node* nearSide = delta < 0 ? node->first : node->second;
+        const Node* farSide = delta < 0 ? node->second : node->first;
+        visit(nearSide, depth + 1, query, best, bestSquared);
+        const double dx = query.x - at.x, dy = query.y - at.y, dz = query.z - at.z;
+        const double squared = dx * dx + dy * dy + dz * dz;
+        if (squared < bestSquared) {
+            bestSquared = squared;
+            best = node;
+        }
+        if (delta * delta < bestSquared)
+            visit(farSide, depth + 1, query, best, bestSquared);
+    }
+
+    Node* m_root = nullptr;
+    std::vector<Node> m_nodes;
+    std::size_t m_capacity = 0;
+    std::size_t m_used = 0;
+    int m_depth = 0;
+};
+
+}  // namespace BlackLevelBlending
