@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -231,10 +232,14 @@ TEST(Mediator, ShutdownDeliversEverythingBeforeItAndNothingAfter) {
 }
 
 TEST(Mediator, ShutdownFromInsideAListenerIsRefused) {
+    // The listener refuses to stop until the second event is queued, so that the stop request its
+    // refused call still makes comes behind that event whatever the threads' timing.
     class Stopper : public IListener {
     public:
-        explicit Stopper(Mediator*& mediator) : m_mediator(mediator) {}
+        Stopper(Mediator*& mediator, std::shared_future<void> afterQueued)
+            : m_mediator(mediator), m_afterQueued(std::move(afterQueued)) {}
         void nonBlockingNotify(const Event&) override {
+            m_afterQueued.wait();
             try {
                 m_mediator->shutdown();
             } catch (const std::system_error& e) {
@@ -247,9 +252,11 @@ TEST(Mediator, ShutdownFromInsideAListenerIsRefused) {
 
     private:
         Mediator*& m_mediator;
+        std::shared_future<void> m_afterQueued;
     };
     Mediator* target = nullptr;
-    Stopper stopper(target);
+    std::promise<void> afterQueued;
+    Stopper stopper(target, afterQueued.get_future().share());
     RecordingListener recorder;
     {
         Mediator mediator;
@@ -258,6 +265,7 @@ TEST(Mediator, ShutdownFromInsideAListenerIsRefused) {
         mediator.registerListener(recorder, "after");
         mediator.addEvent(Event("stop", "", Severity::Normal, ContextId()));
         mediator.addEvent(Event("after", "", Severity::Normal, ContextId()));
+        afterQueued.set_value();
     }  // the destructor joins the thread that ended at the stop request
     std::lock_guard<std::mutex> lock(stopper.mutex);
     EXPECT_EQ(stopper.code, std::errc::resource_deadlock_would_occur);
