@@ -19,6 +19,18 @@ JsonParams& JsonParams::addUnsigned(unsigned value) {
     return add("unsigned int", &value);
 }
 
+Json::Value geometryParams(int location, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask, BlendProxy* blend,
+                           BlendProxy* uniformity) {
+    return JsonParams()
+        .addInt(location)
+        .add("MeshProxy", mesh)
+        .add("BlendProxy", mask)
+        .add("BlendProxy", screenMask)
+        .add("BlendProxy", blend)
+        .add("BlendProxy", uniformity)
+        .value();
+}
+
 Communicator* communicatorOf(Device* device) {
     return device ? device->getCommunicator() : nullptr;
 }

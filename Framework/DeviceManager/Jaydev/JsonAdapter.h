@@ -7,8 +7,10 @@
 
 #include <string>
 
+class BlendProxy;
 class Communicator;
 class Device;
+class MeshProxy;
 
 namespace Jaydev {
 
@@ -31,6 +33,11 @@ public:
 private:
     Json::Value m_params;
 };
+
+/// The parameters of the blending and masking saves and previews: the location, the mesh and the
+/// mask, screen-mask, blend and uniformity layers, each null where not sent.
+JAYDEV_EXPORT Json::Value geometryParams(int location, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask,
+                                         BlendProxy* blend, BlendProxy* uniformity);
 
 /// The communicator of `device` at this moment (null for no device).
 JAYDEV_EXPORT Communicator* communicatorOf(Device* device);

@@ -19,18 +19,6 @@ log4cxx::LoggerPtr logger(log4cxx::Logger::getLogger("DeviceManager.Jaydev.JsonB
 
 const std::string kPrefix = "BlendingInterface::";
 
-Json::Value geometryParams(int location, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask, BlendProxy* blend,
-                           BlendProxy* uniformity) {
-    return Jaydev::JsonParams()
-        .addInt(location)
-        .add("MeshProxy", mesh)
-        .add("BlendProxy", mask)
-        .add("BlendProxy", screenMask)
-        .add("BlendProxy", blend)
-        .add("BlendProxy", uniformity)
-        .value();
-}
-
 }  // namespace
 
 namespace Jaydev {

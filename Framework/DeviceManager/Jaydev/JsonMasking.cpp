@@ -63,18 +63,6 @@ bool isText(const Json::Value& value, const char* name) {
     return value.isMember(name) && value[name].isString();
 }
 
-Json::Value geometryParams(int location, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask, BlendProxy* blend,
-                           BlendProxy* uniformity) {
-    return Jaydev::JsonParams()
-        .addInt(location)
-        .add("MeshProxy", mesh)
-        .add("BlendProxy", mask)
-        .add("BlendProxy", screenMask)
-        .add("BlendProxy", blend)
-        .add("BlendProxy", uniformity)
-        .value();
-}
-
 }  // namespace
 
 namespace Jaydev {
