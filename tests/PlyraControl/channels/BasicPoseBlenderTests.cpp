@@ -1,4 +1,5 @@
 #include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/blend/Mask.h"
 #include "PlyraControl/channels/BasicPoseBlender.h"
 #include "PlyraControl/channels/ProjectionModel.h"
 #include "PlyraControl/channels/Viewport.h"
@@ -9,9 +10,11 @@
 #include "PlyraScreen/FlatScreen.h"
 #include "Common/HalvaneException.h"
 #include "Transforms/VectorField.h"
+#include "ModeBlenderTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -135,6 +138,34 @@ TEST(BasicPoseBlender, CoversWhatTheProjectorLights) {
     EXPECT_FALSE(blender.isInRegion(0.05, 0.5, 0));
     EXPECT_FALSE(blender.isInRegion(0.5, 0.02, 0));
     EXPECT_NE(blender.getPoseMap(0), nullptr);
+}
+
+TEST(BasicPoseBlender, TheBlendMaskHidesBelowOneHalf) {
+    struct Case {
+        double maskShare;  // the mask shows the picture up to this part of the looked-at column
+        bool expected;
+    };
+    const Case cases[] = {{0.49, false}, {0.5, true}, {2.0, true}, {-1.0, false}};
+    Configuration configuration;
+    configuration.setScreenGeometryInterface(std::make_shared<FlatScreen>(10.0, 8.0));
+    const Viewport pose = frontViewport();
+    Set* set = addSet(configuration, L"A", &pose);
+    // The picture position a screen point right of the centre lands on, and its column.
+    const Point<double, 2> uv{0.5 + 0.0002, 0.5};
+    Point<double, 2> position;
+    ASSERT_TRUE(BasicPoseBlender(&configuration).getPoseMap(0)->mapScreen2DToChannel2D(uv, position));
+    const double column = std::floor(position.x);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maskShare);
+        ModeBlenderTest::setMaskColumns(*set->getBlendMask(), 0.0, column + c.maskShare);
+        const float shown = set->getBlendMask()->getGrayscaleImage()->getValue(static_cast<float>(position.x),
+                                                                               static_cast<float>(position.y));
+        if (c.maskShare > 0 && c.maskShare < 1) {
+            EXPECT_NEAR(shown, c.maskShare, 1e-4);  // the mask's own image holds the share
+        }
+        BasicPoseBlender blender(&configuration);  // takes the mask as it is now
+        EXPECT_EQ(blender.isInRegion(uv.x, uv.y, 0), c.expected);
+    }
 }
 
 TEST(BasicPoseBlender, WarpedPositionsMayFallAHundredThousandthOfAPixelShort) {
