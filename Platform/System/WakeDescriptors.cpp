@@ -56,21 +56,21 @@ TimerFd::~TimerFd() {
 }
 
 void TimerFd::arm(int delayMs, int intervalMs) {
-    itimerspec spec{};
+    itimerspec timing{};
     // A zero delay would disarm the timer: the earliest firing is one nanosecond away.
     const long delay = delayMs > 0 ? delayMs : 0;
-    spec.it_value.tv_sec = delay / 1000;
-    spec.it_value.tv_nsec = delay > 0 ? (delay % 1000) * 1000000L : 1;
+    timing.it_value.tv_sec = delay / 1000;
+    timing.it_value.tv_nsec = delay > 0 ? (delay % 1000) * 1000000L : 1;
     if (intervalMs > 0) {
-        spec.it_interval.tv_sec = intervalMs / 1000;
-        spec.it_interval.tv_nsec = (intervalMs % 1000) * 1000000L;
+        timing.it_interval.tv_sec = intervalMs / 1000;
+        timing.it_interval.tv_nsec = (intervalMs % 1000) * 1000000L;
     }
-    ::timerfd_settime(m_fd, 0, &spec, nullptr);
+    ::timerfd_settime(m_fd, 0, &timing, nullptr);
 }
 
 void TimerFd::disarm() {
-    const itimerspec spec{};
-    ::timerfd_settime(m_fd, 0, &spec, nullptr);
+    const itimerspec timing{};
+    ::timerfd_settime(m_fd, 0, &timing, nullptr);
 }
 
 uint64_t TimerFd::expirations() {

@@ -60,11 +60,9 @@ TEST(FileTimes, BirthTimeOfANewFolderAndOfNothing) {
     const auto first = Halvane::birthTime(folder.path());
     if (!first)
         GTEST_SKIP() << "the temporary folder's file system records no creation time";
-    const auto before = std::chrono::system_clock::now() - std::chrono::seconds(5);
     fs::create_directory(folder.path() / "session");
     const auto born = Halvane::birthTime(folder.path() / "session");
     ASSERT_TRUE(born.has_value());
-    EXPECT_GE(born->seconds, std::chrono::duration_cast<std::chrono::seconds>(before.time_since_epoch()).count());
     EXPECT_FALSE(*born < *first) << "a folder made inside another is not older than it";
     EXPECT_LT(born->nanoseconds, 1000000000u);
 

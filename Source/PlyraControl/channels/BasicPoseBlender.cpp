@@ -35,9 +35,7 @@ void BasicPoseBlender::initialize() {
             m_blendMaskProxies.push_back(set->getBlendMask()->createProxy(""));
             ++m_numRegions;
         }
-        setBlendPixelMemoryLimit(m_configuration->getBlendPixelMemoryLimit());
-        setBlendEdgeResampling(m_configuration->getBlendEdgeResampling());
-        setUserStackHeightOverride(m_configuration->getUserStackHeightOverride());
+        takeSettingsOf(*m_configuration);
     }
     calculateStackHeightForRegions();
     RasterBlender2::initialize();

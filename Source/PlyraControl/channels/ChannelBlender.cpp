@@ -56,9 +56,7 @@ void ChannelBlender::initialize(PlyraControl::Configuration* configuration) {
             m_blendMaskProxies.push_back(mask ? mask->createProxy("") : nullptr);
             ++m_numRegions;
         }
-        m_blendPixelMemoryLimit = configuration->getBlendPixelMemoryLimit();
-        m_blendEdgeResampling = configuration->getBlendEdgeResampling();
-        m_userStackHeightOverride = configuration->getUserStackHeightOverride();
+        takeSettingsOf(*configuration);
     }
     calculateStackHeightForRegions();
     FullSphereBlender::initialize();

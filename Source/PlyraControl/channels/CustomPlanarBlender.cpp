@@ -73,9 +73,7 @@ void CustomPlanarBlender::initialize() {
             m_blendMaskProxies.push_back(set->getBlendMask()->createProxy(""));
             ++m_numRegions;
         }
-        setBlendPixelMemoryLimit(m_configuration->getBlendPixelMemoryLimit());
-        setBlendEdgeResampling(m_configuration->getBlendEdgeResampling());
-        setUserStackHeightOverride(m_configuration->getUserStackHeightOverride());
+        takeSettingsOf(*m_configuration);
     }
     calculateStackHeightForRegions();
     RasterBlender2::initialize();

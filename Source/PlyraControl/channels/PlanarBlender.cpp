@@ -97,9 +97,7 @@ void PlanarBlender::initialize() {
             m_blendMaskProxies.push_back(mask ? mask->createProxy("") : nullptr);
             ++m_numRegions;
         }
-        m_blendPixelMemoryLimit = m_configuration->getBlendPixelMemoryLimit();
-        m_blendEdgeResampling = m_configuration->getBlendEdgeResampling();
-        m_userStackHeightOverride = m_configuration->getUserStackHeightOverride();
+        takeSettingsOf(*m_configuration);
     }
     m_horizUndershootPct = getHorizBlendUndershootPct();
     m_vertUndershootPct = getVertBlendUndershootPct();

@@ -75,6 +75,12 @@ void RasterBlender2::clear() {
     deleteTiles(m_tiles);
 }
 
+void RasterBlender2::takeSettingsOf(const PlyraControl::Configuration& configuration) {
+    m_blendPixelMemoryLimit = configuration.getBlendPixelMemoryLimit();
+    m_blendEdgeResampling = configuration.getBlendEdgeResampling();
+    m_userStackHeightOverride = configuration.getUserStackHeightOverride();
+}
+
 void RasterBlender2::addBlendPixelTile(std::unique_ptr<BlendPixelTile> tile) {
     m_tiles.push_back(std::move(tile));
 }

@@ -12,6 +12,10 @@
 class BlendPixel;
 class BlendPixelTile;
 
+namespace PlyraControl {
+class Configuration;
+}
+
 /// The working-set size in bytes above which the doubling step reports its memory use.
 PLYRACONTROL_EXPORT std::uint64_t getWin32MemoryLimit();
 
@@ -113,6 +117,8 @@ protected:
     void setBlendPixelMemoryLimit(std::uint64_t limit) { m_blendPixelMemoryLimit = limit; }
     /// A value below 1 switches the override off.
     void setUserStackHeightOverride(int height) { m_userStackHeightOverride = height; }
+    /// Takes the configuration's blend pixel memory limit, edge resampling and stack-height override.
+    void takeSettingsOf(const PlyraControl::Configuration& configuration);
     const std::vector<std::unique_ptr<BlendPixelTile>>& getTileArray() const { return m_tiles; }
     void addBlendPixelTile(std::unique_ptr<BlendPixelTile> tile);
 
