@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
+#include <thread>
+#include <vector>
 
 using PlyraTest::FakeJsonRpcProjector;
 using namespace PlatformTestingSupport;
@@ -142,4 +145,38 @@ TEST(FakeJsonRpcProjector, AResponderAnswersInPlaceOfTheTable) {
     projector.setResponder(nullptr);
     send(link, R"({"id":8,"jsonrpc":"2.0","method":"system:getPower"})");
     EXPECT_EQ(receive(link), R"({"id":8,"jsonrpc":"2.0","result":1})" + NUL);
+}
+
+// Links on several threads while the test changes the table and reads the records.
+TEST(FakeJsonRpcProjector, ServesLinksOnManyThreadsWhileItsTableChanges) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 100;
+    FakeJsonRpcProjector projector;
+    projector.setResult("system:getPower", 1);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            EthernetCommunicator link(L"127.0.0.1", projector.port());
+            for (int k = 0; k < kRounds; ++k) {
+                const std::string id = std::to_string(t * kRounds + k);
+                send(link, R"({"id":)" + id + R"(,"jsonrpc":"2.0","method":"system:getPower"})");
+                const std::string reply = receive(link);
+                if (reply != R"({"id":)" + id + R"(,"jsonrpc":"2.0","result":1})" + NUL &&
+                    reply != R"({"error":{"code":-32000,"message":"busy"},"id":)" + id + R"(,"jsonrpc":"2.0"})" + NUL)
+                    ++wrong;
+            }
+        });
+    for (int k = 0; k < 50; ++k) {
+        if (k % 2)
+            projector.setResult("system:getPower", 1);
+        else
+            projector.setError("system:getPower", -32000, "busy");
+        EXPECT_LE(projector.requests().size(), static_cast<std::size_t>(kThreads * kRounds));
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(projector.waitForRequests(kThreads * kRounds));
+    EXPECT_EQ(projector.requests().size(), static_cast<std::size_t>(kThreads * kRounds));
 }
