@@ -1,177 +1,164 @@
-// Request-reply round trips through the Ethernet and the named-pipe communicator against echo
-// peers on this machine, beside the same exchange on a bare socket. One exchange runs at a
-// time on a link (the exchange lock serialises them), so each link runs on one thread.
+// Request-reply round trips through the Ethernet and the named-pipe communicator against the
+// fake JSON-RPC projector and the fake named-pipe server, beside the same exchange on a bare
+// TCP socket against the projector. A link runs one exchange at a time (its exchange lock), so
+// every calling thread has a link of its own: one thread, and all of them (argument 0), each
+// iteration a batch of round trips shared out among the threads.
 #include "Communicator/Connector.h"
 #include "Communicator/EthernetCommunicator.h"
 #include "Communicator/NamedPipeCommunicator.h"
+#include "Testing/FakeNamedPipeServer.h"
+
+#include "FakeJsonRpcProjector.h"
 
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
-const std::string kRequest =
-    std::string("{\"id\":1,\"jsonrpc\":\"2.0\",\"method\":\"get\",\"params\":[\"PWR\"]}\n") + '\0';
+constexpr int kBatch = 240;
 
-// Echoes every byte of one connection at a time until stopped; listens on 127.0.0.1 or on a
-// Unix socket path.
-class EchoPeer {
-public:
-    explicit EchoPeer(const std::string& unixPath = std::string()) {
-        if (unixPath.empty()) {
-            m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t length = sizeof address;
-            ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-            m_port = ntohs(address.sin_port);
-        } else {
-            m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            std::strncpy(address.sun_path, unixPath.c_str(), sizeof address.sun_path - 1);
-            ::unlink(unixPath.c_str());
-            ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            m_path = unixPath;
+const std::string kRequest = std::string("{\"id\":1,\"jsonrpc\":\"2.0\",\"method\":\"system:getPower\"}") + '\0';
+const std::string kReply = std::string("{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":\"on\"}") + '\0';
+
+int threadCount(const benchmark::State& state) {
+    const int wanted = static_cast<int>(state.range(0));
+    return wanted > 0 ? wanted : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Runs `roundTrips(thread, count)` on every thread for its share of the batch, per iteration.
+void runBatches(benchmark::State& state, int threads, const std::function<bool(int, int)>& roundTrips) {
+    std::atomic<bool> failed{false};
+    for (auto _ : state) {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                if (!roundTrips(t, kBatch / threads))
+                    failed = true;
+            });
+        for (auto& worker : workers)
+            worker.join();
+        if (failed) {
+            state.SkipWithError("a round trip failed");
+            break;
         }
-        ::listen(m_listener, 4);
-        ::pipe2(m_wake, O_CLOEXEC);
-        m_thread = std::thread([this] { run(); });
     }
-    ~EchoPeer() {
-        (void)!::write(m_wake[1], "x", 1);
-        m_thread.join();
-        ::close(m_listener);
-        ::close(m_wake[0]);
-        ::close(m_wake[1]);
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-    }
-    int port() const { return m_port; }
+    state.SetItemsProcessed(state.iterations() * (kBatch / threads) * threads);
+}
 
-private:
-    void run() {
-        int connection = -1;
-        char buffer[4096];
-        for (;;) {
-            pollfd entries[2] = {{m_wake[0], POLLIN, 0}, {connection >= 0 ? connection : m_listener, POLLIN, 0}};
-            if (::poll(entries, 2, -1) < 0)
-                continue;
-            if (entries[0].revents)
-                break;
-            if (connection < 0) {
-                connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (connection >= 0 && m_path.empty()) {
-                    const int on = 1;
-                    ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                }
-                continue;
-            }
-            const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
-            if (count <= 0) {
-                ::close(connection);
-                connection = -1;
-                continue;
-            }
-            (void)!::send(connection, buffer, static_cast<size_t>(count), MSG_NOSIGNAL);
-        }
-        if (connection >= 0)
-            ::close(connection);
-    }
-
-    int m_listener = -1;
-    int m_wake[2] = {-1, -1};
-    int m_port = 0;
-    std::string m_path;
-    std::thread m_thread;
-};
-
-// One request, then reads until the whole echo is back.
-void roundTrip(Communicator& communicator, benchmark::State& state) {
+// One request, then reads until the reply's NUL is back.
+bool roundTrip(Communicator& communicator) {
     Connector connector(&communicator);
     connector.writeBytes(kRequest.data(), static_cast<int>(kRequest.size()), true, 1);
     char buffer[256];
-    size_t got = 0;
-    while (got < kRequest.size()) {
+    for (;;) {
         const int count = connector.readBytes(buffer, sizeof buffer, 1, 4000);
-        if (count <= 0) {
-            state.SkipWithError("no reply");
-            return;
-        }
-        got += static_cast<size_t>(count);
+        if (count <= 0)
+            return false;
+        if (buffer[count - 1] == '\0')
+            return true;
     }
 }
 
-void BM_EthernetCommunicatorRoundTrip(benchmark::State& state) {
-    EchoPeer peer;
-    EthernetCommunicator communicator(L"127.0.0.1", peer.port());
-    for (auto _ : state)
-        roundTrip(communicator, state);
-    state.SetItemsProcessed(state.iterations());
+bool roundTrips(Communicator& communicator, int count) {
+    for (int k = 0; k < count; ++k) {
+        if (!roundTrip(communicator))
+            return false;
+    }
+    return true;
 }
-BENCHMARK(BM_EthernetCommunicatorRoundTrip)->UseRealTime();
+
+std::unique_ptr<PlyraTest::FakeJsonRpcProjector> projector() {
+    auto peer = std::make_unique<PlyraTest::FakeJsonRpcProjector>();
+    peer->setRecording(false);
+    peer->setResult("system:getPower", "on");
+    return peer;
+}
+
+void BM_EthernetCommunicatorRoundTrip(benchmark::State& state) {
+    const auto peer = projector();
+    const int threads = threadCount(state);
+    std::vector<std::unique_ptr<EthernetCommunicator>> links;
+    for (int t = 0; t < threads; ++t)
+        links.push_back(std::make_unique<EthernetCommunicator>(L"127.0.0.1", peer->port()));
+    runBatches(state, threads, [&](int t, int count) { return roundTrips(*links[t], count); });
+}
+BENCHMARK(BM_EthernetCommunicatorRoundTrip)->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime();
 
 void BM_NamedPipeCommunicatorRoundTrip(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / ("plyra-bench-pipes-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     ::setenv("HALVANE_PIPE_DIR", folder.c_str(), 1);
     {
-        EchoPeer peer((folder / "Prelumen").string());
-        NamedPipeCommunicator communicator(L"\\\\.\\pipe\\Prelumen");
-        for (auto _ : state)
-            roundTrip(communicator, state);
+        // Each request arrives in one piece: the client waits for the reply before the next.
+        PlatformTesting::FakeNamedPipeServer server(folder.string(), "Prelumen",
+                                                    [](const std::string&) { return kReply; });
+        server.setRecording(false);
+        const int threads = threadCount(state);
+        std::vector<std::unique_ptr<NamedPipeCommunicator>> links;
+        for (int t = 0; t < threads; ++t)
+            links.push_back(std::make_unique<NamedPipeCommunicator>(L"\\\\.\\pipe\\Prelumen"));
+        runBatches(state, threads, [&](int t, int count) { return roundTrips(*links[t], count); });
     }
     std::filesystem::remove_all(folder);
-    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_NamedPipeCommunicatorRoundTrip)->UseRealTime();
+BENCHMARK(BM_NamedPipeCommunicatorRoundTrip)->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime();
 
-// The reference: the same exchange on a bare blocking TCP socket.
+// The reference: the same exchange with the projector on bare blocking TCP sockets.
 void BM_BareSocketRoundTrip(benchmark::State& state) {
-    EchoPeer peer;
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(peer.port()));
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        state.SkipWithError("cannot connect");
-        ::close(socket);
-        return;
-    }
-    const int on = 1;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    char buffer[256];
-    for (auto _ : state) {
-        (void)!::send(socket, kRequest.data(), kRequest.size(), MSG_NOSIGNAL);
-        size_t got = 0;
-        while (got < kRequest.size()) {
-            const ssize_t count = ::recv(socket, buffer, sizeof buffer, 0);
-            if (count <= 0)
-                break;
-            got += static_cast<size_t>(count);
+    const auto peer = projector();
+    const int threads = threadCount(state);
+    std::vector<int> sockets;
+    for (int t = 0; t < threads; ++t) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(peer->port()));
+        const int on = 1;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            state.SkipWithError("cannot connect");
+            ::close(socket);
+            break;
         }
+        sockets.push_back(socket);
     }
-    ::close(socket);
-    state.SetItemsProcessed(state.iterations());
+    if (static_cast<int>(sockets.size()) == threads) {
+        runBatches(state, threads, [&](int t, int count) {
+            char buffer[256];
+            for (int k = 0; k < count; ++k) {
+                if (::send(sockets[t], kRequest.data(), kRequest.size(), MSG_NOSIGNAL) !=
+                    static_cast<ssize_t>(kRequest.size()))
+                    return false;
+                for (;;) {
+                    const ssize_t got = ::recv(sockets[t], buffer, sizeof buffer, 0);
+                    if (got <= 0)
+                        return false;
+                    if (buffer[got - 1] == '\0')
+                        break;
+                }
+            }
+            return true;
+        });
+    }
+    for (int socket : sockets)
+        ::close(socket);
 }
-BENCHMARK(BM_BareSocketRoundTrip)->UseRealTime();
+BENCHMARK(BM_BareSocketRoundTrip)->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime();
 
 }  // namespace

@@ -41,7 +41,23 @@ enum class FakeInterface {
     Grid,
     Control,
     Upload,
-    CheckPattern
+    CheckPattern,
+    Color,
+    Gamma,
+    DynamicStatus,
+    OSD,
+    Remote,
+    Language,
+    RelativeLens,
+    Menu,
+    Network,
+    Firmware,
+    Interrogator,
+    ProjectorBusy,
+    WarpPreview,
+    Lens,
+    Lamp,
+    LampLOC
 };
 
 /// The parameter of a command as a fake's call log writes it; "" for commands without one.
@@ -51,7 +67,9 @@ PLATFORMTESTING_EXPORT std::wstring describeCommand(const Halvane::DeviceFramewo
 /// {interface, operation, arguments} to the call log and takes its answer from the script of
 /// "Interface::operation" (unscripted calls answer a default: 0, false, "", an empty list, the
 /// configured native resolution, the warp slots (1, 4), "<whiteblend></whiteblend>" for stored
-/// blends, power on, alive). Commands are logged under "Cmd" and run through the bridge, or
+/// blends, power on, alive). Operations that answer through references take a scripted
+/// std::vector<int> in order and answer whether one was scripted; those that hand out new
+/// objects hand out copies of the scripted records. Commands are logged under "Cmd" and run through the bridge, or
 /// through a script registered with command<C>(). Once its manager released it, every call is
 /// marked as a violation in the log.
 class PLATFORMTESTING_EXPORT FakeDevice : public Device2Bridge {

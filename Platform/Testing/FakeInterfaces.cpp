@@ -1,8 +1,11 @@
 #include "Testing/FakeInterfaces.h"
 
 #include "Devices/ControlInterfaces.h"
+#include "Devices/FeatureInterfaces.h"
 #include "Devices/GeometryInterfaces.h"
+#include "Devices/LampLensInterfaces.h"
 #include "Devices/PatternInterfaces.h"
+#include "Common/Numbers.h"
 
 // Every operation records itself through FakeDevice::call, which logs it and answers from its
 // script; the few that fill lists or call back are written out.
@@ -23,8 +26,39 @@
              BlendProxy* blend, BlendProxy* uniformity, BlackLevelProxy* blackLevel),                                  \
             w, b, m, s, u, k, mesh, mask, screenMask, blend, uniformity, blackLevel)
 
+// Operations that answer through references take a scripted std::vector<int> in order (values
+// missing from it give 0) and answer whether one was scripted.
+#define FAKE_OUT_OP(R, name, params, ...)                                                                              \
+    R name params override {                                                                                           \
+        const std::any outcome = m_fake.record(interfaceTypeName, #name, L"", FakeArgs{});                             \
+        return static_cast<R>(fillOut(outcome, interfaceTypeName + L"::" #name, __VA_ARGS__));                         \
+    }
+// Operations that fill a list take a scripted list of its type and answer whether one was scripted.
+#define FAKE_LIST_OP(name, List, params, text, list, ...)                                                              \
+    bool name params override {                                                                                        \
+        const std::any outcome = m_fake.record(interfaceTypeName, #name, text, FakeArgs{__VA_ARGS__});                 \
+        list = scriptValueAs<List>(outcome, interfaceTypeName + L"::" #name);                                          \
+        return outcome.has_value();                                                                                    \
+    }
+
 namespace PlatformTesting {
 namespace {
+
+template <class... T>
+bool fillOut(const std::any& outcome, const std::wstring& operation, T&... outs) {
+    const auto values = scriptValueAs<std::vector<int>>(outcome, operation);
+    std::size_t i = 0;
+    ((outs = static_cast<T>(i < values.size() ? values[i] : 0), ++i), ...);
+    return outcome.has_value();
+}
+
+std::wstring describeGamut(const Gamut& gamut) {
+    std::wstring text;
+    for (const Gamut::P* p : {&gamut.red, &gamut.green, &gamut.blue, &gamut.white})
+        text += (text.empty() ? L"(" : L" (") + Common::numberToWString(p->x) + L"," + Common::numberToWString(p->y) +
+                L"," + Common::numberToWString(p->z) + L")";
+    return text;
+}
 
 using Points = std::vector<Point<int, 2>>;
 using Items = std::vector<TestPatternItem>;
@@ -344,6 +378,407 @@ private:
     FakeDevice& m_fake;
 };
 
+// The matrix getters of the colour interface: value, minimum and maximum of one entry.
+#define FAKE_COLOR_ENTRY(entry)                                                                                        \
+    FAKE_OP0(int, get##entry)                                                                                          \
+    FAKE_OP0(int, get##entry##Min)                                                                                     \
+    FAKE_OP0(int, get##entry##Max)
+
+class FakeColor : public ColorInterface {
+public:
+    explicit FakeColor(FakeDevice& fake) : ColorInterface(&fake), m_fake(fake) {}
+    FAKE_OP0(bool, isColorMatcherEnabled)
+    FAKE_OP0(int, getSelectedColorAdjustment)
+    FAKE_COLOR_ENTRY(RedOfRed)
+    FAKE_COLOR_ENTRY(GreenOfRed)
+    FAKE_COLOR_ENTRY(BlueOfRed)
+    FAKE_COLOR_ENTRY(RedOfGreen)
+    FAKE_COLOR_ENTRY(GreenOfGreen)
+    FAKE_COLOR_ENTRY(BlueOfGreen)
+    FAKE_COLOR_ENTRY(RedOfBlue)
+    FAKE_COLOR_ENTRY(GreenOfBlue)
+    FAKE_COLOR_ENTRY(BlueOfBlue)
+    FAKE_OP(void, setSelectedColorAdjustment, (int v), v)
+    FAKE_OP(void, setRedOfRed, (int v), v)
+    FAKE_OP(void, setGreenOfRed, (int v), v)
+    FAKE_OP(void, setBlueOfRed, (int v), v)
+    FAKE_OP(void, setRedOfGreen, (int v), v)
+    FAKE_OP(void, setGreenOfGreen, (int v), v)
+    FAKE_OP(void, setBlueOfGreen, (int v), v)
+    FAKE_OP(void, setRedOfBlue, (int v), v)
+    FAKE_OP(void, setGreenOfBlue, (int v), v)
+    FAKE_OP(void, setBlueOfBlue, (int v), v)
+    FAKE_LIST_OP(getSaturationValueRanges, std::vector<int>, (std::vector<int> & values), L"", values)
+    FAKE_LIST_OP(getSaturationValues, std::vector<int>, (std::vector<int> & values), L"", values)
+    FAKE_OP(void, setColorXY, (std::vector<int> & values, int which), values, which)
+    FAKE_OP0(unsigned, getRedX)
+    FAKE_OP0(unsigned, getRedY)
+    FAKE_OP0(unsigned, getGreenX)
+    FAKE_OP0(unsigned, getGreenY)
+    FAKE_OP0(unsigned, getBlueX)
+    FAKE_OP0(unsigned, getBlueY)
+    FAKE_OP0(unsigned, getWhiteX)
+    FAKE_OP0(unsigned, getWhiteY)
+    FAKE_OP(void, setRedX, (int v), v)
+    FAKE_OP(void, setRedY, (int v), v)
+    FAKE_OP(void, setGreenX, (int v), v)
+    FAKE_OP(void, setGreenY, (int v), v)
+    FAKE_OP(void, setBlueX, (int v), v)
+    FAKE_OP(void, setBlueY, (int v), v)
+    FAKE_OP(void, setWhiteX, (int v), v)
+    FAKE_OP(void, setWhiteY, (int v), v)
+    FAKE_OP0(unsigned, getColorXYMin)
+    FAKE_OP0(unsigned, getColorXYMax)
+    FAKE_LIST_OP(getXYValues, std::vector<int>, (std::vector<int> & values, std::wstring name), name, values,
+                 std::any(name))
+    FAKE_OP0(unsigned, getColorTemperature)
+    FAKE_OP(void, setColorTemperature, (unsigned kelvin), kelvin)
+    FAKE_OP0(unsigned, getColorTemperatureMin)
+    FAKE_OP0(unsigned, getColorTemperatureMax)
+    FAKE_OUT_OP(void, getColorTemperatureRange, (unsigned& min, unsigned& max), min, max)
+    FAKE_OP0(unsigned, getColorEnable)
+    FAKE_OP(void, setColorEnable, (unsigned enable), enable)
+    FAKE_OP0(bool, recalcColorXY)
+    FAKE_OP0(bool, recalcColorSat)
+    FAKE_OP(Gamut, getGamut, (std::wstring name), name)
+    void setGamut(std::wstring name, Gamut gamut) override {
+        m_fake.record(interfaceTypeName, "setGamut", name + L", " + describeGamut(gamut),
+                      FakeArgs{std::any(name), std::any(gamut)});
+    }
+    void overwriteMaxDrives(Gamut gamut) override {
+        m_fake.record(interfaceTypeName, "overwriteMaxDrives", describeGamut(gamut), FakeArgs{std::any(gamut)});
+    }
+    const Items& getColorAdjustmentList() override {
+        m_colorAdjustments = m_fake.call<Items>(interfaceTypeName, "getColorAdjustmentList");
+        return m_colorAdjustments;
+    }
+    FAKE_OP0(std::vector<ColorAdjustmentType>, getColorAdjustmentTypes)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeGamma : public GammaInterface {
+public:
+    explicit FakeGamma(FakeDevice& fake) : GammaInterface(&fake), m_fake(fake) {}
+    FAKE_OP0(int, getType)
+    FAKE_OP(void, setType, (int v), v)
+    FAKE_OP0(int, getGamma)
+    FAKE_OP(void, setGamma, (int v), v)
+    FAKE_OP0(int, getGammaCorrection)
+    FAKE_OP(void, setGammaCorrection, (int v), v)
+    FAKE_OUT_OP(void, getGammaCorrectionRange, (int& first, int& second), first, second)
+    FAKE_OP0(int, getSlope)
+    FAKE_OP(void, setSlope, (int v), v)
+
+private:
+    FakeDevice& m_fake;
+};
+
+// Answers new objects, owned by the caller: the scripted groups and items (a group's items
+// list stays null), an empty list or an empty system when nothing is scripted, no item then.
+class FakeDynamicStatus : public DynamicStatusInterface {
+public:
+    explicit FakeDynamicStatus(FakeDevice& fake) : DynamicStatusInterface(&fake), m_fake(fake) {}
+    std::vector<StatusGroup*>* getStatusGroups() override {
+        return newGroups(m_fake.call<std::vector<StatusGroup>>(interfaceTypeName, "getStatusGroups"));
+    }
+    std::vector<StatusItem*>* getStatusItems(const std::string& group) override {
+        auto* items = new std::vector<StatusItem*>();
+        for (const StatusItem& item : m_fake.call<std::vector<StatusItem>>(interfaceTypeName, "getStatusItems", group))
+            items->push_back(new StatusItem(item));
+        return items;
+    }
+    StatusItem* getStatusItem(const std::string& group, int index) override {
+        const std::any outcome =
+            m_fake.record(interfaceTypeName, "getStatusItem", describeValue(group) + L", " + describeValue(index),
+                          FakeArgs{std::any(group), std::any(index)});
+        if (!outcome.has_value())
+            return nullptr;
+        return new StatusItem(scriptValueAs<StatusItem>(outcome, L"DynamicStatusInterface::getStatusItem"));
+    }
+    StatusSystem* getStatusSystem() override {
+        auto* system = new StatusSystem();
+        system->groups = newGroups(m_fake.call<std::vector<StatusGroup>>(interfaceTypeName, "getStatusSystem"));
+        return system;
+    }
+
+private:
+    static std::vector<StatusGroup*>* newGroups(const std::vector<StatusGroup>& groups) {
+        auto* list = new std::vector<StatusGroup*>();
+        for (StatusGroup group : groups) {
+            group.items = nullptr;
+            list->push_back(new StatusGroup(group));
+        }
+        return list;
+    }
+    FakeDevice& m_fake;
+};
+
+class FakeOSD : public OSDInterface {
+public:
+    explicit FakeOSD(FakeDevice& fake) : OSDInterface(&fake), m_fake(fake) {}
+    FAKE_OP0(bool, isMenuDisplayed)
+    FAKE_OP(void, enableMenu, (bool enable), enable)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeRemote : public RemoteInterface {
+public:
+    explicit FakeRemote(FakeDevice& fake) : RemoteInterface(&fake), m_fake(fake) {}
+    FAKE_OP(void, sendKeyCode, (int code), code)
+    FAKE_OP(void, sendOSD, (int code), code)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeLanguage : public LanguageInterface {
+public:
+    explicit FakeLanguage(FakeDevice& fake) : LanguageInterface(&fake), m_fake(fake) {}
+
+protected:
+    FAKE_OP0(Language, getLanguage)
+    FAKE_OP(void, setLanguage, (Language language), language)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeRelativeLens : public RelativeLensInterface {
+public:
+    explicit FakeRelativeLens(FakeDevice& fake) : RelativeLensInterface(&fake), m_fake(fake) {}
+    FAKE_OP(void, startFocusMove, (bool forward), forward)
+    FAKE_OP0(void, stopFocusMove)
+    FAKE_OP(void, stepFocusMove, (int steps), steps)
+    FAKE_OP(void, startZoomMove, (bool forward), forward)
+    FAKE_OP0(void, stopZoomMove)
+    FAKE_OP(void, stepZoomMove, (int steps), steps)
+    FAKE_OP(void, startHorizontalOffsetMove, (bool forward), forward)
+    FAKE_OP0(void, stopHorizontalOffsetMove)
+    FAKE_OP(void, stepHorizontalOffsetMove, (int steps), steps)
+    FAKE_OP(void, startVerticalOffsetMove, (bool forward), forward)
+    FAKE_OP0(void, stopVerticalOffsetMove)
+    FAKE_OP(void, stepVerticalOffsetMove, (int steps), steps)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeMenu : public MenuInterface {
+public:
+    explicit FakeMenu(FakeDevice& fake) : MenuInterface(&fake), m_fake(fake) {}
+    FAKE_OP(Menu, getMenu, (const std::string& code), code)
+    FAKE_OP(void, set, (const std::string& code, int value), code, value)
+    FAKE_OP(void, set, (const std::string& code, const std::wstring& value), code, value)
+    FAKE_OP0(void, deregisterNotifications)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeNetwork : public NetworkInterface {
+public:
+    explicit FakeNetwork(FakeDevice& fake) : NetworkInterface(&fake), m_fake(fake) {}
+    FAKE_OP(bool, setAddress, (bool dhcp, std::string ip, std::string mask, std::string gateway), dhcp, ip, mask,
+            gateway)
+    FAKE_OP0(std::string, getIpAddress)
+    FAKE_OP0(std::string, getNetMask)
+    FAKE_OP0(std::string, getGateway)
+    FAKE_OP0(bool, getDHCP)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeFirmware : public FirmwareInterface {
+public:
+    explicit FakeFirmware(FakeDevice& fake) : FirmwareInterface(&fake), m_fake(fake) {}
+    void updateFirmware(const std::wstring& path, EventStatus* status) override {
+        m_fake.record(interfaceTypeName, "updateFirmware", path + (status ? L", status" : L", null"),
+                      FakeArgs{std::any(path), std::any(status)});
+    }
+    FAKE_OP(void, updateFirmware, (const std::wstring& path), path)
+    FAKE_OP0(void, cancelUpdate)
+    // Takes a scripted (valid, message) pair.
+    void verifyFirmware(bool& valid, std::wstring& message) override {
+        const auto answer = m_fake.call<std::pair<bool, std::wstring>>(interfaceTypeName, "verifyFirmware");
+        valid = answer.first;
+        message = answer.second;
+    }
+    void updateStatus(EventStatus* status) override {
+        m_fake.record(interfaceTypeName, "updateStatus", status ? L"status" : L"null", FakeArgs{std::any(status)});
+    }
+    FAKE_OP0(int, getPercentComplete)
+    FAKE_OP0(void, restart)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeInterrogator : public InterrogatorInterface {
+public:
+    explicit FakeInterrogator(FakeDevice& fake) : InterrogatorInterface(&fake), m_fake(fake) {}
+    FAKE_OP0(void, startInterrogator)
+    InterrogatorStatus* getStatus() override {
+        return new InterrogatorStatus(m_fake.call<InterrogatorStatus>(interfaceTypeName, "getStatus"));
+    }
+    FAKE_OP0(std::wstring, getUrl)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeProjectorBusy : public ProjectorBusyInterface {
+public:
+    explicit FakeProjectorBusy(FakeDevice& fake) : ProjectorBusyInterface(&fake), m_fake(fake) {}
+    FAKE_OP0(void, showProjectorBusy)
+    FAKE_OP0(void, hideProjectorBusy)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeWarpPreview : public WarpPreviewInterface {
+public:
+    explicit FakeWarpPreview(FakeDevice& fake) : WarpPreviewInterface(&fake), m_fake(fake) {}
+    FAKE_OP(void, showPreview, (const Points& points, int r, int g, int b), points, r, g, b)
+    FAKE_OP0(void, hidePreview)
+    FAKE_OP0(void, flushPreview)
+    bool isPreviewDisplayed() const override { return m_fake.call<bool>(interfaceTypeName, "isPreviewDisplayed"); }
+
+private:
+    FakeDevice& m_fake;
+};
+
+// One axis of the lens: its value, range and whether it moves.
+#define FAKE_LENS_AXIS(Axis)                                                                                           \
+    FAKE_OP(void, set##Axis, (int v), v)                                                                               \
+    FAKE_OP0(int, get##Axis)                                                                                           \
+    FAKE_OP0(int, get##Axis##Max)                                                                                      \
+    FAKE_OP0(int, get##Axis##Min)                                                                                      \
+    FAKE_OUT_OP(void, get##Axis##Range, (int& min, int& max), min, max)                                                \
+    FAKE_OP0(bool, is##Axis##Enabled)
+// One offset of the lens, with its quirks: getter before setter, the limits through references.
+#define FAKE_LENS_OFFSET(Axis)                                                                                         \
+    FAKE_OP0(int, get##Axis)                                                                                           \
+    FAKE_OP(void, set##Axis, (int v), v)                                                                               \
+    FAKE_OUT_OP(void, get##Axis##Range, (int& min, int& max), min, max)                                                \
+    FAKE_OUT_OP(void, get##Axis##Min, (int& min), min)                                                                 \
+    FAKE_OUT_OP(void, get##Axis##Max, (int& max), max)                                                                 \
+    FAKE_OP0(bool, is##Axis##Enabled)
+
+class FakeLens : public LensInterface {
+public:
+    explicit FakeLens(FakeDevice& fake) : LensInterface(&fake), m_fake(fake) {}
+    FAKE_LENS_AXIS(Focus)
+    FAKE_LENS_AXIS(Zoom)
+    FAKE_LENS_OFFSET(HorizontalOffset)
+    FAKE_LENS_OFFSET(VerticalOffset)
+    FAKE_OUT_OP(bool, getLensValues,
+                (int& focus, int& focusMin, int& focusMax, int& zoom, int& zoomMin, int& zoomMax, int& horizontal,
+                 int& horizontalMin, int& horizontalMax, int& vertical, int& verticalMin, int& verticalMax,
+                 bool& focusEnabled, bool& zoomEnabled, bool& horizontalEnabled, bool& verticalEnabled),
+                focus, focusMin, focusMax, zoom, zoomMin, zoomMax, horizontal, horizontalMin, horizontalMax, vertical,
+                verticalMin, verticalMax, focusEnabled, zoomEnabled, horizontalEnabled, verticalEnabled)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeLamp : public LampInterface {
+public:
+    explicit FakeLamp(FakeDevice& fake) : LampInterface(&fake), m_fake(fake) {}
+    FAKE_OP0(bool, isLampPowerEnabled)
+    FAKE_OP0(int, getLampPower)
+    FAKE_OP0(int, getLampPowerMin)
+    FAKE_OP0(int, getLampPowerMax)
+    FAKE_OUT_OP(void, getLampPowerRange, (int& min, int& max), min, max)
+    FAKE_OP0(std::wstring, getLampPowerRange)
+    FAKE_OP(void, setLampPower, (unsigned v), v)
+    FAKE_OP0(bool, isIntensityEnabled)
+    FAKE_OP0(int, getIntensity)
+    FAKE_OP0(int, getIntensityMin)
+    FAKE_OP0(int, getIntensityMax)
+    FAKE_OUT_OP(void, getIntensityRange, (int& min, int& max), min, max)
+    FAKE_OP(void, setIntensity, (unsigned v), v)
+    FAKE_OP0(bool, isApertureEnabled)
+    FAKE_OP0(int, getAperture)
+    FAKE_OP0(int, getApertureMin)
+    FAKE_OP0(int, getApertureMax)
+    FAKE_OP0(int, getApertureControlType)
+    FAKE_OUT_OP(void, getApertureRange, (int& min, int& max), min, max)
+    const Items& getApertureModeList() override {
+        m_apertureModes = m_fake.call<Items>(interfaceTypeName, "getApertureModeList");
+        return m_apertureModes;
+    }
+    FAKE_OP(void, setAperture, (unsigned v), v)
+    FAKE_OP(void, adjustAperture, (unsigned step), step)
+    FAKE_OP(void, setApertureControlType, (int v), v)
+    FAKE_OP0(bool, isDynamicIrisAvailable)
+    FAKE_OP0(bool, isDynamicIrisModeEnabled)
+    FAKE_OP0(int, getDynamicIrisMode)
+    FAKE_OP(void, setDynamicIrisMode, (unsigned v), v)
+    FAKE_OP0(int, getLampMode)
+    FAKE_OP0(int, getLampLimit)
+    FAKE_OP0(int, getConditioning)
+    FAKE_OP0(int, getMessageEnable)
+    FAKE_OP0(int, getSize)
+    FAKE_OP0(int, getStatus)
+    const Items& getLampModeList() override {
+        m_lampModes = m_fake.call<Items>(interfaceTypeName, "getLampModeList");
+        return m_lampModes;
+    }
+    FAKE_OP(void, setLampMode, (unsigned v), v)
+    FAKE_OP(void, setConditioning, (unsigned v), v)
+    FAKE_OP(void, setMessageEnable, (unsigned v), v)
+    FAKE_OP(void, setSize, (unsigned v), v)
+    FAKE_OP0(std::wstring, getLampChanged)
+    FAKE_OP0(std::wstring, getLOCModule)
+    FAKE_OP(void, setLampChanged, (const std::wstring& when), when)
+    FAKE_OP(void, setLOCModule, (const std::wstring& module), module)
+    FAKE_OUT_OP(bool, getSettings,
+                (int& s0, int& s1, int& s2, int& s3, int& s4, int& s5, int& s6, int& s7, int& s8, int& s9, int& s10,
+                 int& s11, int& s12, unsigned& u0, int& s13, int& s14),
+                s0, s1, s2, s3, s4, s5, s6, s7, s8, s9, s10, s11, s12, u0, s13, s14)
+    FAKE_OUT_OP(bool, getEnabledSettings, (bool& e0, bool& e1, bool& e2, bool& e3, bool& e4), e0, e1, e2, e3, e4)
+    void getLampHistory(std::vector<LampHistoryBean>& history) override {
+        history = m_fake.call<std::vector<LampHistoryBean>>(interfaceTypeName, "getLampHistory");
+    }
+
+private:
+    FakeDevice& m_fake;
+    Items m_apertureModes;
+    Items m_lampModes;
+};
+
+// One motor of the lamp's alignment.
+#define FAKE_LAMP_MOTOR(Motor)                                                                                         \
+    FAKE_OP0(int, get##Motor##MotorPosition)                                                                           \
+    FAKE_OP0(int, get##Motor##MotorPositionMin)                                                                        \
+    FAKE_OP0(int, get##Motor##MotorPositionMax)                                                                        \
+    FAKE_OP(void, set##Motor##MotorPosition, (int position), position)
+
+class FakeLampLOC : public LampLOCInterface {
+public:
+    explicit FakeLampLOC(FakeDevice& fake) : LampLOCInterface(&fake), m_fake(fake) {}
+    FAKE_OP0(void, startAutomaticLampLOC)
+    FAKE_OP0(void, stopAutomaticLampLOC)
+    FAKE_OP0(bool, isAutomaticLampLOCRunning)
+    FAKE_LAMP_MOTOR(X)
+    FAKE_LAMP_MOTOR(Y)
+    FAKE_LAMP_MOTOR(Z)
+    FAKE_OP0(int, getAutomaticLampLOCProgress)
+    FAKE_OP0(int, getCurrentIntensity)
+    FAKE_OP0(int, getIntensityMinimum)
+    FAKE_OP0(int, getIntensityMaximum)
+
+private:
+    FakeDevice& m_fake;
+};
+
 }  // namespace
 
 std::unique_ptr<BaseInterface> makeFakeInterface(FakeInterface which, FakeDevice& device) {
@@ -364,6 +799,22 @@ std::unique_ptr<BaseInterface> makeFakeInterface(FakeInterface which, FakeDevice
     case FakeInterface::Control: return std::make_unique<FakeControl>(device);
     case FakeInterface::Upload: return std::make_unique<FakeUploadTestPattern>(device);
     case FakeInterface::CheckPattern: return std::make_unique<FakeCheckPattern>(device);
+    case FakeInterface::Color: return std::make_unique<FakeColor>(device);
+    case FakeInterface::Gamma: return std::make_unique<FakeGamma>(device);
+    case FakeInterface::DynamicStatus: return std::make_unique<FakeDynamicStatus>(device);
+    case FakeInterface::OSD: return std::make_unique<FakeOSD>(device);
+    case FakeInterface::Remote: return std::make_unique<FakeRemote>(device);
+    case FakeInterface::Language: return std::make_unique<FakeLanguage>(device);
+    case FakeInterface::RelativeLens: return std::make_unique<FakeRelativeLens>(device);
+    case FakeInterface::Menu: return std::make_unique<FakeMenu>(device);
+    case FakeInterface::Network: return std::make_unique<FakeNetwork>(device);
+    case FakeInterface::Firmware: return std::make_unique<FakeFirmware>(device);
+    case FakeInterface::Interrogator: return std::make_unique<FakeInterrogator>(device);
+    case FakeInterface::ProjectorBusy: return std::make_unique<FakeProjectorBusy>(device);
+    case FakeInterface::WarpPreview: return std::make_unique<FakeWarpPreview>(device);
+    case FakeInterface::Lens: return std::make_unique<FakeLens>(device);
+    case FakeInterface::Lamp: return std::make_unique<FakeLamp>(device);
+    case FakeInterface::LampLOC: return std::make_unique<FakeLampLOC>(device);
     }
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace PlatformTesting {
 
@@ -53,54 +54,70 @@ std::string FakeNamedPipeServer::received() const {
 
 std::string FakeNamedPipeServer::waitForBytes(size_t size, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait_for(lock, timeout, [&] { return m_received.size() >= size; });
+    m_changed.wait_for(lock, timeout, [&] { return m_receivedCount >= size; });
     return m_received;
 }
 
+void FakeNamedPipeServer::setRecording(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_recording = on;
+}
+
 void FakeNamedPipeServer::run() {
-    int connection = -1;
+    std::vector<int> connections;
     char buffer[65536];
     for (;;) {
-        pollfd entries[2] = {{m_wake, POLLIN, 0}, {connection >= 0 ? connection : m_listener, POLLIN, 0}};
-        if (::poll(entries, 2, -1) < 0) {
+        std::vector<pollfd> entries{{m_wake, POLLIN, 0}, {m_listener, POLLIN, 0}};
+        for (int connection : connections)
+            entries.push_back({connection, POLLIN, 0});
+        if (::poll(entries.data(), entries.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
         if (entries[0].revents)
             break;
-        if (!entries[1].revents)
-            continue;
-        if (connection < 0) {
-            connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        std::vector<int> open;
+        for (std::size_t k = 2; k < entries.size(); ++k) {
+            const int connection = entries[k].fd;
+            if (!entries[k].revents) {
+                open.push_back(connection);
+                continue;
+            }
+            const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
+            if (count <= 0) {
+                ::close(connection);
+                continue;
+            }
+            open.push_back(connection);
+            const std::string chunk(buffer, static_cast<size_t>(count));
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_receivedCount += chunk.size();
+                if (m_recording)
+                    m_received += chunk;
+            }
+            m_changed.notify_all();
+            const std::string reply = m_responder ? m_responder(chunk) : chunk;
+            size_t sent = 0;
+            while (sent < reply.size()) {
+                const ssize_t n = ::send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += static_cast<size_t>(n);
+            }
+        }
+        if (entries[1].revents) {
+            const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (connection >= 0) {
+                open.push_back(connection);
                 std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_connections;
             }
-            continue;
         }
-        const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
-        if (count <= 0) {
-            ::close(connection);
-            connection = -1;
-            continue;
-        }
-        const std::string chunk(buffer, static_cast<size_t>(count));
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_received += chunk;
-        }
-        m_changed.notify_all();
-        const std::string reply = m_responder ? m_responder(chunk) : chunk;
-        size_t sent = 0;
-        while (sent < reply.size()) {
-            const ssize_t n = ::send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += static_cast<size_t>(n);
-        }
+        connections = std::move(open);
     }
-    if (connection >= 0)
+    for (int connection : connections)
         ::close(connection);
 }
 

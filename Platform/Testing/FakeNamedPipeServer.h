@@ -11,9 +11,9 @@
 namespace PlatformTesting {
 
 /// The peer of a NamedPipeCommunicator: a Unix-domain stream socket listening at
-/// <folder>/<name>. It accepts one connection at a time, records what arrives and answers each
-/// chunk it reads with the responder's reply (an empty reply sends nothing; by default it
-/// echoes). Its own thread does the socket work and stops with the object, which also removes
+/// <folder>/<name>. It serves any number of connections at once, records what arrives and
+/// answers each chunk it reads on the connection it came on with the responder's reply (an
+/// empty reply sends nothing; by default it echoes). Its own thread does the socket work and stops with the object, which also removes
 /// the socket file. Every member may be called from any thread.
 class PLATFORMTESTING_EXPORT FakeNamedPipeServer {
 public:
@@ -26,9 +26,11 @@ public:
 
     const std::string& path() const { return m_path; }
     int connections() const;
-    /// Everything received over all connections.
+    /// Everything received over all connections (while recording).
     std::string received() const;
-    /// Waits until at least `size` bytes were received in all; returns what was received.
+    /// Whether received bytes are kept for received() (on at first); off for long runs.
+    void setRecording(bool on);
+    /// Waits until at least `size` bytes were received in all; returns what was recorded.
     std::string waitForBytes(size_t size, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 private:
@@ -38,9 +40,11 @@ private:
     const Responder m_responder;
     int m_listener = -1;
     int m_wake = -1;             // an eventfd the destructor signals
-    mutable std::mutex m_mutex;  // guards the two below
+    mutable std::mutex m_mutex;  // guards the four below
     std::condition_variable m_changed;
     std::string m_received;
+    size_t m_receivedCount = 0;
+    bool m_recording = true;
     int m_connections = 0;
     std::thread m_thread;
 };

@@ -84,6 +84,21 @@ TEST_F(PipeFolder, PipeNameReachesTheServerAndRoundTripsBytes) {
     EXPECT_TRUE(communicator.isConnected());
 }
 
+TEST_F(PipeFolder, ServerAnswersSeveralLinksAtOnceEachOnItsOwn) {
+    FakeNamedPipeServer server(m_folder, "Shared", [](const std::string& in) { return "re:" + in; });
+    NamedPipeCommunicator first(L"\\\\.\\pipe\\Shared");
+    NamedPipeCommunicator second(L"\\\\.\\pipe\\Shared");
+    write(first, "one");
+    write(second, "two");  // while the first link stays open
+    EXPECT_EQ(readSome(second), "re:two");
+    EXPECT_EQ(readSome(first), "re:one");
+    EXPECT_EQ(server.connections(), 2);
+    server.setRecording(false);
+    write(first, "three");
+    EXPECT_EQ(readSome(first), "re:three");
+    EXPECT_EQ(server.received().size(), 6u) << "nothing kept while not recording";
+}
+
 TEST_F(PipeFolder, EscapingAndOverlongNamesAreRefusedWithoutTouchingFiles) {
     // A server where "../x" would lead: it must never see a connection.
     FakeNamedPipeServer escaped(m_root, "x");

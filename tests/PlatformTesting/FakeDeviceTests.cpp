@@ -1,6 +1,8 @@
 #include "Testing/FakeDevice.h"
 #include "Devices/ControlInterfaces.h"
+#include "Devices/FeatureInterfaces.h"
 #include "Devices/GeometryInterfaces.h"
+#include "Devices/LampLensInterfaces.h"
 #include "Devices/PatternInterfaces.h"
 #include "Devices/Proxies.h"
 #include "Device/Commands/DeviceCommands.h"
@@ -61,13 +63,74 @@ Interface& the(FakeDevice& device) {
 FakeDevice::Config allInterfaces() {
     FakeDevice::Config config;
     config.uid = L"Q6M-1";
-    config.with({FakeInterface::Warp, FakeInterface::Blending, FakeInterface::Masking, FakeInterface::BlackLevel,
-                 FakeInterface::Status, FakeInterface::Tiling, FakeInterface::TestPattern,
-                 FakeInterface::UserTestPattern, FakeInterface::IdentifyProjector, FakeInterface::PreWarpBlock,
-                 FakeInterface::ProjectorBlock, FakeInterface::Grid, FakeInterface::Control, FakeInterface::Upload,
-                 FakeInterface::CheckPattern});
+    config.with({FakeInterface::Warp,
+                 FakeInterface::Blending,
+                 FakeInterface::Masking,
+                 FakeInterface::BlackLevel,
+                 FakeInterface::Status,
+                 FakeInterface::Tiling,
+                 FakeInterface::TestPattern,
+                 FakeInterface::UserTestPattern,
+                 FakeInterface::IdentifyProjector,
+                 FakeInterface::PreWarpBlock,
+                 FakeInterface::ProjectorBlock,
+                 FakeInterface::Grid,
+                 FakeInterface::Control,
+                 FakeInterface::Upload,
+                 FakeInterface::CheckPattern,
+                 FakeInterface::Color,
+                 FakeInterface::Gamma,
+                 FakeInterface::DynamicStatus,
+                 FakeInterface::OSD,
+                 FakeInterface::Remote,
+                 FakeInterface::Language,
+                 FakeInterface::RelativeLens,
+                 FakeInterface::Menu,
+                 FakeInterface::Network,
+                 FakeInterface::Firmware,
+                 FakeInterface::Interrogator,
+                 FakeInterface::ProjectorBusy,
+                 FakeInterface::WarpPreview,
+                 FakeInterface::Lens,
+                 FakeInterface::Lamp,
+                 FakeInterface::LampLOC});
     return config;
 }
+
+// Every switch with the interface it offers.
+const std::pair<FakeInterface, const std::wstring*> kSwitches[] = {
+    {FakeInterface::Warp, &WarpInterface::interfaceTypeName},
+    {FakeInterface::Blending, &BlendingInterface::interfaceTypeName},
+    {FakeInterface::Masking, &MaskingInterface::interfaceTypeName},
+    {FakeInterface::BlackLevel, &BlackLevelInterface::interfaceTypeName},
+    {FakeInterface::Status, &StatusInterface::interfaceTypeName},
+    {FakeInterface::Tiling, &TilingInterface::interfaceTypeName},
+    {FakeInterface::TestPattern, &TestPatternInterface::interfaceTypeName},
+    {FakeInterface::UserTestPattern, &UserTestPatternInterface::interfaceTypeName},
+    {FakeInterface::IdentifyProjector, &IdentifyProjectorTestPatternInterface::interfaceTypeName},
+    {FakeInterface::PreWarpBlock, &PreWarpBlockPatternInterface::interfaceTypeName},
+    {FakeInterface::ProjectorBlock, &ProjectorBlockPatternInterface::interfaceTypeName},
+    {FakeInterface::Grid, &GridTestPatternInterface::interfaceTypeName},
+    {FakeInterface::Control, &ControlInterface::interfaceTypeName},
+    {FakeInterface::Upload, &UploadTestPatternInterface::interfaceTypeName},
+    {FakeInterface::CheckPattern, &CheckPatternInterface::interfaceTypeName},
+    {FakeInterface::Color, &ColorInterface::interfaceTypeName},
+    {FakeInterface::Gamma, &GammaInterface::interfaceTypeName},
+    {FakeInterface::DynamicStatus, &DynamicStatusInterface::interfaceTypeName},
+    {FakeInterface::OSD, &OSDInterface::interfaceTypeName},
+    {FakeInterface::Remote, &RemoteInterface::interfaceTypeName},
+    {FakeInterface::Language, &LanguageInterface::interfaceTypeName},
+    {FakeInterface::RelativeLens, &RelativeLensInterface::interfaceTypeName},
+    {FakeInterface::Menu, &MenuInterface::interfaceTypeName},
+    {FakeInterface::Network, &NetworkInterface::interfaceTypeName},
+    {FakeInterface::Firmware, &FirmwareInterface::interfaceTypeName},
+    {FakeInterface::Interrogator, &InterrogatorInterface::interfaceTypeName},
+    {FakeInterface::ProjectorBusy, &ProjectorBusyInterface::interfaceTypeName},
+    {FakeInterface::WarpPreview, &WarpPreviewInterface::interfaceTypeName},
+    {FakeInterface::Lens, &LensInterface::interfaceTypeName},
+    {FakeInterface::Lamp, &LampInterface::interfaceTypeName},
+    {FakeInterface::LampLOC, &LampLOCInterface::interfaceTypeName},
+};
 
 }  // namespace
 
@@ -85,6 +148,25 @@ TEST(FakeDevice, OffersTheInterfacesItIsGivenAndNoOthers) {
           &GridTestPatternInterface::interfaceTypeName, &ControlInterface::interfaceTypeName,
           &IdentifyProjectorTestPatternInterface::interfaceTypeName, &TilingInterface::interfaceTypeName})
         EXPECT_TRUE(full.containsInterface(*name)) << std::string(name->begin(), name->end());
+}
+
+TEST(FakeDevice, EachSwitchOffersItsOwnInterfaceAloneOrLater) {
+    for (const auto& [which, name] : kSwitches) {
+        const std::string text(name->begin(), name->end());
+        FakeDevice::Config config;
+        config.with({which});
+        FakeDevice device(config);
+        const BaseInterface* iface = device.getInterface(*name);
+        ASSERT_NE(iface, nullptr) << text;
+        EXPECT_EQ(iface->getInterfaceType(), *name) << text;
+        for (const auto& other : kSwitches)
+            EXPECT_EQ(device.containsInterface(*other.second), other.first == which) << text;
+
+        FakeDevice late{FakeDevice::Config()};
+        late.addFakeInterface(which);
+        EXPECT_TRUE(late.containsInterface(*name)) << text;
+    }
+    EXPECT_EQ(std::size(kSwitches), static_cast<std::size_t>(FakeInterface::LampLOC) + 1) << "a switch is missing";
 }
 
 TEST(FakeDevice, RecordsEveryCallWithItsArgumentsAsText) {
@@ -139,6 +221,50 @@ TEST(FakeDevice, RecordsEveryCallWithItsArgumentsAsText) {
          L"CheckPatternInterface::displayCheckPattern(8, 6, 1, 2, true, false, true)"},
         {[&] { the<CheckPatternInterface>(device).clearCheckPattern(false); },
          L"CheckPatternInterface::clearCheckPattern(false)"},
+        {[&] {
+             Gamut gamut;
+             gamut.red = {0.5, 0.25, 0.25};
+             gamut.white = {0.3125, 0.3125, 0.375};
+             the<ColorInterface>(device).setGamut(L"P3", gamut);
+         },
+         L"ColorInterface::setGamut(P3, (0.5,0.25,0.25) (0,0,0) (0,0,0) (0.3125,0.3125,0.375))"},
+        {[&] {
+             std::vector<int> values{1, 2};
+             the<ColorInterface>(device).setColorXY(values, 3);
+         },
+         L"ColorInterface::setColorXY([1 2], 3)"},
+        {[&] {
+             std::vector<int> values;
+             the<ColorInterface>(device).getXYValues(values, L"Native");
+         },
+         L"ColorInterface::getXYValues(Native)"},
+        {[&] { the<ColorInterface>(device).setGreenOfBlue(-12); }, L"ColorInterface::setGreenOfBlue(-12)"},
+        {[&] { the<GammaInterface>(device).setGamma(22); }, L"GammaInterface::setGamma(22)"},
+        {[&] { the<DynamicStatusInterface>(device).getStatusItem("lamp", 2); },
+         L"DynamicStatusInterface::getStatusItem(lamp, 2)"},
+        {[&] { the<OSDInterface>(device).enableMenu(true); }, L"OSDInterface::enableMenu(true)"},
+        {[&] { the<RemoteInterface>(device).sendOSD(5); }, L"RemoteInterface::sendOSD(5)"},
+        {[&] { the<RelativeLensInterface>(device).stepZoomMove(-3); }, L"RelativeLensInterface::stepZoomMove(-3)"},
+        {[&] { the<MenuInterface>(device).set("M1", L"on"); }, L"MenuInterface::set(M1, on)"},
+        {[&] { the<NetworkInterface>(device).setAddress(false, "10.0.0.5", "255.255.255.0", "10.0.0.1"); },
+         L"NetworkInterface::setAddress(false, 10.0.0.5, 255.255.255.0, 10.0.0.1)"},
+        {[&] { the<FirmwareInterface>(device).updateFirmware(L"fw.bin", nullptr); },
+         L"FirmwareInterface::updateFirmware(fw.bin, null)"},
+        {[&] { the<InterrogatorInterface>(device).startInterrogator(); },
+         L"InterrogatorInterface::startInterrogator()"},
+        {[&] { the<ProjectorBusyInterface>(device).hideProjectorBusy(); },
+         L"ProjectorBusyInterface::hideProjectorBusy()"},
+        {[&] {
+             the<WarpPreviewInterface>(device).showPreview({{1, 2}}, 255, 0, 0);
+         },
+         L"WarpPreviewInterface::showPreview([(1,2)], 255, 0, 0)"},
+        {[&] {
+             int min = 0, max = 0;
+             the<LensInterface>(device).getVerticalOffsetRange(min, max);
+         },
+         L"LensInterface::getVerticalOffsetRange()"},
+        {[&] { the<LampInterface>(device).setLOCModule(L"B"); }, L"LampInterface::setLOCModule(B)"},
+        {[&] { the<LampLOCInterface>(device).setZMotorPosition(12); }, L"LampLOCInterface::setZMotorPosition(12)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -185,6 +311,78 @@ TEST(FakeDevice, AnswersFromScriptsInOrderAndRepeatsTheLastOutcome) {
 
     device.script(L"WarpInterface", L"getLatency").returns(std::wstring(L"not a number"));
     EXPECT_THROW(warp.getLatency(), std::logic_error);  // a fault of the test, not of the code under test
+}
+
+TEST(FakeDevice, AnswersThroughReferencesAndHandsOutNewRecords) {
+    FakeDevice device(allInterfaces());
+    auto& lens = the<LensInterface>(device);
+    device.script(L"LensInterface", L"getLensValues")
+        .returns(std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 0, 1});
+    int v[12] = {};
+    bool e[4] = {false, true, false, true};
+    EXPECT_TRUE(lens.getLensValues(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], e[0], e[1],
+                                   e[2], e[3]));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(v[i], i + 1);
+    EXPECT_TRUE(e[0]);
+    EXPECT_FALSE(e[1]);
+    EXPECT_TRUE(e[2]);
+    EXPECT_FALSE(e[3]) << "a value missing from the script reads 0";
+    int min = 5, max = 5;
+    lens.getZoomRange(min, max);  // unscripted
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, 0);
+
+    auto& color = the<ColorInterface>(device);
+    std::vector<int> values{99};
+    EXPECT_FALSE(color.getSaturationValueRanges(values));
+    EXPECT_TRUE(values.empty());
+    device.script(L"ColorInterface", L"getSaturationValues").returns(std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_TRUE(color.getSaturationValues(values));
+    EXPECT_EQ(values.size(), 9u);
+    unsigned low = 1, high = 1;
+    device.script(L"ColorInterface", L"getColorTemperatureRange").returns(std::vector<int>{3200, 9300});
+    color.getColorTemperatureRange(low, high);
+    EXPECT_EQ(low, 3200u);
+    EXPECT_EQ(high, 9300u);
+    device.script(L"ColorInterface", L"getColorAdjustmentList").returns(std::vector<TestPatternItem>{{2, L"Warm"}});
+    EXPECT_EQ(color.getColorAdjustmentList().at(0).second, L"Warm");
+
+    LampHistoryBean bean;
+    bean.setHours(1200);
+    device.script(L"LampInterface", L"getLampHistory").returns(std::vector<LampHistoryBean>{bean});
+    std::vector<LampHistoryBean> history;
+    the<LampInterface>(device).getLampHistory(history);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].hours, 1200);
+
+    auto& status = the<DynamicStatusInterface>(device);
+    device.script(L"DynamicStatusInterface", L"getStatusGroups")
+        .returns(std::vector<StatusGroup>{{"lamp", L"Lamp", nullptr, 2}});
+    std::unique_ptr<std::vector<StatusGroup*>> groups(status.getStatusGroups());
+    ASSERT_EQ(groups->size(), 1u);
+    std::unique_ptr<StatusGroup> group(groups->at(0));
+    EXPECT_EQ(group->name, L"Lamp");
+    EXPECT_EQ(group->items, nullptr);
+    std::unique_ptr<StatusSystem> system(status.getStatusSystem());
+    ASSERT_NE(system->groups, nullptr);
+    EXPECT_TRUE(system->groups->empty());
+    delete system->groups;
+    EXPECT_EQ(status.getStatusItem("lamp", 1), nullptr) << "no item unless one is scripted";
+    device.script(L"DynamicStatusInterface", L"getStatusItem").returns(StatusItem{1, L"Hours", L"1200", "lamp", 0});
+    std::unique_ptr<StatusItem> item(status.getStatusItem("lamp", 1));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->value, L"1200");
+
+    device.script(L"FirmwareInterface", L"verifyFirmware").returns(std::pair<bool, std::wstring>(true, L"signed"));
+    bool valid = false;
+    std::wstring message;
+    the<FirmwareInterface>(device).verifyFirmware(valid, message);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(message, L"signed");
+    device.script(L"InterrogatorInterface", L"getStatus").returns(InterrogatorStatus{2, 1, 30});
+    std::unique_ptr<InterrogatorStatus> check(the<InterrogatorInterface>(device).getStatus());
+    EXPECT_EQ(check->timeRemaining, 30);
 }
 
 TEST(FakeDevice, UnscriptedCallsAnswerUsefulDefaults) {

@@ -15,7 +15,7 @@ std::string compact(const Json::Value& value) {
 
 }  // namespace
 
-JsonRpcPeer::JsonRpcPeer() {
+JsonRpcPeer::JsonRpcPeer(int port) : m_tcp(port) {
     m_tcp.setReceiver([this](int connection, const std::string& bytes) { received(connection, bytes); });
 }
 

@@ -29,7 +29,8 @@ public:
     /// The sends that answer a request (none for silence).
     using Responder = std::function<std::vector<std::string>(const Request&)>;
 
-    JsonRpcPeer();
+    /// Listens on `port` (0: a port the system chose).
+    explicit JsonRpcPeer(int port = 0);
     ~JsonRpcPeer();
     JsonRpcPeer(const JsonRpcPeer&) = delete;
     JsonRpcPeer& operator=(const JsonRpcPeer&) = delete;

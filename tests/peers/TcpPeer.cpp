@@ -13,19 +13,26 @@
 
 namespace PlyraTest {
 
-TcpPeer::TcpPeer() {
+TcpPeer::TcpPeer(int port) {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A peer that comes back on its port finds the connections of its earlier life in TIME_WAIT.
+    const int on = 1;
+    if (m_listener >= 0)
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(static_cast<uint16_t>(port));
     socklen_t length = sizeof address;
     int pipe[2];
     if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_listener, 16) != 0 ||
         ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error("TcpPeer: cannot listen on 127.0.0.1");
+        ::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (m_listener >= 0)
+            ::close(m_listener);
+        throw std::runtime_error("TcpPeer: cannot listen on 127.0.0.1:" + std::to_string(port));
+    }
     m_port = ntohs(address.sin_port);
     m_wakeRead = pipe[0];
     m_wakeWrite = pipe[1];

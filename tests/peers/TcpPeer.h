@@ -10,12 +10,13 @@
 
 namespace PlyraTest {
 
-/// A TCP peer on 127.0.0.1 with a port the system chose. It accepts every connection,
+/// A TCP peer on 127.0.0.1 with a port the system chose (or the one given, to come back on
+/// the port of a peer that stopped). It accepts every connection,
 /// collects what each one receives, and sends, closes or resets the latest one on request.
 /// Its own thread does all socket work except sending; it stops with the object.
 class TcpPeer {
 public:
-    TcpPeer();
+    explicit TcpPeer(int port = 0);
     ~TcpPeer();
     TcpPeer(const TcpPeer&) = delete;
     TcpPeer& operator=(const TcpPeer&) = delete;
