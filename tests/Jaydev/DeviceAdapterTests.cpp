@@ -695,6 +695,8 @@ TEST_F(FreshAdapterRegistry, TwoStatusAdaptersRegisterThePairsOnce) {
                       !registry.isRegistered("PairBoolPairVectorStringVectorInt");
             // The lists are the registry's own; the status types do not replace them.
             static MarkerConverter marker;
+            // The entries replaced below, put back before the end (their converters live on).
+            const MarshalJson original(registry);
             registry.registerType(
                 &marker, "std::vector<std::wstring>", [] { return nullptr; }, [](void*) {});
             ScriptedCommunicator communicator;
@@ -710,6 +712,7 @@ TEST_F(FreshAdapterRegistry, TwoStatusAdaptersRegisterThePairsOnce) {
             for (const char* key :
                  {"std::vector<std::wstring>", "PairVectorStringVectorInt", "PairBoolPairVectorStringVectorInt"})
                 ok = ok && registry.toJson(key, nullptr, {}) == Json::Value("marker");
+            registry = original;
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -721,6 +724,8 @@ bool adaptersWithoutTypesRegisterNothing() {
     MarshalJson& registry = MarshalJson::instance();
     // Markers on every key these adapters use show that none is entered again.
     static MarkerConverter marker;
+    // The entries replaced below, put back before the end (their converters live on).
+    const MarshalJson original(registry);
     const std::vector<std::string> used = {"int",
                                            "unsigned int",
                                            "bool",
@@ -751,6 +756,7 @@ bool adaptersWithoutTypesRegisterNothing() {
     for (const char* key : {"PairVectorStringVectorInt", "PairBoolPairVectorStringVectorInt", "IGContentProxy",
                             "BlendProxy", "MeshProxy"})
         ok = ok && !registry.isRegistered(key);
+    registry = original;
     return ok;
 }
 
