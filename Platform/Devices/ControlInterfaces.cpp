@@ -4,6 +4,8 @@
 
 DEFINE_DEVICE_INTERFACE(StatusInterface)
 DEFINE_DEVICE_INTERFACE(ControlInterface)
+DEFINE_DEVICE_INTERFACE(ModelInterface)
+DEFINE_DEVICE_INTERFACE(IGInterface)
 
 int StatusInterface::getErrorList(std::list<ErrorStruct>& errors) {
     errors.clear();

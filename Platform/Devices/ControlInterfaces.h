@@ -2,12 +2,16 @@
 
 #include "Devices/Export.h"
 #include "Devices/Values.h"
+#include "Common/Point.h"
 #include "DeviceHub/BaseInterface.h"
 #include <list>
 #include <string>
 #include <vector>
 
-// The interfaces that read a device's status and control its power, shutter and inputs.
+// The interfaces that read a device's status, control its power, shutter and inputs, tell a
+// modelled device where it stands and hand content to an image generator.
+
+class IGContentProxy;
 
 class PLATFORMDEVICES_EXPORT StatusInterface : public BaseInterface {
 public:
@@ -76,4 +80,33 @@ public:
 protected:
     /// What getInputSignalList answers; the implementation fills it.
     std::vector<TestPatternItem> m_inputSignals;
+};
+
+/// Tells a device that has a model of itself its position and orientation.
+class PLATFORMDEVICES_EXPORT ModelInterface : public BaseInterface {
+public:
+    static const std::wstring interfaceTypeName;
+    explicit ModelInterface(Device* device);
+    ~ModelInterface() override;
+    const std::wstring& getInterfaceType() const override;
+
+    /// True when the device took the new pose.
+    virtual bool updatePositionOrientation(Point<double, 3> position, Point<double, 3> orientation) = 0;
+    /// The same with the perspective (its numbers as the device reads them) sent first.
+    virtual bool updatePerspectivePositionOrientation(std::vector<float> perspective, Point<double, 3> position,
+                                                      Point<double, 3> orientation) = 0;
+};
+
+/// The content store of an image generator: named content items, one of them shown.
+class PLATFORMDEVICES_EXPORT IGInterface : public BaseInterface {
+public:
+    static const std::wstring interfaceTypeName;
+    explicit IGInterface(Device* device);
+    ~IGInterface() override;
+    const std::wstring& getInterfaceType() const override;
+
+    /// Stores `content` (borrowed; may be null) under `name`; true when the device took it.
+    virtual bool addContent(const std::wstring& name, IGContentProxy* content) = 0;
+    /// Shows the item stored under `name`; true when the device has it.
+    virtual bool selectContent(const std::wstring& name) = 0;
 };

@@ -9,5 +9,8 @@ BlendProxy::~BlendProxy() = default;
 BlackLevelProxy::BlackLevelProxy() = default;
 BlackLevelProxy::~BlackLevelProxy() = default;
 
+IGContentProxy::IGContentProxy() = default;
+IGContentProxy::~IGContentProxy() = default;
+
 ControlCurveProxy::ControlCurveProxy() = default;
 ControlCurveProxy::~ControlCurveProxy() = default;

@@ -9,6 +9,7 @@ class CubicControlCurve;
 class VectorField;
 }  // namespace Halvane::Transforms
 class GrayscaleImage;
+class RGBImage;
 
 /// The warp handed to a device. The caller owns the proxy and deletes it after the device
 /// call; the proxy owns the fields it answers.
@@ -62,6 +63,21 @@ public:
     virtual const std::wstring& getName() const = 0;
     virtual std::wstring getXml() const = 0;
     virtual ~BlackLevelProxy();
+};
+
+/// A content item handed to an image generator: a colour image (or none), its name and XML
+/// text. The caller owns the proxy and deletes it after the device call.
+class PLATFORMDEVICES_EXPORT IGContentProxy {
+public:
+    IGContentProxy();
+    IGContentProxy(const IGContentProxy&) = delete;
+    IGContentProxy& operator=(const IGContentProxy&) = delete;
+
+    /// Owned by the proxy; may be null.
+    virtual RGBImage* getImage() const = 0;
+    virtual const std::wstring& getName() const = 0;
+    virtual std::wstring getXml() const = 0;
+    virtual ~IGContentProxy();
 };
 
 /// The four edge curves of a mask handed to a device, owned by the proxy.

@@ -57,6 +57,8 @@ TEST(DeviceInterfaces, EachTypeNameIsItsClassName) {
         {ProjectorBusyInterface::interfaceTypeName, L"ProjectorBusyInterface"},
         {StatusInterface::interfaceTypeName, L"StatusInterface"},
         {ControlInterface::interfaceTypeName, L"ControlInterface"},
+        {ModelInterface::interfaceTypeName, L"ModelInterface"},
+        {IGInterface::interfaceTypeName, L"IGInterface"},
         {ColorInterface::interfaceTypeName, L"ColorInterface"},
         {GammaInterface::interfaceTypeName, L"GammaInterface"},
         {DynamicStatusInterface::interfaceTypeName, L"DynamicStatusInterface"},
