@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Jaydev;
@@ -756,6 +757,40 @@ TEST(JsonFeatureAdapters, AnAdapterOfADeviceSpeaksLikeOneOfItsOwnCommunicator) {
     static_cast<JsonRemote&>(*pairs[6].second).sendOSD(1);
     ASSERT_EQ(own.writes().size(), 2u);
     EXPECT_EQ(deviceLink.writes(), own.writes());
+}
+
+TEST(JsonFeatureAdapters, CallsFromSeveralThreadsEachGetTheirOwnAnswer) {
+    // The server answers getXYValues with eight copies of the number in the name asked for.
+    ScriptedCommunicator communicator(L"dev:1");
+    communicator.setResponder([](const std::string& request) {
+        Json::Value value;
+        Common::JsonCompat::parse(request.substr(0, request.find('\n')), value, nullptr);
+        const std::string n = value["params"][0].asString();
+        std::string result = n;
+        for (int i = 1; i < 8; ++i)
+            result += "," + n;
+        return R"({"id":)" + std::to_string(value["id"].asInt64()) + R"(,"result":[)" + result + "]}" +
+               std::string(1, '\0');
+    });
+    JsonColor colour(&communicator);
+    constexpr int kThreads = 4;
+    constexpr int kCalls = 50;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&colour, &wrong, t] {
+            for (int i = 0; i < kCalls; ++i) {
+                const int n = t * 1000 + i;
+                std::vector<int> values;
+                if (!colour.getXYValues(values, std::to_wstring(n)) || values != std::vector<int>(8, n))
+                    ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+    EXPECT_EQ(communicator.writes().size(), static_cast<std::size_t>(kThreads * kCalls));
 }
 
 // Each case runs in a fresh process: the registry is process-wide and other tests fill it.

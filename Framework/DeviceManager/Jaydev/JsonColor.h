@@ -22,8 +22,9 @@ class JsonConnection;
 /// keys ("Gamut", the adjustment type and its list, the adjustment item and its list) that
 /// are still missing.
 ///
-/// Threads: calls on one adapter run one exchange at a time (the connection's lock); the
-/// adjustment list the adapter hands out changes with every successful getColorAdjustmentList.
+/// Threads: calls on one adapter run one exchange at a time (the connection's lock). The
+/// adjustment list it hands out is replaced by every successful getColorAdjustmentList, so
+/// one thread at a time asks for it and reads it; the other lists are the callers' own.
 class JAYDEV_EXPORT JsonColor : public ColorInterface {
 public:
     /// Over the communicator the device has now.

@@ -19,9 +19,10 @@ class JsonConnection;
 /// patterns followed by the images of the upload interface given at construction (borrowed,
 /// may be null; it must outlive the adapter). Registers nothing.
 ///
-/// Threads: calls on one adapter run one exchange at a time (the connection's lock); the
-/// list's second request goes through the upload interface's own connection, so the two are
-/// not one exchange.
+/// Threads: calls on one adapter run one exchange at a time (the connection's lock). The
+/// pattern list is replaced by every successful getInternalTestPatternList, so one thread at a
+/// time asks for it and reads it; its second request goes through the upload interface's own
+/// connection, so the two requests are not one exchange.
 class JAYDEV_EXPORT JsonTestPattern : public TestPatternInterface {
 public:
     /// Over the communicator the device has now.
