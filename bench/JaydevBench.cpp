@@ -488,3 +488,101 @@ BENCHMARK(BM_EvaluateWarpPlainMapLoop)->Apply(warpArgs)->Unit(benchmark::kMicros
 BENCHMARK(BM_EvaluateWarpCancellationLatency)->Unit(benchmark::kMicrosecond);
 
 #endif
+
+#ifdef JAYDEV_BENCH_WITH_PEERS
+
+// Test-pattern upload: a 1920 × 1080 image of 8-bit RGB and of 16-bit RGBA (a smooth two-way
+// gradient, as generated patterns are) written as PNG, coded as base64 and sent through the
+// upload adapter to a scripted device, beside the PNG writer alone (the anchor: what the
+// upload costs at the least). PNG writing and base64 are serial; the thread argument only
+// limits what the rest may use.
+#include "DeviceManager/Jaydev/JsonUploadTestPattern.h"
+#include "DeviceManager/Ombrin/image/PngFile.h"
+#include "DeviceManager/Ombrin/image/image_t.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr int kPatternWidth = 1920;
+constexpr int kPatternHeight = 1080;
+
+const image_t& gradientPattern(std::int32_t format) {
+    static const auto make = [](std::int32_t f) {
+        image_t image(f, kPatternWidth, kPatternHeight);
+        const int channels = imageChannelCount(f);
+        const bool wide = imageDepthCode(f) == 0x10;
+        const int top = wide ? 65535 : 255;
+        std::uint8_t* out = image.pixels();
+        for (int y = 0; y < kPatternHeight; ++y) {
+            for (int x = 0; x < kPatternWidth; ++x) {
+                const int samples[4] = {x * top / (kPatternWidth - 1), y * top / (kPatternHeight - 1),
+                                        (x + y) * top / (kPatternWidth + kPatternHeight - 2), top};
+                for (int c = 0; c < channels; ++c) {
+                    *out++ = static_cast<std::uint8_t>(samples[c] & 0xff);
+                    if (wide)
+                        *out++ = static_cast<std::uint8_t>(samples[c] >> 8);
+                }
+            }
+        }
+        return image;
+    };
+    static const image_t rgb8 = make(RGB_8);
+    static const image_t rgba16 = make(RGBA_16);
+    return format == RGB_8 ? rgb8 : rgba16;
+}
+
+void uploadArgs(benchmark::internal::Benchmark* b) {
+    for (std::int32_t format : {RGB_8, RGBA_16}) {
+        b->Args({format, 1});
+        b->Args({format, 0});
+    }
+}
+
+void setUploadLabel(benchmark::State& state) {
+    state.SetLabel(std::string(state.range(0) == RGB_8 ? "RGB 8" : "RGBA 16") +
+                   (state.range(1) == 0 ? ", all threads" : ", 1 thread"));
+}
+
+void BM_UploadTestPattern(benchmark::State& state) {
+    quietLibraryLog();
+    PlyraBench::ThreadLimit threads(static_cast<int>(state.range(1)));
+    setUploadLabel(state);
+    const image_t& image = gradientPattern(static_cast<std::int32_t>(state.range(0)));
+    ScriptedCommunicator communicator(L"bench");
+    communicator.setResponder([](const std::string& request) { return replyFor(request, "0"); });
+    Jaydev::JsonUploadTestPattern upload(&communicator);
+    std::size_t sent = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(upload.uploadTestPattern(image, L"", L"bench", 1000));
+        state.PauseTiming();
+        sent = communicator.written().size();
+        communicator.clearWrites();
+        state.ResumeTiming();
+    }
+    state.counters["request bytes"] = static_cast<double>(sent);
+    state.SetBytesProcessed(state.iterations() * image.sizeInBytes());
+}
+
+void BM_WritePngToBuffer(benchmark::State& state) {
+    PlyraBench::ThreadLimit threads(static_cast<int>(state.range(1)));
+    setUploadLabel(state);
+    const image_t& image = gradientPattern(static_cast<std::int32_t>(state.range(0)));
+    std::size_t written = 0;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> png;
+        if (!writePngToBuffer(png, image))
+            state.SkipWithError("the PNG writer refused the image");
+        written = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["PNG bytes"] = static_cast<double>(written);
+    state.SetBytesProcessed(state.iterations() * image.sizeInBytes());
+}
+
+}  // namespace
+
+BENCHMARK(BM_UploadTestPattern)->Apply(uploadArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePngToBuffer)->Apply(uploadArgs)->Unit(benchmark::kMillisecond);
+
+#endif

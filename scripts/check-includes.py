@@ -74,7 +74,8 @@ LINK_GRAPH = {
     "PlyraScreen": set(),
     "DevFlags": set(),
     "Journaling": set(),
-    "Jaydev": {"DevFlags"},
+    # The upload of test patterns writes its images as PNG with the image library.
+    "Jaydev": {"DevFlags", "OmbrinImage"},
     "ProtocolHub": set(),
     "DeviceLink": {"ProtocolHub"},
     "DeviceFinder": set(),
