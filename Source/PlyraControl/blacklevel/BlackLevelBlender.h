@@ -53,9 +53,10 @@ struct OverlapPoint {
 
 /// Computes per-projector black-level lift images so that overlapping projectors show one even
 /// black. Built from one screen-to-DMD map per projector id; the geometry (perimeters, edge
-/// trees, overlaps) is fixed at construction. Nothing locks: the setters and
-/// updatePerDmdParams run on the caller's thread and must not overlap a computation, which
-/// reads the blender from several threads at once.
+/// trees, overlaps) is fixed at construction. Nothing locks: the setters, updatePerDmdParams
+/// and buildComingSoon run on the caller's thread and must not overlap a computation. The
+/// computations (the images and text images) only read the blender; several may run at once,
+/// each spreading its rows over workers.
 class PLYRACONTROL_EXPORT BlackLevelBlender {
 public:
     struct PerDmdParams {
