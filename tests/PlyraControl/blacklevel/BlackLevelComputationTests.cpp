@@ -48,8 +48,8 @@ float lift(ComputingBlender& blender, double x, double y, int dmd = 0) {
 
 // Levels 0.1 each, half over each other, 50 percent: the shared pond points make the flat
 // maximum 0.2.
-struct PairFixture : ::testing::Test {
-    PairFixture() : blender(halfOverlappingPair()) {
+struct BlackLevelPairFixture : ::testing::Test {
+    BlackLevelPairFixture() : blender(halfOverlappingPair()) {
         EXPECT_TRUE(blender.updatePerDmdParams({{L"A", levelParams(0.1f)}, {L"B", levelParams(0.1f)}}));
         EXPECT_TRUE(blender.setPercentIncreaseOnMaxBlackLevel(50));
         EXPECT_NEAR(blender.maxFlatBlackLevel.red, 0.2f, 1e-6);
@@ -57,7 +57,7 @@ struct PairFixture : ::testing::Test {
     ComputingBlender blender;
 };
 
-TEST_F(PairFixture, WithoutSmoothingOnlyThePercentIncreaseLiftsAndOnlyWhereOthersCover) {
+TEST_F(BlackLevelPairFixture, WithoutSmoothingOnlyThePercentIncreaseLiftsAndOnlyWhereOthersCover) {
     ASSERT_TRUE(blender.setSmoothingDistance(0));
     // A alone at (5, 5): nothing to lift. Shared at (15, 5): target (0.5 / 0.2 + 1) * 0.2 =
     // 0.7 less the 0.2 present, shared by two.
@@ -76,7 +76,7 @@ TEST_F(PairFixture, WithoutSmoothingOnlyThePercentIncreaseLiftsAndOnlyWhereOther
         EXPECT_FLOAT_EQ(lift(blender, x, 5), 0.0f) << x;
 }
 
-TEST_F(PairFixture, NearAnotherDmdsPondTheLiftFallsOffWithDistance) {
+TEST_F(BlackLevelPairFixture, NearAnotherDmdsPondTheLiftFallsOffWithDistance) {
     ASSERT_TRUE(blender.setSmoothingDistance(10));
     const auto& pondOfB = blender.dmdInfos[1].perimeters.pomPerimeter;
     ASSERT_FALSE(pondOfB.empty());
@@ -99,11 +99,12 @@ TEST_F(PairFixture, NearAnotherDmdsPondTheLiftFallsOffWithDistance) {
     EXPECT_FLOAT_EQ(previous, 0.0f);  // more than five units away
 }
 
-TEST_F(PairFixture, BucketedEdgesShareTheBucketTargetBySmoothEdgeWeights) {
+TEST_F(BlackLevelPairFixture, BucketedEdgesShareTheBucketTargetBySmoothEdgeWeights) {
     ASSERT_TRUE(blender.setSmoothingDistance(10));
     ASSERT_TRUE(blender.setBlackLevelMethod(BucketedEdgesB));
     ASSERT_EQ(blender.edgeBuckets.size(), 1u);
-    const Point<double, 3> s{15, 5, 0};
+    // Two units inside A's right edge, four from A's pond outline there, which B covers.
+    const Point<double, 3> s{18, 5, 0};
     // The bucket's nearest point, and the two DMDs' image edges.
     double bucketDistance = std::numeric_limits<double>::max();
     for (const auto* list :
@@ -118,7 +119,7 @@ TEST_F(PairFixture, BucketedEdgesShareTheBucketTargetBySmoothEdgeWeights) {
     const double wb = smoothStep(nearestDistance(blender.dmdInfos[1].perimeters.dmdBoundary, s), 10);
     const float expected = std::max(0.0f, float((T - 0.2f) * (wd / (wd + wb))));
     EXPECT_GT(expected, 0.0f);
-    EXPECT_NEAR(lift(blender, 15, 5), expected, 1e-6);
+    EXPECT_NEAR(lift(blender, 18, 5), expected, 1e-6);
 }
 
 TEST(BlackLevelComputation, NoBucketsGiveNoBucketedLiftAndAZeroGainNoLiftAtAll) {
@@ -145,8 +146,8 @@ TEST(BlackLevelComputation, NoBucketsGiveNoBucketedLiftAndAZeroGainNoLiftAtAll) 
 
 // ---- the lattice ----------------------------------------------------------------------------
 
-struct LatticeFixture : ::testing::Test {
-    LatticeFixture() : blender(halfOverlappingPair(10, 6)), lattice(11 * 7) {
+struct BlackLevelLatticeFixture : ::testing::Test {
+    BlackLevelLatticeFixture() : blender(halfOverlappingPair(10, 6)), lattice(11 * 7) {
         EXPECT_TRUE(blender.updatePerDmdParams({{L"A", levelParams(0.1f)}, {L"B", levelParams(0.1f)}}));
         EXPECT_TRUE(blender.setPercentIncreaseOnMaxBlackLevel(50));
         EXPECT_TRUE(blender.setSmoothingDistance(4));
@@ -163,7 +164,7 @@ struct LatticeFixture : ::testing::Test {
     Point<float, 3> out[16];
 };
 
-TEST_F(LatticeFixture, ARegionWithUncalculatedFarCornersIsSampledDirectly) {
+TEST_F(BlackLevelLatticeFixture, ARegionWithUncalculatedFarCornersIsSampledDirectly) {
     set(0, 0, 0.5f);
     blender.calculatePixelBlackLevelsForLatticeRegion(lattice, 0, 0, 10, 4, 4, 0, out);
     for (int y = 0; y <= 7 - 1; ++y)
@@ -178,7 +179,7 @@ TEST_F(LatticeFixture, ARegionWithUncalculatedFarCornersIsSampledDirectly) {
     EXPECT_FLOAT_EQ(at(0, 0).blackLevels.red, 0.5f);  // a complete sample is not computed again
 }
 
-TEST_F(LatticeFixture, ASmoothRegionIsInterpolatedFromItsCorners) {
+TEST_F(BlackLevelLatticeFixture, ASmoothRegionIsInterpolatedFromItsCorners) {
     // Equal corners of the 2 x 2 region at (8, 4): every pixel gets their value.
     for (auto [x, y] : {std::pair{8, 4}, {10, 4}, {8, 6}, {10, 6}})
         set(x, y, 0.3f);
@@ -203,7 +204,7 @@ TEST_F(LatticeFixture, ASmoothRegionIsInterpolatedFromItsCorners) {
             EXPECT_NEAR(out[j * 4 + i].x, 0.4f * (i + 0.5f) / 4.0f, 1e-6) << i << "," << j;
 }
 
-TEST_F(LatticeFixture, UnevenPixelsAreAveragedOrSuperSampled) {
+TEST_F(BlackLevelLatticeFixture, UnevenPixelsAreAveragedOrSuperSampled) {
     // Every region direct, every pixel averaged from its own four corners.
     blender.errorNeededToDirectPixelSample = 0;
     blender.errorNeededToSubPixelSample = 1e9;
@@ -291,7 +292,7 @@ TEST(BlackLevelComputation, AZeroMaximumGivesAZeroImageWithOneWarning) {
     EXPECT_EQ(warnings, 1);
 }
 
-TEST_F(PairFixture, EveryImagePixelIsTheAverageOfItsCornersWhenEveryRegionIsSampled) {
+TEST_F(BlackLevelPairFixture, EveryImagePixelIsTheAverageOfItsCornersWhenEveryRegionIsSampled) {
     ASSERT_TRUE(blender.setSmoothingDistance(6));
     blender.errorNeededToDirectPixelSample = 0;
     blender.errorNeededToSubPixelSample = 1e9;
