@@ -1,1 +1,1 @@
-target_link_libraries(PlyraControlBench PRIVATE FrameworkCommon Transforms TBB::tbb PlyraScreen PlatformDeviceHub PlatformDevices)
+target_link_libraries(PlyraControlBench PRIVATE FrameworkCommon Transforms TBB::tbb PlyraScreen PlatformDeviceHub PlatformDevices OmbrinImage)

@@ -7,7 +7,12 @@
 // 60 × 40-degree frustums, each initialised, blended up to 1600 × 1600 and sampled at the full
 // resolution of the three projectors; the pose mode on a cylinder and the custom planar mode on
 // quad layouts; the alignment patterns. Every parallel case runs with one thread and with all
-// threads (argument 1 or 0); their ratio is the parallel efficiency.
+// threads (argument 1 or 0); their ratio is the parallel efficiency. Benchmarks of the black-level
+// blend: two 1920 × 1080 DMDs overlapping by half on a flat wall, the lattice image by nearest
+// edges and by edge buckets at a smoothing distance of 50, beside a plain loop that maps every
+// pixel to the wall and onto the other DMD (the least any per-pixel method costs).
+#include "PlyraControl/blacklevel/BlackLevelBlender.h"
+#include "PlyraControl/blacklevel/Screen3DToDMDMap.h"
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/channels/BasicPoseBlender.h"
 #include "PlyraControl/channels/ChannelBlender.h"
@@ -25,6 +30,7 @@
 #include "PlyraControl/raster/RasterBlender3.h"
 #include "PlyraControl/warp/CachedVectorField.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
+#include "DeviceManager/Ombrin/image/image_t.h"
 #include "Common/ParallelFor.h"
 #include "PlyraScreen/CylinderScreen.h"
 #include "Devices/PatternInterfaces.h"
@@ -38,8 +44,10 @@
 #include <tbb/info.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -435,5 +443,107 @@ BENCHMARK(markerThinningThreeProjectorsOnACylinder)
     ->ArgName("threads")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// ---- black level -------------------------------------------------------------------------------
+
+// A DMD that lights a flat wall without distortion: pixel (x, y) lands at (originX + x, y, 0).
+class WallDMD : public Screen3DToDMDMap {
+public:
+    WallDMD(const std::wstring& id, double originX)
+        : Screen3DToDMDMap(id, Point<int, 2>(1920, 1080), BlackLevelBlending::PondOfMirrors{4, 4, 4, 4}),
+          m_originX(originX) {}
+
+    DMDMappingResult mapScreen3DToDMD(const Point<double, 3>& screen, Point<double, 2>& dmd) const override {
+        const Point<double, 2> p{screen.x - m_originX, screen.y};
+        const auto& r = getProjectorResolution();
+        const auto& pond = getPondOfMirrors();
+        if (p.x >= 0 && p.x <= r.x && p.y >= 0 && p.y <= r.y) {
+            dmd = p;
+            return OnDMD;
+        }
+        if (p.x >= -pond.left && p.x <= r.x + pond.right && p.y >= -pond.top && p.y <= r.y + pond.bottom) {
+            dmd = p;
+            return OnPOM;
+        }
+        return NoMapping;
+    }
+    int mapDMDToScreen3D(const Point<double, 2>& dmd, Point<double, 3>& screen) const override {
+        screen = {m_originX + dmd.x, dmd.y, 0.0};
+        return 1;
+    }
+    double getRelativePixelSize(const Point<double, 2>&) const override { return 1.0; }
+    double getRelativePixelSizeInverse(const Point<double, 2>&) const override { return 1.0; }
+
+private:
+    double m_originX;
+};
+
+std::map<std::wstring, std::shared_ptr<Screen3DToDMDMap>> halfOverlappingWall() {
+    return {{L"A", std::make_shared<WallDMD>(L"A", 0.0)}, {L"B", std::make_shared<WallDMD>(L"B", 960.0)}};
+}
+
+// Traced and bucketed once; each benchmark only sets its method.
+BlackLevelBlender& sharedBlackLevelBlender() {
+    static const std::unique_ptr<BlackLevelBlender> blender = [] {
+        auto made = std::make_unique<BlackLevelBlender>(halfOverlappingWall());
+        BlackLevelBlender::PerDmdParams a, b;
+        a.blackLevel = 0.1f;
+        b.blackLevel = 0.12f;
+        made->updatePerDmdParams({{L"A", a}, {L"B", b}});
+        made->setPercentIncreaseOnMaxBlackLevel(20);
+        made->setSmoothingDistance(50);
+        return made;
+    }();
+    return *blender;
+}
+
+template <BlackLevelBlending::BlackLevelMethod Method>
+void blackLevelImage(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    BlackLevelBlender& blender = sharedBlackLevelBlender();
+    blender.setBlackLevelMethod(Method);
+    for (auto _ : state) {
+        image_t image = blender.calculateBlackLevelBlendColor(L"A");
+        benchmark::DoNotOptimize(image.pixels());
+    }
+    state.counters["pixels"] = 1920.0 * 1080.0;
+}
+BENCHMARK_TEMPLATE(blackLevelImage, BlackLevelBlending::NearestEdges)
+    ->Name("blackLevelNearestEdges")
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(blackLevelImage, BlackLevelBlending::BucketedEdges)
+    ->Name("blackLevelBucketedEdges")
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The anchor: every pixel of A mapped to the wall and onto B, rows in parallel.
+void blackLevelPlainMapping(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    const auto maps = halfOverlappingWall();
+    const Screen3DToDMDMap& a = *maps.at(L"A");
+    const Screen3DToDMDMap& b = *maps.at(L"B");
+    std::vector<float> out(1920 * 1080);
+    for (auto _ : state) {
+        Common::parallelFor(0, 1080, [&](int y) {
+            for (int x = 0; x < 1920; ++x) {
+                Point<double, 3> s;
+                Point<double, 2> q{0, 0};
+                a.mapDMDToScreen3D({double(x), double(y)}, s);
+                out[std::size_t(y) * 1920 + std::size_t(x)] =
+                    b.mapScreen3DToDMD(s, q) == OnDMD ? float(b.getRelativePixelSizeInverse(q)) : 0.0f;
+            }
+        });
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["pixels"] = 1920.0 * 1080.0;
+}
+BENCHMARK(blackLevelPlainMapping)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "PlyraControl/blacklevel/BlackLevelBlender.h"
 
+#include "PlyraControl/blacklevel/OverlapRowCursor.h"
 #include "PlyraControl/blacklevel/Screen3DToDMDMap.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
 #include "Common/Format.h"
@@ -72,80 +73,6 @@ void fillTestRamp(float* buffer, int width, int height, float low, float high, b
         std::copy(buffer + std::size_t(half) * std::size_t(width), buffer + std::size_t(half + 1) * std::size_t(width),
                   buffer + std::size_t(y) * std::size_t(width));
 }
-
-// Walks one overlap list pixel by pixel in raster order: each row is inside from the x of its
-// first point through the x of its last, each inside pixel carrying the type of the nearest
-// point at or to its left. The cursor clears the "spans the row" flag of each row's last point
-// in a copy of its own, so that several cursors may walk one list at once.
-struct OverlapRowCursor {
-    OverlapRowCursor(const std::vector<OverlapPoint>& list, int width, int height)
-        : points(list), spansRow(list.size(), true), maxX(width - 1), maxY(height - 1) {
-        for (std::size_t i = 0; i < list.size(); ++i)
-            spansRow[i] = list[i].spansRow;
-        runLength = advance(-1);
-    }
-
-    int advance(int previousRow) {
-        for (;;) {
-            while (current < points.size() && points[current].point.y < 0)
-                ++current;
-            if (current >= points.size())
-                return 0;
-            const int row = int(std::trunc(points[current].point.y));
-            if (row > maxY) {
-                current = points.size();
-                return 0;
-            }
-            int start = int(std::trunc(points[current].point.x));
-            if (start > maxX) {
-                ++current;
-                continue;
-            }
-            int stop;
-            if (current + 1 < points.size() && int(std::trunc(points[current + 1].point.y)) == row) {
-                stop = int(std::trunc(points[current + 1].point.x));
-                if (stop > maxX)
-                    stop = maxX + 1;
-            } else {
-                spansRow[current] = false;
-                stop = maxX + 1;
-            }
-            if (stop <= 0 || stop == start) {
-                ++current;
-                continue;
-            }
-            start = std::max(start, 0);
-            if (row != previousRow)
-                skip = (row - previousRow - 1) * (maxX + 1) + start;
-            return stop - start;
-        }
-    }
-
-    bool inside() const { return current < points.size() && skip == 0 && (spansRow[current] || position == 0); }
-    PointType type() const { return points[current].type; }
-
-    void step() {
-        if (skip > 0) {
-            --skip;
-            return;
-        }
-        ++position;
-        if (position >= runLength && current < points.size()) {
-            const int previousRow = int(std::trunc(points[current].point.y));
-            ++current;
-            runLength = advance(previousRow);
-            position = 0;
-        }
-    }
-
-    const std::vector<OverlapPoint>& points;
-    std::vector<bool> spansRow;
-    std::size_t current = 0;
-    int maxX, maxY;
-    int runLength = 0;
-    int skip = 0;
-    int position = 0;
-};
 
 float clamp01(float v) {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);

@@ -4,7 +4,11 @@
 #include "PlyraControl/blacklevel/DMDScreenIntersectionPerimeterFinder.h"
 #include "PlyraControl/blacklevel/KDTree.h"
 #include "Common/Point.h"
+#include "Devices/Images.h"
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,9 +53,10 @@ struct OverlapPoint {
 
 /// Computes per-projector black-level lift images so that overlapping projectors show one even
 /// black. Built from one screen-to-DMD map per projector id; the geometry (perimeters, edge
-/// trees, overlaps) is fixed at construction. Nothing locks: the setters and
-/// updatePerDmdParams run on the caller's thread and must not overlap a computation, which
-/// reads the blender from several threads at once.
+/// trees, overlaps) is fixed at construction. Nothing locks: the setters, updatePerDmdParams
+/// and buildComingSoon run on the caller's thread and must not overlap a computation. The
+/// computations (the images and text images) only read the blender; several may run at once,
+/// each spreading its rows over workers.
 class PLYRACONTROL_EXPORT BlackLevelBlender {
 public:
     struct PerDmdParams {
@@ -103,6 +108,66 @@ public:
         std::vector<std::vector<BlackLevelBlending::OverlapPoint>> overlaps;
     };
 
+    /// The lift at one pixel corner of the brute-force lattice with its counters. A sample is
+    /// computed once by whichever worker claims it (`state`: uncalculated, being computed,
+    /// done) and published whole; `blackLevels` is read only once `state` says done.
+    struct LatticeSample {
+        enum State : std::uint8_t { Uncalculated = 0, Computing = 1, Done = 2 };
+
+        Pixel<65, 1> blackLevels{-1.0f, -1.0f, -1.0f};
+        std::atomic<std::uint16_t> directSamples{0};
+        std::atomic<std::uint16_t> superSampledPixels{0};
+        std::atomic<std::uint16_t> interpolatedPixels{0};
+        std::atomic<std::uint16_t> averagedPixels{0};
+        std::atomic<std::uint8_t> state{Uncalculated};
+    };
+
+    /// A point of a simple trace with every DMD that lights it (the traced DMD first).
+    struct FoundPoint {
+        Point<double, 3> screenPoint;
+        bool screenEdge = false;
+        BlackLevelBlending::EdgeBlockLocation location = BlackLevelBlending::Center;
+        std::vector<BlackLevelBlending::CoveringDMD> coverage;
+    };
+
+    /// Marks one point of a trace where a DMD's coverage begins or ends along the outline.
+    struct CoverageMarker {
+        const FoundPoint* point = nullptr;
+        bool startsHere = false;
+        bool endsHere = false;
+    };
+
+    /// Receives the simple trace of one DMD rectangle into a list of found points.
+    class PLYRACONTROL_EXPORT FoundPointAdapter
+        : public BlackLevelBlending::DMDScreenIntersectionPerimeterFinder::ContainerInterface {
+    public:
+        /// `pondTrace`: the weight of the DMD's own entry is 1 (0 for a screen-edge point
+        /// inside the active area) instead of 0.
+        FoundPointAdapter(std::deque<FoundPoint>& target, int dmdIndex, const Point<int, 2>& resolution,
+                          bool pondTrace);
+        void addPoint(const BlackLevelBlending::PerimeterPointSimple& point) override;
+
+    private:
+        std::deque<FoundPoint>& m_target;
+        int m_dmdIndex;
+        Point<int, 2> m_resolution;
+        bool m_pondTrace;
+    };
+
+    /// The simple traces of every DMD and, per traced DMD, where the others' coverage begins
+    /// and ends. Lists are deques so that markers keep pointing at their points.
+    struct Geometry {
+        struct DMDGeometry {
+            std::deque<FoundPoint> dmdTrace;
+            std::deque<FoundPoint> pomTrace;
+            std::vector<std::vector<CoverageMarker>> markers;  ///< one list per traced DMD index
+        };
+        /// Appends the traces of every DMD and their coverage markers.
+        void buildGeometry(const std::vector<DMDInfo>& dmdInfos);
+
+        std::vector<DMDGeometry> dmds;
+    };
+
     static constexpr std::int32_t LatticeSampleSpacing = 4;
     static constexpr std::int32_t SuperSampleFrequency = 4;
     static constexpr std::int32_t UncalculatedLatticePoint = -1;
@@ -136,6 +201,25 @@ public:
     /// warning and gives an empty image.
     image_t justTintIt(const std::wstring& id);
 
+    /// The projector's black-level image by the current method as a device image (the largest
+    /// of the three channels per pixel); null for an unknown id or method. Errors of the
+    /// computation reach the caller.
+    std::unique_ptr<GrayscaleImage> calculateBlackLevelBlend(const std::wstring& id);
+    /// The same image as computed (format 65, or 67 for the test ramp); an empty image for an
+    /// unknown id or method.
+    image_t calculateBlackLevelBlendColor(const std::wstring& id);
+
+    /// Diagnostic text images under `dir`/Images (a folder the caller makes): per ordered pair
+    /// of DMDs the other's overlap points on each DMD, per DMD the overlap runs by type, and
+    /// per DMD the relative pixel sizes. A file that cannot be opened is skipped with a warning.
+    void rasterDMDIntersections(const std::wstring& dir);
+    void rasterDMDOverlaps(const std::wstring& dir);
+    void rasterDMDPixelSizes(const std::wstring& dir);
+
+    /// Appends the simple traces of every DMD and their coverage markers to `geometry`.
+    void buildComingSoon();
+    const Geometry& getGeometry() const { return geometry; }
+
     static Point<float, 3> asPoint(const Pixel<65, 1>& pixel) { return {pixel.red, pixel.green, pixel.blue}; }
     static Pixel<65, 1> asColor(const Point<float, 3>& point) { return {point.x, point.y, point.z}; }
 
@@ -161,6 +245,39 @@ protected:
     std::unique_ptr<float[]> calculateUniformBlackLevel_buffer(int dmdIndex, int& width, int& height);
     /// The same as a format-65 image.
     image_t calculateUniformBlackLevelImage(int dmdIndex);
+    /// The lift of DMD `dmdIndex` at a DMD point (methods NearestEdges, or through
+    /// calcSinglePointBlackLevels2 the bucketed ones); `screen` receives where it lands.
+    /// Reads only: may run on many threads at once.
+    Pixel<65, 1> calcSinglePointBlackLevels(const Point<double, 2>& point, int dmdIndex,
+                                            Point<double, 3>& screen) const;
+    /// The lift from the edge buckets.
+    Pixel<65, 1> calcSinglePointBlackLevels2(const Point<double, 2>& point, int dmdIndex,
+                                             Point<double, 3>& screen) const;
+    /// The pixels of one lattice region into `out` (row stride 4), completing lattice samples
+    /// where the region is not smooth. Workers may share the region's top and bottom rows.
+    void calculatePixelBlackLevelsForLatticeRegion(std::vector<LatticeSample>& lattice, int x0, int y0, int width,
+                                                   int regionWidth, int regionHeight, int dmdIndex,
+                                                   Point<float, 3>* out) const;
+    /// The lattice image (methods 0 to 2), format 65.
+    image_t calculateBruteForceImage(int dmdIndex);
+    /// Format 1: each channel of the buffer over `scale` times the reference level, as a byte.
+    image_t createDiagnosticImageOfNormalizedBlend(const std::vector<Point<float, 3>>& buffer, double scale, int width,
+                                                   int height) const;
+    /// Format 1, one pixel per lattice sample: red super-sampled, green interpolated or
+    /// averaged, blue direct samples (0, 128 or 255 for none, one, more).
+    image_t createDiagnosticImageOfSampleTypes(const std::vector<LatticeSample>& lattice, int width, int height) const;
+    /// Writes the normalized-blend and sample-type bitmaps of one computation under
+    /// "logging.ImageDirectory"/BLB; a folder or file that cannot be written is a warning.
+    void saveDiagnosticImages(const DMDInfo& info, const std::vector<Point<float, 3>>& buffer,
+                              const std::vector<LatticeSample>& lattice, int width, int height) const;
+    /// Points of the DMD's border that land on the screen, into `collection` (for the ramp
+    /// and uniform methods, the traces instead).
+    void getDMDIntersectionSamplePoints(const Screen3DToDMDMap& map,
+                                        BlackLevelBlending::PerimeterPointCollection& collection) const;
+    void rasterDMDIntersections(const std::wstring& dir, const DMDInfo& info);
+    void rasterDMDOverlapsToPPM(std::ostream& out, const DMDInfo& info);
+    void rasterDMDPixelSizes(const std::wstring& dir, const DMDInfo& info);
+
     void test_setOverlaps(int index, std::vector<std::vector<BlackLevelBlending::OverlapPoint>> lists);
 
     std::vector<DMDInfo>& getDMDInfos() { return dmdInfos; }
@@ -181,4 +298,5 @@ protected:
     std::vector<EdgeBucket> edgeBuckets;
     std::map<std::wstring, int> id2index;
     std::map<int, std::wstring> index2id;
+    Geometry geometry;
 };

@@ -22,6 +22,9 @@ const Point<double, 3>& kdTreePosition(const V& value) {
 /// A three-dimensional search tree over screen points (or values carrying a `screenPoint`),
 /// splitting on x, y, z in turn. All nodes live in one array reserved for exactly as many
 /// nodes as values. Built once; `nearest` only reads and may run on several threads at once.
+/// Each node also keeps the box around its subtree, so that a search passes over subtrees
+/// that cannot hold a strictly nearer value (outline points of a flat screen share one z, so
+/// the splitting planes alone would prune nothing on that axis); the answer is the same.
 template <typename V>
 class KDTree {
 public:
@@ -29,6 +32,8 @@ public:
         V value{};
         Node* first = nullptr;
         Node* second = nullptr;
+        Point<double, 3> low;   ///< the smallest coordinates in the subtree
+        Point<double, 3> high;  ///< the largest coordinates in the subtree
     };
 
     KDTree() = default;
@@ -71,7 +76,8 @@ private:
     Node* takeNode(V value) {
         if (m_used >= m_capacity)
             throw std::logic_error("out of room in KDTree");
-        m_nodes.push_back(Node{std::move(value), nullptr, nullptr});
+        const Point<double, 3> at = kdTreePosition(value);
+        m_nodes.push_back(Node{std::move(value), nullptr, nullptr, at, at});
         ++m_used;
         return &m_nodes.back();
     }
@@ -99,12 +105,29 @@ private:
         Node* node = takeNode(values[mid]);
         node->first = buildRange(values, lo, mid, depth + 1);
         node->second = buildRange(values, mid + 1, hi, depth + 1);
+        for (const Node* child : {node->first, node->second})
+            if (child) {
+                node->low = {std::min(node->low.x, child->low.x), std::min(node->low.y, child->low.y),
+                             std::min(node->low.z, child->low.z)};
+                node->high = {std::max(node->high.x, child->high.x), std::max(node->high.y, child->high.y),
+                              std::max(node->high.z, child->high.z)};
+            }
         return node;
+    }
+
+    // The squared distance from the query to the node's subtree box.
+    static double boxSquared(const Node* node, const Point<double, 3>& q) {
+        auto gap = [](double v, double low, double high) { return v < low ? low - v : (v > high ? v - high : 0.0); };
+        const double dx = gap(q.x, node->low.x, node->high.x);
+        const double dy = gap(q.y, node->low.y, node->high.y);
+        const double dz = gap(q.z, node->low.z, node->high.z);
+        return dx * dx + dy * dy + dz * dz;
     }
 
     void visit(const Node* node, int depth, const Point<double, 3>& query, const Node*& best,
                double& bestSquared) const {
-        if (!node)
+        // Only a strictly nearer value replaces the best, so a subtree no nearer than it is passed.
+        if (!node || boxSquared(node, query) >= bestSquared)
             return;
         const int axis = depth % 3;
         const Point<double, 3>& at = kdTreePosition(node->value);

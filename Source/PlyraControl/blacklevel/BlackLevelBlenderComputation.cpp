@@ -1,0 +1,359 @@
+// The black-level lift at single points and the brute-force lattice image of one DMD.
+
+#include "PlyraControl/blacklevel/BlackLevelBlender.h"
+
+#include "PlyraControl/blacklevel/Screen3DToDMDMap.h"
+#include "DeviceManager/Ombrin/image/image_t.h"
+#include "Common/ParallelFor.h"
+#include "devflags/DeveloperSettings.h"
+#include <log4cxx/logger.h>
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+using namespace BlackLevelBlending;
+
+namespace {
+
+log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraControl.BlackLevelBlender");
+
+const DeveloperSettings::Boolean saveBLBDiagnosticImages("saveBLBDiagnosticImages");
+
+using Level = Pixel<65, 1>;
+
+Level grey(float v) {
+    return {v, v, v};
+}
+
+Level plus(const Level& a, const Level& b) {
+    return {a.red + b.red, a.green + b.green, a.blue + b.blue};
+}
+
+// A float channel times a double factor, formed in double and rounded to float.
+Level times(const Level& p, double factor) {
+    return {float(double(p.red) * factor), float(double(p.green) * factor), float(double(p.blue) * factor)};
+}
+
+float clamp01(float v) {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+
+double distance(const Point<double, 3>& a, const Point<double, 3>& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// 3t^2 - 2t^3 for t = d / range inside [0, range), 1 elsewhere (and for a range of 0).
+double smoothStepWeight(double d, double range) {
+    if (d >= 0.0 && d < range) {
+        const double t = d / range;
+        return 3.0 * t * t - 2.0 * t * t * t;
+    }
+    return 1.0;
+}
+
+// Per channel, 1 at distance 0 falling smoothly to 0 at (level / reference) * range. A
+// channel whose reference is 0 has no finite falloff distance and gets 0.
+Level edgeFalloff(double d, double range, const Level& level, const Level& reference) {
+    auto channel = [&](float l, float q) -> float {
+        if (q == 0.0f)
+            return 0.0f;
+        const double D = (double(l) / double(q)) * range;
+        if (d >= 0.0 && D > d) {
+            const double t = d / D;
+            return float(1.0 - (3.0 * t * t - 2.0 * t * t * t));
+        }
+        return 0.0f;
+    };
+    return {channel(level.red, reference.red), channel(level.green, reference.green),
+            channel(level.blue, reference.blue)};
+}
+
+// The standard deviation of four values.
+double sampleSpread(double a, double b, double c, double d) {
+    const double m = (a + b + c + d) / 4.0;
+    return 0.5 * std::sqrt((a - m) * (a - m) + (b - m) * (b - m) + (c - m) * (c - m) + (d - m) * (d - m));
+}
+
+double spreadOf(const Level& a, const Level& b, const Level& c, const Level& d) {
+    return std::max({sampleSpread(a.red, b.red, c.red, d.red), sampleSpread(a.green, b.green, c.green, d.green),
+                     sampleSpread(a.blue, b.blue, c.blue, d.blue)});
+}
+
+// (P / M * C + 1) * B per channel; a channel whose reference M is 0 has no defined target
+// and the caller sets its lift to 0.
+float target(float P, float M, float C, float B) {
+    return M == 0.0f ? 0.0f : (P / M * C + 1.0f) * B;
+}
+
+// The lift (T - A) * ratio * size * gain of one channel, clamped; 0 where M is 0.
+float lift(float T, float A, float M, double ratio, double size, double gain) {
+    if (M == 0.0f)
+        return 0.0f;
+    return clamp01(float(double(float(double(float(double(T - A) * ratio)) * size)) * gain));
+}
+
+using Sample = BlackLevelBlender::LatticeSample;
+
+// The sample's value when it is complete, else the uncalculated value in every channel.
+Level readSample(const Sample& sample) {
+    if (sample.state.load(std::memory_order_acquire) == Sample::Done)
+        return sample.blackLevels;
+    return grey(float(BlackLevelBlender::UncalculatedLatticePoint));
+}
+
+}  // namespace
+
+Pixel<65, 1> BlackLevelBlender::calcSinglePointBlackLevels(const Point<double, 2>& p, int dmdIndex,
+                                                           Point<double, 3>& s) const {
+    if (blackLevelMethod == BucketedEdges || blackLevelMethod == BucketedEdgesB)
+        return calcSinglePointBlackLevels2(p, dmdIndex, s);
+    const DMDInfo& d = dmdInfos[std::size_t(dmdIndex)];
+    if (d.screenMap->mapDMDToScreen3D(p, s) == 0 || d.gain == 0.0)
+        return grey(0);
+    const Level& M = applyPixelSizeCompensation ? maxRealBlackLevel : maxFlatBlackLevel;
+    const double S = smoothingDistance;
+    Level A = grey(0), B = grey(0), C = grey(0);
+    int n = 0;
+    double W = 0.0, wd = 0.0;
+    for (std::size_t k = 0; k < dmdInfos.size(); ++k) {
+        if (!d.overlapsWith(int(k)))
+            continue;
+        const DMDInfo& K = dmdInfos[k];
+        if (int(k) == dmdIndex) {
+            const double g = applyPixelSizeCompensation ? d.getRelativePixelSizeInverse(p) : 1.0;
+            A = plus(A, times(d.blackLevel, g));
+            B = plus(B, times(d.blackLevel, g));
+            ++n;
+            if (d.touchingPOM(p))
+                wd = 0.0;
+            else if (d.dmdEdgeTree.root())
+                wd = g * smoothStepWeight(distance(s, d.dmdEdgeTree.nearest(s)), S);
+            else
+                wd = g;
+            continue;
+        }
+        Point<double, 2> q{0.0, 0.0};
+        const DMDMappingResult r = K.screenMap->mapScreen3DToDMD(s, q);
+        double h = applyPixelSizeCompensation ? K.getRelativePixelSizeInverse(q) : 1.0;
+        if (r == OnDMD && K.gain != 0.0) {
+            A = plus(A, times(K.blackLevel, h));
+            B = plus(B, times(K.blackLevel, h));
+            C = plus(C, grey(1));
+            ++n;
+            const double w = K.dmdEdgeTree.root() ? smoothStepWeight(distance(s, K.dmdEdgeTree.nearest(s)), S) : 1.0;
+            W += h * w;
+        } else if (r == OnDMD || r == OnPOM) {
+            A = plus(A, times(K.blackLevel, h));
+            B = plus(B, times(K.blackLevel, h));
+            C = plus(C, grey(1));
+        } else if (K.pomEdgeTree.root()) {
+            const Point<double, 3>& e = K.pomEdgeTree.nearest(s);
+            Point<double, 2> onK{0.0, 0.0};
+            K.screenMap->mapScreen3DToDMD(e, onK);
+            h = applyPixelSizeCompensation ? K.getRelativePixelSizeInverse(onK) : 1.0;
+            const Level level = times(K.blackLevel, h);
+            const Level f = edgeFalloff(distance(s, e), S, level, M);
+            B = plus(B, {level.red * f.red, level.green * f.green, level.blue * f.blue});
+            C = plus(C, f);
+        }
+    }
+    C = {std::min(C.red, 1.0f), std::min(C.green, 1.0f), std::min(C.blue, 1.0f)};
+    W += wd;
+    const float P = percentIncreaseOnMaxBlackLevel;
+    const Level T = {target(P, M.red, C.red, B.red), target(P, M.green, C.green, B.green),
+                     target(P, M.blue, C.blue, B.blue)};
+    // No DMD that counts (n = 0, possible only where the DMD's own list is empty): no share.
+    const double ratio = W != 0.0 ? wd / W : (n > 0 ? 1.0 / double(n) : 0.0);
+    const double size = applyPixelSizeCompensation ? d.getRelativePixelSize(p) : 1.0;
+    return {lift(T.red, A.red, M.red, ratio, size, d.gain), lift(T.green, A.green, M.green, ratio, size, d.gain),
+            lift(T.blue, A.blue, M.blue, ratio, size, d.gain)};
+}
+
+Pixel<65, 1> BlackLevelBlender::calcSinglePointBlackLevels2(const Point<double, 2>& p, int dmdIndex,
+                                                            Point<double, 3>& s) const {
+    const DMDInfo& d = dmdInfos[std::size_t(dmdIndex)];
+    if (d.screenMap->mapDMDToScreen3D(p, s) == 0 || d.gain == 0.0)
+        return grey(0);
+    const Level& M = applyPixelSizeCompensation ? maxRealBlackLevel : maxFlatBlackLevel;
+    const double S = smoothingDistance;
+    Level V = grey(0);
+    for (const EdgeBucket& bucket : edgeBuckets) {
+        const EdgeBucketPoint& e = bucket.points.nearest(s);
+        const Level& L = applyPixelSizeCompensation ? maxRealBlackLevel : bucket.flatBlackLevel;
+        const Level f = edgeFalloff(distance(s, e.screenPoint), S, L, M);
+        V = {std::max(V.red, f.red * L.red), std::max(V.green, f.green * L.green), std::max(V.blue, f.blue * L.blue)};
+    }
+    Level A = grey(0);
+    int n = 0;
+    double W = 0.0, wd = 0.0;
+    for (std::size_t k = 0; k < dmdInfos.size(); ++k) {
+        if (!d.overlapsWith(int(k)))
+            continue;
+        const DMDInfo& K = dmdInfos[k];
+        if (int(k) == dmdIndex) {
+            const double g = applyPixelSizeCompensation ? d.getRelativePixelSizeInverse(p) : 1.0;
+            A = plus(A, times(d.blackLevel, g));
+            ++n;
+            if (d.touchingPOM(p))
+                wd = 0.0;
+            else if (d.dmdEdgeTree.root())
+                wd = g * smoothStepWeight(distance(s, d.dmdEdgeTree.nearest(s)), S);
+            else
+                wd = g;
+            continue;
+        }
+        Point<double, 2> q{0.0, 0.0};
+        const DMDMappingResult r = K.screenMap->mapScreen3DToDMD(s, q);
+        const double h = applyPixelSizeCompensation ? K.getRelativePixelSizeInverse(q) : 1.0;
+        if (r == OnDMD && K.gain != 0.0) {
+            A = plus(A, times(K.blackLevel, h));
+            ++n;
+            const double w = K.dmdEdgeTree.root() ? smoothStepWeight(distance(s, K.dmdEdgeTree.nearest(s)), S) : 1.0;
+            W += h * w;
+        } else if (r == OnDMD || r == OnPOM) {
+            A = plus(A, times(K.blackLevel, h));
+        }
+    }
+    const float P = percentIncreaseOnMaxBlackLevel;
+    const Level T = {target(P, M.red, 1.0f, V.red), target(P, M.green, 1.0f, V.green), target(P, M.blue, 1.0f, V.blue)};
+    const double all = W + wd;
+    const double ratio = all != 0.0 ? wd / all : (n > 0 ? 1.0 / double(n) : 0.0);
+    const double size = applyPixelSizeCompensation ? d.getRelativePixelSize(p) : 1.0;
+    return {lift(T.red, A.red, M.red, ratio, size, d.gain), lift(T.green, A.green, M.green, ratio, size, d.gain),
+            lift(T.blue, A.blue, M.blue, ratio, size, d.gain)};
+}
+
+void BlackLevelBlender::calculatePixelBlackLevelsForLatticeRegion(std::vector<LatticeSample>& lattice, int x0, int y0,
+                                                                  int w, int rw, int rh, int dmdIndex,
+                                                                  Point<float, 3>* out) const {
+    const std::size_t stride = std::size_t(w) + 1;
+    auto at = [&](int x, int y) -> LatticeSample& { return lattice[std::size_t(x) + std::size_t(y) * stride]; };
+
+    // Computes an uncalculated sample once: the worker that claims it computes and publishes
+    // it; one that finds it being computed waits for it.
+    auto complete = [&](int x, int y) -> Level {
+        LatticeSample& sample = at(x, y);
+        std::uint8_t state = sample.state.load(std::memory_order_acquire);
+        if (state == LatticeSample::Uncalculated &&
+            sample.state.compare_exchange_strong(state, LatticeSample::Computing, std::memory_order_acq_rel)) {
+            Point<double, 3> scratch{0.0, 0.0, 0.0};
+            sample.blackLevels = calcSinglePointBlackLevels({double(x), double(y)}, dmdIndex, scratch);
+            sample.directSamples.fetch_add(1, std::memory_order_relaxed);
+            sample.state.store(LatticeSample::Done, std::memory_order_release);
+            return sample.blackLevels;
+        }
+        while (sample.state.load(std::memory_order_acquire) != LatticeSample::Done)
+            std::this_thread::yield();
+        return sample.blackLevels;
+    };
+
+    const Level c00 = readSample(at(x0, y0));
+    const Level c10 = readSample(at(x0 + rw, y0));
+    const Level c01 = readSample(at(x0, y0 + rh));
+    const Level c11 = readSample(at(x0 + rw, y0 + rh));
+    const double spread = spreadOf(c00, c10, c01, c11);
+    const bool smooth = spread < errorNeededToDirectPixelSample;
+
+    if (!smooth)
+        for (int j = y0; j <= y0 + rh; ++j)
+            for (int i = x0; i <= x0 + rw; ++i)
+                complete(i, j);
+
+    for (int j = y0; j < y0 + rh; ++j) {
+        for (int i = x0; i < x0 + rw; ++i) {
+            Point<float, 3>& value = out[(j - y0) * 4 + (i - x0)];
+            if (smooth) {
+                const double fx = (double(i - x0) + 0.5) / double(rw);
+                const double fy = (double(j - y0) + 0.5) / double(rh);
+                auto mix = [&](float a00, float a10, float a01, float a11) {
+                    return float((a00 * (1.0 - fx) + a10 * fx) * (1.0 - fy) + (a01 * (1.0 - fx) + a11 * fx) * fy);
+                };
+                value = {mix(c00.red, c10.red, c01.red, c11.red), mix(c00.green, c10.green, c01.green, c11.green),
+                         mix(c00.blue, c10.blue, c01.blue, c11.blue)};
+                at(i, j).interpolatedPixels.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            const Level q00 = complete(i, j), q10 = complete(i + 1, j);
+            const Level q01 = complete(i, j + 1), q11 = complete(i + 1, j + 1);
+            const Level corners = plus(plus(q00, q10), plus(q01, q11));
+            if (errorNeededToSubPixelSample > spreadOf(q00, q10, q01, q11)) {
+                value = {corners.red * 0.25f, corners.green * 0.25f, corners.blue * 0.25f};
+                at(i, j).averagedPixels.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
+            // The twelve inner points of the 4 x 4 sub-grid; its corners are the pixel's own.
+            static const int subSamples[12][2] = {{1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1},
+                                                  {0, 2}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}};
+            Level sum = corners;
+            for (const auto& ml : subSamples) {
+                Point<double, 3> scratch{0.0, 0.0, 0.0};
+                const Point<double, 2> point{double(i) + double(ml[0]) / SuperSampleFrequency,
+                                             double(j) + double(ml[1]) / SuperSampleFrequency};
+                sum = plus(sum, calcSinglePointBlackLevels(point, dmdIndex, scratch));
+            }
+            value = {sum.red * 0.0625f, sum.green * 0.0625f, sum.blue * 0.0625f};
+            at(i, j).superSampledPixels.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+}
+
+image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
+    const DMDInfo& d = dmdInfos.at(std::size_t(dmdIndex));
+    const Point<int, 2>& r = d.screenMap->getProjectorResolution();
+    const int w = std::max(r.x, 0), h = std::max(r.y, 0);
+    image_t image(RGB_FLOAT, w, h);
+    if (maxFlatBlackLevel.red == 0.0f && maxFlatBlackLevel.green == 0.0f && maxFlatBlackLevel.blue == 0.0f) {
+        LOG4CXX_WARN(logger, "maximum black level among projectors is zero, so no work needs to be done.");
+        image.zeroPixels();
+        return image;
+    }
+    if (!image.hasPixels())
+        return image;
+
+    std::vector<Point<float, 3>> buffer(std::size_t(w) * std::size_t(h), Point<float, 3>{0.0f, 0.0f, 0.0f});
+    const std::size_t stride = std::size_t(w) + 1;
+    std::vector<LatticeSample> lattice(stride * (std::size_t(h) + 1));
+
+    // First pass: every fourth corner of every fourth row; no two rows share a sample.
+    Common::parallelFor(0, h / LatticeSampleSpacing + 1, [&](int row) {
+        const int y = row * LatticeSampleSpacing;
+        for (int x = 0; x <= w; x += LatticeSampleSpacing) {
+            LatticeSample& sample = lattice[std::size_t(x) + std::size_t(y) * stride];
+            Point<double, 3> scratch{0.0, 0.0, 0.0};
+            sample.blackLevels = calcSinglePointBlackLevels({double(x), double(y)}, dmdIndex, scratch);
+            sample.directSamples.fetch_add(1, std::memory_order_relaxed);
+            sample.state.store(LatticeSample::Done, std::memory_order_release);
+        }
+    });
+
+    // Second pass: the regions row by row; neighbouring rows share their border samples.
+    const int regionRows = (h + LatticeSampleSpacing - 1) / LatticeSampleSpacing;
+    Common::parallelFor(0, regionRows, [&](int regionRow) {
+        const int y0 = regionRow * LatticeSampleSpacing;
+        const int rh = std::min(LatticeSampleSpacing, h - y0);
+        Point<float, 3> block[16];
+        for (int x0 = 0; x0 < w; x0 += LatticeSampleSpacing) {
+            const int rw = std::min(LatticeSampleSpacing, w - x0);
+            std::fill(std::begin(block), std::end(block), Point<float, 3>{0.0f, 0.0f, 0.0f});
+            calculatePixelBlackLevelsForLatticeRegion(lattice, x0, y0, w, rw, rh, dmdIndex, block);
+            for (int y = y0; y < y0 + rh; ++y)
+                for (int x = x0; x < x0 + rw; ++x) {
+                    const Point<float, 3>& v = block[(y - y0) * 4 + (x - x0)];
+                    buffer[std::size_t(x) + std::size_t(y) * std::size_t(w)] = {clamp01(v.x), clamp01(v.y),
+                                                                                clamp01(v.z)};
+                }
+        }
+    });
+
+    if (saveBLBDiagnosticImages.value())
+        saveDiagnosticImages(d, buffer, lattice, w, h);
+
+    float* pixels = reinterpret_cast<float*>(image.pixels());
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        pixels[3 * i] = buffer[i].x;
+        pixels[3 * i + 1] = buffer[i].y;
+        pixels[3 * i + 2] = buffer[i].z;
+    }
+    return image;
+}
