@@ -6,11 +6,12 @@
 // a planar wall of three 1920 × 1080 projectors overlapping by 15 % and a spherical wall of three
 // 60 × 40-degree frustums, each initialised, blended up to 1600 × 1600 and sampled at the full
 // resolution of the three projectors; the pose mode on a cylinder and the custom planar mode on
-// quad layouts; the alignment patterns. Every parallel case runs with one thread and with all
-// threads (argument 1 or 0); their ratio is the parallel efficiency. Benchmarks of the black-level
-// blend: two 1920 × 1080 DMDs overlapping by half on a flat wall, the lattice image by nearest
-// edges and by edge buckets at a smoothing distance of 50, beside a plain loop that maps every
-// pixel to the wall and onto the other DMD (the least any per-pixel method costs).
+// quad layouts; the whole blend calculation of the planar wall from its document state, beside
+// the planar blender alone; the alignment patterns. Every parallel case runs with one thread and
+// with all threads (argument 1 or 0); their ratio is the parallel efficiency. Benchmarks of the
+// black-level blend: two 1920 × 1080 DMDs overlapping by half on a flat wall, the lattice image by
+// nearest edges and by edge buckets at a smoothing distance of 50, beside a plain loop that maps
+// every pixel to the wall and onto the other DMD (the least any per-pixel method costs).
 #include "PlyraControl/blacklevel/BlackLevelBlender.h"
 #include "PlyraControl/blacklevel/Screen3DToDMDMap.h"
 #include "PlyraControl/blend/Blend.h"
@@ -23,6 +24,7 @@
 #include "PlyraControl/channels/ScreenToChannelMap.h"
 #include "PlyraControl/channels/Viewport.h"
 #include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/InterSet.h"
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/patterns/AlignmentTestPattern.h"
 #include "PlyraControl/raster/BlendConstraintMap.h"
@@ -219,6 +221,38 @@ void planarWallOfThree(benchmark::State& state) {
     }
 }
 BENCHMARK(planarWallOfThree)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole blend calculation of the same wall as a document holds it (three sets side by side
+// on the planar canvas, 15 % overlap): the inter-set state sizes the canvas from the projectors,
+// blends, and every set answers its blend seen through its warp, read at every pixel. The
+// blender alone (planarWallOfThree) is its anchor.
+void precalcFullResBlendPlanarWallOfThree(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    PlyraControl::Configuration configuration;
+    for (int i = 0; i < 3; ++i) {
+        auto* set = new PlyraControl::Set(PlyraProjectorUID(L"P" + std::to_wstring(i)),
+                                          {kProjectorWidth, kProjectorHeight}, L"P", {3, 3});
+        set->setCanvasPosition({i, 0});
+        configuration.addSet(set);
+    }
+    configuration.setPlanarHOverlapPercent(15.0);
+    configuration.setBlendMode(BlendModePlanar);
+    for (auto _ : state) {
+        configuration.precalcFullResBlend(true);
+        std::vector<std::unique_ptr<GrayscaleImage>> images;
+        for (const auto& entry : configuration.getSets())
+            images.push_back(entry.second->getBlend()->getBlendImageAdapter(true));
+        benchmark::DoNotOptimize(sampleImages(images));
+        const PlanarBlender* blender = configuration.getInterSet()->getPlanarBlender();
+        state.counters["canvas"] = double(blender->getHorizResolution()) * blender->getVertResolution();
+    }
+}
+BENCHMARK(precalcFullResBlendPlanarWallOfThree)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void sphericalWallOfThree(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(0)));

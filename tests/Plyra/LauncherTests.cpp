@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +70,25 @@ protected:
         QFile file(m_home.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(rules);
+    }
+
+    // The grey values of a plain PGM in the working folder; empty unless it has that size.
+    std::vector<int> greyValues(const QString& name, int width, int height) const {
+        QFile file(m_work + "/" + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        std::istringstream in(file.readAll().toStdString());
+        std::string magic;
+        int w = 0;
+        int h = 0;
+        int maximum = 0;
+        in >> magic >> w >> h >> maximum;
+        if (magic != "P2" || w != width || h != height || maximum != 255)
+            return {};
+        std::vector<int> values(static_cast<std::size_t>(w) * h);
+        for (int& v : values)
+            in >> v;
+        return in ? values : std::vector<int>();
     }
 
     QStringList workFiles() const { return QDir(m_work).entryList(QDir::Files, QDir::Name); }
@@ -135,6 +156,35 @@ TEST_F(Launcher, WarpsComeFromTheControlPointSetsOnly) {
     EXPECT_EQ(run({example("two-projector-wall.plyrax"), "-export", "warp", "mask"}), 0) << m_errors;
     EXPECT_EQ(workFiles(), (QStringList{"Left-mask.pgm", "Left-warp.pgm", "Right-mask.pgm", "Right-warp.pgm",
                                         "Stage left-warp.pgm", "Stage right-warp.pgm"}));
+}
+
+TEST_F(Launcher, ExportsEveryLayerOfBothExamples) {
+    EXPECT_EQ(run({example("two-projector-wall.plyrax"), "-export", "warp", "blend", "mask"}), 0) << m_errors;
+    EXPECT_EQ(m_output, "\nExporting [warp|blend|mask] PGM files for 2 projectors from Plyra file [" +
+                            example("two-projector-wall.plyrax").toStdString() + "]\nExport complete");
+    EXPECT_EQ(workFiles(), (QStringList{"Left-blend.pgm", "Left-mask.pgm", "Left-warp.pgm", "Right-blend.pgm",
+                                        "Right-mask.pgm", "Right-warp.pgm"}));
+
+    // The planar wall's blends are computed: each projector fades out where the other one
+    // takes over, and together they give full light across the overlap.
+    const std::vector<int> left = greyValues("Left-blend.pgm", 1920, 1080);
+    const std::vector<int> right = greyValues("Right-blend.pgm", 1920, 1080);
+    ASSERT_EQ(left.size(), 1920u * 1080u);
+    ASSERT_EQ(right.size(), left.size());
+    auto at = [](const std::vector<int>& image, int x, int y) { return image[static_cast<std::size_t>(y) * 1920 + x]; };
+    EXPECT_EQ(at(left, 100, 540), 255);
+    EXPECT_LT(at(left, 1910, 540), 64);
+    EXPECT_EQ(at(right, 1820, 540), 255);
+    EXPECT_LT(at(right, 10, 540), 64);
+    // Left x = 1800 and right x = 168 show the same place of the wall (the cells overlap by
+    // 0.081 of the canvas, 288 pixels).
+    const int middle = at(left, 1800, 540);
+    EXPECT_GT(middle, 20);
+    EXPECT_LT(middle, 235);
+    EXPECT_NEAR(middle + at(right, 168, 540), 255, 12);
+
+    EXPECT_EQ(run({example("three-projector-stage.plyrax"), "-export", "warp", "blend", "mask"}), 0) << m_errors;
+    EXPECT_EQ(workFiles().size(), 6 + 8);  // the stage adds three blends, three masks, two warps
 }
 
 TEST_F(Launcher, TheWindowRunSaysItIsNotThereYet) {

@@ -30,8 +30,14 @@ public:
         const auto folder = std::filesystem::path(documentFile).parent_path();
         return (folder / std::filesystem::path(storedPath).filename()).wstring();
     }
+    const PlyraProjectorUID& getUID() const override { return uid; }
+    ForwardMap* getForwardMap() const override { return nullptr; }
+    std::weak_ptr<PlyraControl::InterSet> getInterSet() const override {
+        return std::weak_ptr<PlyraControl::InterSet>();
+    }
 
     std::wstring name = L"Left Proj";
+    PlyraProjectorUID uid{L"fake"};
     std::wstring documentFile;
     BlendMode mode = BlendModeNone;
     bool hasInterSet = true;

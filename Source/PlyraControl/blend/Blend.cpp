@@ -7,6 +7,10 @@
 #include "PlyraControl/blend/Mask.h"
 #include "PlyraControl/blend/MaskCurve.h"
 #include "PlyraControl/channels/ProjectionModel.h"
+#include "PlyraControl/document/InterSet.h"
+#include "PlyraControl/PlyraException.h"
+#include "PlyraControl/warp/ForwardMap.h"
+#include "PlyraControl/warp/WarpedImage.h"
 #include "PlyraControl/blend/XmlValues.h"
 #include "Devices/Images.h"
 #include "Common/CriticalSectionLock.h"
@@ -17,6 +21,8 @@
 #include "Common/XmlText.h"
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 using PlyraMasking::MaskCurve;
@@ -484,16 +490,27 @@ bool Blend::setBlend(const std::wstring& xmlText, BlendMode mode) {
     return true;
 }
 
-std::unique_ptr<GrayscaleImage> Blend::getBlendImageAdapter(bool /*skipCalculation*/) const {
+std::unique_ptr<GrayscaleImage> Blend::getBlendImageAdapter(bool skipCalculation) const {
     const BlendMode mode = getMode();
-    std::unique_ptr<CriticalSectionLock::Scope> guard;
+    std::shared_ptr<PlyraControl::InterSet> interSet = m_set ? m_set->getInterSet().lock() : nullptr;
+    // One lock order everywhere: the blend lock before the set's lock (the renderer and the
+    // blend dialogs hold the blend lock when they come here).
+    std::unique_lock<CriticalSectionLock> blendLock;
+    if (CriticalSectionLock* lock = interSet ? interSet->getBlendLock() : nullptr)
+        blendLock = std::unique_lock<CriticalSectionLock>(*lock);
+    std::unique_ptr<CriticalSectionLock::Scope> setLock;
     if (m_set)
-        guard = std::make_unique<CriticalSectionLock::Scope>(m_set->getLock());
+        setLock = std::make_unique<CriticalSectionLock::Scope>(m_set->getLock());
 
+    if (!skipCalculation && interSet)
+        interSet->precalcFullResBlend(true);
+
+    const auto constant = [this] { return std::make_unique<ConstantImage>(1.0f, m_resolution.x, m_resolution.y); };
+    std::unique_ptr<GrayscaleImage> adapter;
     switch (mode) {
     case BlendModeManual: {
         if (m_edgeBlends.empty())
-            return std::make_unique<ConstantImage>(1.0f, m_resolution.x, m_resolution.y);
+            return constant();
         std::vector<GrayscaleImage*> images;
         for (const auto& edgeBlend : m_edgeBlends)
             images.push_back(edgeBlend->createImage().release());
@@ -503,12 +520,30 @@ std::unique_ptr<GrayscaleImage> Blend::getBlendImageAdapter(bool /*skipCalculati
     case BlendModePlanar:
     case BlendModeAdvancedPlanar:
     case BlendModeBasicCentric:
-    case BlendModeCustomPlanar:
-        HALVANE_THROW(HalvaneException, L"The blend of the " + blendModeEnumToStdWString(mode) + L" mode (" +
-                                            std::to_wstring(static_cast<int>(mode)) +
-                                            L") is calculated by a blend calculation that is not available");
-    default: return std::make_unique<ConstantImage>(1.0f, m_resolution.x, m_resolution.y);
+    case BlendModeCustomPlanar: {
+        if (!interSet)
+            return constant();
+        // A blend that was never computed is not sent as the constant one.
+        if (const std::optional<std::wstring> failure = interSet->getCalculationFailure(mode))
+            PLYRA_THROW(PlyraException::GeneralError, *failure);
+        const PlyraProjectorUID& uid = m_set->getUID();
+        if (mode == BlendModeSpherical)
+            adapter = interSet->getSphericalImageAdapter(uid, m_resolution.x, m_resolution.y);
+        else if (mode == BlendModeBasicCentric)
+            adapter = interSet->getBasicPoseImageAdapter(uid, m_resolution.x, m_resolution.y);
+        else if (mode == BlendModeCustomPlanar)
+            adapter = interSet->getCustomPlanarImageAdapter(uid, m_resolution.x, m_resolution.y);
+        else
+            adapter = interSet->getPlanarImageAdapter(uid, m_resolution.x, m_resolution.y);
+        break;
     }
+    default: return constant();
+    }
+
+    const ForwardMap* warp = m_set->getForwardMap();
+    if (!adapter || !warp)
+        return constant();
+    return std::make_unique<WarpedImage>(warp->createProxy(std::string(), false, true).release(), adapter.release());
 }
 
 std::unique_ptr<BlendProxy> Blend::createProxy(const std::string& name) const {

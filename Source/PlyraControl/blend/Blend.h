@@ -89,10 +89,16 @@ public:
     /// in that folder when it does not exist yet. Answers the copy's name without folder.
     std::wstring resolveCustomLayoutFileNames(const std::wstring& documentFile, const std::wstring& layoutFile) const;
 
-    /// The projector's blend image for the current mode, owned by the caller. Mode 4 combines the
-    /// edge images (a constant 1 without edge blends); no blend mode, an unknown one or a blend
-    /// without inter-set state give the constant 1. The calculated modes (1, 2, 3, 5, 6) need the
-    /// blend calculation, which this library does not have yet: they raise HalvaneException.
+    /// The projector's blend image for the current mode, owned by the caller. The calculated modes
+    /// (1, 2, 3, 5, 6) give the image of the mode's blender at the blend's size seen through the
+    /// set's warp; unless `skipCalculation`, the blends of the configuration are calculated first.
+    /// Mode 4 combines the edge images (a constant 1 without edge blends, not warped); no blend
+    /// mode, an unknown one, a blend without inter-set state, a projector the blender does not
+    /// have or a set without warp give the constant 1. While the last calculation of the mode's
+    /// family failed it raises PlyraException GeneralError with the failure's text.
+    ///
+    /// Takes the configuration's blend lock and then the set's lock, in that order; callers that
+    /// hold the set's lock must hold the blend lock already.
     std::unique_ptr<GrayscaleImage> getBlendImageAdapter(bool skipCalculation) const;
     /// A snapshot proxy: a copy of this blend and of the set's blend mask, their XML texts and the
     /// copy's blend image.

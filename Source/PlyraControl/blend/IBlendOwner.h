@@ -2,13 +2,18 @@
 
 #include "PlyraControl/Export.h"
 #include "PlyraControl/blend/BlendMode.h"
+#include "PlyraControl/projector/PlyraProjectorUID.h"
 #include "Common/CriticalSectionLock.h"
+#include <memory>
 #include <optional>
 #include <string>
 
+class ForwardMap;
 class Mask;
 
 namespace PlyraControl {
+
+class InterSet;
 
 /// What a blend asks of the set that owns it; the document's set provides it. The answers about
 /// the configuration go through the set's (weak) reference to the inter-set state.
@@ -29,6 +34,13 @@ public:
     /// A path stored in the document placed in the document's folder; nothing when the
     /// inter-set state is gone.
     virtual std::optional<std::wstring> processPath(const std::wstring& storedPath) const = 0;
+    /// The projector the set belongs to.
+    virtual const PlyraProjectorUID& getUID() const = 0;
+    /// The set's warp; null when it has none.
+    virtual ForwardMap* getForwardMap() const = 0;
+    /// The configuration's shared state, whose blenders compute the blend images; empty while
+    /// the set is in no configuration.
+    virtual std::weak_ptr<InterSet> getInterSet() const = 0;
 };
 
 }  // namespace PlyraControl

@@ -109,6 +109,10 @@ Configuration::~Configuration() {
     m_sets.clear();
 }
 
+bool Configuration::precalcFullResBlend(bool takeBlendLock) {
+    return m_interSet->precalcFullResBlend(takeBlendLock);
+}
+
 void Configuration::reset() {
     m_sets.clear();
     m_memoryLocation = MemoryLocation::kInvalidMemoryLocation;

@@ -145,6 +145,9 @@ public:
     /// The blend lock, shared with the inter-set state.
     CriticalSectionLock* getBlendLock() { return &m_blendLock; }
     const std::shared_ptr<InterSet>& getInterSet() const { return m_interSet; }
+    /// InterSet::precalcFullResBlend: the blends of the effective mode, with the blend lock
+    /// taken when asked (else the caller holds it).
+    bool precalcFullResBlend(bool takeBlendLock);
 
     /// Groups the sets of the planar mode into stacks of touching canvas cells (mode -1: the
     /// stored mode). Other modes give no stacks and the layout (1, 1).

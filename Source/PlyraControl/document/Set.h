@@ -48,10 +48,10 @@ public:
     Set(const Set&) = delete;
     Set& operator=(const Set&) = delete;
 
-    virtual const PlyraProjectorUID& getUID() const { return m_uid; }
+    const PlyraProjectorUID& getUID() const override { return m_uid; }
     virtual Point<int, 2> getResolution() const { return m_resolution; }
     /// Never null.
-    virtual ForwardMap* getForwardMap() const { return m_warp.get(); }
+    ForwardMap* getForwardMap() const override { return m_warp.get(); }
     virtual Mask* getMask() const { return m_mask.get(); }
     virtual Mask* getBlendMask() const { return m_blendMask.get(); }
     virtual Mask* getMapperMask() const { return m_mapperMask.get(); }
@@ -89,7 +89,7 @@ public:
     void copyMaskToMapperMask();
     void copyMaskToScreenMask();
 
-    std::weak_ptr<InterSet> getInterSet() const { return m_interSet; }
+    std::weak_ptr<InterSet> getInterSet() const override { return m_interSet; }
     void setInterSet(const std::shared_ptr<InterSet>& interSet) { m_interSet = interSet; }
 
     /// The set's recursive lock.

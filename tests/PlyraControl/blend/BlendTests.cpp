@@ -468,14 +468,22 @@ TEST(BlendImage, ModesWithoutCalculationGiveConstantOrEdgeImages) {
     EXPECT_EQ(orphan.getBlendImageAdapter(true)->getVSize(), 20);
 }
 
-TEST(BlendImage, CalculatedModesAreNotAnsweredWithAPretendImage) {
-    FakeBlendOwner set;
+TEST(BlendImage, CalculatedModesWithoutInterSetStateGiveTheConstantImage) {
+    // A set in no configuration has no blender to ask and starts no calculation.
+    FakeBlendOwner set({64, 48});
     Blend blend(&set, {64, 48});
     for (BlendMode mode :
          {BlendModeSpherical, BlendModePlanar, BlendModeAdvancedPlanar, BlendModeBasicCentric, BlendModeCustomPlanar}) {
         set.mode = mode;
-        EXPECT_THROW(blend.getBlendImageAdapter(true), HalvaneException) << mode;
-        EXPECT_THROW(blend.createProxy("p"), HalvaneException) << mode;
+        for (bool skip : {true, false}) {
+            auto image = blend.getBlendImageAdapter(skip);
+            ASSERT_TRUE(dynamic_cast<ConstantImage*>(image.get())) << mode;
+            EXPECT_EQ(image->getHSize(), 64);
+            EXPECT_EQ(image->getVSize(), 48);
+            EXPECT_EQ(image->getLatticeValue(5, 5), 1.0f);
+        }
+        auto proxy = blend.createProxy("p");
+        ASSERT_TRUE(dynamic_cast<ConstantImage*>(proxy->getImage())) << mode;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/BrightnessUniformity.h"
 #include "PlyraControl/blend/Mask.h"
+#include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/MemoryLocation.h"
 #include "PlyraControl/PlyraException.h"
 #include "PlyraControl/document/Set.h"
@@ -398,4 +399,38 @@ TEST_F(ProjectorGeometry, PreparingReplacesWhatWasPrepared) {
     EXPECT_EQ(calls(),
               (std::vector<std::wstring>{
                   L"WarpInterface::saveAll(2, 3, 3, 3, 3, 3, mesh(Second), mask, null, null, uniformity, null)"}));
+}
+
+TEST_F(ProjectorGeometry, CalculatedBlendsReachTheDevice) {
+    // Two projectors side by side in the planar mode: the device gets the computed blend.
+    PlyraControl::Configuration configuration;
+    auto* left = new Set(PlyraProjectorUID(L"P"), kSize, L"Left", {3, 3});
+    auto* right = new Set(PlyraProjectorUID(L"Q"), kSize, L"Right", {3, 3});
+    left->setCanvasPosition({0, 0});
+    right->setCanvasPosition({1, 0});
+    configuration.addSet(left);
+    configuration.addSet(right);
+    configuration.setBlendMode(BlendModePlanar);
+    ASSERT_TRUE(configuration.precalcFullResBlend(true));  // as the send job does first
+
+    std::vector<float> sent;
+    bool snapshot = false;
+    device.script(L"BlendingInterface", L"saveBlend").onCall([&](const FakeArgs& args) {
+        BlendProxy* proxy = std::any_cast<BlendProxy*>(args[4]);
+        snapshot = dynamic_cast<BlendObjectProxy*>(proxy) != nullptr;
+        for (int x = 0; x <= 310; x += 10)
+            sent.push_back(proxy->getImage()->getLatticeValue(static_cast<float>(x), 100));
+    });
+    projector.saveBlend(location, *left, false);
+    EXPECT_TRUE(snapshot);
+    const auto image = left->getBlend()->getBlendImageAdapter(true);
+    std::vector<float> expected;
+    for (int x = 0; x <= 310; x += 10)
+        expected.push_back(image->getLatticeValue(static_cast<float>(x), 100));
+    EXPECT_EQ(sent, expected);
+    EXPECT_NEAR(expected.front(), 1.0f, 1e-3);
+    EXPECT_LT(expected.back(), 0.9f);  // inside the overlap with the right projector
+
+    EXPECT_NO_THROW(projector.saveAll(location, *left, false));
+    EXPECT_NO_THROW(projector.previewWarp(location, *right));
 }

@@ -1,0 +1,448 @@
+#include "PlyraControl/document/InterSet.h"
+#include "PlyraControl/PlyraException.h"
+#include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/channels/BasicPoseBlender.h"
+#include "PlyraControl/channels/ChannelBlender.h"
+#include "PlyraControl/channels/CustomPlanarBlender.h"
+#include "PlyraControl/channels/CustomPlanarScreenToChannelMap.h"
+#include "PlyraControl/channels/MaxWidthChannelBlender.h"
+#include "PlyraControl/channels/PlanarBlender.h"
+#include "PlyraControl/channels/ProjectionModel.h"
+#include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/document/Set.h"
+#include "PlyraControl/warp/ForwardMap.h"
+#include "PlyraControl/warp/WarpedImage.h"
+#include "PlyraScreen/FlatScreen.h"
+#include "PlyraScreen/SphericalScreen.h"
+#include "Devices/Images.h"
+#include "Common/CriticalSectionLock.h"
+#include "Common/Utf.h"
+#include "devflags/DeveloperSettings.h"
+#include "journaling/IListener.h"
+#include "journaling/Mediator.h"
+#include "../channels/ModeBlenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using ModeBlenderTest::ScopedLog;
+using PlyraControl::Configuration;
+using PlyraControl::InterSet;
+using PlyraControl::Set;
+
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+const char* const kConfigurationLog = "Plyra.PlyraControl.Configuration";
+
+// Counts the begin and end events of "Calculate Blends"; sync() waits until everything posted
+// before it has been delivered (the mediator delivers in queue order).
+class CalculationContexts : public Halvane::Journaling::IListener {
+public:
+    CalculationContexts() {
+        auto& mediator = Halvane::Journaling::getGlobalMediator();
+        sync();
+        mediator.registerListener(*this, std::vector<std::string>{kName, kMarker});
+    }
+    ~CalculationContexts() override { Halvane::Journaling::getGlobalMediator().deregisterListener(*this); }
+
+    void nonBlockingNotify(const Halvane::Journaling::Event& event) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (event.getDescriptor() == kMarker)
+            ++m_marks;
+        else if (event.getMessage() == "begin")
+            ++m_begun;
+        else if (event.getMessage() == "end")
+            ++m_ended;
+        m_changed.notify_all();
+    }
+
+    void sync() {
+        auto& mediator = Halvane::Journaling::getGlobalMediator();
+        int target;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            target = ++m_marksPosted;
+        }
+        mediator.registerListener(*this, std::vector<std::string>{kName, kMarker});
+        mediator.addEvent(Halvane::Journaling::Event(kMarker, "", Halvane::Journaling::Severity::Note));
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ASSERT_TRUE(m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_marks >= target; }));
+    }
+    std::pair<int, int> counts() {
+        sync();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return {m_begun, m_ended};
+    }
+    void clear() {
+        sync();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_begun = m_ended = 0;
+    }
+
+private:
+    static constexpr const char* kName = "context.Calculate Blends";
+    static constexpr const char* kMarker = "test.blend-calculation.sync";
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_begun = 0;
+    int m_ended = 0;
+    int m_marks = 0;
+    int m_marksPosted = 0;
+};
+
+// A sphere of radius 5 about the origin, all the way round and up to 70 degrees up and down.
+std::shared_ptr<PlyraScreen::SphericalScreen> dome() {
+    return std::make_shared<PlyraScreen::SphericalScreen>(Point<double, 3>(0, 0, 0), 5, -3.14, 3.14, -1.2, 1.2);
+}
+
+std::unique_ptr<PlyraManager> loadWall() {
+    return PlyraManager::load(Common::utf8ToWide(PLYRA_EXAMPLES_DIR "/two-projector-wall.plyrax"), 0);
+}
+
+using Adapter = std::unique_ptr<GrayscaleImage> (InterSet::*)(const PlyraProjectorUID&, int, int);
+
+// A document of one blend mode with two overlapping projectors.
+struct ModeDocument {
+    const char* name;
+    BlendMode mode;
+    Adapter adapter;
+    std::function<void(Configuration&)> build;
+};
+
+std::shared_ptr<CustomPlanarScreenToChannelMap> strip(double u0, double u1, Point<int, 2> size) {
+    CustomPlanarScreenToChannelMap::Samples samples;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            samples.push_back(
+                {{c == 0 ? 0.0 : size.x, r * static_cast<double>(size.y)}, {c == 0 ? u0 : u1, static_cast<double>(r)}});
+    return std::make_shared<CustomPlanarScreenToChannelMap>(samples, Point<int, 2>{2, 2}, nullptr);
+}
+
+Viewport pose(double x) {
+    return Viewport({x, -5, 0}, {0, 0, 0}, -30 * kDegree, 30 * kDegree, 20 * kDegree, -20 * kDegree, 192, 120);
+}
+
+void addPoseSet(Configuration& configuration, const std::wstring& uid, double x, float shift) {
+    auto* set = new ModeBlenderTest::ShiftedSet(uid, {192, 120}, shift, 0);
+    set->getBlend()->setPoseBlendProjectionModel(std::make_shared<PlanarProjectionModel>(pose(x)));
+    configuration.addSet(set);
+}
+
+void addLayoutSet(Configuration& configuration, const std::wstring& uid, double u0, double u1, float shift) {
+    auto* set = new ModeBlenderTest::ShiftedSet(uid, {160, 100}, shift, 0);
+    set->getBlend()->setCustomPlanarScreenToChannelMap(strip(u0, u1, {160, 100}));
+    configuration.addSet(set);
+}
+
+std::vector<ModeDocument> modeDocuments() {
+    return {
+        {"spherical", BlendModeSpherical, &InterSet::getSphericalImageAdapter,
+         [](Configuration& c) {
+             c.setScreenGeometryInterface(dome());
+             ModeBlenderTest::addSphericalSet(c, L"A", ModeBlenderTest::frustumAt(-20, 0, 60, 40, {160, 100}),
+                                              {160, 100}, Point<float, 2>{3, 0});
+             ModeBlenderTest::addSphericalSet(c, L"B", ModeBlenderTest::frustumAt(20, 0, 60, 40, {160, 100}),
+                                              {160, 100}, Point<float, 2>{-2, 1});
+         }},
+        {"advanced planar", BlendModeAdvancedPlanar, &InterSet::getPlanarImageAdapter,
+         [](Configuration& c) {
+             auto* a = new ModeBlenderTest::ShiftedSet(L"A", {192, 108}, 2, 0);
+             auto* b = new ModeBlenderTest::ShiftedSet(L"B", {192, 108}, -3, 1);
+             a->getBlend()->setPlanarBlendPosition({0, 0, 0.6, 1});
+             b->getBlend()->setPlanarBlendPosition({0.4, 0, 1, 1});
+             c.addSet(a);
+             c.addSet(b);
+         }},
+        {"projector centric", BlendModeBasicCentric, &InterSet::getBasicPoseImageAdapter,
+         [](Configuration& c) {
+             c.setScreenGeometryInterface(std::make_shared<PlyraScreen::FlatScreen>(10.0, 8.0));
+             addPoseSet(c, L"A", -1.0, 2);
+             addPoseSet(c, L"B", 1.0, -2);
+         }},
+        {"custom planar", BlendModeCustomPlanar, &InterSet::getCustomPlanarImageAdapter,
+         [](Configuration& c) {
+             addLayoutSet(c, L"A", 0.0, 0.6, 2);
+             addLayoutSet(c, L"B", 0.4, 1.0, -2);
+         }},
+    };
+}
+
+// Samples of an image on a grid over its picture.
+std::vector<float> samplesOf(const GrayscaleImage& image) {
+    std::vector<float> out;
+    for (int j = 0; j <= 8; ++j)
+        for (int i = 0; i <= 8; ++i)
+            out.push_back(image.getLatticeValue(static_cast<float>(i * image.getHSize() / 8.0),
+                                                static_cast<float>(j * image.getVSize() / 8.0)));
+    return out;
+}
+
+bool hasPartialWeight(const std::vector<float>& samples) {
+    for (float s : samples)
+        if (s > 0.01f && s < 0.99f)
+            return true;
+    return false;
+}
+
+// Every set's blend image equals the blender's image seen through its warp, and each request
+// runs one calculation.
+void expectBlendImagesOfTheBlender(Configuration& configuration, Adapter adapter) {
+    CalculationContexts contexts;
+    bool partial = false;
+    for (const auto& entry : configuration.getSets()) {
+        SCOPED_TRACE(Common::wideToUtf8(entry.first.asString()));
+        Set& set = *entry.second;
+        contexts.clear();
+        const std::unique_ptr<GrayscaleImage> image = set.getBlend()->getBlendImageAdapter(false);
+        EXPECT_EQ(contexts.counts(), std::make_pair(1, 1));
+        ASSERT_TRUE(dynamic_cast<WarpedImage*>(image.get()));
+        const Point<int, 2> size = set.getResolution();
+        std::unique_ptr<GrayscaleImage> blended =
+            (configuration.getInterSet().get()->*adapter)(set.getUID(), size.x, size.y);
+        ASSERT_TRUE(blended);
+        WarpedImage expected(set.getForwardMap()->createProxy("", false, true).release(), blended.release());
+        EXPECT_EQ(image->getHSize(), size.x);
+        EXPECT_EQ(image->getVSize(), size.y);
+        const std::vector<float> samples = samplesOf(*image);
+        EXPECT_EQ(samples, samplesOf(expected));
+        partial = partial || hasPartialWeight(samples);
+    }
+    EXPECT_TRUE(partial) << "no projector got a blended edge";
+}
+
+// Limits the raster engine's averaging passes per resolution while it lives.
+class FewAveragingPasses : public DeveloperSettings::Provider {
+public:
+    FewAveragingPasses() { setInstance(this); }
+    ~FewAveragingPasses() override { setInstance(nullptr); }
+    int getValue(const char* key, int fallback) const override {
+        return std::string(key) == "rasterBlenderMaxAveragingPasses" ? 5 : fallback;
+    }
+    bool exists(const char* key) const override { return std::string(key) == "rasterBlenderMaxAveragingPasses"; }
+};
+
+}  // namespace
+
+TEST(BlendCalculation, EveryCalculatedModeAnswersItsBlendersImageThroughTheWarp) {
+    {
+        SCOPED_TRACE("planar example");
+        const std::unique_ptr<PlyraManager> wall = loadWall();
+        ASSERT_TRUE(wall);
+        Configuration& configuration = *wall->getConfiguration();
+        ASSERT_EQ(configuration.getBlendMode(), BlendModePlanar);
+        expectBlendImagesOfTheBlender(configuration, &InterSet::getPlanarImageAdapter);
+        // The left projector fades out toward its right edge, the right one toward its left.
+        const Set& left = *configuration.getSets().begin()->second;
+        const auto image = left.getBlend()->getBlendImageAdapter(true);
+        EXPECT_NEAR(image->getLatticeValue(100, 540), 1.0f, 1e-3);
+        EXPECT_LT(image->getLatticeValue(1900, 540), 0.2f);
+    }
+    for (const ModeDocument& document : modeDocuments()) {
+        SCOPED_TRACE(document.name);
+        Configuration configuration;
+        document.build(configuration);
+        configuration.setBlendMode(document.mode);
+        expectBlendImagesOfTheBlender(configuration, document.adapter);
+    }
+}
+
+TEST(BlendCalculation, NoBlendAndManualModesCalculateNothing) {
+    for (BlendMode mode : {BlendModeNone, BlendModeManual}) {
+        Configuration configuration;
+        ModeBlenderTest::addPlanarSet(configuration, L"A", {0, 0, 1, 1});
+        configuration.setBlendMode(mode);
+        ScopedLog log(kConfigurationLog);
+        CalculationContexts contexts;
+        EXPECT_TRUE(configuration.precalcFullResBlend(true)) << mode;
+        EXPECT_EQ(contexts.counts(), std::make_pair(1, 1));
+        EXPECT_TRUE(log.messages().empty()) << mode;
+        const InterSet& interSet = *configuration.getInterSet();
+        EXPECT_FALSE(interSet.getChannelBlender() || interSet.getPlanarBlender() || interSet.getPoseBlender() ||
+                     interSet.getCustomPlanarBlender());
+    }
+    InterSet orphan(nullptr);
+    EXPECT_FALSE(orphan.precalcFullResBlend(true));
+}
+
+TEST(BlendCalculation, EachModeFamilyKeepsItsBlender) {
+    Configuration configuration;
+    ModeBlenderTest::addPlanarSet(configuration, L"A", {0, 0, 0.6, 1}, {192, 108});
+    ModeBlenderTest::addPlanarSet(configuration, L"B", {0.4, 0, 1, 1}, {192, 108});
+    InterSet& interSet = *configuration.getInterSet();
+    EXPECT_EQ(interSet.getPlanarImageAdapter(PlyraProjectorUID(L"A"), 192, 108), nullptr);
+
+    configuration.setBlendMode(BlendModeAdvancedPlanar);
+    {
+        ScopedLog log(kConfigurationLog);
+        ASSERT_TRUE(configuration.precalcFullResBlend(true));
+        EXPECT_TRUE(log.contains("Calculated planar canvas size to {"));
+        EXPECT_TRUE(log.contains("Scaled planar canvas for blend to {"));
+    }
+    const PlanarBlender* planar = interSet.getPlanarBlender();
+    ASSERT_TRUE(planar);
+    EXPECT_TRUE(interSet.getPlanarImageAdapter(PlyraProjectorUID(L"A"), 192, 108));
+    EXPECT_EQ(interSet.getPlanarImageAdapter(PlyraProjectorUID(L"nobody"), 192, 108), nullptr);
+
+    configuration.setBlendMode(BlendModePlanar);
+    ASSERT_TRUE(configuration.precalcFullResBlend(true));
+    EXPECT_EQ(interSet.getPlanarBlender(), planar);
+    EXPECT_FALSE(interSet.getChannelBlender());
+
+    // Spherical without a screen: the default canvas.
+    configuration.setBlendMode(BlendModeSpherical);
+    {
+        ScopedLog log(kConfigurationLog);
+        ASSERT_TRUE(configuration.precalcFullResBlend(true));
+        EXPECT_TRUE(log.contains("Unable to calculate canvas size for FOV, using default width and height."));
+    }
+    ASSERT_TRUE(interSet.getChannelBlender());
+    EXPECT_EQ(interSet.getPlanarBlender(), planar);
+    MaxWidthChannelBlender byDefault(&configuration);
+    byDefault.blend(1600, 1600);
+    EXPECT_EQ(interSet.getChannelBlender()->getHorizResolution(), byDefault.getHorizResolution());
+    EXPECT_EQ(interSet.getChannelBlender()->getVertResolution(), byDefault.getVertResolution());
+    EXPECT_FALSE(interSet.getPoseBlender() || interSet.getCustomPlanarBlender());
+}
+
+TEST(BlendCalculation, TheFovCanvasIsDividedByTheSphereUtilizationThenScaled) {
+    Configuration configuration;
+    configuration.setScreenGeometryInterface(dome());
+    ModeBlenderTest::addSphericalSet(configuration, L"A", ModeBlenderTest::frustumAt(-20, 0, 60, 40, {160, 100}),
+                                     {160, 100});
+    ModeBlenderTest::addSphericalSet(configuration, L"B", ModeBlenderTest::frustumAt(20, 0, 60, 40, {160, 100}),
+                                     {160, 100});
+    configuration.setBlendMode(BlendModeSpherical);
+    ScopedLog log(kConfigurationLog);
+    ASSERT_TRUE(configuration.precalcFullResBlend(true));
+
+    auto pairAfter = [&](const std::string& prefix) {
+        for (const std::string& message : log.messages()) {
+            double w = 0;
+            double h = 0;
+            if (message.rfind(prefix, 0) == 0 &&
+                std::sscanf(message.c_str() + prefix.size(), "{%lf, %lf}", &w, &h) == 2)
+                return std::make_pair(w, h);
+        }
+        ADD_FAILURE() << "no line " << prefix;
+        return std::make_pair(0.0, 0.0);
+    };
+    double utilization = 0;
+    for (const std::string& message : log.messages())
+        std::sscanf(message.c_str(), "Calculated spherical utilization: %lf", &utilization);
+    ASSERT_GT(utilization, 0.0);
+    const auto calculated = pairAfter("Calculated FOV canvas size to ");
+    const auto divided = pairAfter("Scaled FOV canvas by sphere utilization to ");
+    const auto scaled = pairAfter("Scaled FOV canvas for blend to ");
+    ASSERT_GT(calculated.first, 0.0);
+    // The utilization is logged with three decimals.
+    EXPECT_NEAR(divided.first * utilization / calculated.first, 1.0, 0.0005 / utilization);
+    EXPECT_NEAR(divided.second * utilization / calculated.second, 1.0, 0.0005 / utilization);
+    EXPECT_NEAR(scaled.first, divided.first * 0.125, 1e-5);
+    EXPECT_NEAR(scaled.second, divided.second * 0.125, 1e-5);
+}
+
+TEST(BlendCalculation, AFailedCalculationStandsUntilItsFamilySucceeds) {
+    Configuration configuration;
+    addPoseSet(configuration, L"A", -1.0, 0);
+    addPoseSet(configuration, L"B", 1.0, 0);
+    configuration.setBlendMode(BlendModeBasicCentric);
+    const Blend& blend = *configuration.getSet(PlyraProjectorUID(L"A"))->getBlend();
+    InterSet& interSet = *configuration.getInterSet();
+    {
+        ScopedLog log(kConfigurationLog);
+        EXPECT_TRUE(configuration.precalcFullResBlend(true));
+        bool logged = false;
+        for (const std::string& message : log.messages())
+            logged = logged || message.find("screen geometry cannot be null") != std::string::npos;
+        EXPECT_TRUE(logged);
+    }
+    EXPECT_FALSE(interSet.getPoseBlender());  // a blender whose construction failed is not kept
+    // The lock is free for another thread.
+    std::async(std::launch::async, [&] {
+        CriticalSectionLock* lock = configuration.getBlendLock();
+        ASSERT_TRUE(lock->tryEnter());
+        lock->leave();
+    }).get();
+
+    const std::function<void()> requests[] = {[&] { blend.getBlendImageAdapter(true); },
+                                              [&] { blend.getBlendImageAdapter(false); },
+                                              [&] { blend.createProxy("A"); }};
+    for (const auto& request : requests) {
+        try {
+            request();
+            ADD_FAILURE() << "a blend that was never computed was answered";
+        } catch (const PlyraException& e) {
+            EXPECT_EQ(e.getExceptionType(), PlyraException::GeneralError);
+            EXPECT_EQ(e.getMessage(), L"screen geometry cannot be null");
+        }
+    }
+
+    // Another family is not touched by the failure.
+    configuration.setBlendMode(BlendModeManual);
+    EXPECT_NO_THROW(blend.getBlendImageAdapter(false));
+
+    configuration.setBlendMode(BlendModeBasicCentric);
+    configuration.setScreenGeometryInterface(std::make_shared<PlyraScreen::FlatScreen>(10.0, 8.0));
+    EXPECT_TRUE(configuration.precalcFullResBlend(true));
+    EXPECT_FALSE(interSet.getCalculationFailure(BlendModeBasicCentric));
+    EXPECT_TRUE(dynamic_cast<WarpedImage*>(blend.getBlendImageAdapter(true).get()));
+}
+
+TEST(BlendLocks, ARendererAndAnExportNeverDeadlock) {
+    // The renderer holds the blend lock while it reads the images; the export asks for images
+    // with a calculation, which takes the blend lock before the set's lock. A few averaging
+    // passes per calculation are enough for that.
+    const FewAveragingPasses passes;
+    Configuration configuration;
+    ModeBlenderTest::addPlanarSet(configuration, L"A", {0, 0, 0.6, 1}, {96, 54});
+    ModeBlenderTest::addPlanarSet(configuration, L"B", {0.4, 0, 1, 1}, {96, 54});
+    configuration.setBlendMode(BlendModePlanar);
+    ASSERT_TRUE(configuration.precalcFullResBlend(true));
+    const int rounds = 100;
+    auto readAll = [&](bool calculate) {
+        float sum = 0;
+        for (const auto& entry : configuration.getSets()) {
+            const auto image = entry.second->getBlend()->getBlendImageAdapter(!calculate);
+            for (float s : samplesOf(*image))
+                sum += s;
+        }
+        return sum;
+    };
+    auto renderer = std::async(std::launch::async, [&] {
+        float sum = 0;
+        for (int i = 0; i < rounds; ++i) {
+            CriticalSectionLock::Scope lock(configuration.getBlendLock());
+            sum += readAll(false);
+        }
+        return sum;
+    });
+    auto exporter = std::async(std::launch::async, [&] {
+        float sum = 0;
+        for (int i = 0; i < rounds; ++i)
+            sum += readAll(true);
+        return sum;
+    });
+    // Far more than both need; a deadlock would otherwise hang the test program.
+    for (auto* future : {&renderer, &exporter}) {
+        if (future->wait_for(std::chrono::minutes(10)) != std::future_status::ready) {
+            std::fprintf(stderr, "the renderer and the export deadlocked\n");
+            std::abort();
+        }
+    }
+    const float expected = readAll(false) * rounds;
+    EXPECT_NEAR(renderer.get(), expected, expected * 1e-5);
+    EXPECT_NEAR(exporter.get(), expected, expected * 1e-5);
+}
