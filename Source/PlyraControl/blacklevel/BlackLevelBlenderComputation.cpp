@@ -54,6 +54,13 @@ double smoothStepWeight(double d, double range) {
 
 // Per channel, 1 at distance 0 falling smoothly to 0 at (level / reference) * range. A
 // channel whose reference is 0 has no finite falloff distance and gets 0.
+// How much a DMD's light counts at the screen point s: the smooth step of the distance to its
+// own edge, or all of it when the DMD has no edge (it is lit everywhere).
+template <class DMD>
+double edgeWeight(const DMD& dmd, const Point<double, 3>& s, double range) {
+    return dmd.dmdEdgeTree.root() ? smoothStepWeight(distance(s, dmd.dmdEdgeTree.nearest(s)), range) : 1.0;
+}
+
 Level edgeFalloff(double d, double range, const Level& level, const Level& reference) {
     auto channel = [&](float l, float q) -> float {
         if (q == 0.0f)
@@ -125,12 +132,7 @@ Pixel<65, 1> BlackLevelBlender::calcSinglePointBlackLevels(const Point<double, 2
             A = plus(A, times(d.blackLevel, g));
             B = plus(B, times(d.blackLevel, g));
             ++n;
-            if (d.touchingPOM(p))
-                wd = 0.0;
-            else if (d.dmdEdgeTree.root())
-                wd = g * smoothStepWeight(distance(s, d.dmdEdgeTree.nearest(s)), S);
-            else
-                wd = g;
+            wd = d.touchingPOM(p) ? 0.0 : g * edgeWeight(d, s, S);
             continue;
         }
         Point<double, 2> q{0.0, 0.0};
@@ -141,8 +143,7 @@ Pixel<65, 1> BlackLevelBlender::calcSinglePointBlackLevels(const Point<double, 2
             B = plus(B, times(K.blackLevel, h));
             C = plus(C, grey(1));
             ++n;
-            const double w = K.dmdEdgeTree.root() ? smoothStepWeight(distance(s, K.dmdEdgeTree.nearest(s)), S) : 1.0;
-            W += h * w;
+            W += h * edgeWeight(K, s, S);
         } else if (r == OnDMD || r == OnPOM) {
             A = plus(A, times(K.blackLevel, h));
             B = plus(B, times(K.blackLevel, h));
@@ -195,12 +196,7 @@ Pixel<65, 1> BlackLevelBlender::calcSinglePointBlackLevels2(const Point<double, 
             const double g = applyPixelSizeCompensation ? d.getRelativePixelSizeInverse(p) : 1.0;
             A = plus(A, times(d.blackLevel, g));
             ++n;
-            if (d.touchingPOM(p))
-                wd = 0.0;
-            else if (d.dmdEdgeTree.root())
-                wd = g * smoothStepWeight(distance(s, d.dmdEdgeTree.nearest(s)), S);
-            else
-                wd = g;
+            wd = d.touchingPOM(p) ? 0.0 : g * edgeWeight(d, s, S);
             continue;
         }
         Point<double, 2> q{0.0, 0.0};
@@ -209,8 +205,7 @@ Pixel<65, 1> BlackLevelBlender::calcSinglePointBlackLevels2(const Point<double, 
         if (r == OnDMD && K.gain != 0.0) {
             A = plus(A, times(K.blackLevel, h));
             ++n;
-            const double w = K.dmdEdgeTree.root() ? smoothStepWeight(distance(s, K.dmdEdgeTree.nearest(s)), S) : 1.0;
-            W += h * w;
+            W += h * edgeWeight(K, s, S);
         } else if (r == OnDMD || r == OnPOM) {
             A = plus(A, times(K.blackLevel, h));
         }
