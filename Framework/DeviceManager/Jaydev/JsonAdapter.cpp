@@ -31,6 +31,21 @@ Json::Value geometryParams(int location, MeshProxy* mesh, BlendProxy* mask, Blen
         .value();
 }
 
+Json::Value boxParams(const std::vector<Point<int, 2>>& centres, int width, int height, int red, int green, int blue) {
+    return JsonParams()
+        .add("std::vector<Point2I>", &centres)
+        .addInt(width)
+        .addInt(height)
+        .addInt(red)
+        .addInt(green)
+        .addInt(blue)
+        .value();
+}
+
+Json::Value lineParams(int x1, int y1, int x2, int y2, int red, int green, int blue) {
+    return JsonParams().addInt(x1).addInt(y1).addInt(x2).addInt(y2).addInt(red).addInt(green).addInt(blue).value();
+}
+
 Communicator* communicatorOf(Device* device) {
     return device ? device->getCommunicator() : nullptr;
 }

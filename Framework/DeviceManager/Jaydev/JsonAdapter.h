@@ -2,10 +2,12 @@
 
 #include "DeviceManager/Jaydev/Export.h"
 #include "DeviceManager/Jaydev/MarshalJson.h"
+#include "Common/Point.h"
 
 #include <json/json.h>
 
 #include <string>
+#include <vector>
 
 class BlendProxy;
 class Communicator;
@@ -38,6 +40,14 @@ private:
 /// mask, screen-mask, blend and uniformity layers, each null where not sent.
 JAYDEV_EXPORT Json::Value geometryParams(int location, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask,
                                          BlendProxy* blend, BlendProxy* uniformity);
+
+/// The parameters of a box-pattern request (both test-pattern interfaces draw boxes and lines
+/// alike): the centres, the box size and the colour.
+JAYDEV_EXPORT Json::Value boxParams(const std::vector<Point<int, 2>>& centres, int width, int height, int red,
+                                    int green, int blue);
+
+/// The parameters of a line-pattern request: both ends and the colour.
+JAYDEV_EXPORT Json::Value lineParams(int x1, int y1, int x2, int y2, int red, int green, int blue);
 
 /// The communicator of `device` at this moment (null for no device).
 JAYDEV_EXPORT Communicator* communicatorOf(Device* device);

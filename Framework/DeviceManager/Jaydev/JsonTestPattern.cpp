@@ -93,20 +93,13 @@ bool JsonTestPattern::isInternalTestPatternShowing() {
 
 void JsonTestPattern::drawBoxes(const std::vector<Point<int, 2>>& centres, int width, int height, int red, int green,
                                 int blue) {
-    const JsonParams params = JsonParams()
-                                  .add("std::vector<Point2I>", &centres)
-                                  .addInt(width)
-                                  .addInt(height)
-                                  .addInt(red)
-                                  .addInt(green)
-                                  .addInt(blue);
-    m_connection->callInternal<void>(kPrefix + "drawBoxes", params.value(), kAdapterTimeoutMs);
+    m_connection->callInternal<void>(kPrefix + "drawBoxes", boxParams(centres, width, height, red, green, blue),
+                                     kAdapterTimeoutMs);
 }
 
 void JsonTestPattern::drawLines(int x1, int y1, int x2, int y2, int red, int green, int blue) {
-    const JsonParams params =
-        JsonParams().addInt(x1).addInt(y1).addInt(x2).addInt(y2).addInt(red).addInt(green).addInt(blue);
-    m_connection->callInternal<void>(kPrefix + "drawLines", params.value(), kAdapterTimeoutMs);
+    m_connection->callInternal<void>(kPrefix + "drawLines", lineParams(x1, y1, x2, y2, red, green, blue),
+                                     kAdapterTimeoutMs);
 }
 
 }  // namespace Jaydev
