@@ -1,6 +1,7 @@
 #include "PlyraControl/blacklevel/BlackLevelBlender.h"
 
 #include "DeviceManager/Ombrin/image/image_t.h"
+#include "BlackLevelFixtures.h"
 #include "PlanarWallMap.h"
 #include "TestFiles.h"
 #include "devflags/DeveloperSettings.h"
@@ -11,6 +12,7 @@
 #include <set>
 
 using namespace BlackLevelBlending;
+using PlyraControlTest::levelParams;
 using PlyraControlTest::PlanarWallMap;
 
 namespace {
@@ -33,16 +35,6 @@ public:
 
 std::shared_ptr<PlanarWallMap> wall(const wchar_t* id, double originX, double scale = 1.0, PondOfMirrors pond = {}) {
     return std::make_shared<PlanarWallMap>(id, 20, 10, originX, 0.0, scale, pond);
-}
-
-BlackLevelBlender::PerDmdParams params(float level, float r = 0, float g = 0, float b = 0, float gain = 1) {
-    BlackLevelBlender::PerDmdParams p;
-    p.blackLevel = level;
-    p.gain = gain;
-    p.tint[0] = r;
-    p.tint[1] = g;
-    p.tint[2] = b;
-    return p;
 }
 
 TEST(BlackLevelBlender, SettersKeepTheirRangesAndRefusedValuesChangeNothing) {
@@ -83,15 +75,16 @@ TEST(BlackLevelBlender, PerDmdParametersAreTakenWholeOrNotAtAll) {
     EXPECT_EQ(index2id.at(0), L"alpha");
     EXPECT_EQ(index2id.at(1), L"zeta");
 
-    ASSERT_TRUE(blender.updatePerDmdParams({{L"alpha", params(0.3f, 0.1f, 0.0f, 0.2f)}, {L"zeta", params(0.5f)}}));
+    ASSERT_TRUE(
+        blender.updatePerDmdParams({{L"alpha", levelParams(0.3f, 0.1f, 0.0f, 0.2f)}, {L"zeta", levelParams(0.5f)}}));
     const auto& level = blender.dmdInfos[0].blackLevel;
     EXPECT_FLOAT_EQ(level.red, 0.3f - 0.1f);
     EXPECT_FLOAT_EQ(level.green, 0.3f);
     EXPECT_FLOAT_EQ(level.blue, 0.3f - 0.2f);
     EXPECT_FLOAT_EQ(blender.dmdInfos[0].tint[2], 0.2f);
 
-    EXPECT_FALSE(blender.updatePerDmdParams({{L"alpha", params(0.9f)}}));
-    EXPECT_FALSE(blender.updatePerDmdParams({{L"alpha", params(0.9f)}, {L"nope", params(0.9f)}}));
+    EXPECT_FALSE(blender.updatePerDmdParams({{L"alpha", levelParams(0.9f)}}));
+    EXPECT_FALSE(blender.updatePerDmdParams({{L"alpha", levelParams(0.9f)}, {L"nope", levelParams(0.9f)}}));
     EXPECT_FLOAT_EQ(blender.dmdInfos[0].blackLevel.green, 0.3f);
     EXPECT_FLOAT_EQ(blender.dmdInfos[1].blackLevel.green, 0.5f);
 }
@@ -99,7 +92,7 @@ TEST(BlackLevelBlender, PerDmdParametersAreTakenWholeOrNotAtAll) {
 TEST(BlackLevelBlender, OverlapsFollowTheScreenFootprints) {
     // One DMD alone: only its own list, no coverage, no bucket.
     OpenBlender single(Maps{{L"A", wall(L"A", 0, 1.0, {2, 2, 2, 2})}});
-    ASSERT_TRUE(single.updatePerDmdParams({{L"A", params(0.1f)}}));
+    ASSERT_TRUE(single.updatePerDmdParams({{L"A", levelParams(0.1f)}}));
     EXPECT_EQ(single.getOverlapsFor(L"A"), std::vector<std::wstring>{L"A"});
     EXPECT_TRUE(single.edgeBuckets.empty());
     for (const auto& p : single.dmdInfos[0].perimeters.pomPerimeter)
@@ -138,7 +131,7 @@ TEST(BlackLevelBlender, OverlapsFollowTheScreenFootprints) {
     EXPECT_TRUE(covered);
 
     // Levels 0.1 and 0.2: the shared pond points fall in one bucket of flat level 0.3.
-    ASSERT_TRUE(half.updatePerDmdParams({{L"A", params(0.1f)}, {L"B", params(0.2f)}}));
+    ASSERT_TRUE(half.updatePerDmdParams({{L"A", levelParams(0.1f)}, {L"B", levelParams(0.2f)}}));
     ASSERT_EQ(half.edgeBuckets.size(), 1u);
     EXPECT_NEAR(half.edgeBuckets[0].flatBlackLevel.red, 0.3f, 1e-6);
     EXPECT_NEAR(half.maxFlatBlackLevel.red, 0.3f, 1e-6);
@@ -176,7 +169,7 @@ TEST(BlackLevelBlender, PondCornersAndRawLevels) {
     EXPECT_FALSE(a.touchingPOM({-1, 5}));
     EXPECT_FALSE(a.touchingPOM({5, 5}));
 
-    ASSERT_TRUE(blender.updatePerDmdParams({{L"A", params(0.1f)}, {L"B", params(0.2f)}}));
+    ASSERT_TRUE(blender.updatePerDmdParams({{L"A", levelParams(0.1f)}, {L"B", levelParams(0.2f)}}));
     PerimeterPoint q;
     q.dmdPoint = {12, 3};
     q.coverage.push_back({1, 3, {4, 6}, 4.0});
@@ -223,7 +216,7 @@ TEST(BlackLevelBlender, TheTestRampFallsInElevenStepsAndMirrorsItsLowerHalf) {
 
 TEST(BlackLevelBlender, TintImagesCarryTheDmdsTint) {
     OpenBlender blender(Maps{{L"A", std::make_shared<PlanarWallMap>(L"A", 3, 2, 0.0, 0.0)}});
-    ASSERT_TRUE(blender.updatePerDmdParams({{L"A", params(0.3f, 0.1f, 0.0f, 0.2f)}}));
+    ASSERT_TRUE(blender.updatePerDmdParams({{L"A", levelParams(0.3f, 0.1f, 0.0f, 0.2f)}}));
     const image_t tint = blender.justTintIt(L"A");
     ASSERT_EQ(tint.format(), RGB_FLOAT);
     ASSERT_EQ(tint.width(), 3);
@@ -247,7 +240,7 @@ TEST(BlackLevelBlender, TheUniformImageSharesTheLiftAmongTheCoveringDMDs) {
     // Levels 0.1 each, half over each other with ponds of 2: the shared pond points make the
     // flat maximum 0.2, so with 50 percent the target is 0.7.
     OpenBlender blender(Maps{{L"A", wall(L"A", 0, 1.0, {2, 2, 2, 2})}, {L"B", wall(L"B", 10, 1.0, {2, 2, 2, 2})}});
-    ASSERT_TRUE(blender.updatePerDmdParams({{L"A", params(0.1f)}, {L"B", params(0.1f)}}));
+    ASSERT_TRUE(blender.updatePerDmdParams({{L"A", levelParams(0.1f)}, {L"B", levelParams(0.1f)}}));
     ASSERT_TRUE(blender.setPercentIncreaseOnMaxBlackLevel(50));
     ASSERT_NEAR(blender.maxFlatBlackLevel.red, 0.2f, 1e-6);
     const image_t a = blender.calculateUniformBlackLevelImage(0);
@@ -262,7 +255,8 @@ TEST(BlackLevelBlender, TheUniformImageSharesTheLiftAmongTheCoveringDMDs) {
         EXPECT_NEAR(channelAt(a, 19, 9, c), 0.25f, 1e-6);
     }
     // Half the gain halves the lift; a gain of 0 gives an all-zero image.
-    ASSERT_TRUE(blender.updatePerDmdParams({{L"A", params(0.1f, 0, 0, 0, 0.5f)}, {L"B", params(0.1f, 0, 0, 0, 0.0f)}}));
+    ASSERT_TRUE(blender.updatePerDmdParams(
+        {{L"A", levelParams(0.1f, 0, 0, 0, 0.5f)}, {L"B", levelParams(0.1f, 0, 0, 0, 0.0f)}}));
     const image_t half = blender.calculateUniformBlackLevelImage(0);
     EXPECT_NEAR(channelAt(half, 2, 5, 0), 0.3f, 1e-6);
     // B no longer counts as a sharer where it has no gain: A carries the rest alone.
