@@ -2,6 +2,7 @@
 
 #include "Transforms/detail/DenseLu.h"
 #include "Transforms/detail/Newton.h"
+#include "Transforms/detail/SplineKernel.h"
 
 #include <tbb/collaborative_call_once.h>
 
@@ -61,10 +62,6 @@ struct SeedGrid;
 /// need. Shared by a function and its copies.
 class TpsSolution {
 public:
-    struct Centre {
-        double x, y, wx, wy;
-    };
-
     TpsSolution();
     ~TpsSolution();
 
@@ -77,7 +74,7 @@ public:
 
     std::shared_ptr<const TpsFactorisation> factorisation;
     bool identity = true;  // every displacement zero: f is the identity, exactly
-    std::vector<Centre> centres;
+    SplineTerms terms;     // the centres (normalised) and their weights
     double polyX[3] = {0, 0, 0};
     double polyY[3] = {0, 0, 0};
     int rank = 0;
