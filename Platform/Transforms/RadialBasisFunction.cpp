@@ -242,9 +242,7 @@ Point<double, 2> RadialBasisFunction::mapForward(const Point<double, 2>& p) cons
 
 void RadialBasisFunction::mapForwardMany(const Point<double, 2>* points, Point<double, 2>* out,
                                          std::size_t count) const {
-    const auto solution = m_impl->solved();
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = solution->map(points[i]);
+    m_impl->solved()->mapMany(points, out, count);
 }
 
 bool RadialBasisFunction::tryMapForward(const Point<double, 2>& p, Point<double, 2>& out) const {

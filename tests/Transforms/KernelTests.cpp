@@ -200,7 +200,7 @@ TEST(SplineKernel, TheLogarithmStaysWithinOneUnitOfTheCLibrarys) {
     for (std::size_t i = 0; i < values.size(); ++i)
         worst = std::max(worst, ulpDistance(logs[i], std::log(values[i])));
     // Largest difference measured: 1 unit in the last place (the C library's logarithm is
-    // within half a unit of the true value, ours within 0.85).
+    // within half a unit of the true value, ours within 0.89).
     EXPECT_LE(worst, 1);
     EXPECT_GE(worst, 0);
     EXPECT_EQ(logs[one], 0.0);  // ln 1, exactly
@@ -262,6 +262,10 @@ TEST(SplineKernel, SumsAreTheSameOnEveryBuildAndFollowTheirDefinition) {
                 splineKernelRow(terms, p[0], p[1], row.data(), build.isa);
                 EXPECT_EQ(row[static_cast<std::size_t>(count)], -7.0);  // nothing written past the row
                 EXPECT_TRUE(sameBits(sums, withGradient, 2));
+                const double xs[3] = {0.9, p[0], -0.4}, ys[3] = {0.1, p[1], 0.7};
+                double many[6];
+                splineSumsMany(terms, xs, ys, 3, many, build.isa);
+                EXPECT_TRUE(sameBits(many + 2, sums, 2));
                 if (build.isa == KernelIsa::Automatic) {
                     std::copy(withGradient, withGradient + 6, first);
                     std::copy(row.begin(), row.begin() + count, firstRow);

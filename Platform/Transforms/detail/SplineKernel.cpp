@@ -20,8 +20,10 @@ constexpr double kLn2Low = 4.7493250390316726e-07;          // ln 2 − kLn2High
 constexpr double kBiasedExponentBase = 4503599627371519.0;  // 2^52 + 1023
 
 // ln x for positive normal x. x = 2^k · m with m in [√2/2, √2); with f = m − 1 and
-// s = f / (2 + f), ln m = 2 artanh s = f − s (f − R), R = Σ 2 z^j / (2j + 1), z = s². Ten
-// terms of R bring the truncation below a tenth of a unit in the last place.
+// s = f / (2 + f), ln m = 2 artanh s = f − s (f − R), R = z · P(z), z = s² ≤ 0.0295, and
+// P(z) ≈ Σ 2 z^(j−1) / (2j + 1) the degree-6 Chebyshev fit on [0, 0.0295] (its error, 3e-16,
+// stays below a tenth of a unit in the last place of the result). Zero and subnormal x give
+// finite values (the exponent field reads as 0): the spline's terms multiply them by q.
 KERNEL_INLINE Vd logPositive(const Vd& x) {
     // Adding this to the bits moves the mantissa's range from [1, 2) to [√2/2, √2): the
     // exponent field then holds k + 1023.
@@ -31,32 +33,41 @@ KERNEL_INLINE Vd logPositive(const Vd& x) {
     const Vd f = m - 1.0;
     const Vd s = f / (f + 2.0);
     const Vd z = s * s;
-    Vd r = splat(2.0 / 21.0);
-    r = r * z + 2.0 / 19.0;
-    r = r * z + 2.0 / 17.0;
-    r = r * z + 2.0 / 15.0;
-    r = r * z + 2.0 / 13.0;
-    r = r * z + 2.0 / 11.0;
-    r = r * z + 2.0 / 9.0;
-    r = r * z + 2.0 / 7.0;
-    r = r * z + 2.0 / 5.0;
-    r = r * z + 2.0 / 3.0;
+    Vd r = splat(0.14616585424888623);
+    r = r * z + 0.15331710618210773;
+    r = r * z + 0.18182889455674947;
+    r = r * z + 0.22222211130259878;
+    r = r * z + 0.2857142862600327;
+    r = r * z + 0.39999999999899444;
+    r = r * z + 0.666666666666667;
     r = r * z;
     const Vd halfSquare = 0.5 * f * f;
     return k * kLn2High - ((halfSquare - (s * (halfSquare + r) + k * kLn2Low)) - f);
 }
 
-// U(q) = ½ q ln q, 0 at q = 0. Subnormal q takes the logarithm of the smallest normal
-// number: the product is below any double's resolution next to the other terms anyway.
-KERNEL_INLINE Vd radial(const Vd& q, Vd& logQ, Vi& positive) {
-    positive = q > 0.0;
-    logQ = logPositive(q < DBL_MIN ? splat(DBL_MIN) : q);
-    return select(positive, 0.5 * q * logQ, splat(0.0));
-}
-
 // The partial sums added in one fixed order, the same for every build.
 KERNEL_INLINE double total(const Vd& v) {
     return ((v[0] + v[4]) + (v[2] + v[6])) + ((v[1] + v[5]) + (v[3] + v[7]));
+}
+
+}  // namespace
+
+namespace {
+
+KERNEL_INLINE void sumsAt(const double* cx, const double* cy, const double* wx, const double* wy, int padded, double px,
+                          double py, double* s) {
+    Vd sx = splat(0.0), sy = splat(0.0);
+    for (int i = 0; i < padded; i += 8) {
+        const Vd ex = px - load(cx + i);
+        const Vd ey = py - load(cy + i);
+        const Vd q = ex * ex + ey * ey;
+        const Vd u = q * logPositive(q);  // twice the term: halved at the end
+        sx = sx + load(wx + i) * u;
+        sy = sy + load(wy + i) * u;
+    }
+    // Halving is exact: these are the sums of w · U(q). A term at q = 0 is w · (0 · finite).
+    s[0] = 0.5 * total(sx);
+    s[1] = 0.5 * total(sy);
 }
 
 }  // namespace
@@ -67,18 +78,15 @@ extern "C" {
 // asked for; these declarations give them C++ names.
 KERNEL_CLONES void halvaneSplineSums(const double* cx, const double* cy, const double* wx, const double* wy, int padded,
                                      double px, double py, double* s) {
-    Vd sx = splat(0.0), sy = splat(0.0);
-    for (int i = 0; i < padded; i += 8) {
-        const Vd ex = px - load(cx + i);
-        const Vd ey = py - load(cy + i);
-        Vd logQ;
-        Vi positive;
-        const Vd u = radial(ex * ex + ey * ey, logQ, positive);
-        sx = sx + load(wx + i) * u;
-        sy = sy + load(wy + i) * u;
-    }
-    s[0] = total(sx);
-    s[1] = total(sy);
+    sumsAt(cx, cy, wx, wy, padded, px, py, s);
+}
+
+// One point after the other in one call: the end of one point's loop overlaps the start of
+// the next one's.
+KERNEL_CLONES void halvaneSplineSumsMany(const double* cx, const double* cy, const double* wx, const double* wy,
+                                         int padded, const double* px, const double* py, std::size_t count, double* s) {
+    for (std::size_t i = 0; i < count; ++i)
+        sumsAt(cx, cy, wx, wy, padded, px[i], py[i], s + 2 * i);
 }
 
 KERNEL_CLONES void halvaneSplineSumsWithGradient(const double* cx, const double* cy, const double* wx, const double* wy,
@@ -87,14 +95,14 @@ KERNEL_CLONES void halvaneSplineSumsWithGradient(const double* cx, const double*
     for (int i = 0; i < padded; i += 8) {
         const Vd ex = px - load(cx + i);
         const Vd ey = py - load(cy + i);
-        Vd logQ;
-        Vi positive;
-        const Vd u = radial(ex * ex + ey * ey, logQ, positive);
+        const Vd q = ex * ex + ey * ey;
+        const Vd logQ = logPositive(q);
+        const Vd u = q * logQ;  // twice the term: halved at the end
         const Vd wxi = load(wx + i);
         const Vd wyi = load(wy + i);
         sx = sx + wxi * u;
         sy = sy + wyi * u;
-        const Vd g = select(positive, logQ + 1.0, splat(0.0));
+        const Vd g = logQ + 1.0;  // finite at q = 0, where e = 0 makes the terms 0
         const Vd gx = g * ex;
         const Vd gy = g * ey;
         gxx = gxx + wxi * gx;
@@ -102,8 +110,8 @@ KERNEL_CLONES void halvaneSplineSumsWithGradient(const double* cx, const double*
         gyx = gyx + wyi * gx;
         gyy = gyy + wyi * gy;
     }
-    s[0] = total(sx);
-    s[1] = total(sy);
+    s[0] = 0.5 * total(sx);
+    s[1] = 0.5 * total(sy);
     s[2] = total(gxx);
     s[3] = total(gxy);
     s[4] = total(gyx);
@@ -115,9 +123,8 @@ KERNEL_CLONES void halvaneSplineKernelRow(const double* cx, const double* cy, in
     for (int i = 0; i < count; i += 8) {
         const Vd ex = px - load(cx + i);
         const Vd ey = py - load(cy + i);
-        Vd logQ;
-        Vi positive;
-        const Vd u = radial(ex * ex + ey * ey, logQ, positive);
+        const Vd q = ex * ex + ey * ey;
+        const Vd u = select(q > 0.0, 0.5 * q * logPositive(q), splat(0.0));
         if (i + 8 <= count) {
             store(out + i, u);
         } else {
@@ -158,6 +165,8 @@ KERNEL_BUILDS(void, halvaneSplineSums, const double*, const double*, const doubl
               double*)
 KERNEL_BUILDS(void, halvaneSplineSumsWithGradient, const double*, const double*, const double*, const double*, int,
               double, double, double*)
+KERNEL_BUILDS(void, halvaneSplineSumsMany, const double*, const double*, const double*, const double*, int,
+              const double*, const double*, std::size_t, double*)
 KERNEL_BUILDS(void, halvaneSplineKernelRow, const double*, const double*, int, double, double, double*)
 KERNEL_BUILDS(void, halvaneSplineLogs, const double*, double*, std::size_t)
 
@@ -192,6 +201,12 @@ void splineSums(const SplineTerms& terms, double px, double py, double s[2], Ker
 void splineSumsWithGradient(const SplineTerms& terms, double px, double py, double s[6], KernelIsa isa) {
     KERNEL_DISPATCH(halvaneSplineSumsWithGradient, isa, terms.x.data(), terms.y.data(), terms.wx.data(),
                     terms.wy.data(), terms.padded(), px, py, s)
+}
+
+void splineSumsMany(const SplineTerms& terms, const double* px, const double* py, std::size_t count, double* s,
+                    KernelIsa isa) {
+    KERNEL_DISPATCH(halvaneSplineSumsMany, isa, terms.x.data(), terms.y.data(), terms.wx.data(), terms.wy.data(),
+                    terms.padded(), px, py, count, s)
 }
 
 void splineKernelRow(const SplineTerms& terms, double px, double py, double* out, KernelIsa isa) {

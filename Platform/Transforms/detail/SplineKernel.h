@@ -33,6 +33,10 @@ private:
 /// instruction set.
 TRANSFORMS_API void splineSums(const SplineTerms& terms, double px, double py, double s[2],
                                KernelIsa isa = KernelIsa::Automatic);
+/// splineSums at `count` points (px[i], py[i]) into s[2i], s[2i + 1]: the same bits, less
+/// time per point.
+TRANSFORMS_API void splineSumsMany(const SplineTerms& terms, const double* px, const double* py, std::size_t count,
+                                   double* s, KernelIsa isa = KernelIsa::Automatic);
 TRANSFORMS_API void splineSumsWithGradient(const SplineTerms& terms, double px, double py, double s[6],
                                            KernelIsa isa = KernelIsa::Automatic);
 

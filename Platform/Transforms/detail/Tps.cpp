@@ -273,6 +273,29 @@ P2 TpsSolution::map(const P2& p) const {
     return P2(p.x + (dx + sums[0]), p.y + (dy + sums[1]));
 }
 
+void TpsSolution::mapMany(const P2* in, P2* out, std::size_t count) const {
+    constexpr std::size_t kChunk = 64;
+    double px[kChunk], py[kChunk], dx[kChunk], dy[kChunk], sums[2 * kChunk];
+    std::size_t index[kChunk];
+    for (std::size_t first = 0; first < count; first += kChunk) {
+        const std::size_t n = std::min(kChunk, count - first);
+        std::size_t finite = 0;
+        for (std::size_t i = first; i < first + n; ++i) {
+            if (identity || !isFinite(in[i])) {
+                out[i] = map(in[i]);
+                continue;
+            }
+            polynomialPart(in[i], px[finite], py[finite], dx[finite], dy[finite]);
+            index[finite++] = i;
+        }
+        splineSumsMany(terms, px, py, finite, sums);
+        for (std::size_t k = 0; k < finite; ++k) {
+            const P2& p = in[index[k]];
+            out[index[k]] = P2(p.x + (dx[k] + sums[2 * k]), p.y + (dy[k] + sums[2 * k + 1]));
+        }
+    }
+}
+
 void TpsSolution::mapWithJacobian(const P2& p, P2& f, Jacobian& j) const {
     j = Jacobian{};
     if (identity || !isFinite(p)) {

@@ -67,6 +67,8 @@ public:
 
     /// f(p); (NaN, NaN) for a non-finite p.
     P2 map(const P2& p) const;
+    /// out[i] = map(in[i]) for `count` points, the same bits.
+    void mapMany(const P2* in, P2* out, std::size_t count) const;
     /// f(p) and its Jacobian.
     void mapWithJacobian(const P2& p, P2& f, Jacobian& j) const;
     /// Solves f(s) = t; false when no seed converges.
