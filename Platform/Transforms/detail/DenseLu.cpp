@@ -14,33 +14,42 @@ namespace {
 
 using namespace Halvane::Transforms::detail::simd;
 
-constexpr int kStrip = kVectorLanes;  // columns of a packed strip: one vector
-constexpr int kTileRows = 4;          // rows of a register tile
-constexpr int kDepth = 256;           // eliminated columns per packed block
-constexpr int kWidth = 256;           // columns per packed block
-constexpr int kRowBlock = 64;         // rows per parallel task of a product
-constexpr int kColumnBlock = 256;     // columns per parallel task of a triangular solve
-constexpr int kPanelColumns = 16;     // columns factored without further splitting
-constexpr int kSolveRows = 32;        // rows of a triangular solve done without splitting
+constexpr int kStrip = 8;          // columns of a packed strip
+constexpr int kDepth = 256;        // eliminated columns per packed block
+constexpr int kWidth = 256;        // columns per packed block
+constexpr int kRowBlock = 64;      // rows per parallel task of a product
+constexpr int kColumnBlock = 256;  // columns per parallel task of a triangular solve
+constexpr int kPanelColumns = 16;  // columns factored without further splitting
+constexpr int kSolveRows = 32;     // rows of a triangular solve done without splitting
 
-// C −= L·U on an R × kStrip tile held in registers: c[r] the tile's rows, l[r] the rows of L
-// (kd values each), up the packed strip of U (kd rows of kStrip).
-template <int R>
+// C −= L·U on an R × kStrip tile held in registers as kStrip / W vectors per row: c[r] the
+// tile's rows, l[r] the rows of L (kd values each), up the packed strip of U (kd rows of
+// kStrip).
+template <int W, int R>
 KERNEL_INLINE void productTile(double* const* c, const double* const* l, const double* up, int kd) {
-    Vd acc[R];
+    using D = typename Vec<W>::D;
+    constexpr int G = kStrip / W;
+    D acc[R][G];
     for (int r = 0; r < R; ++r)
-        acc[r] = load(c[r]);
+        for (int g = 0; g < G; ++g)
+            acc[r][g] = load<W>(c[r] + g * W);
     for (int k = 0; k < kd; ++k) {
-        const Vd u = load(up + static_cast<std::size_t>(k) * kStrip);
-        for (int r = 0; r < R; ++r)
-            acc[r] = acc[r] - l[r][k] * u;
+        D u[G];
+        for (int g = 0; g < G; ++g)
+            u[g] = load<W>(up + static_cast<std::size_t>(k) * kStrip + g * W);
+        for (int r = 0; r < R; ++r) {
+            const double lrk = l[r][k];
+            for (int g = 0; g < G; ++g)
+                acc[r][g] = acc[r][g] - lrk * u[g];
+        }
     }
     for (int r = 0; r < R; ++r)
-        store(c[r], acc[r]);
+        for (int g = 0; g < G; ++g)
+            store<W>(c[r] + g * W, acc[r][g]);
 }
 
 // The tile of rows [i, i + R) and columns [j, j + cols), cols ≤ kStrip.
-template <int R>
+template <int W, int R>
 KERNEL_INLINE void productRows(double* a, long n, int i, int j, int cols, int kc, int kd, const double* up) {
     double* c[R];
     const double* l[R];
@@ -56,10 +65,31 @@ KERNEL_INLINE void productRows(double* a, long n, int i, int j, int cols, int kc
             c[r] = spare[r];
         }
     }
-    productTile<R>(c, l, up, kd);
+    productTile<W, R>(c, l, up, kd);
     if (cols != kStrip)
         for (int r = 0; r < R; ++r)
             std::copy(spare[r], spare[r] + cols, a + static_cast<std::size_t>(i + r) * n + j);
+}
+
+// Rows of a register tile: eight accumulators of the width's registers, enough to hide the
+// latency of the subtractions.
+template <int W>
+constexpr int kTileRows = W == 8   ? 8
+                          : W == 4 ? 4
+                                   : 4;
+
+template <int W>
+KERNEL_INLINE void productAt(double* a, long n, int r0, int r1, int jc, int jw, int kc, int kd, const double* pack) {
+    for (int s = 0; s * kStrip < jw; ++s) {
+        const double* up = pack + static_cast<std::size_t>(s) * kd * kStrip;
+        const int j = jc + s * kStrip;
+        const int cols = std::min(kStrip, jw - s * kStrip);
+        int i = r0;
+        for (; i + kTileRows<W> <= r1; i += kTileRows<W>)
+            productRows<W, kTileRows<W>>(a, n, i, j, cols, kc, kd, up);
+        for (; i < r1; ++i)
+            productRows<W, 1>(a, n, i, j, cols, kc, kd, up);
+    }
 }
 
 }  // namespace
@@ -69,22 +99,13 @@ extern "C" {
 // A[r0..r1)[jc..jc+jw) −= A[r0..r1)[kc..kc+kd) · U, U packed in strips of kStrip columns
 // (strip s: kd rows of kStrip values, zero past jw).
 KERNEL_CLONES void halvaneLuProduct(double* a, long n, int r0, int r1, int jc, int jw, int kc, int kd,
-                                    const double* pack) {
-    for (int s = 0; s * kStrip < jw; ++s) {
-        const double* up = pack + static_cast<std::size_t>(s) * kd * kStrip;
-        const int j = jc + s * kStrip;
-        const int cols = std::min(kStrip, jw - s * kStrip);
-        int i = r0;
-        for (; i + kTileRows <= r1; i += kTileRows)
-            productRows<kTileRows>(a, n, i, j, cols, kc, kd, up);
-        for (; i < r1; ++i)
-            productRows<1>(a, n, i, j, cols, kc, kd, up);
-    }
-}
+                                    const double* pack,
+                                    int lanes){KERNEL_WIDTH(lanes, productAt, a, n, r0, r1, jc, jw, kc, kd, pack)}
 
 // Unblocked elimination of a column-major panel p of h rows and w columns (column j at
 // p + j·h). pivots[k] is the panel row exchanged with row k. 0 when a pivot is too small.
-KERNEL_CLONES int halvaneLuPanel(double* p, int h, int w, double threshold, int* pivots) {
+// Element-wise loops, vectorised by the compiler for each clone.
+KERNEL_CLONES int halvaneLuPanel(double* p, int h, int w, double threshold, int* pivots, int) {
     for (int k = 0; k < w; ++k) {
         double* lk = p + static_cast<std::size_t>(k) * h;
         int pivot = k;
@@ -117,8 +138,8 @@ KERNEL_CLONES int halvaneLuPanel(double* p, int h, int w, double threshold, int*
 }
 
 // Rows [r0, r1), columns [j0, j1) ← L⁻¹ · themselves, L the unit lower triangle of
-// A[r0..r1)[r0..r1).
-KERNEL_CLONES void halvaneLuSolveRows(double* a, long n, int r0, int r1, int j0, int j1) {
+// A[r0..r1)[r0..r1). Element-wise loops, vectorised by the compiler for each clone.
+KERNEL_CLONES void halvaneLuSolveRows(double* a, long n, int r0, int r1, int j0, int j1, int) {
     for (int i = r0 + 1; i < r1; ++i) {
         double* __restrict row = a + static_cast<std::size_t>(i) * n;
         for (int k = r0; k < i; ++k) {
@@ -130,9 +151,9 @@ KERNEL_CLONES void halvaneLuSolveRows(double* a, long n, int r0, int r1, int j0,
     }
 }
 
-KERNEL_BUILDS(void, halvaneLuProduct, double*, long, int, int, int, int, int, int, const double*)
-KERNEL_BUILDS(int, halvaneLuPanel, double*, int, int, double, int*)
-KERNEL_BUILDS(void, halvaneLuSolveRows, double*, long, int, int, int, int)
+KERNEL_BUILDS(void, halvaneLuProduct, double*, long, int, int, int, int, int, int, const double*, int)
+KERNEL_BUILDS(int, halvaneLuPanel, double*, int, int, double, int*, int)
+KERNEL_BUILDS(void, halvaneLuSolveRows, double*, long, int, int, int, int, int)
 
 }  // extern "C"
 
@@ -233,7 +254,7 @@ struct Factorisation {
             }
             return;
         }
-        const int mid = r0 + ((r1 - r0) / 2 + kTileRows - 1) / kTileRows * kTileRows;
+        const int mid = r0 + ((r1 - r0) / 2 + 7) / 8 * 8;
         solveRows(r0, mid, j0, j1);
         product(mid, r1, j0, j1, r0, mid);
         solveRows(mid, r1, j0, j1);
