@@ -50,6 +50,7 @@ constexpr int kSumLanes = 8;
 
 // The width of the build that `isa` names (Automatic: the one the processor's clone has).
 inline int kernelLanes(KernelIsa isa) {
+    __builtin_cpu_init();  // idempotent; makes the answer safe during static initialisation
     if (isa == KernelIsa::Automatic)
         isa = __builtin_cpu_supports("avx512f") ? KernelIsa::Avx512
               : __builtin_cpu_supports("avx2")  ? KernelIsa::Avx2

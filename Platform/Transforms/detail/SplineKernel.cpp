@@ -216,6 +216,7 @@ KERNEL_BUILDS(void, halvaneSplineSums, const double*, const double*, const doubl
 namespace Halvane::Transforms::detail {
 
 bool kernelIsaSupported(KernelIsa isa) {
+    __builtin_cpu_init();
     switch (isa) {
     case KernelIsa::Automatic:
     case KernelIsa::Baseline: return true;
