@@ -21,6 +21,17 @@
 
 extern "C" void openblas_set_num_threads(int threads);
 
+namespace {
+
+// OpenBLAS starts its thread pool when it is loaded; one thread keeps its idle workers from
+// yielding against the other benchmarks of this binary.
+const bool kOpenBlasOnOneThread = [] {
+    openblas_set_num_threads(1);
+    return true;
+}();
+
+}  // namespace
+
 using namespace Halvane::Transforms;
 
 namespace {
