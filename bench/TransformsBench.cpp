@@ -1,18 +1,36 @@
 // Benchmarks of the warp mathematics: thin-plate solves, forward and reverse mapping of
-// radial-basis and mesh warps, a step-4 cache fill and a per-pixel reverse sweep. Every case
-// runs with one thread and with all threads (last argument 1 or 0).
+// radial-basis and mesh warps, a step-4 cache fill and a per-pixel reverse sweep, the dense
+// solver beside OpenBLAS's dgetrf and the spline's field fill beside the scalar evaluation it
+// replaced. Every case runs with one thread and with all threads (last argument 1 or 0).
 #include "Transforms/Mesh.h"
 #include "Transforms/RadialBasisFunction.h"
+#include "Transforms/detail/DenseLu.h"
 
 #include "BenchThreads.h"
 
 #include <benchmark/benchmark.h>
+#include <lapacke.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <vector>
+
+extern "C" void openblas_set_num_threads(int threads);
+
+namespace {
+
+// OpenBLAS starts its thread pool when it is loaded; one thread keeps its idle workers from
+// yielding against the other benchmarks of this binary.
+const bool kOpenBlasOnOneThread = [] {
+    openblas_set_num_threads(1);
+    return true;
+}();
+
+}  // namespace
 
 using namespace Halvane::Transforms;
 
@@ -86,6 +104,33 @@ static void TpsForward(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(TpsForward)->Apply(gridSizes);
+
+// The forward term through the batch call the field fills use (one look at the solved state
+// per row of 256 points): "per_term" is the time of one kernel term, for m = 100, 400, 1521.
+static void TpsForwardTerm(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(1)));
+    RadialBasisFunction f = displacedGrid(static_cast<int>(state.range(0)));
+    f.doThinPlateSpline();
+    constexpr int kRows = 64, kCols = 256;
+    for (auto _ : state) {
+        parallelRows(kRows, [&](int r) {
+            Point<double, 2> in[kCols], out[kCols];
+            for (int c = 0; c < kCols; ++c)
+                in[c] = Point<double, 2>(c * 7.5, r * 18.75);
+            f.mapForwardMany(in, out, kCols);
+            benchmark::DoNotOptimize(out);
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * kRows * kCols);
+    state.counters["per_term"] = benchmark::Counter(double(state.iterations()) * kRows * kCols * f.numPoints(),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(TpsForwardTerm)
+    ->ArgsProduct({{10, 20, 39}, {1, 0}})
+    ->ArgNames({"side", "threads"})
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // A first solve: the system is built and factored (and then back-substituted).
 static void TpsFactorisation(benchmark::State& state) {
@@ -218,3 +263,246 @@ BENCHMARK(ReverseSweep)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The thin-plate system [K P; Pᵀ 0] of n − 3 pseudo-random centres in [-1, 1]², row-major
+// (symmetric, so it reads the same column-major).
+std::vector<double> splineSystem(int n) {
+    const int m = n - 3;
+    std::mt19937_64 random(static_cast<std::uint64_t>(n));
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<double> x(static_cast<std::size_t>(m)), y(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = unit(random);
+        y[i] = unit(random);
+    }
+    std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0);
+    const auto at = [&](int r, int c) -> double& { return a[static_cast<std::size_t>(r) * n + c]; };
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < m; ++j) {
+            const double dx = x[i] - x[j], dy = y[i] - y[j];
+            const double q = dx * dx + dy * dy;
+            at(i, j) = q > 0.0 ? 0.5 * q * std::log(q) : 0.0;
+        }
+        const double basis[3] = {1.0, x[i], y[i]};
+        for (int t = 0; t < 3; ++t)
+            at(i, m + t) = at(m + t, i) = basis[t];
+    }
+    return a;
+}
+
+void solverSizes(benchmark::internal::Benchmark* b) {
+    for (int n : {400, 900, 1524})
+        for (int threads : {1, 0})
+            b->Args({n, threads});
+    b->ArgNames({"n", "threads"})->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+
+void reportRate(benchmark::State& state, int n) {
+    state.counters["GFLOPS"] = benchmark::Counter(double(state.iterations()) * 2.0 / 3.0 * n * double(n) * n * 1e-9,
+                                                  benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+// The spline's dense solver: factoring one system in place (the copy in is not timed).
+static void DenseLuFactor(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const ThreadLimit limit(static_cast<int>(state.range(1)));
+    const std::vector<double> a = splineSystem(n);
+    Halvane::Transforms::detail::DenseLu lu;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::copy(a.begin(), a.end(), lu.matrix(n));
+        state.ResumeTiming();
+        if (!lu.factor(0.0))
+            state.SkipWithError("singular");
+    }
+    reportRate(state, n);
+}
+BENCHMARK(DenseLuFactor)->Apply(solverSizes);
+
+// The anchor: OpenBLAS's dgetrf on the same system on one thread (the solver's goal is set
+// against it; OpenBLAS's own threads spin against oneTBB's workers on a shared machine and
+// take seconds per factorisation there).
+static void OpenBlasDgetrf(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    openblas_set_num_threads(1);
+    const std::vector<double> a = splineSystem(n);
+    std::vector<double> work(a.size());
+    std::vector<lapack_int> pivots(static_cast<std::size_t>(n));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::copy(a.begin(), a.end(), work.begin());
+        state.ResumeTiming();
+        if (LAPACKE_dgetrf(LAPACK_COL_MAJOR, n, n, work.data(), n, pivots.data()) != 0)
+            state.SkipWithError("singular");
+    }
+    reportRate(state, n);
+}
+BENCHMARK(OpenBlasDgetrf)
+    ->ArgsProduct({{400, 900, 1524}, {1}})
+    ->ArgNames({"n", "threads"})
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The evaluation the spline had before its terms were vectorised: centres as an array of
+// structures, one C-library logarithm per term, added up one after the other. Solved here
+// through the same kind of system, so its answers can be compared with the library's.
+class ScalarSpline {
+public:
+    explicit ScalarSpline(const RadialBasisFunction& f)
+        : m_offsetX(f.getWidth() / 2.0), m_offsetY(f.getHeight() / 2.0),
+          m_scale(std::max(f.getWidth(), f.getHeight()) / 2.0) {
+        const ControlPointPtrList points = f.getPoints();
+        const int m = static_cast<int>(points.size());
+        const int n = m + 3;
+        std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0), rhs(static_cast<std::size_t>(n) * 2, 0.0);
+        m_centres.resize(points.size());
+        for (int i = 0; i < m; ++i) {
+            m_centres[static_cast<std::size_t>(i)] = {(points[i]->getOriginalX() - m_offsetX) / m_scale,
+                                                      (points[i]->getOriginalY() - m_offsetY) / m_scale, 0, 0};
+            rhs[static_cast<std::size_t>(i) * 2] = double(points[i]->getX()) - double(points[i]->getOriginalX());
+            rhs[static_cast<std::size_t>(i) * 2 + 1] = double(points[i]->getY()) - double(points[i]->getOriginalY());
+        }
+        for (int i = 0; i < m; ++i) {
+            const Centre& ci = m_centres[static_cast<std::size_t>(i)];
+            for (int j = 0; j < m; ++j) {
+                const Centre& cj = m_centres[static_cast<std::size_t>(j)];
+                a[static_cast<std::size_t>(i) * n + j] =
+                    kernel((ci.x - cj.x) * (ci.x - cj.x) + (ci.y - cj.y) * (ci.y - cj.y));
+            }
+            const double basis[3] = {1.0, ci.x, ci.y};
+            for (int t = 0; t < 3; ++t)
+                a[static_cast<std::size_t>(i) * n + m + t] = a[static_cast<std::size_t>(m + t) * n + i] = basis[t];
+        }
+        Halvane::Transforms::detail::DenseLu lu;
+        lu.factor(a, n, 0.0);
+        lu.solve(rhs, 2);
+        for (int i = 0; i < m; ++i) {
+            m_centres[static_cast<std::size_t>(i)].wx = rhs[static_cast<std::size_t>(i) * 2];
+            m_centres[static_cast<std::size_t>(i)].wy = rhs[static_cast<std::size_t>(i) * 2 + 1];
+        }
+        for (int t = 0; t < 3; ++t) {
+            m_polyX[t] = rhs[static_cast<std::size_t>(m + t) * 2];
+            m_polyY[t] = rhs[static_cast<std::size_t>(m + t) * 2 + 1];
+        }
+    }
+
+    bool tryMap(const Point<double, 2>& p, Point<double, 2>& out) const {
+        const double px = (p.x - m_offsetX) / m_scale;
+        const double py = (p.y - m_offsetY) / m_scale;
+        double dx = m_polyX[0] + m_polyX[1] * px + m_polyX[2] * py;
+        double dy = m_polyY[0] + m_polyY[1] * px + m_polyY[2] * py;
+        for (const Centre& c : m_centres) {
+            const double ex = px - c.x;
+            const double ey = py - c.y;
+            const double u = kernel(ex * ex + ey * ey);
+            dx += c.wx * u;
+            dy += c.wy * u;
+        }
+        out = Point<double, 2>(p.x + dx, p.y + dy);
+        return std::isfinite(out.x) && std::isfinite(out.y);
+    }
+
+private:
+    struct Centre {
+        double x, y, wx, wy;
+    };
+    static double kernel(double q) { return q > 0.0 ? 0.5 * q * std::log(q) : 0.0; }
+
+    double m_offsetX, m_offsetY, m_scale;
+    std::vector<Centre> m_centres;
+    double m_polyX[3] = {0, 0, 0}, m_polyY[3] = {0, 0, 0};
+};
+
+// A 30 × 50 grid warp (m = 1500) over 1920 × 1200, every point moved at random by up to ±1 %.
+const RadialBasisFunction& fillSpline() {
+    static const RadialBasisFunction f = [] {
+        RadialBasisFunction g(W, H, 30, 50);
+        std::mt19937_64 random(1500);
+        std::uniform_real_distribution<double> unit(-1.0, 1.0);
+        for (ControlPoint* p : g.getPoints()) {
+            p->setX(static_cast<float>(p->getOriginalX() + unit(random) * 0.01 * W));
+            p->setY(static_cast<float>(p->getOriginalY() + unit(random) * 0.01 * H));
+        }
+        g.doThinPlateSpline();
+        return g;
+    }();
+    return f;
+}
+
+constexpr int kFillStep = 4;  // the step of the control library's cached fields
+constexpr int kFillColumns = W / kFillStep + 1;
+constexpr int kFillRows = H / kFillStep + 1;
+
+void fillArgs(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(0)->ArgName("threads")->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+// The forward field fill of 1920 × 1200 at the cache's step, m = 1500: one row at a time
+// through the function's batch call, as the cached field asks it.
+static void SplineFieldFill(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    const RadialBasisFunction& f = fillSpline();
+    std::vector<Point<double, 2>> nodes(static_cast<std::size_t>(kFillColumns) * kFillRows);
+    std::vector<std::uint8_t> mapped(nodes.size());
+    for (auto _ : state) {
+        parallelRows(kFillRows, [&](int r) {
+            Point<double, 2> in[kFillColumns];
+            for (int c = 0; c < kFillColumns; ++c)
+                in[c] = Point<double, 2>(c * kFillStep, r * kFillStep);
+            Point<double, 2>* out = nodes.data() + static_cast<std::size_t>(r) * kFillColumns;
+            f.mapForwardMany(in, out, kFillColumns);
+            for (int c = 0; c < kFillColumns; ++c)
+                mapped[static_cast<std::size_t>(r) * kFillColumns + c] =
+                    std::isfinite(out[c].x) && std::isfinite(out[c].y);
+        });
+    }
+    // How far the scalar evaluation's answers lie from these (pixels), over every node.
+    const ScalarSpline scalar(f);
+    std::atomic<double> worst{0.0};
+    parallelRows(kFillRows, [&](int r) {
+        double rowWorst = 0.0;
+        for (int c = 0; c < kFillColumns; ++c) {
+            Point<double, 2> p;
+            scalar.tryMap(Point<double, 2>(c * kFillStep, r * kFillStep), p);
+            const Point<double, 2>& q = nodes[static_cast<std::size_t>(r) * kFillColumns + c];
+            rowWorst = std::max({rowWorst, std::fabs(p.x - q.x), std::fabs(p.y - q.y)});
+        }
+        double seen = worst.load();
+        while (rowWorst > seen && !worst.compare_exchange_weak(seen, rowWorst)) {
+        }
+    });
+    state.counters["max_difference_px"] = worst.load();
+    state.counters["per_term_ns"] = benchmark::Counter(double(state.iterations()) * kFillColumns * kFillRows * 1500,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(SplineFieldFill)->Apply(fillArgs);
+
+// The anchor: the same fill through the scalar evaluation the spline had before, one node at
+// a time.
+static void SplineFieldFillScalar(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    const ScalarSpline scalar(fillSpline());
+    std::vector<Point<double, 2>> nodes(static_cast<std::size_t>(kFillColumns) * kFillRows);
+    std::vector<std::uint8_t> mapped(nodes.size());
+    for (auto _ : state) {
+        parallelRows(kFillRows, [&](int r) {
+            for (int c = 0; c < kFillColumns; ++c) {
+                const std::size_t i = static_cast<std::size_t>(r) * kFillColumns + c;
+                mapped[i] = scalar.tryMap(Point<double, 2>(c * kFillStep, r * kFillStep), nodes[i]);
+            }
+        });
+    }
+    state.counters["per_term_ns"] = benchmark::Counter(double(state.iterations()) * kFillColumns * kFillRows * 1500,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(SplineFieldFillScalar)->Apply(fillArgs);

@@ -25,4 +25,7 @@ if(PLYRA_BUILD_BENCHMARKS)
   # Found through pkg-config: Debian's CMake files for it name Python bindings it does not install.
   pkg_check_modules(Imath REQUIRED IMPORTED_TARGET GLOBAL Imath)
   add_library(Imath::Imath ALIAS PkgConfig::Imath)
+  # OpenBLAS's LU (through LAPACKE) is the speed reference of the spline's dense solver.
+  pkg_check_modules(openblas REQUIRED IMPORTED_TARGET GLOBAL openblas)
+  pkg_check_modules(lapacke REQUIRED IMPORTED_TARGET GLOBAL lapacke)
 endif()

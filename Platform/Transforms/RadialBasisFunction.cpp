@@ -44,6 +44,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 IRadialBasisFunction::~IRadialBasisFunction() = default;
 
+void IRadialBasisFunction::mapForwardMany(const Point<double, 2>* points, Point<double, 2>* out,
+                                          std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = mapForward(points[i]);
+}
+
 struct RadialBasisFunction::Impl {
     detail::PointOwner owner;
     int width = 0;
@@ -232,6 +238,11 @@ bool RadialBasisFunction::deletePoint(ControlPoint* point, bool solveNow) {
 
 Point<double, 2> RadialBasisFunction::mapForward(const Point<double, 2>& p) const {
     return m_impl->solved()->map(p);
+}
+
+void RadialBasisFunction::mapForwardMany(const Point<double, 2>* points, Point<double, 2>* out,
+                                         std::size_t count) const {
+    m_impl->solved()->mapMany(points, out, count);
 }
 
 bool RadialBasisFunction::tryMapForward(const Point<double, 2>& p, Point<double, 2>& out) const {

@@ -5,6 +5,7 @@
 
 #include <xercesc/dom/DOMNode.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -48,6 +49,9 @@ public:
     virtual Point<double, 2> mapForward(const Point<double, 2>& p) const = 0;
     virtual bool tryMapBackward(const Point<double, 2>& p, Point<double, 2>& out) const = 0;
     virtual bool tryMapForward(const Point<double, 2>& p, Point<double, 2>& out) const = 0;
+    /// out[i] = mapForward(points[i]) for `count` points; a function may answer them in one
+    /// go (the same bits as one by one).
+    virtual void mapForwardMany(const Point<double, 2>* points, Point<double, 2>* out, std::size_t count) const;
     virtual int getRows() const = 0;
     virtual int getCols() const = 0;
     virtual int getHeight() const = 0;
@@ -105,6 +109,8 @@ public:
     Point<double, 2> mapForward(const Point<double, 2>& p) const override;
     bool tryMapBackward(const Point<double, 2>& p, Point<double, 2>& out) const override;
     bool tryMapForward(const Point<double, 2>& p, Point<double, 2>& out) const override;
+    /// One look at the solved state for all the points.
+    void mapForwardMany(const Point<double, 2>* points, Point<double, 2>* out, std::size_t count) const override;
     int getRows() const override;
     int getCols() const override;
     int getHeight() const override;

@@ -42,6 +42,12 @@ bool VectorField::tryMap(float x, float y, Point<float, 2>& out) const {
     return true;
 }
 
+void VectorField::tryMapMany(const Point<float, 2>* points, Point<float, 2>* out, std::uint8_t* mapped,
+                             std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i)
+        mapped[i] = tryMap(points[i].x, points[i].y, out[i]) ? 1 : 0;
+}
+
 ControlPointList VectorField::getControlPoints() const {
     return {};
 }

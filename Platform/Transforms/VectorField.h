@@ -3,6 +3,9 @@
 #include "Transforms/TransformsConfig.h"
 #include "Transforms/ControlPoint.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace Halvane::Transforms {
 
 /// The mapping of an image plane: where each point (x, y) goes. The base is the identity
@@ -29,6 +32,11 @@ public:
     /// map(x, y) into `out` and true when both components are finite; otherwise false and
     /// `out` untouched.
     virtual bool tryMap(float x, float y, Point<float, 2>& out) const;
+    /// tryMap of `count` points: mapped[i] = tryMap(points[i], out[i]). Fields that can
+    /// answer many points at less cost than one by one (a solved spline) override it; the
+    /// answers are the same bit for bit.
+    virtual void tryMapMany(const Point<float, 2>* points, Point<float, 2>* out, std::uint8_t* mapped,
+                            std::size_t count) const;
     /// Copies of the points that define the field; the base has none.
     virtual ControlPointList getControlPoints() const;
 };

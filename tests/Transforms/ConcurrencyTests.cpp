@@ -232,10 +232,20 @@ TEST(Concurrency, FunctionReadWhileAnotherThreadEditsAndResolves) {
     const RadialBasisFunction base = randomDisplacedRbf(64, W, H, 9, 9, 0.01);
     RadialBasisFunction turned(base);
     turned.rotate(kTurn, W / 2.0, H / 2.0);
-    for (bool backward : {false, true}) {
-        SCOPED_TRACE(backward ? "mapBackward" : "mapForward");
-        const auto reader = [backward](const RadialBasisFunction& f) {
-            return [&f, backward](const Point2& p) { return backward ? f.mapBackward(p) : f.mapForward(p); };
+    enum Read { Forward, Backward, Batch };
+    for (Read mode : {Forward, Backward, Batch}) {
+        SCOPED_TRACE(mode == Forward ? "mapForward" : mode == Backward ? "mapBackward" : "mapForwardMany");
+        const auto reader = [mode](const RadialBasisFunction& f) {
+            return [&f, mode](const Point2& p) {
+                if (mode == Backward)
+                    return f.mapBackward(p);
+                if (mode == Forward)
+                    return f.mapForward(p);
+                const Point2 batch[2] = {p, Point2(p.y, p.x)};
+                Point2 out[2];
+                f.mapForwardMany(batch, out, 2);
+                return out[0];
+            };
         };
         const std::vector<Point2> before = answers(reader(base));
         const std::vector<Point2> after = answers(reader(turned));

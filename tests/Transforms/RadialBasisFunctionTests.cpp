@@ -236,6 +236,19 @@ TEST(RadialBasisFunction, MovesReuseTheFactorisationAndAddsFactorAgain) {
 }
 
 // R5
+TEST(RadialBasisFunction, MapsManyPointsAsItMapsEachOne) {
+    RadialBasisFunction f(W, H, 5, 6);
+    for (ControlPoint* p : f.getPoints())
+        p->movePoint(float(std::sin(p->getOriginalX())) * 9.0f, float(std::cos(p->getOriginalY())) * 7.0f);
+    std::vector<Point2> points = randomPoints(4, 100, -300, -300, W + 300, H + 300);
+    points.emplace_back(std::numeric_limits<double>::quiet_NaN(), 1.0);
+    std::vector<Point2> many(points.size());
+    f.mapForwardMany(points.data(), many.data(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        EXPECT_TRUE(sameBits(many[i], f.mapForward(points[i]))) << i;
+    EXPECT_TRUE(std::isnan(many.back().x));
+}
+
 TEST(RadialBasisFunction, RefusesBadPointsAndNeverLeaksThem) {
     struct Case {
         const char* name;

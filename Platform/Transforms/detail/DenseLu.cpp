@@ -1,46 +1,326 @@
 #include "Transforms/detail/DenseLu.h"
 
+#include "Transforms/detail/Multiversion.h"
 #include "Common/ParallelFor.h"
 
 #include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
-
-namespace Halvane::Transforms::detail {
 
 namespace {
 
-constexpr int kColumnTile = 512;
+using namespace Halvane::Transforms::detail::simd;
 
-// A22 -= L21 · U12 for the rows [rowBegin, rowEnd): the update after one panel. Every element
-// is updated by the same sequence of operations whatever the split into row blocks.
-void updateTrailingRows(double* a, int n, int k0, int kb, int rowBegin, int rowEnd) {
-    const int colBegin = k0 + kb;
-    for (int c0 = colBegin; c0 < n; c0 += kColumnTile) {
-        const int c1 = std::min(n, c0 + kColumnTile);
-        for (int i = rowBegin; i < rowEnd; ++i) {
-            double* row = a + static_cast<std::size_t>(i) * n;
-            for (int k = k0; k < k0 + kb; ++k) {
-                const double l = row[k];
-                if (l == 0.0)
-                    continue;
-                const double* u = a + static_cast<std::size_t>(k) * n;
-                for (int j = c0; j < c1; ++j)
-                    row[j] -= l * u[j];
-            }
+constexpr int kStrip = 8;          // columns of a packed strip
+constexpr int kDepth = 256;        // eliminated columns per packed block
+constexpr int kWidth = 256;        // columns per packed block
+constexpr int kRowBlock = 64;      // rows per parallel task of a product
+constexpr int kColumnBlock = 256;  // columns per parallel task of a triangular solve
+constexpr int kPanelColumns = 16;  // columns factored without further splitting
+constexpr int kSolveRows = 32;     // rows of a triangular solve done without splitting
+
+// C −= L·U on an R × kStrip tile held in registers as kStrip / W vectors per row: c[r] the
+// tile's rows, l[r] the rows of L (kd values each), up the packed strip of U (kd rows of
+// kStrip).
+template <int W, int R>
+KERNEL_INLINE void productTile(double* const* c, const double* const* l, const double* up, int kd) {
+    using D = typename Vec<W>::D;
+    constexpr int G = kStrip / W;
+    D acc[R][G];
+    for (int r = 0; r < R; ++r)
+        for (int g = 0; g < G; ++g)
+            acc[r][g] = load<W>(c[r] + g * W);
+    for (int k = 0; k < kd; ++k) {
+        D u[G];
+        for (int g = 0; g < G; ++g)
+            u[g] = load<W>(up + static_cast<std::size_t>(k) * kStrip + g * W);
+        for (int r = 0; r < R; ++r) {
+            const double lrk = l[r][k];
+            for (int g = 0; g < G; ++g)
+                acc[r][g] = acc[r][g] - lrk * u[g];
         }
+    }
+    for (int r = 0; r < R; ++r)
+        for (int g = 0; g < G; ++g)
+            store<W>(c[r] + g * W, acc[r][g]);
+}
+
+// The tile of rows [i, i + R) and columns [j, j + cols), cols ≤ kStrip.
+template <int W, int R>
+KERNEL_INLINE void productRows(double* a, long n, int i, int j, int cols, int kc, int kd, const double* up) {
+    double* c[R];
+    const double* l[R];
+    double spare[R][kStrip];
+    for (int r = 0; r < R; ++r) {
+        double* row = a + static_cast<std::size_t>(i + r) * n;
+        l[r] = row + kc;
+        if (cols == kStrip) {
+            c[r] = row + j;
+        } else {
+            std::fill(spare[r], spare[r] + kStrip, 0.0);
+            std::copy(row + j, row + j + cols, spare[r]);
+            c[r] = spare[r];
+        }
+    }
+    productTile<W, R>(c, l, up, kd);
+    if (cols != kStrip)
+        for (int r = 0; r < R; ++r)
+            std::copy(spare[r], spare[r] + cols, a + static_cast<std::size_t>(i + r) * n + j);
+}
+
+// Rows of a register tile: eight accumulators of the width's registers, enough to hide the
+// latency of the subtractions.
+template <int W>
+constexpr int kTileRows = W == 8   ? 8
+                          : W == 4 ? 4
+                                   : 4;
+
+template <int W>
+KERNEL_INLINE void productAt(double* a, long n, int r0, int r1, int jc, int jw, int kc, int kd, const double* pack) {
+    for (int s = 0; s * kStrip < jw; ++s) {
+        const double* up = pack + static_cast<std::size_t>(s) * kd * kStrip;
+        const int j = jc + s * kStrip;
+        const int cols = std::min(kStrip, jw - s * kStrip);
+        int i = r0;
+        for (; i + kTileRows<W> <= r1; i += kTileRows<W>)
+            productRows<W, kTileRows<W>>(a, n, i, j, cols, kc, kd, up);
+        for (; i < r1; ++i)
+            productRows<W, 1>(a, n, i, j, cols, kc, kd, up);
     }
 }
 
 }  // namespace
 
-double infinityNorm(const std::vector<double>& a, int n) {
+extern "C" {
+
+// A[r0..r1)[jc..jc+jw) −= A[r0..r1)[kc..kc+kd) · U, U packed in strips of kStrip columns
+// (strip s: kd rows of kStrip values, zero past jw).
+KERNEL_CLONES void halvaneLuProduct(double* a, long n, int r0, int r1, int jc, int jw, int kc, int kd,
+                                    const double* pack,
+                                    int lanes){KERNEL_WIDTH(lanes, productAt, a, n, r0, r1, jc, jw, kc, kd, pack)}
+
+// Unblocked elimination of a column-major panel p of h rows and w columns (column j at
+// p + j·h). pivots[k] is the panel row exchanged with row k. 0 when a pivot is too small.
+// Element-wise loops, vectorised by the compiler for each clone.
+KERNEL_CLONES int halvaneLuPanel(double* p, int h, int w, double threshold, int* pivots, int) {
+    for (int k = 0; k < w; ++k) {
+        double* lk = p + static_cast<std::size_t>(k) * h;
+        int pivot = k;
+        double best = std::fabs(lk[k]);
+        for (int i = k + 1; i < h; ++i) {
+            const double v = std::fabs(lk[i]);
+            if (v > best) {
+                best = v;
+                pivot = i;
+            }
+        }
+        if (!(best > threshold))
+            return 0;
+        pivots[k] = pivot;
+        if (pivot != k)
+            for (int j = 0; j < w; ++j)
+                std::swap(p[static_cast<std::size_t>(j) * h + k], p[static_cast<std::size_t>(j) * h + pivot]);
+        const double pivotValue = lk[k];
+        for (int i = k + 1; i < h; ++i)
+            lk[i] = lk[i] / pivotValue;
+        for (int j = k + 1; j < w; ++j) {
+            double* __restrict column = p + static_cast<std::size_t>(j) * h;
+            const double* __restrict l = lk;
+            const double u = column[k];
+            for (int i = k + 1; i < h; ++i)
+                column[i] -= l[i] * u;
+        }
+    }
+    return 1;
+}
+
+// Rows [r0, r1), columns [j0, j1) ← L⁻¹ · themselves, L the unit lower triangle of
+// A[r0..r1)[r0..r1). Element-wise loops, vectorised by the compiler for each clone.
+KERNEL_CLONES void halvaneLuSolveRows(double* a, long n, int r0, int r1, int j0, int j1, int) {
+    for (int i = r0 + 1; i < r1; ++i) {
+        double* __restrict row = a + static_cast<std::size_t>(i) * n;
+        for (int k = r0; k < i; ++k) {
+            const double l = row[k];
+            const double* __restrict rowK = a + static_cast<std::size_t>(k) * n;
+            for (int j = j0; j < j1; ++j)
+                row[j] -= l * rowK[j];
+        }
+    }
+}
+
+KERNEL_BUILDS(void, halvaneLuProduct, double*, long, int, int, int, int, int, int, const double*, int)
+KERNEL_BUILDS(int, halvaneLuPanel, double*, int, int, double, int*, int)
+KERNEL_BUILDS(void, halvaneLuSolveRows, double*, long, int, int, int, int, int)
+
+}  // extern "C"
+
+namespace Halvane::Transforms::detail {
+
+namespace {
+
+// Scratch of one factoring thread, kept and reused: a factorisation allocates nothing else.
+struct Scratch {
+    std::vector<double> pack;
+    std::vector<double> panel;
+    std::vector<int> panelPivots;
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
+void grow(std::vector<double>& v, std::size_t size) {
+    if (v.size() < size)
+        v.resize(size);
+}
+
+template <typename Body>
+void parallelBlocks(int blocks, const Body& body) {
+    tbb::this_task_arena::isolate([&] { Common::parallelFor(0, blocks, body); });
+}
+
+// One factorisation of the n × n row-major matrix a.
+struct Factorisation {
+    double* a;
+    long n;
+    double threshold;
+    bool parallel;
+    KernelIsa isa;
+    int* pivots;
+
+    void productKernel(int r0, int r1, int jc, int jw, int kc, int kd, const double* pack) const {
+        KERNEL_DISPATCH(halvaneLuProduct, isa, a, n, r0, r1, jc, jw, kc, kd, pack)
+    }
+    int panelKernel(double* p, int h, int w, int* panelPivots) const {
+        KERNEL_DISPATCH(halvaneLuPanel, isa, p, h, w, threshold, panelPivots)
+        return 0;
+    }
+    void solveKernel(int r0, int r1, int j0, int j1) const {
+        KERNEL_DISPATCH(halvaneLuSolveRows, isa, a, n, r0, r1, j0, j1)
+    }
+
+    double* row(long i) const { return a + static_cast<std::size_t>(i) * n; }
+
+    // A[i0..i1)[j0..j1) −= A[i0..i1)[k0..k1) · A[k0..k1)[j0..j1).
+    void product(int i0, int i1, int j0, int j1, int k0, int k1) const {
+        if (i0 >= i1 || j0 >= j1 || k0 >= k1)
+            return;
+        std::vector<double>& pack = scratch().pack;
+        for (int kc = k0; kc < k1; kc += kDepth) {
+            const int kd = std::min(kDepth, k1 - kc);
+            for (int jc = j0; jc < j1; jc += kWidth) {
+                const int jw = std::min(kWidth, j1 - jc);
+                const int strips = (jw + kStrip - 1) / kStrip;
+                grow(pack, static_cast<std::size_t>(strips) * kd * kStrip);
+                for (int s = 0; s < strips; ++s) {
+                    const int cols = std::min(kStrip, jw - s * kStrip);
+                    double* out = pack.data() + static_cast<std::size_t>(s) * kd * kStrip;
+                    for (int k = 0; k < kd; ++k, out += kStrip) {
+                        const double* in = row(kc + k) + jc + s * kStrip;
+                        std::copy(in, in + cols, out);
+                        std::fill(out + cols, out + kStrip, 0.0);
+                    }
+                }
+                const int rows = i1 - i0;
+                const double work = double(rows) * jw * kd;
+                if (parallel && rows >= 2 * kRowBlock && work >= double(1 << 20)) {
+                    const double* packed = pack.data();
+                    parallelBlocks((rows + kRowBlock - 1) / kRowBlock, [&](int b) {
+                        const int r0 = i0 + b * kRowBlock;
+                        productKernel(r0, std::min(i1, r0 + kRowBlock), jc, jw, kc, kd, packed);
+                    });
+                } else {
+                    productKernel(i0, i1, jc, jw, kc, kd, pack.data());
+                }
+            }
+        }
+    }
+
+    // Rows [r0, r1), columns [j0, j1) ← L⁻¹ · themselves (L: unit lower, on A's diagonal).
+    void solveRows(int r0, int r1, int j0, int j1) const {
+        if (r1 - r0 <= kSolveRows) {
+            const int width = j1 - j0;
+            if (parallel && width >= 2 * kColumnBlock) {
+                parallelBlocks((width + kColumnBlock - 1) / kColumnBlock, [&](int b) {
+                    const int c0 = j0 + b * kColumnBlock;
+                    solveKernel(r0, r1, c0, std::min(j1, c0 + kColumnBlock));
+                });
+            } else {
+                solveKernel(r0, r1, j0, j1);
+            }
+            return;
+        }
+        const int mid = r0 + ((r1 - r0) / 2 + 7) / 8 * 8;
+        solveRows(r0, mid, j0, j1);
+        product(mid, r1, j0, j1, r0, mid);
+        solveRows(mid, r1, j0, j1);
+    }
+
+    // Columns [c0, c1) over rows [c0, n), copied into a contiguous column-major panel.
+    bool factorPanel(int c0, int c1) const {
+        const int h = static_cast<int>(n) - c0;
+        const int w = c1 - c0;
+        if (w <= 0)
+            return true;
+        Scratch& s = scratch();
+        grow(s.panel, static_cast<std::size_t>(h) * w);
+        if (s.panelPivots.size() < static_cast<std::size_t>(w))
+            s.panelPivots.resize(static_cast<std::size_t>(w));
+        double* p = s.panel.data();
+        for (int i = 0; i < h; ++i) {
+            const double* in = row(c0 + i) + c0;
+            for (int j = 0; j < w; ++j)
+                p[static_cast<std::size_t>(j) * h + i] = in[j];
+        }
+        if (!panelKernel(p, h, w, s.panelPivots.data()))
+            return false;
+        for (int i = 0; i < h; ++i) {
+            double* out = row(c0 + i) + c0;
+            for (int j = 0; j < w; ++j)
+                out[j] = p[static_cast<std::size_t>(j) * h + i];
+        }
+        // The exchanges of the panel's rows, applied to the rest of each row.
+        for (int k = 0; k < w; ++k) {
+            const int from = c0 + k;
+            const int to = c0 + s.panelPivots[static_cast<std::size_t>(k)];
+            pivots[from] = to;
+            if (to == from)
+                continue;
+            std::swap_ranges(row(from), row(from) + c0, row(to));
+            std::swap_ranges(row(from) + c1, row(from) + n, row(to) + c1);
+        }
+        return true;
+    }
+
+    // Columns [c0, c1) over rows [c0, n): the left half, then the right half brought up to
+    // date by it and factored.
+    bool factorColumns(int c0, int c1) const {
+        const int w = c1 - c0;
+        if (w <= kPanelColumns)
+            return factorPanel(c0, c1);
+        int half = (w / 2 + kStrip - 1) / kStrip * kStrip;
+        if (half >= w)
+            half = w / 2;
+        const int mid = c0 + half;
+        if (!factorColumns(c0, mid))
+            return false;
+        solveRows(c0, mid, mid, c1);
+        product(mid, static_cast<int>(n), mid, c1, c0, mid);
+        return factorColumns(mid, c1);
+    }
+};
+
+}  // namespace
+
+double infinityNorm(const double* a, int n) {
     double norm = 0.0;
     for (int i = 0; i < n; ++i) {
         double sum = 0.0;
-        const double* row = a.data() + static_cast<std::size_t>(i) * n;
+        const double* row = a + static_cast<std::size_t>(i) * n;
         for (int j = 0; j < n; ++j)
             sum += std::fabs(row[j]);
         norm = std::max(norm, sum);
@@ -48,79 +328,48 @@ double infinityNorm(const std::vector<double>& a, int n) {
     return norm;
 }
 
-bool DenseLu::factor(std::vector<double> matrix, int n, double pivotThreshold, bool parallel) {
-    m_n = n;
-    m_lu = std::move(matrix);
-    m_pivots.assign(static_cast<std::size_t>(n), 0);
-    double* a = m_lu.data();
-    const bool useParallel = parallel && n >= kParallelOrder;
-
-    for (int k0 = 0; k0 < n; k0 += kBlock) {
-        const int kb = std::min(kBlock, n - k0);
-        const int panelEnd = k0 + kb;
-        // Panel: unblocked elimination of columns [k0, panelEnd) over all rows below.
-        for (int k = k0; k < panelEnd; ++k) {
-            int pivot = k;
-            double best = std::fabs(a[static_cast<std::size_t>(k) * n + k]);
-            for (int i = k + 1; i < n; ++i) {
-                const double v = std::fabs(a[static_cast<std::size_t>(i) * n + k]);
-                if (v > best) {
-                    best = v;
-                    pivot = i;
-                }
-            }
-            if (!(best > pivotThreshold))
-                return false;
-            m_pivots[static_cast<std::size_t>(k)] = pivot;
-            if (pivot != k)
-                std::swap_ranges(a + static_cast<std::size_t>(k) * n, a + static_cast<std::size_t>(k + 1) * n,
-                                 a + static_cast<std::size_t>(pivot) * n);
-            const double* rowK = a + static_cast<std::size_t>(k) * n;
-            const double pivotValue = rowK[k];
-            for (int i = k + 1; i < n; ++i) {
-                double* row = a + static_cast<std::size_t>(i) * n;
-                const double l = row[k] / pivotValue;
-                row[k] = l;
-                if (l == 0.0)
-                    continue;
-                for (int j = k + 1; j < panelEnd; ++j)
-                    row[j] -= l * rowK[j];
-            }
-        }
-        if (panelEnd >= n)
-            break;
-        // U12 = L11⁻¹ · A12 (unit lower triangle of the panel).
-        for (int k = k0; k < panelEnd; ++k) {
-            const double* rowK = a + static_cast<std::size_t>(k) * n;
-            for (int i = k + 1; i < panelEnd; ++i) {
-                double* row = a + static_cast<std::size_t>(i) * n;
-                const double l = row[k];
-                if (l == 0.0)
-                    continue;
-                for (int j = panelEnd; j < n; ++j)
-                    row[j] -= l * rowK[j];
-            }
-        }
-        // A22 -= L21 · U12.
-        const int rows = n - panelEnd;
-        if (useParallel && rows > kBlock) {
-            const int blocks = (rows + kBlock - 1) / kBlock;
-            tbb::this_task_arena::isolate([&] {
-                Common::parallelFor(0, blocks, [&](int b) {
-                    const int r0 = panelEnd + b * kBlock;
-                    updateTrailingRows(a, n, k0, kb, r0, std::min(n, r0 + kBlock));
-                });
-            });
-        } else {
-            updateTrailingRows(a, n, k0, kb, panelEnd, n);
-        }
+DenseLu::DenseLu(const DenseLu& other) : m_n(other.m_n), m_pivots(other.m_pivots) {
+    const std::size_t size = static_cast<std::size_t>(m_n) * static_cast<std::size_t>(m_n);
+    if (other.m_lu && size > 0) {
+        m_lu.reset(new double[size]);
+        m_capacity = size;
+        std::copy(other.m_lu.get(), other.m_lu.get() + size, m_lu.get());
     }
-    return true;
+}
+
+DenseLu& DenseLu::operator=(const DenseLu& other) {
+    if (this != &other) {
+        DenseLu copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+double* DenseLu::matrix(int n) {
+    const std::size_t size = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    if (size > m_capacity || !m_lu) {
+        // Not zeroed: the caller writes every element.
+        m_lu.reset(new double[std::max<std::size_t>(size, 1)]);
+        m_capacity = size;
+    }
+    m_n = n;
+    return m_lu.get();
+}
+
+bool DenseLu::factor(double pivotThreshold, bool parallel, KernelIsa isa) {
+    m_pivots.assign(static_cast<std::size_t>(m_n), 0);
+    const Factorisation f{m_lu.get(), m_n, pivotThreshold, parallel && m_n >= kParallelOrder, isa, m_pivots.data()};
+    return f.factorColumns(0, m_n);
+}
+
+bool DenseLu::factor(const std::vector<double>& a, int n, double pivotThreshold, bool parallel) {
+    std::copy(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n) * n, matrix(n));
+    return factor(pivotThreshold, parallel);
 }
 
 void DenseLu::solve(std::vector<double>& b, int columns) const {
     const int n = m_n;
-    const double* a = m_lu.data();
+    const double* a = m_lu.get();
     const auto at = [&](int row, int column) -> double& { return b[static_cast<std::size_t>(row) * columns + column]; };
     for (int k = 0; k < n; ++k) {
         const int p = m_pivots[static_cast<std::size_t>(k)];

@@ -1,5 +1,6 @@
 #include "Transforms/detail/Tps.h"
 
+#include "Transforms/detail/SplineKernel.h"
 #include "Common/ParallelFor.h"
 
 #include <tbb/task_arena.h>
@@ -16,11 +17,6 @@ namespace {
 constexpr int kSeedNodes = 33;  // nodes per side of the reverse-map seed grid
 constexpr int kSeedQuads = kSeedNodes - 1;
 constexpr int kParallelCentres = 256;
-
-// U(r) = r² ln r, written in q = r².
-inline double kernel(double q) {
-    return q > 0.0 ? 0.5 * q * std::log(q) : 0.0;
-}
 
 void basis(const P2& p, int rank, const P2& direction, double out[3]) {
     out[0] = 1.0;
@@ -142,7 +138,38 @@ std::shared_ptr<TpsFactorisation> buildCentres(const TpsInput& input, std::vecto
     return f;
 }
 
-// A copy of `centres` with its system factored.
+// Writes the system [K P; Pᵀ 0] of the centres into `system`'s storage; the largest |K| entry
+// into maxKernel.
+void buildSystem(const TpsFactorisation& f, const SplineTerms& positions, DenseLu& system, double& maxKernel) {
+    const int m = static_cast<int>(f.centres.size());
+    const int k = f.rank;
+    const int n = m + k;
+    double* a = system.matrix(n);
+    std::vector<double> rowMax(static_cast<std::size_t>(m), 0.0);
+    forRows(m, m >= kParallelCentres, [&](int i) {
+        double* row = a + static_cast<std::size_t>(i) * n;
+        const P2& ci = f.centres[static_cast<std::size_t>(i)];
+        splineKernelRow(positions, ci.x, ci.y, row);
+        double largest = 0.0;
+        for (int j = 0; j < m; ++j)
+            largest = std::max(largest, std::fabs(row[j]));
+        rowMax[static_cast<std::size_t>(i)] = largest;
+        double b[3];
+        basis(ci, k, f.direction, b);
+        for (int t = 0; t < k; ++t) {
+            row[m + t] = b[t];
+            a[static_cast<std::size_t>(m + t) * n + i] = b[t];
+        }
+    });
+    for (int t = 0; t < k; ++t)
+        std::fill(a + static_cast<std::size_t>(m + t) * n + m, a + static_cast<std::size_t>(m + t + 1) * n, 0.0);
+    maxKernel = 0.0;
+    for (double v : rowMax)
+        maxKernel = std::max(maxKernel, v);
+}
+
+// A copy of `centres` with its system factored. The system is built straight into the
+// factorisation's storage and factored there; only a singular system is built a second time.
 std::shared_ptr<const TpsFactorisation> factorSystem(const TpsFactorisation& centres, TpsCounters& counters) {
     auto f = std::make_shared<TpsFactorisation>(centres);
     f->factored = true;
@@ -151,39 +178,25 @@ std::shared_ptr<const TpsFactorisation> factorSystem(const TpsFactorisation& cen
         return f;
     const int k = f->rank;
     const int n = m + k;
-    std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0);
-    const bool parallel = m >= kParallelCentres;
-    forRows(m, parallel, [&](int i) {
-        double* row = a.data() + static_cast<std::size_t>(i) * n;
-        const P2& ci = f->centres[static_cast<std::size_t>(i)];
-        for (int j = 0; j < m; ++j) {
-            const P2& cj = f->centres[static_cast<std::size_t>(j)];
-            const double dx = ci.x - cj.x;
-            const double dy = ci.y - cj.y;
-            row[j] = kernel(dx * dx + dy * dy);
-        }
-        double b[3];
-        basis(ci, k, f->direction, b);
-        for (int t = 0; t < k; ++t) {
-            row[m + t] = b[t];
-            a[static_cast<std::size_t>(m + t) * n + i] = b[t];
-        }
-    });
+    SplineTerms positions;
+    positions.resize(m);
+    for (int i = 0; i < m; ++i) {
+        positions.x[static_cast<std::size_t>(i)] = f->centres[static_cast<std::size_t>(i)].x;
+        positions.y[static_cast<std::size_t>(i)] = f->centres[static_cast<std::size_t>(i)].y;
+    }
     double maxKernel = 0.0;
-    for (int i = 0; i < m; ++i)
-        for (int j = 0; j < m; ++j)
-            maxKernel = std::max(maxKernel, std::fabs(a[static_cast<std::size_t>(i) * n + j]));
-
-    const double threshold = 1e-14 * infinityNorm(a, n);
+    buildSystem(*f, positions, f->system, maxKernel);
     counters.factorisations.fetch_add(1, std::memory_order_relaxed);
-    if (f->system.factor(a, n, threshold))
+    if (f->system.factor(1e-14 * infinityNorm(f->system.factors(), n)))
         return f;
     // Nearly coincident centres: smooth very slightly and try again.
+    buildSystem(*f, positions, f->system, maxKernel);
+    double* a = f->system.matrix(n);
     const double lambda = 1e-9 * maxKernel;
     for (int i = 0; i < m; ++i)
         a[static_cast<std::size_t>(i) * n + i] += lambda;
     f->regularised = true;
-    if (f->system.factor(a, n, 1e-14 * infinityNorm(a, n)))
+    if (f->system.factor(1e-14 * infinityNorm(a, n)))
         return f;
     // Still singular: no bending, the least-squares polynomial of the displacements.
     f->affineFallback = true;
@@ -255,14 +268,32 @@ P2 TpsSolution::map(const P2& p) const {
         return p;
     double px, py, dx, dy;
     polynomialPart(p, px, py, dx, dy);
-    for (const Centre& c : centres) {
-        const double ex = px - c.x;
-        const double ey = py - c.y;
-        const double u = kernel(ex * ex + ey * ey);
-        dx += c.wx * u;
-        dy += c.wy * u;
+    double sums[2];
+    splineSums(terms, px, py, sums);
+    return P2(p.x + (dx + sums[0]), p.y + (dy + sums[1]));
+}
+
+void TpsSolution::mapMany(const P2* in, P2* out, std::size_t count) const {
+    constexpr std::size_t kChunk = 64;
+    double px[kChunk], py[kChunk], dx[kChunk], dy[kChunk], sums[2 * kChunk];
+    std::size_t index[kChunk];
+    for (std::size_t first = 0; first < count; first += kChunk) {
+        const std::size_t n = std::min(kChunk, count - first);
+        std::size_t finite = 0;
+        for (std::size_t i = first; i < first + n; ++i) {
+            if (identity || !isFinite(in[i])) {
+                out[i] = map(in[i]);
+                continue;
+            }
+            polynomialPart(in[i], px[finite], py[finite], dx[finite], dy[finite]);
+            index[finite++] = i;
+        }
+        splineSumsMany(terms, px, py, finite, sums);
+        for (std::size_t k = 0; k < finite; ++k) {
+            const P2& p = in[index[k]];
+            out[index[k]] = P2(p.x + (dx[k] + sums[2 * k]), p.y + (dy[k] + sums[2 * k + 1]));
+        }
     }
-    return P2(p.x + dx, p.y + dy);
 }
 
 void TpsSolution::mapWithJacobian(const P2& p, P2& f, Jacobian& j) const {
@@ -286,22 +317,14 @@ void TpsSolution::mapWithJacobian(const P2& p, P2& f, Jacobian& j) const {
         gyx = polyY[1];
         gyy = polyY[2];
     }
-    for (const Centre& c : centres) {
-        const double ex = px - c.x;
-        const double ey = py - c.y;
-        const double q = ex * ex + ey * ey;
-        if (!(q > 0.0))
-            continue;
-        const double logQ = std::log(q);
-        const double u = 0.5 * q * logQ;
-        dx += c.wx * u;
-        dy += c.wy * u;
-        const double g = logQ + 1.0;
-        gxx += c.wx * g * ex;
-        gxy += c.wx * g * ey;
-        gyx += c.wy * g * ex;
-        gyy += c.wy * g * ey;
-    }
+    double sums[6];
+    splineSumsWithGradient(terms, px, py, sums);
+    dx += sums[0];
+    dy += sums[1];
+    gxx += sums[2];
+    gxy += sums[3];
+    gyx += sums[4];
+    gyy += sums[5];
     f = P2(p.x + dx, p.y + dy);
     j.xx = 1.0 + gxx / scale;
     j.xy = gxy / scale;
@@ -317,7 +340,7 @@ const SeedGrid& TpsSolution::seedGrid(TpsCounters* counters) const {
         grid->stepX = 1.5 * width / kSeedQuads;
         grid->stepY = 1.5 * height / kSeedQuads;
         grid->images.resize(static_cast<std::size_t>(kSeedNodes) * kSeedNodes);
-        forRows(kSeedNodes, centres.size() >= 64, [&](int row) {
+        forRows(kSeedNodes, terms.count() >= 64, [&](int row) {
             for (int col = 0; col < kSeedNodes; ++col)
                 grid->images[static_cast<std::size_t>(row) * kSeedNodes + col] = map(grid->source(row, col));
         });
@@ -528,11 +551,14 @@ std::shared_ptr<const TpsSolution> solveTps(const TpsInput& input,
         rhs[static_cast<std::size_t>(i) * 2 + 1] = sumY[static_cast<std::size_t>(i)];
     }
     f.system.solve(rhs, 2);
-    solution->centres.resize(static_cast<std::size_t>(m));
+    SplineTerms& terms = solution->terms;
+    terms.resize(m);
     for (int i = 0; i < m; ++i) {
-        const P2& c = f.centres[static_cast<std::size_t>(i)];
-        solution->centres[static_cast<std::size_t>(i)] = {c.x, c.y, rhs[static_cast<std::size_t>(i) * 2],
-                                                          rhs[static_cast<std::size_t>(i) * 2 + 1]};
+        const std::size_t c = static_cast<std::size_t>(i);
+        terms.x[c] = f.centres[c].x;
+        terms.y[c] = f.centres[c].y;
+        terms.wx[c] = rhs[c * 2];
+        terms.wy[c] = rhs[c * 2 + 1];
     }
     for (int r = 0; r < k; ++r) {
         solution->polyX[r] = rhs[static_cast<std::size_t>(m + r) * 2];

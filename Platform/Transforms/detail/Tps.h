@@ -2,6 +2,7 @@
 
 #include "Transforms/detail/DenseLu.h"
 #include "Transforms/detail/Newton.h"
+#include "Transforms/detail/SplineKernel.h"
 
 #include <tbb/collaborative_call_once.h>
 
@@ -61,15 +62,13 @@ struct SeedGrid;
 /// need. Shared by a function and its copies.
 class TpsSolution {
 public:
-    struct Centre {
-        double x, y, wx, wy;
-    };
-
     TpsSolution();
     ~TpsSolution();
 
     /// f(p); (NaN, NaN) for a non-finite p.
     P2 map(const P2& p) const;
+    /// out[i] = map(in[i]) for `count` points, the same bits.
+    void mapMany(const P2* in, P2* out, std::size_t count) const;
     /// f(p) and its Jacobian.
     void mapWithJacobian(const P2& p, P2& f, Jacobian& j) const;
     /// Solves f(s) = t; false when no seed converges.
@@ -77,7 +76,7 @@ public:
 
     std::shared_ptr<const TpsFactorisation> factorisation;
     bool identity = true;  // every displacement zero: f is the identity, exactly
-    std::vector<Centre> centres;
+    SplineTerms terms;     // the centres (normalised) and their weights
     double polyX[3] = {0, 0, 0};
     double polyY[3] = {0, 0, 0};
     int rank = 0;

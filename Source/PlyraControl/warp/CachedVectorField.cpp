@@ -4,6 +4,7 @@
 #include "Common/ParallelFor.h"
 
 #include <cmath>
+#include <vector>
 
 namespace Vento4CodecLib {
 
@@ -36,13 +37,14 @@ void CachedVectorField::fill(const Halvane::Transforms::VectorField& source) {
     Point<float, 2>* nodes = m_nodes.get();
     std::uint8_t* mapped = m_mapped.get();
     const int step = m_step;
-    // Each task writes only its own row of both arrays.
+    // Each task writes only its own row of both arrays, asking the source for the row at once.
     const auto fillRow = [&](int r) {
         const std::size_t first = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
-        for (int c = 0; c < columns; ++c) {
-            const std::size_t i = first + static_cast<std::size_t>(c);
-            mapped[i] = source.tryMap(static_cast<float>(c * step), static_cast<float>(r * step), nodes[i]) ? 1 : 0;
-        }
+        std::vector<Point<float, 2>> points(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            points[static_cast<std::size_t>(c)] =
+                Point<float, 2>(static_cast<float>(c * step), static_cast<float>(r * step));
+        source.tryMapMany(points.data(), nodes + first, mapped + first, points.size());
     };
     if (rows == 1)
         fillRow(0);

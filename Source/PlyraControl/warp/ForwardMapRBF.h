@@ -8,6 +8,10 @@
 #include <log4cxx/logger.h>
 #include <xercesc/dom/DOMNode.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -36,6 +40,29 @@ public:
         if (mapped)
             out = Point<float, 2>(result);
         return mapped;
+    }
+    /// The forward field asks the function for a whole batch at once.
+    void tryMapMany(const Point<float, 2>* points, Point<float, 2>* out, std::uint8_t* mapped,
+                    std::size_t count) const override {
+        if (Direction != 1) {
+            Halvane::Transforms::VectorField::tryMapMany(points, out, mapped, count);
+            return;
+        }
+        constexpr std::size_t kChunk = 256;
+        Point<double, 2> in[kChunk];
+        Point<double, 2> result[kChunk];
+        for (std::size_t first = 0; first < count; first += kChunk) {
+            const std::size_t n = std::min(kChunk, count - first);
+            for (std::size_t i = 0; i < n; ++i)
+                in[i] = Point<double, 2>(points[first + i].x, points[first + i].y);
+            m_function->mapForwardMany(in, result, n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const bool finite = std::isfinite(result[i].x) && std::isfinite(result[i].y);
+                mapped[first + i] = finite ? 1 : 0;
+                if (finite)
+                    out[first + i] = Point<float, 2>(result[i]);
+            }
+        }
     }
     /// Copies of the function's points, in its order.
     Halvane::Transforms::ControlPointList getControlPoints() const override {

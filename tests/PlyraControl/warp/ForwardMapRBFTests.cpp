@@ -1,3 +1,4 @@
+#include "PlyraControl/warp/CachedVectorField.h"
 #include "PlyraControl/warp/ForwardMapMesh.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
 #include "Transforms/Mesh.h"
@@ -11,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 using Halvane::Transforms::ControlPoint;
 using Halvane::Transforms::IRadialBasisFunction;
@@ -96,6 +100,34 @@ TEST(ForwardMapRBF, FieldsAnswerThroughTheFunction) {
     EXPECT_EQ(warp->getReverseMap().getControlPoints().size(), 20u);
     EXPECT_EQ(warp->getForwardMap().getWidth(), 1920);
     EXPECT_EQ(warp->getReverseMap().getHeight(), 1200);
+}
+
+TEST(ForwardMapRBF, FieldsAnswerARowAtOnceAsTheyAnswerEachPoint) {
+    const auto warp = bentWarp(6, 7);
+    std::vector<Point2F> points;
+    for (int i = 0; i < 300; ++i)  // more than one batch of the forward field
+        points.emplace_back(float(i * 6.5 - 20.0), float(1200.0 - i * 3.25));
+    points.emplace_back(std::nanf(""), 5.0f);
+    for (const Halvane::Transforms::VectorField* field : {&warp->getForwardMap(), &warp->getReverseMap()}) {
+        std::vector<Point2F> many(points.size(), Point2F(-9.0f, -9.0f));
+        std::vector<std::uint8_t> mapped(points.size(), 7);
+        field->tryMapMany(points.data(), many.data(), mapped.data(), points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            SCOPED_TRACE(i);
+            Point2F one(-9.0f, -9.0f);
+            const bool expected = field->tryMap(points[i].x, points[i].y, one);
+            EXPECT_EQ(mapped[i], expected ? 1 : 0);
+            EXPECT_EQ(std::memcmp(&many[i], &one, sizeof one), 0);  // untouched where unmapped
+        }
+        EXPECT_EQ(mapped.back(), 0);
+    }
+    // The proxy's cache fills its nodes through the row call: each node is the field's answer.
+    Vento4CodecLib::CachedVectorField cache(4);
+    cache.fill(warp->getForwardMap());
+    for (const Point2I node : {Point2I(0, 0), Point2I(13, 7), Point2I(480, 300)}) {
+        const float x = float(node.x * 4), y = float(node.y * 4);
+        EXPECT_EQ(cache.map(x, y), warp->getForwardMap().map(x, y)) << node.x << ", " << node.y;
+    }
 }
 
 TEST(ForwardMapRBF, CopiesOwnTheirFunctionAndAssignmentsShareIt) {

@@ -1,0 +1,282 @@
+// The multi-versioned kernels of the spline and its solver: the same bits from every build
+// and thread count, against plain reference computations.
+#include "Transforms/detail/DenseLu.h"
+#include "Transforms/detail/SplineKernel.h"
+
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace Halvane::Transforms::detail;
+
+namespace {
+
+struct Build {
+    KernelIsa isa;
+    const char* name;
+};
+const Build kBuilds[] = {{KernelIsa::Automatic, "automatic"},
+                         {KernelIsa::Baseline, "baseline"},
+                         {KernelIsa::Avx2, "avx2"},
+                         {KernelIsa::Avx512, "avx512"}};
+
+std::vector<Build> supportedBuilds() {
+    std::vector<Build> builds;
+    for (const Build& b : kBuilds)
+        if (kernelIsaSupported(b.isa))
+            builds.push_back(b);
+    return builds;
+}
+
+bool sameBits(const double* a, const double* b, std::size_t count) {
+    return std::memcmp(a, b, count * sizeof(double)) == 0;
+}
+
+// Distance in units in the last place between two finite doubles of the same sign.
+std::int64_t ulpDistance(double a, double b) {
+    std::int64_t ia, ib;
+    std::memcpy(&ia, &a, sizeof a);
+    std::memcpy(&ib, &b, sizeof b);
+    if ((ia < 0) != (ib < 0))
+        return (ia & INT64_MAX) + (ib & INT64_MAX);
+    return ia > ib ? ia - ib : ib - ia;
+}
+
+// The thin-plate system [K P; Pᵀ 0] of `centres` pseudo-random centres in [-1, 1]², with
+// the kernel of the C library's logarithm; n = centres + 3.
+std::vector<double> splineSystem(int centres, unsigned seed) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<double> x(static_cast<std::size_t>(centres)), y(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = unit(random);
+        y[i] = unit(random);
+    }
+    const int n = centres + 3;
+    std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0);
+    const auto at = [&](int r, int c) -> double& { return a[static_cast<std::size_t>(r) * n + c]; };
+    for (int i = 0; i < centres; ++i) {
+        for (int j = 0; j < centres; ++j) {
+            const double dx = x[i] - x[j], dy = y[i] - y[j];
+            const double q = dx * dx + dy * dy;
+            at(i, j) = q > 0.0 ? 0.5 * q * std::log(q) : 0.0;
+        }
+        const double basis[3] = {1.0, x[i], y[i]};
+        for (int t = 0; t < 3; ++t)
+            at(i, centres + t) = at(centres + t, i) = basis[t];
+    }
+    return a;
+}
+
+// Textbook elimination with partial pivoting, one element update a −= l·u at a time: the
+// order of operations every blocking of the factorisation keeps.
+bool referenceLu(std::vector<double>& a, int n, std::vector<int>& pivots) {
+    pivots.assign(static_cast<std::size_t>(n), 0);
+    const auto at = [&](int r, int c) -> double& { return a[static_cast<std::size_t>(r) * n + c]; };
+    for (int k = 0; k < n; ++k) {
+        int pivot = k;
+        for (int i = k + 1; i < n; ++i)
+            if (std::fabs(at(i, k)) > std::fabs(at(pivot, k)))
+                pivot = i;
+        if (!(std::fabs(at(pivot, k)) > 0.0))
+            return false;
+        pivots[static_cast<std::size_t>(k)] = pivot;
+        for (int c = 0; c < n; ++c)
+            std::swap(at(k, c), at(pivot, c));
+        for (int i = k + 1; i < n; ++i) {
+            const double l = at(i, k) / at(k, k);
+            at(i, k) = l;
+            for (int j = k + 1; j < n; ++j)
+                at(i, j) -= l * at(k, j);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(DenseLu, FactorsLikePlainEliminationBitForBit) {
+    // Orders that leave partial strips, tiles and panels, up to the parallel path.
+    for (int centres : {0, 4, 34, 150, 400}) {
+        SCOPED_TRACE(centres);
+        const int n = centres + 3;
+        const std::vector<double> a =
+            centres == 0 ? std::vector<double>{4, 1, 2, 1, 3, 0, 2, 0, 5} : splineSystem(centres, 3);
+        std::vector<double> expected = a;
+        std::vector<int> expectedPivots;
+        ASSERT_TRUE(referenceLu(expected, n, expectedPivots));
+        DenseLu lu;
+        ASSERT_TRUE(lu.factor(a, n, 0.0));
+        EXPECT_TRUE(sameBits(lu.factors(), expected.data(), expected.size()));
+        EXPECT_EQ(lu.pivots(), expectedPivots);
+        // And the factors solve the system.
+        std::vector<double> b(static_cast<std::size_t>(n) * 2);
+        for (int i = 0; i < n; ++i) {
+            double sx = 0, sy = 0;
+            for (int j = 0; j < n; ++j) {
+                sx += a[static_cast<std::size_t>(i) * n + j] * (j % 7 - 3);
+                sy += a[static_cast<std::size_t>(i) * n + j] * (j % 5 * 0.5);
+            }
+            b[static_cast<std::size_t>(i) * 2] = sx;
+            b[static_cast<std::size_t>(i) * 2 + 1] = sy;
+        }
+        lu.solve(b, 2);
+        for (int j = 0; j < n; ++j) {
+            EXPECT_NEAR(b[static_cast<std::size_t>(j) * 2], j % 7 - 3, 1e-6);
+            EXPECT_NEAR(b[static_cast<std::size_t>(j) * 2 + 1], j % 5 * 0.5, 1e-6);
+        }
+    }
+}
+
+TEST(DenseLu, TheFactorIsTheSameOnEveryBuildAndThreadCount) {
+    const int n = 400;
+    const std::vector<double> a = splineSystem(n - 3, 11);
+    DenseLu reference;
+    {
+        const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+        std::copy(a.begin(), a.end(), reference.matrix(n));
+        ASSERT_TRUE(reference.factor(0.0, true, KernelIsa::Baseline));
+    }
+    const int all = std::max(2, tbb::info::default_concurrency());
+    for (const Build& build : supportedBuilds()) {
+        for (int threads : {1, all}) {
+            SCOPED_TRACE(std::string(build.name) + ", threads " + std::to_string(threads));
+            const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+            DenseLu lu;
+            std::copy(a.begin(), a.end(), lu.matrix(n));
+            ASSERT_TRUE(lu.factor(0.0, true, build.isa));
+            EXPECT_TRUE(sameBits(lu.factors(), reference.factors(), static_cast<std::size_t>(n) * n));
+            EXPECT_EQ(lu.pivots(), reference.pivots());
+        }
+    }
+}
+
+TEST(DenseLu, RefusesASingularMatrixAndFactorsAgainAfterwards) {
+    // Rows 1 and 3 are equal: the last pivot is zero.
+    const std::vector<double> singular = {1, 2, 3, 4, 2, 1, 0, 1, 5, 5, 1, 2, 2, 1, 0, 1};
+    DenseLu lu;
+    EXPECT_FALSE(lu.factor(singular, 4, 1e-12));
+    // A pivot threshold above the matrix's pivots refuses it too.
+    EXPECT_FALSE(lu.factor(std::vector<double>{1e-20, 0, 0, 1e-20}, 2, 1e-14));
+    ASSERT_TRUE(lu.factor(std::vector<double>{2, 1, 1, 3}, 2, 1e-14));
+    std::vector<double> b = {3, 4};
+    lu.solve(b, 1);
+    EXPECT_DOUBLE_EQ(b[0], 1.0);
+    EXPECT_DOUBLE_EQ(b[1], 1.0);
+}
+
+TEST(SplineKernel, TheLogarithmStaysWithinOneUnitOfTheCLibrarys) {
+    // The spline takes logarithms of squared distances in normalised coordinates: from
+    // points next to a centre up to the far side of the grown domain and beyond.
+    std::mt19937_64 random(5);
+    std::vector<double> values;
+    std::uniform_real_distribution<double> exponent(-200.0, 40.0), nearOne(0.6, 1.5);
+    for (int i = 0; i < 400000; ++i)
+        values.push_back(std::exp2(exponent(random)));
+    for (int i = 0; i < 100000; ++i)
+        values.push_back(nearOne(random));
+    const std::size_t one = values.size() + 1022;
+    for (int e = -1022; e <= 1023; ++e)
+        values.push_back(std::ldexp(1.0, e));
+    values.push_back(DBL_MAX);
+    std::vector<double> logs(values.size());
+    std::int64_t worst = 0;
+    for (const Build& build : supportedBuilds()) {
+        SCOPED_TRACE(build.name);
+        std::vector<double> out(values.size());
+        splineLogs(values.data(), out.data(), values.size(), build.isa);
+        if (build.isa == KernelIsa::Automatic)
+            logs = out;
+        EXPECT_TRUE(sameBits(out.data(), logs.data(), out.size()));
+    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        worst = std::max(worst, ulpDistance(logs[i], std::log(values[i])));
+    // Largest difference measured: 1 unit in the last place (the C library's logarithm is
+    // within half a unit of the true value, ours within 0.89).
+    EXPECT_LE(worst, 1);
+    EXPECT_GE(worst, 0);
+    EXPECT_EQ(logs[one], 0.0);  // ln 1, exactly
+
+    // The values outside the positive normal range.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double special[] = {0.0, inf, -1.0, std::nan(""), 4.9e-324, 1e-310};
+    double out[6];
+    splineLogs(special, out, 6);
+    EXPECT_EQ(out[0], -inf);
+    EXPECT_EQ(out[1], inf);
+    EXPECT_TRUE(std::isnan(out[2]));
+    EXPECT_TRUE(std::isnan(out[3]));
+    EXPECT_LE(ulpDistance(out[4], std::log(4.9e-324)), 1);
+    EXPECT_LE(ulpDistance(out[5], std::log(1e-310)), 1);
+}
+
+TEST(SplineKernel, SumsAreTheSameOnEveryBuildAndFollowTheirDefinition) {
+    std::mt19937_64 random(9);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int count : {1, 13, 400, 1521}) {
+        SCOPED_TRACE(count);
+        SplineTerms terms;
+        terms.resize(count);
+        for (int i = 0; i < count; ++i) {
+            terms.x[static_cast<std::size_t>(i)] = unit(random);
+            terms.y[static_cast<std::size_t>(i)] = unit(random);
+            terms.wx[static_cast<std::size_t>(i)] = unit(random);
+            terms.wy[static_cast<std::size_t>(i)] = unit(random);
+        }
+        // One probe on a centre (its term is 0 and leaves the gradient), others off them.
+        const double probes[][2] = {{terms.x[0], terms.y[0]}, {0.3, -0.2}, {1.4, 1.3}};
+        for (const auto& p : probes) {
+            // Reference: the definition in long double with the C library's logarithm.
+            long double ref[6] = {0, 0, 0, 0, 0, 0};
+            long double magnitude[6] = {0, 0, 0, 0, 0, 0};
+            for (int i = 0; i < count; ++i) {
+                const long double ex = p[0] - terms.x[static_cast<std::size_t>(i)];
+                const long double ey = p[1] - terms.y[static_cast<std::size_t>(i)];
+                const long double q = ex * ex + ey * ey;
+                if (q == 0)
+                    continue;
+                const long double u = 0.5L * q * std::log(q), g = std::log(q) + 1;
+                const long double wx = terms.wx[static_cast<std::size_t>(i)],
+                                  wy = terms.wy[static_cast<std::size_t>(i)];
+                const long double t[6] = {wx * u, wy * u, wx * g * ex, wx * g * ey, wy * g * ex, wy * g * ey};
+                for (int s = 0; s < 6; ++s) {
+                    ref[s] += t[s];
+                    magnitude[s] += std::fabs(t[s]);
+                }
+            }
+            double first[6], firstRow[1521];
+            for (const Build& build : supportedBuilds()) {
+                SCOPED_TRACE(build.name);
+                double sums[2], withGradient[6];
+                std::vector<double> row(static_cast<std::size_t>(count) + 1, -7.0);
+                splineSums(terms, p[0], p[1], sums, build.isa);
+                splineSumsWithGradient(terms, p[0], p[1], withGradient, build.isa);
+                splineKernelRow(terms, p[0], p[1], row.data(), build.isa);
+                EXPECT_EQ(row[static_cast<std::size_t>(count)], -7.0);  // nothing written past the row
+                EXPECT_TRUE(sameBits(sums, withGradient, 2));
+                const double xs[3] = {0.9, p[0], -0.4}, ys[3] = {0.1, p[1], 0.7};
+                double many[6];
+                splineSumsMany(terms, xs, ys, 3, many, build.isa);
+                EXPECT_TRUE(sameBits(many + 2, sums, 2));
+                if (build.isa == KernelIsa::Automatic) {
+                    std::copy(withGradient, withGradient + 6, first);
+                    std::copy(row.begin(), row.begin() + count, firstRow);
+                }
+                EXPECT_TRUE(sameBits(withGradient, first, 6));
+                EXPECT_TRUE(sameBits(row.data(), firstRow, static_cast<std::size_t>(count)));
+                for (int s = 0; s < 6; ++s)
+                    EXPECT_NEAR(withGradient[s], static_cast<double>(ref[s]),
+                                1e-14 * static_cast<double>(magnitude[s]) + 1e-300)
+                        << "sum " << s;
+            }
+        }
+    }
+}
