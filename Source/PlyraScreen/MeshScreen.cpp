@@ -3,13 +3,14 @@
 #include "PlyraScreen/RayScene.h"
 #include "PlyraScreen/ScreenMath.h"
 #include <algorithm>
+#include <array>
 
 namespace PlyraScreen {
 
 namespace {
 
-constexpr int kMaxHits = 10;
-constexpr float kHitAdvance = 0.001f;  // how far past a hit the next query of a ray starts
+constexpr int kMaxHits = RayScene::kMaxHits;
+constexpr float kHitAdvance = 0.001f;  // how far past a hit the next one must lie
 constexpr double kOnPlaneTolerance = 0.00001;
 
 Point<double, 3> closestPointOnSegment(const Point<double, 3>& p, const Point<double, 3>& a,
@@ -104,32 +105,34 @@ void MeshScreen::initTriangleData() {
     calculateBoundsAndCentroid();
 }
 
-IntersectionSet MeshScreen::intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through) const {
-    IntersectionSet hits;
+IntersectionSet MeshScreen::intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through,
+                                              int maxHits) const {
     const Point<double, 3> direction = through - from;
-    float start = 0.0f;
-    for (int i = 0; i < kMaxHits; ++i) {
-        RayScene::Hit hit;
-        if (!m_scene->intersect(from, direction, start, hit))
-            break;
+    std::array<RayScene::Hit, RayScene::kMaxHits> found;
+    const int count = m_scene->intersectAll(from, direction, kHitAdvance, maxHits, found.data());
+    IntersectionSet hits;
+    for (int i = 0; i < count; ++i) {
+        const RayScene::Hit& hit = found[static_cast<std::size_t>(i)];
         if (hit.triangle < 0 || static_cast<std::size_t>(hit.triangle) >= m_triangles.size())
             break;  // the scene no longer matches the triangle list
-        const Triangle& triangle = m_triangles[static_cast<std::size_t>(hit.triangle)];
         Intersection intersection;
         intersection.point = hit.point;
         intersection.hasUV = true;
-        intersection.uv = triangle.uvAt(hit.u, hit.v);
+        intersection.uv = m_triangles[static_cast<std::size_t>(hit.triangle)].uvAt(hit.u, hit.v);
         intersection.triangleIndex = hit.triangle;
-        intersection.side = ScreenMath::sign(direction.dot(triangle.normal));
+        intersection.side = ScreenMath::sign(direction.dot(hit.normal));
         hits.add(intersection);
-        start = hit.distance + kHitAdvance;
     }
     hits.sort(from);
     return hits;
 }
 
 IntersectionSet MeshScreen::intersect(const Point<double, 3>& from, const Point<double, 3>& through) const {
-    return intersectInternal(from, through);
+    return intersectInternal(from, through, kMaxHits);
+}
+
+IntersectionSet MeshScreen::intersectNearest(const Point<double, 3>& from, const Point<double, 3>& through) const {
+    return intersectInternal(from, through, 1);
 }
 
 bool MeshScreen::getIntersection(const Point<double, 3>& from, const Point<double, 3>& direction, float start,

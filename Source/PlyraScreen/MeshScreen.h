@@ -55,6 +55,8 @@ public:
     // Intersection and nearest triangles.
     /// Every hit of the ray from `from` through `through`, nearest first, at most 10.
     IntersectionSet intersect(const Point<double, 3>& from, const Point<double, 3>& through) const override;
+    /// The first hit of intersect() alone, from one plain scene query.
+    IntersectionSet intersectNearest(const Point<double, 3>& from, const Point<double, 3>& through) const override;
     /// The hits whose side equals `side` (0: all); when none, one non-hit on the ray near the
     /// boundary (no UV, triangle -1, side 0).
     IntersectionSet intersectExtrapolatedWithSpecifiedNormal(const Point<double, 3>& from,
@@ -179,7 +181,7 @@ protected:
     std::vector<Triangle> m_triangles;
 
 private:
-    IntersectionSet intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through) const;
+    IntersectionSet intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through, int maxHits) const;
     void calculateBoundsAndCentroid();
     static std::uint64_t nextMappingCacheKey();
 

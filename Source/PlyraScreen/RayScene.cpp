@@ -1,11 +1,14 @@
 #include "PlyraScreen/RayScene.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace PlyraScreen {
 
@@ -34,6 +37,78 @@ void releaseDevice() {
     }
 }
 
+// One hit as the filter saw it.
+struct Recorded {
+    float t, u, v;
+    unsigned primitive;
+    float nx, ny, nz;
+};
+
+// What one query collects: the first hits in place, any beyond them in `more`.
+struct Recording {
+    static constexpr unsigned kInPlace = 32;
+    std::array<Recorded, kInPlace> first;
+    std::vector<Recorded> more;
+    unsigned count = 0;
+
+    void add(const Recorded& hit) {
+        if (count < kInPlace)
+            first[count] = hit;
+        else
+            more.push_back(hit);
+        ++count;
+    }
+    const Recorded& operator[](unsigned i) const { return i < kInPlace ? first[i] : more[i - kInPlace]; }
+};
+
+// The context of a collecting query: Embree hands the filter the address of `base`, the
+// first member of this standard-layout struct, so the filter finds the recording from it.
+struct CollectingContext {
+    RTCIntersectContext base;
+    Recording* recording;
+};
+
+// Records every hit and rejects it, so that the traversal goes on to the next one.
+void recordAndReject(const RTCFilterFunctionNArguments* args) {
+    auto* context = reinterpret_cast<const CollectingContext*>(args->context);
+    for (unsigned i = 0; i < args->N; ++i) {
+        if (args->valid[i] == 0)
+            continue;
+        context->recording->add({RTCRayN_tfar(args->ray, args->N, i), RTCHitN_u(args->hit, args->N, i),
+                                 RTCHitN_v(args->hit, args->N, i), RTCHitN_primID(args->hit, args->N, i),
+                                 RTCHitN_Ng_x(args->hit, args->N, i), RTCHitN_Ng_y(args->hit, args->N, i),
+                                 RTCHitN_Ng_z(args->hit, args->N, i)});
+        args->valid[i] = 0;
+    }
+}
+
+void initRay(RTCRayHit& query, const Point<double, 3>& origin, const Point<double, 3>& direction, float start) {
+    query.ray.org_x = static_cast<float>(origin.x);
+    query.ray.org_y = static_cast<float>(origin.y);
+    query.ray.org_z = static_cast<float>(origin.z);
+    query.ray.dir_x = static_cast<float>(direction.x);
+    query.ray.dir_y = static_cast<float>(direction.y);
+    query.ray.dir_z = static_cast<float>(direction.z);
+    query.ray.tnear = start;
+    query.ray.tfar = std::numeric_limits<float>::infinity();
+    query.ray.time = 0.0f;
+    query.ray.mask = 0xFFFFFFFFu;
+    query.ray.flags = 0;
+    query.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    query.hit.primID = RTC_INVALID_GEOMETRY_ID;
+    query.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+}
+
+void fillHit(RayScene::Hit& hit, const Point<double, 3>& origin, const Point<double, 3>& direction, float t, float u,
+             float v, unsigned primitive, float nx, float ny, float nz) {
+    hit.point = origin + direction * static_cast<double>(t);
+    hit.triangle = static_cast<int>(primitive);
+    hit.distance = t;
+    hit.u = u;
+    hit.v = v;
+    hit.normal = {nx, ny, nz};
+}
+
 }  // namespace
 
 int RayScene::users() {
@@ -51,8 +126,9 @@ RayScene::RayScene() {
     if (shared) {
         m_scene = rtcNewScene(shared);
         if (m_scene) {
-            // High quality and robust: rays that start on the surface still find it.
-            rtcSetSceneFlags(m_scene, RTC_SCENE_FLAG_ROBUST);
+            // High quality and robust: rays that start on the surface still find it. Queries
+            // that collect every hit bring a filter of their own.
+            rtcSetSceneFlags(m_scene, RTC_SCENE_FLAG_ROBUST | RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION);
             rtcSetSceneBuildQuality(m_scene, RTC_BUILD_QUALITY_HIGH);
             rtcCommitScene(m_scene);
         }
@@ -140,33 +216,61 @@ bool RayScene::intersect(const Point<double, 3>& origin, const Point<double, 3>&
         return false;
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
-    RTCRayHit query{};
-    query.ray.org_x = static_cast<float>(origin.x);
-    query.ray.org_y = static_cast<float>(origin.y);
-    query.ray.org_z = static_cast<float>(origin.z);
-    query.ray.dir_x = static_cast<float>(direction.x);
-    query.ray.dir_y = static_cast<float>(direction.y);
-    query.ray.dir_z = static_cast<float>(direction.z);
-    query.ray.tnear = start;
-    query.ray.tfar = std::numeric_limits<float>::infinity();
-    query.ray.time = 0.0f;
-    query.ray.mask = 0xFFFFFFFFu;
-    query.ray.flags = 0;
-    query.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    query.hit.primID = RTC_INVALID_GEOMETRY_ID;
-    query.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    RTCRayHit query;
+    initRay(query, origin, direction, start);
     rtcIntersect1(m_scene, &context, &query);
     if (query.hit.geomID == RTC_INVALID_GEOMETRY_ID)
         return false;
-    float p[3] = {0.0f, 0.0f, 0.0f};
-    rtcInterpolate1(m_geometry, query.hit.primID, query.hit.u, query.hit.v, RTC_BUFFER_TYPE_VERTEX, 0, p, nullptr,
-                    nullptr, 3);
-    hit.point = {p[0], p[1], p[2]};
-    hit.triangle = static_cast<int>(query.hit.primID);
-    hit.distance = query.ray.tfar;
-    hit.u = query.hit.u;
-    hit.v = query.hit.v;
+    fillHit(hit, origin, direction, query.ray.tfar, query.hit.u, query.hit.v, query.hit.primID, query.hit.Ng_x,
+            query.hit.Ng_y, query.hit.Ng_z);
     return true;
+}
+
+int RayScene::intersectAll(const Point<double, 3>& origin, const Point<double, 3>& direction, float advance,
+                           int maxHits, Hit* hits) const {
+    maxHits = std::clamp(maxHits, 1, kMaxHits);
+    if (maxHits == 1)
+        return intersect(origin, direction, 0.0f, hits[0]) ? 1 : 0;
+    if (!m_scene || !m_geometry)
+        return 0;
+    Recording recording;
+    CollectingContext context;
+    rtcInitIntersectContext(&context.base);
+    context.base.filter = recordAndReject;
+    context.recording = &recording;
+    RTCRayHit query;
+    initRay(query, origin, direction, 0.0f);
+    rtcIntersect1(m_scene, &context.base, &query);
+
+    // Nearest first; hits at the same distance keep the order the traversal met them in.
+    std::array<unsigned, Recording::kInPlace> inPlace;
+    std::vector<unsigned> spilled;
+    unsigned* order = inPlace.data();
+    if (recording.count > Recording::kInPlace) {
+        spilled.resize(recording.count);
+        order = spilled.data();
+    }
+    for (unsigned i = 0; i < recording.count; ++i)
+        order[i] = i;
+    const auto nearer = [&recording](unsigned a, unsigned b) { return recording[a].t < recording[b].t; };
+    if (recording.count > Recording::kInPlace) {
+        std::stable_sort(order, order + recording.count, nearer);
+    } else {
+        for (unsigned i = 1; i < recording.count; ++i)  // few hits: insertion, stable and without memory
+            for (unsigned j = i; j > 0 && nearer(order[j], order[j - 1]); --j)
+                std::swap(order[j], order[j - 1]);
+    }
+
+    int found = 0;
+    float next = 0.0f;
+    for (unsigned i = 0; i < recording.count && found < maxHits; ++i) {
+        const Recorded& r = recording[order[i]];
+        if (found > 0 && !(r.t >= next))
+            continue;  // nearer to the previous hit than the advance
+        fillHit(hits[found++], origin, direction, r.t, r.u, r.v, r.primitive, r.nx, r.ny, r.nz);
+        next = r.t + advance;
+    }
+    return found;
 }
 
 }  // namespace PlyraScreen
