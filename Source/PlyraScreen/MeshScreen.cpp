@@ -2,8 +2,13 @@
 
 #include "PlyraScreen/RayScene.h"
 #include "PlyraScreen/ScreenMath.h"
+#include "Common/ParallelFor.h"
+#include "Common/SanitizerHandoff.h"
+#include <tbb/task_group.h>
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <exception>
 
 namespace PlyraScreen {
 
@@ -12,6 +17,49 @@ namespace {
 constexpr int kMaxHits = RayScene::kMaxHits;
 constexpr float kHitAdvance = 0.001f;  // how far past a hit the next one must lie
 constexpr double kOnPlaneTolerance = 0.00001;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The parts of a mesh rebuild, run side by side on oneTBB's threads. A part's failure is kept
+// until every part is done, then the failure of the lowest-numbered part is raised. The
+// hand-overs tell the thread sanitizer what oneTBB's scheduler orders out of its sight.
+class BuildParts {
+public:
+    static constexpr std::size_t kParts = 6;
+
+    template <typename Work>
+    void run(std::size_t part, double& seconds, Work work) {
+        Common::handOffRelease(&m_started);
+        m_group.run([this, part, &seconds, work] {
+            Common::handOffAcquire(&m_started);
+            const auto started = std::chrono::steady_clock::now();
+            try {
+                work();
+            } catch (...) {
+                m_failures[part] = std::current_exception();
+            }
+            seconds = secondsSince(started);
+            Common::handOffRelease(&m_finished[part]);
+        });
+    }
+
+    void wait() {
+        m_group.wait();
+        for (std::size_t part = 0; part < kParts; ++part)
+            Common::handOffAcquire(&m_finished[part]);
+        for (const std::exception_ptr& failure : m_failures)
+            if (failure)
+                std::rethrow_exception(failure);
+    }
+
+private:
+    tbb::task_group m_group;
+    char m_started = 0;
+    std::array<char, kParts> m_finished{};
+    std::array<std::exception_ptr, kParts> m_failures;
+};
 
 Point<double, 3> closestPointOnSegment(const Point<double, 3>& p, const Point<double, 3>& a,
                                        const Point<double, 3>& b) {
@@ -74,9 +122,8 @@ void* MeshScreen::allocateSceneBuffer(std::size_t bytes) const {
 }
 
 void MeshScreen::addScreenToScene() {
-    initTriangleData();
     // An emptied mesh empties the scene too, so that no hit names a triangle that is gone.
-    m_scene->setTriangles(m_triangles, [this](std::size_t bytes) { return allocateSceneBuffer(bytes); });
+    rebuild(true);
 }
 
 void MeshScreen::clearMesh() {
@@ -86,23 +133,40 @@ void MeshScreen::clearMesh() {
 }
 
 void MeshScreen::initTriangleData() {
+    rebuild(false);
+}
+
+void MeshScreen::rebuild(bool withScene) {
+    const auto started = std::chrono::steady_clock::now();
     m_validBoundary = false;
     m_boundary = Boundary();
+    m_buildTimes = BuildTimes();
 
-    std::vector<const Triangle*> references;
-    references.reserve(m_triangles.size());
-    for (const Triangle& triangle : m_triangles)
-        references.push_back(&triangle);
-    m_spaceTree.build(references);
-    m_uvTree.build(references);
-    m_regionMap.build(m_triangles);
-    m_validBoundary = findBoundaryNew(m_triangles, m_boundary);
+    std::vector<const Triangle*> references(m_triangles.size());
+    Common::parallelForRanges(
+        0, static_cast<int>(m_triangles.size()), 65536, [&](const tbb::blocked_range<int>& range) {
+            for (int i = range.begin(); i != range.end(); ++i)
+                references[static_cast<std::size_t>(i)] = &m_triangles[static_cast<std::size_t>(i)];
+        });
+
+    // Every part reads only the triangles and writes its own member.
+    BuildParts parts;
+    parts.run(0, m_buildTimes.spaceTree, [&] { m_spaceTree.build(references); });
+    parts.run(1, m_buildTimes.uvTree, [&] { m_uvTree.build(references); });
+    parts.run(2, m_buildTimes.regionMap, [&] { m_regionMap.build(m_triangles); });
+    parts.run(3, m_buildTimes.outline, [&] { m_validBoundary = findBoundaryNew(m_triangles, m_boundary); });
+    parts.run(4, m_buildTimes.bounds, [&] { calculateBoundsAndCentroid(); });
+    if (withScene)
+        parts.run(5, m_buildTimes.scene, [&] {
+            m_scene->setTriangles(m_triangles, [this](std::size_t bytes) { return allocateSceneBuffer(bytes); });
+        });
     {
         std::lock_guard<std::recursive_mutex> gridLock(m_gridLock);
         m_gridCacheLines = 0;
     }
     m_mappingCacheKey.store(nextMappingCacheKey(), std::memory_order_release);
-    calculateBoundsAndCentroid();
+    parts.wait();  // raises the first part's failure, once all are done
+    m_buildTimes.total = secondsSince(started);
 }
 
 IntersectionSet MeshScreen::intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through,

@@ -165,11 +165,21 @@ public:
     /// The number of mesh screens that hold the ray-tracing library now.
     static int sceneUsers();
 
+    /// How long the parts of the last rebuild took, in seconds. The parts run side by side,
+    /// so `total` (the whole rebuild) is less than their sum; `scene` stays 0 when the scene
+    /// was not rebuilt.
+    struct BuildTimes {
+        double spaceTree = 0, uvTree = 0, regionMap = 0, outline = 0, bounds = 0, scene = 0, total = 0;
+    };
+    const BuildTimes& getBuildTimes() const { return m_buildTimes; }
+
 protected:
-    /// Rebuilds the triangle data and the ray-casting scene from `m_triangles`. Raises
-    /// std::bad_alloc when a scene buffer cannot be had.
+    /// Rebuilds the triangle data and the ray-casting scene from `m_triangles` (side by side on
+    /// oneTBB's threads). Raises std::bad_alloc when a scene buffer cannot be had; the
+    /// triangle data is built all the same.
     void addScreenToScene();
-    /// Rebuilds the search trees, region map, boundary, bounds and centroid and empties the caches.
+    /// Rebuilds the search trees, region map, boundary, bounds and centroid (side by side) and
+    /// empties the caches.
     void initTriangleData();
     /// Empties the triangles and everything derived from them, the scene included.
     void clearMesh();
@@ -182,6 +192,7 @@ protected:
 
 private:
     IntersectionSet intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through, int maxHits) const;
+    void rebuild(bool withScene);
     void calculateBoundsAndCentroid();
     static std::uint64_t nextMappingCacheKey();
 
@@ -201,6 +212,8 @@ private:
     Point<double, 3> m_boundsMax;
     Point<double, 2> m_uvBoundsMin;
     Point<double, 2> m_uvBoundsMax;
+
+    BuildTimes m_buildTimes;
 
     // Names this mesh's present state in the per-thread UV-to-point caches; a new one on
     // every rebuild, never used by another mesh.

@@ -1,5 +1,6 @@
 #include "PlyraScreen/RayScene.h"
 
+#include "Common/ParallelFor.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -184,17 +185,19 @@ void RayScene::setTriangles(const std::vector<Triangle>& triangles, const Alloca
 
     auto* v = static_cast<float*>(m_vertices);
     auto* index = static_cast<std::uint32_t*>(m_indices);
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            const Point<double, 3>& p = triangles[i].corners[k].position;
-            float* corner = v + (3 * i + k) * 4;
-            corner[0] = static_cast<float>(p.x);
-            corner[1] = static_cast<float>(p.y);
-            corner[2] = static_cast<float>(p.z);
-            corner[3] = 0.0f;
-            index[3 * i + k] = static_cast<std::uint32_t>(3 * i + k);
+    Common::parallelForRanges(0, static_cast<int>(count), 65536, [&](const tbb::blocked_range<int>& range) {
+        for (auto i = static_cast<std::size_t>(range.begin()); i != static_cast<std::size_t>(range.end()); ++i) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Point<double, 3>& p = triangles[i].corners[k].position;
+                float* corner = v + (3 * i + k) * 4;
+                corner[0] = static_cast<float>(p.x);
+                corner[1] = static_cast<float>(p.y);
+                corner[2] = static_cast<float>(p.z);
+                corner[3] = 0.0f;
+                index[3 * i + k] = static_cast<std::uint32_t>(3 * i + k);
+            }
         }
-    }
+    });
 
     m_geometry = rtcNewGeometry(rtcGetSceneDevice(m_scene), RTC_GEOMETRY_TYPE_TRIANGLE);
     if (!m_geometry) {

@@ -1,5 +1,6 @@
 #include "PlyraScreen/RegionMap.h"
 
+#include "Common/ParallelFor.h"
 #include <algorithm>
 #include <climits>
 #include <limits>
@@ -37,30 +38,39 @@ std::array<RegionMap::Box, 4> RegionMap::quadrants(const Box& box) {
 void RegionMap::build(const std::vector<Triangle>& triangles) {
     m_nodes.clear();
     const double most = std::numeric_limits<double>::max();
-    m_box = {most, -most, most, -most};
-    m_triangles.clear();
-    m_boxes.clear();
-    m_order.clear();
-    for (const Triangle& triangle : triangles) {
-        Box box{most, -most, most, -most};
-        for (const MeshVertex& corner : triangle.corners) {
-            box.uLow = std::min(box.uLow, corner.uv.x);
-            box.uHigh = std::max(box.uHigh, corner.uv.x);
-            box.vLow = std::min(box.vLow, corner.uv.y);
-            box.vHigh = std::max(box.vHigh, corner.uv.y);
+    const std::size_t n = triangles.size();
+    m_triangles.resize(n);
+    m_boxes.resize(n);
+    m_order.resize(n);
+    // Each triangle's UV box, then their union (minima and maxima are exact in any order).
+    Common::parallelForRanges(0, static_cast<int>(n), 65536, [&](const tbb::blocked_range<int>& range) {
+        for (int i = range.begin(); i != range.end(); ++i) {
+            const Triangle& triangle = triangles[static_cast<std::size_t>(i)];
+            Box box{most, -most, most, -most};
+            for (const MeshVertex& corner : triangle.corners) {
+                box.uLow = std::min(box.uLow, corner.uv.x);
+                box.uHigh = std::max(box.uHigh, corner.uv.x);
+                box.vLow = std::min(box.vLow, corner.uv.y);
+                box.vHigh = std::max(box.vHigh, corner.uv.y);
+            }
+            m_order[static_cast<std::size_t>(i)] = i;
+            m_triangles[static_cast<std::size_t>(i)] = &triangle;
+            m_boxes[static_cast<std::size_t>(i)] = box;
         }
+    });
+    m_box = {most, -most, most, -most};
+    for (const Box& box : m_boxes) {
         m_box.uLow = std::min(m_box.uLow, box.uLow);
         m_box.uHigh = std::max(m_box.uHigh, box.uHigh);
         m_box.vLow = std::min(m_box.vLow, box.vLow);
         m_box.vHigh = std::max(m_box.vHigh, box.vHigh);
-        m_order.push_back(static_cast<int>(m_triangles.size()));
-        m_triangles.push_back(&triangle);
-        m_boxes.push_back(box);
     }
+    // A map holds about one node for every three triangles of a regular mesh.
+    m_nodes.reserve(n / 3 + 16);
     buildNode(0, m_order.size(), m_box, 1, INT_MAX);
-    m_order.clear();
-    m_triangles.clear();
-    m_boxes.clear();
+    std::vector<int>().swap(m_order);
+    std::vector<const Triangle*>().swap(m_triangles);
+    std::vector<Box>().swap(m_boxes);
 }
 
 int RegionMap::appendLeaf(std::size_t lo, std::size_t hi) {
