@@ -25,4 +25,6 @@ if(PLYRA_BUILD_BENCHMARKS)
   # Found through pkg-config: Debian's CMake files for it name Python bindings it does not install.
   pkg_check_modules(Imath REQUIRED IMPORTED_TARGET GLOBAL Imath)
   add_library(Imath::Imath ALIAS PkgConfig::Imath)
+  # tinyobjloader is the speed reference of the OBJ screen loading benchmark, nothing links it.
+  find_package(tinyobjloader CONFIG REQUIRED)
 endif()

@@ -155,7 +155,17 @@ void MeshScreen::rebuild(bool withScene) {
     parts.run(1, m_buildTimes.uvTree, [&] { m_uvTree.build(references); });
     parts.run(2, m_buildTimes.regionMap, [&] { m_regionMap.build(m_triangles); });
     parts.run(3, m_buildTimes.outline, [&] { m_validBoundary = findBoundaryNew(m_triangles, m_boundary); });
-    parts.run(4, m_buildTimes.bounds, [&] { calculateBoundsAndCentroid(); });
+    parts.run(4, m_buildTimes.bounds, [&] {
+        calculateBoundsAndCentroid();
+        m_hitUVs.resize(m_triangles.size());
+        Common::parallelForRanges(
+            0, static_cast<int>(m_triangles.size()), 65536, [&](const tbb::blocked_range<int>& range) {
+                for (int i = range.begin(); i != range.end(); ++i) {
+                    const Triangle& t = m_triangles[static_cast<std::size_t>(i)];
+                    m_hitUVs[static_cast<std::size_t>(i)] = {t.corners[0].uv, t.uvEdge1, t.uvEdge2};
+                }
+            });
+    });
     if (withScene)
         parts.run(5, m_buildTimes.scene, [&] {
             m_scene->setTriangles(m_triangles, [this](std::size_t bytes) { return allocateSceneBuffer(bytes); });
@@ -172,23 +182,35 @@ void MeshScreen::rebuild(bool withScene) {
 IntersectionSet MeshScreen::intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through,
                                               int maxHits) const {
     const Point<double, 3> direction = through - from;
-    std::array<RayScene::Hit, RayScene::kMaxHits> found;
-    const int count = m_scene->intersectAll(from, direction, kHitAdvance, maxHits, found.data());
-    IntersectionSet hits;
-    for (int i = 0; i < count; ++i) {
-        const RayScene::Hit& hit = found[static_cast<std::size_t>(i)];
-        if (hit.triangle < 0 || static_cast<std::size_t>(hit.triangle) >= m_triangles.size())
-            break;  // the scene no longer matches the triangle list
-        Intersection intersection;
-        intersection.point = hit.point;
-        intersection.hasUV = true;
-        intersection.uv = m_triangles[static_cast<std::size_t>(hit.triangle)].uvAt(hit.u, hit.v);
-        intersection.triangleIndex = hit.triangle;
-        intersection.side = ScreenMath::sign(direction.dot(hit.normal));
-        hits.add(intersection);
+    const auto collect = [&](const RayScene::Hit* found, int count) {
+        IntersectionSet hits;
+        if (count == 0)
+            return hits;
+        hits.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            const RayScene::Hit& hit = found[i];
+            if (hit.triangle < 0 || static_cast<std::size_t>(hit.triangle) >= m_hitUVs.size())
+                break;  // the scene no longer matches the triangle list
+            Intersection intersection;
+            intersection.point = hit.point;
+            intersection.hasUV = true;
+            intersection.uv = m_hitUVs[static_cast<std::size_t>(hit.triangle)].at(hit.u, hit.v);
+            intersection.triangleIndex = hit.triangle;
+            intersection.side = ScreenMath::sign(direction.dot(hit.normal));
+            hits.add(intersection);
+        }
+        if (hits.count() > 1)
+            hits.sort(from);
+        return hits;
+    };
+    if (maxHits == 1) {
+        RayScene::Hit hit;
+        return collect(&hit, m_scene->intersect(from, direction, 0.0f, hit) ? 1 : 0);
     }
-    hits.sort(from);
-    return hits;
+    std::array<RayScene::Hit, RayScene::kMaxHits> found;
+    const int count =
+        m_scene->intersectAll(from, direction, kHitAdvance, maxHits, found.data(), m_hitUVs.data(), sizeof(HitUV));
+    return collect(found.data(), count);
 }
 
 IntersectionSet MeshScreen::intersect(const Point<double, 3>& from, const Point<double, 3>& through) const {

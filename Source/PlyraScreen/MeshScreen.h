@@ -165,9 +165,9 @@ public:
     /// The number of mesh screens that hold the ray-tracing library now.
     static int sceneUsers();
 
-    /// How long the parts of the last rebuild took, in seconds. The parts run side by side,
-    /// so `total` (the whole rebuild) is less than their sum; `scene` stays 0 when the scene
-    /// was not rebuilt.
+    /// How long the parts of the last rebuild took, in seconds (`bounds`: the bounds, the
+    /// centroid and the UV table of ray hits). The parts run side by side, so `total` (the
+    /// whole rebuild) is less than their sum; `scene` stays 0 when the scene was not rebuilt.
     struct BuildTimes {
         double spaceTree = 0, uvTree = 0, regionMap = 0, outline = 0, bounds = 0, scene = 0, total = 0;
     };
@@ -214,6 +214,14 @@ private:
     Point<double, 2> m_uvBoundsMax;
 
     BuildTimes m_buildTimes;
+
+    // What a ray hit needs of its triangle, one cache line per triangle, rebuilt with the
+    // search data: the UV is Triangle::uvAt's, to the bit.
+    struct alignas(64) HitUV {
+        Point<double, 2> origin, edge1, edge2;
+        Point<double, 2> at(double s, double t) const { return origin + edge1 * s + edge2 * t; }
+    };
+    std::vector<HitUV> m_hitUVs;
 
     // Names this mesh's present state in the per-thread UV-to-point caches; a new one on
     // every rebuild, never used by another mesh.

@@ -2,12 +2,15 @@
 #include "PlyraScreen/MeshScreen.h"
 
 #include "PlyraScreen/ScreenMath.h"
+#include "Common/ParallelFor.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace PlyraScreen {
 
@@ -93,6 +96,16 @@ public:
 
     std::vector<Corner> corners;
 
+    static std::uint64_t hashOf(const Corner& c) {
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull;
+        for (const double value : {c.position.x, c.position.y, c.position.z, c.uv.x, c.uv.y}) {
+            hash ^= bitsOf(value);
+            hash *= 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 32;
+        }
+        return hash;
+    }
+
 private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
@@ -113,16 +126,6 @@ private:
         return bits;
     }
 
-    static std::uint64_t hashOf(const Corner& c) {
-        std::uint64_t hash = 0x9E3779B97F4A7C15ull;
-        for (const double value : {c.position.x, c.position.y, c.position.z, c.uv.x, c.uv.y}) {
-            hash ^= bitsOf(value);
-            hash *= 0xFF51AFD7ED558CCDull;
-            hash ^= hash >> 32;
-        }
-        return hash;
-    }
-
     void grow() {
         std::vector<std::uint32_t> slots(m_slots.size() * 2, kEmpty);
         for (std::uint32_t id = 0; id < corners.size(); ++id) {
@@ -138,80 +141,128 @@ private:
     std::vector<std::uint64_t> m_hashes;
 };
 
-// The edges of an odd number of triangles, found by a hash table of the edges seen: each edge
-// between corners `low` < `high`, with the triangle that used it last and the number of that
-// use (its place in the order the outline walk prefers).
-class EdgeParity {
-public:
-    struct Edge {
-        std::uint32_t low, high;
-        std::uint32_t triangle;
-        std::uint32_t order;  // kUnused while an even number of triangles share the edge
+// An open edge (used by an odd number of triangles) between corners `low` < `high` of the
+// corner table, with the triangle that used it last and that use's place in the mesh
+// (3 x triangle + side): the order in which the walk tries edges that leave one corner.
+struct OpenEdge {
+    std::uint32_t low, high;
+    std::uint32_t triangle;
+    std::uint32_t order;
+};
+
+// The two corners of the side used at `use` (3 x triangle + side), lesser first.
+std::pair<Corner, Corner> sideOf(const std::vector<Triangle>& triangles, std::uint32_t use) {
+    const Triangle& t = triangles[use / 3];
+    const int k = static_cast<int>(use % 3);
+    Corner a = cornerOf(t, k), b = cornerOf(t, (k + 1) % 3);
+    if (b < a)
+        std::swap(a, b);
+    return {a, b};
+}
+
+std::uint64_t hashOfSide(const std::pair<Corner, Corner>& side) {
+    return CornerTable::hashOf(side.first) * 0x9E3779B97F4A7C15ull ^ CornerTable::hashOf(side.second);
+}
+
+// The edges used by an odd number of triangles, in the order of their last use. Every use of
+// a side is sent by its hash to one of many buckets, keeping the order of the uses; each
+// bucket counts its edges with a small hash table of its own, all buckets side by side.
+std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) {
+    const std::size_t uses = triangles.size() * 3;
+    std::size_t buckets = 1;
+    while (buckets < 4096 && buckets * 8192 < uses)
+        buckets *= 2;
+    const int bucketShift = 64 - [](std::size_t n) {
+        int bits = 0;
+        while ((std::size_t(1) << bits) < n)
+            ++bits;
+        return bits;
+    }(buckets);
+    const auto bucketOf = [buckets, bucketShift](std::uint64_t hash) {
+        return buckets == 1 ? std::size_t(0) : static_cast<std::size_t>(hash >> bucketShift);
     };
-    static constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
 
-    explicit EdgeParity(std::size_t expected) : m_slots(roundUp(2 * expected + 16), kEmpty) { edges.reserve(expected); }
-
-    void toggle(std::uint32_t low, std::uint32_t high, std::uint32_t triangle) {
-        if (2 * (edges.size() + 1) > m_slots.size())
-            grow();
-        const std::uint64_t key = (std::uint64_t(low) << 32) | high;
-        std::size_t slot = mix(key) & (m_slots.size() - 1);
-        for (;; slot = (slot + 1) & (m_slots.size() - 1)) {
-            const std::uint32_t id = m_slots[slot];
-            if (id == kEmpty)
-                break;
-            Edge& edge = edges[id];
-            if (edge.low == low && edge.high == high) {
-                if (edge.order == kUnused) {
-                    edge.order = m_uses++;
-                    edge.triangle = triangle;
-                    ++open;
-                } else {
-                    edge.order = kUnused;
-                    --open;
-                }
-                return;
+    std::vector<std::uint64_t> hashes(uses);
+    constexpr int kChunk = 65536;
+    const int chunks = static_cast<int>((uses + kChunk - 1) / kChunk);
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(chunks) * buckets, 0);
+    Common::parallelFor(0, chunks, [&](int c) {
+        const std::size_t begin = static_cast<std::size_t>(c) * kChunk, end = std::min(uses, begin + kChunk);
+        std::uint32_t* mine = &counts[static_cast<std::size_t>(c) * buckets];
+        for (std::size_t use = begin; use < end; ++use) {
+            hashes[use] = hashOfSide(sideOf(triangles, static_cast<std::uint32_t>(use)));
+            ++mine[bucketOf(hashes[use])];
+        }
+    });
+    // Where each chunk's uses of each bucket go: buckets one after the other, chunks in order.
+    std::vector<std::size_t> bucketStart(buckets + 1, 0);
+    std::vector<std::size_t> place(counts.size());
+    {
+        std::size_t at = 0;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            bucketStart[b] = at;
+            for (int c = 0; c < chunks; ++c) {
+                place[static_cast<std::size_t>(c) * buckets + b] = at;
+                at += counts[static_cast<std::size_t>(c) * buckets + b];
             }
         }
-        m_slots[slot] = static_cast<std::uint32_t>(edges.size());
-        edges.push_back({low, high, triangle, m_uses++});
-        ++open;
+        bucketStart[buckets] = at;
     }
+    std::vector<std::uint32_t> sorted(uses);
+    Common::parallelFor(0, chunks, [&](int c) {
+        const std::size_t begin = static_cast<std::size_t>(c) * kChunk, end = std::min(uses, begin + kChunk);
+        std::size_t* mine = &place[static_cast<std::size_t>(c) * buckets];
+        for (std::size_t use = begin; use < end; ++use)
+            sorted[mine[bucketOf(hashes[use])]++] = static_cast<std::uint32_t>(use);
+    });
 
-    std::vector<Edge> edges;
-    std::size_t open = 0;  // edges used an odd number of times
-
-private:
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-
-    static std::size_t roundUp(std::size_t n) {
-        std::size_t size = 1;
-        while (size < n)
+    std::vector<std::vector<std::uint32_t>> open(buckets);
+    Common::parallelFor(0, static_cast<int>(buckets), [&](int b) {
+        struct Seen {
+            std::pair<Corner, Corner> side;
+            std::uint64_t hash;
+            std::uint32_t lastUse;
+            bool open;
+        };
+        const std::size_t first = bucketStart[static_cast<std::size_t>(b)];
+        const std::size_t count = bucketStart[static_cast<std::size_t>(b) + 1] - first;
+        std::vector<Seen> seen;
+        seen.reserve(count);
+        std::size_t size = 16;
+        while (size < 2 * count)
             size *= 2;
-        return size;
-    }
-    static std::uint64_t mix(std::uint64_t key) {
-        key ^= key >> 33;
-        key *= 0xFF51AFD7ED558CCDull;
-        key ^= key >> 33;
-        return key;
-    }
-    void grow() {
-        std::vector<std::uint32_t> slots(m_slots.size() * 2, kEmpty);
-        for (std::uint32_t id = 0; id < edges.size(); ++id) {
-            const std::uint64_t key = (std::uint64_t(edges[id].low) << 32) | edges[id].high;
-            std::size_t slot = mix(key) & (slots.size() - 1);
-            while (slots[slot] != kEmpty)
-                slot = (slot + 1) & (slots.size() - 1);
-            slots[slot] = id;
+        std::vector<std::uint32_t> slots(size, 0xFFFFFFFFu);
+        for (std::size_t i = first; i < first + count; ++i) {
+            const std::uint32_t use = sorted[i];
+            const std::uint64_t hash = hashes[use];
+            const std::pair<Corner, Corner> side = sideOf(triangles, use);
+            std::size_t slot = (hash ^ (hash >> 29)) & (size - 1);
+            for (;; slot = (slot + 1) & (size - 1)) {
+                const std::uint32_t id = slots[slot];
+                if (id == 0xFFFFFFFFu) {
+                    slots[slot] = static_cast<std::uint32_t>(seen.size());
+                    seen.push_back({side, hash, use, true});
+                    break;
+                }
+                Seen& other = seen[id];
+                if (other.hash == hash && other.side.first == side.first && other.side.second == side.second) {
+                    other.open = !other.open;
+                    if (other.open)
+                        other.lastUse = use;
+                    break;
+                }
+            }
         }
-        m_slots.swap(slots);
-    }
-
-    std::vector<std::uint32_t> m_slots;
-    std::uint32_t m_uses = 0;
-};
+        for (const Seen& edge : seen)
+            if (edge.open)
+                open[static_cast<std::size_t>(b)].push_back(edge.lastUse);
+    });
+    std::vector<std::uint32_t> all;
+    for (const std::vector<std::uint32_t>& bucket : open)
+        all.insert(all.end(), bucket.begin(), bucket.end());
+    std::sort(all.begin(), all.end());
+    return all;
+}
 
 // The open edges leaving each corner, in the order of their use: one list for the edges
 // walked from their lower corner, one for those walked from their higher corner.
@@ -220,17 +271,16 @@ struct Departures {
     std::vector<std::uint32_t> edges;
     std::vector<std::uint32_t> next;  // per corner: the first entry not known to be taken
 
-    Departures(std::size_t cornerCount, const std::vector<std::uint32_t>& open,
-               const std::vector<EdgeParity::Edge>& all, bool fromLow)
+    Departures(std::size_t cornerCount, const std::vector<OpenEdge>& open, bool fromLow)
         : start(cornerCount + 1, 0), edges(open.size()) {
-        for (const std::uint32_t e : open)
-            ++start[(fromLow ? all[e].low : all[e].high) + 1];
+        for (const OpenEdge& e : open)
+            ++start[(fromLow ? e.low : e.high) + 1];
         for (std::size_t c = 0; c < cornerCount; ++c)
             start[c + 1] += start[c];
         next.assign(start.begin(), start.end() - 1);
         std::vector<std::uint32_t> fill(next);
-        for (const std::uint32_t e : open)
-            edges[fill[fromLow ? all[e].low : all[e].high]++] = e;
+        for (std::uint32_t e = 0; e < open.size(); ++e)
+            edges[fill[fromLow ? open[e].low : open[e].high]++] = e;
     }
 
     // The first edge from `corner` not yet taken; kNone when there is none.
@@ -249,35 +299,20 @@ bool MeshScreen::findBoundaryNew(const std::vector<Triangle>& triangles, Boundar
     boundary = Boundary();
 
     // Edges used by an odd number of triangles are boundary edges.
-    CornerTable table(triangles.size() + 16);
-    EdgeParity parity(triangles.size() * 3 / 2 + 16);
-    for (std::size_t t = 0; t < triangles.size(); ++t) {
-        std::array<std::uint32_t, 3> ids;
-        for (int k = 0; k < 3; ++k)
-            ids[static_cast<std::size_t>(k)] = table.intern(cornerOf(triangles[t], k));
-        for (std::size_t k = 0; k < 3; ++k) {
-            std::uint32_t a = ids[k], b = ids[(k + 1) % 3];
-            if (table.corners[b] < table.corners[a])
-                std::swap(a, b);
-            parity.toggle(a, b, static_cast<std::uint32_t>(t));
-        }
-    }
-    if (parity.open == 0)
+    const std::vector<std::uint32_t> lastUses = openEdgeUses(triangles);
+    if (lastUses.empty())
         return false;
-
-    // The open edges in the order of their last use: the order in which the walk tries edges
-    // that leave one corner.
-    std::vector<std::uint32_t> open;
-    open.reserve(parity.open);
-    for (std::uint32_t e = 0; e < parity.edges.size(); ++e)
-        if (parity.edges[e].order != EdgeParity::kUnused)
-            open.push_back(e);
-    std::sort(open.begin(), open.end(),
-              [&parity](std::uint32_t a, std::uint32_t b) { return parity.edges[a].order < parity.edges[b].order; });
+    CornerTable table(2 * lastUses.size());
+    std::vector<OpenEdge> open;
+    open.reserve(lastUses.size());
+    for (const std::uint32_t use : lastUses) {
+        const std::pair<Corner, Corner> side = sideOf(triangles, use);
+        open.push_back({table.intern(side.first), table.intern(side.second), use / 3, use});
+    }
     const std::vector<Corner>& corners = table.corners;
-    const std::vector<EdgeParity::Edge>& edges = parity.edges;
-    Departures fromLow(corners.size(), open, edges, true);
-    Departures fromHigh(corners.size(), open, edges, false);
+    const std::vector<OpenEdge>& edges = open;
+    Departures fromLow(corners.size(), open, true);
+    Departures fromHigh(corners.size(), open, false);
     std::vector<char> taken(edges.size(), 0);
     std::size_t left = open.size();
 
@@ -291,8 +326,8 @@ bool MeshScreen::findBoundaryNew(const std::vector<Triangle>& triangles, Boundar
     };
 
     // The walk starts with the edge from the least corner (the first used of several).
-    std::uint32_t start = open.front();
-    for (const std::uint32_t e : open)
+    std::uint32_t start = 0;
+    for (std::uint32_t e = 1; e < open.size(); ++e)
         if (corners[edges[e].low] < corners[edges[start].low])
             start = e;
     append(edges[start].low, edges[start].triangle);
@@ -300,7 +335,7 @@ bool MeshScreen::findBoundaryNew(const std::vector<Triangle>& triangles, Boundar
     bool forward = true;  // walking edges from their lower corner
     std::uint32_t last = edges[start].low;
     const auto consume = [&](std::uint32_t e) {
-        const EdgeParity::Edge& edge = edges[e];
+        const OpenEdge& edge = edges[e];
         last = forward ? edge.high : edge.low;
         append(last, edge.triangle);
         valid = valid && !isUnset(corners[last].uv);

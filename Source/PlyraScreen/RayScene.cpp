@@ -67,6 +67,8 @@ struct Recording {
 struct CollectingContext {
     RTCIntersectContext base;
     Recording* recording;
+    const char* table;
+    std::size_t stride;
 };
 
 // Records every hit and rejects it, so that the traversal goes on to the next one.
@@ -80,6 +82,8 @@ void recordAndReject(const RTCFilterFunctionNArguments* args) {
                                  RTCHitN_Ng_x(args->hit, args->N, i), RTCHitN_Ng_y(args->hit, args->N, i),
                                  RTCHitN_Ng_z(args->hit, args->N, i)});
         args->valid[i] = 0;
+        if (context->table)
+            __builtin_prefetch(context->table + context->stride * RTCHitN_primID(args->hit, args->N, i));
     }
 }
 
@@ -230,7 +234,7 @@ bool RayScene::intersect(const Point<double, 3>& origin, const Point<double, 3>&
 }
 
 int RayScene::intersectAll(const Point<double, 3>& origin, const Point<double, 3>& direction, float advance,
-                           int maxHits, Hit* hits) const {
+                           int maxHits, Hit* hits, const void* table, std::size_t stride) const {
     maxHits = std::clamp(maxHits, 1, kMaxHits);
     if (maxHits == 1)
         return intersect(origin, direction, 0.0f, hits[0]) ? 1 : 0;
@@ -241,6 +245,8 @@ int RayScene::intersectAll(const Point<double, 3>& origin, const Point<double, 3
     rtcInitIntersectContext(&context.base);
     context.base.filter = recordAndReject;
     context.recording = &recording;
+    context.table = static_cast<const char*>(table);
+    context.stride = stride;
     RTCRayHit query;
     initRay(query, origin, direction, 0.0f);
     rtcIntersect1(m_scene, &context.base, &query);

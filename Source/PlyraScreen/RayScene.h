@@ -53,8 +53,10 @@ public:
     /// traversal: nearest first, each at least `advance` beyond the one before it (closer ones
     /// are passed over), at most `maxHits` (1 .. kMaxHits; 1 is a plain query). The same hits
     /// as asking intersect() again from `advance` beyond each hit. Returns their number.
+    /// `table` (optional) is where the caller will look up each hit's triangle, `stride`
+    /// bytes per triangle: the lookup is fetched while the traversal goes on.
     int intersectAll(const Point<double, 3>& origin, const Point<double, 3>& direction, float advance, int maxHits,
-                     Hit* hits) const;
+                     Hit* hits, const void* table = nullptr, std::size_t stride = 0) const;
 
     /// The number of scenes holding the library now.
     static int users();
