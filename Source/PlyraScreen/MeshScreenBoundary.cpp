@@ -160,8 +160,19 @@ std::pair<Corner, Corner> sideOf(const std::vector<Triangle>& triangles, std::ui
     return {a, b};
 }
 
-std::uint64_t hashOfSide(const std::pair<Corner, Corner>& side) {
-    return CornerTable::hashOf(side.first) * 0x9E3779B97F4A7C15ull ^ CornerTable::hashOf(side.second);
+// The same value for both ways round a side.
+std::uint64_t hashOfSide(const Corner& a, const Corner& b) {
+    const std::uint64_t ha = CornerTable::hashOf(a), hb = CornerTable::hashOf(b);
+    return std::min(ha, hb) * 0x9E3779B97F4A7C15ull ^ std::max(ha, hb);
+}
+
+// Corner equality as the ordering sees it, without ordering.
+bool sameValue(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+bool sameCorner(const Corner& a, const Corner& b) {
+    return sameValue(a.position.x, b.position.x) && sameValue(a.position.y, b.position.y) &&
+           sameValue(a.position.z, b.position.z) && sameValue(a.uv.x, b.uv.x) && sameValue(a.uv.y, b.uv.y);
 }
 
 // The edges used by an odd number of triangles, in the order of their last use. Every use of
@@ -190,7 +201,9 @@ std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) 
         const std::size_t begin = static_cast<std::size_t>(c) * kChunk, end = std::min(uses, begin + kChunk);
         std::uint32_t* mine = &counts[static_cast<std::size_t>(c) * buckets];
         for (std::size_t use = begin; use < end; ++use) {
-            hashes[use] = hashOfSide(sideOf(triangles, static_cast<std::uint32_t>(use)));
+            const Triangle& t = triangles[use / 3];
+            const int k = static_cast<int>(use % 3);
+            hashes[use] = hashOfSide(cornerOf(t, k), cornerOf(t, (k + 1) % 3));
             ++mine[bucketOf(hashes[use])];
         }
     });
@@ -219,7 +232,7 @@ std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) 
     std::vector<std::vector<std::uint32_t>> open(buckets);
     Common::parallelFor(0, static_cast<int>(buckets), [&](int b) {
         struct Seen {
-            std::pair<Corner, Corner> side;
+            Corner a, b;  // as the first use had them
             std::uint64_t hash;
             std::uint32_t lastUse;
             bool open;
@@ -233,19 +246,29 @@ std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) 
             size *= 2;
         std::vector<std::uint32_t> slots(size, 0xFFFFFFFFu);
         for (std::size_t i = first; i < first + count; ++i) {
+            constexpr std::size_t kAhead = 8;  // the triangles of later uses are fetched meanwhile
+            if (i + kAhead < first + count) {
+                const std::uint32_t later = sorted[i + kAhead];
+                const Triangle& t = triangles[later / 3];
+                __builtin_prefetch(&t.corners[later % 3]);
+                __builtin_prefetch(&t.corners[(later + 1) % 3]);
+            }
             const std::uint32_t use = sorted[i];
             const std::uint64_t hash = hashes[use];
-            const std::pair<Corner, Corner> side = sideOf(triangles, use);
+            const Triangle& t = triangles[use / 3];
+            const int k = static_cast<int>(use % 3);
+            const Corner a = cornerOf(t, k), b = cornerOf(t, (k + 1) % 3);
             std::size_t slot = (hash ^ (hash >> 29)) & (size - 1);
             for (;; slot = (slot + 1) & (size - 1)) {
                 const std::uint32_t id = slots[slot];
                 if (id == 0xFFFFFFFFu) {
                     slots[slot] = static_cast<std::uint32_t>(seen.size());
-                    seen.push_back({side, hash, use, true});
+                    seen.push_back({a, b, hash, use, true});
                     break;
                 }
                 Seen& other = seen[id];
-                if (other.hash == hash && other.side.first == side.first && other.side.second == side.second) {
+                if (other.hash == hash && ((sameCorner(other.a, a) && sameCorner(other.b, b)) ||
+                                           (sameCorner(other.a, b) && sameCorner(other.b, a)))) {
                     other.open = !other.open;
                     if (other.open)
                         other.lastUse = use;
