@@ -29,6 +29,17 @@ class BuildParts {
 public:
     static constexpr std::size_t kParts = 6;
 
+    BuildParts() = default;
+    BuildParts(const BuildParts&) = delete;
+    BuildParts& operator=(const BuildParts&) = delete;
+    // Parts still running when the caller leaves early are waited for.
+    ~BuildParts() {
+        try {
+            m_group.wait();
+        } catch (...) {  // the caller's own failure is on its way already
+        }
+    }
+
     template <typename Work>
     void run(std::size_t part, double& seconds, Work work) {
         Common::handOffRelease(&m_started);

@@ -51,13 +51,20 @@ struct Recording {
     std::array<Recorded, kInPlace> first;
     std::vector<Recorded> more;
     unsigned count = 0;
+    bool incomplete = false;  // memory for more hits could not be had
 
-    void add(const Recorded& hit) {
-        if (count < kInPlace)
-            first[count] = hit;
-        else
+    // Called from inside the library: raises nothing.
+    void add(const Recorded& hit) noexcept {
+        if (count < kInPlace) {
+            first[count++] = hit;
+            return;
+        }
+        try {
             more.push_back(hit);
-        ++count;
+            ++count;
+        } catch (...) {
+            incomplete = true;
+        }
     }
     const Recorded& operator[](unsigned i) const { return i < kInPlace ? first[i] : more[i - kInPlace]; }
 };
@@ -250,6 +257,16 @@ int RayScene::intersectAll(const Point<double, 3>& origin, const Point<double, 3
     RTCRayHit query;
     initRay(query, origin, direction, 0.0f);
     rtcIntersect1(m_scene, &context.base, &query);
+    if (recording.incomplete) {
+        // Short of memory for the record: one query per hit instead.
+        int found = 0;
+        float start = 0.0f;
+        while (found < maxHits && intersect(origin, direction, start, hits[found])) {
+            start = hits[found].distance + advance;
+            ++found;
+        }
+        return found;
+    }
 
     // Nearest first; hits at the same distance keep the order the traversal met them in.
     std::array<unsigned, Recording::kInPlace> inPlace;
