@@ -2,8 +2,6 @@
 
 #include "PlyraScreen/MeshScreen.h"
 #include "Common/ParallelFor.h"
-#include "Common/SanitizerHandoff.h"
-#include <tbb/parallel_invoke.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -87,20 +85,10 @@ KDTree::Node* KDTree::build(std::vector<Keyed>& items, std::size_t lo, std::size
         return node;
     }
     int leftDepth = 0, rightDepth = 0;
-    char started = 0, finished = 0;
-    Common::handOffRelease(&started);
-    tbb::parallel_invoke(
-        [&] {
-            Common::handOffAcquire(&started);
-            node->left = build(items, lo, mid, depth + 1, leftPlace, leftDepth);
-            Common::handOffRelease(&finished);
-        },
-        [&] {
-            Common::handOffAcquire(&started);
-            node->right = build(items, mid + 1, hi, depth + 1, rightPlace, rightDepth);
-            Common::handOffRelease(&finished);
-        });
-    Common::handOffAcquire(&finished);
+    Common::TaskGroup halves;
+    halves.run([&] { node->left = build(items, lo, mid, depth + 1, leftPlace, leftDepth); });
+    node->right = build(items, mid + 1, hi, depth + 1, rightPlace, rightDepth);
+    halves.wait();
     maxDepth = std::max({maxDepth, leftDepth, rightDepth});
     return node;
 }

@@ -3,8 +3,6 @@
 #include "PlyraScreen/RayScene.h"
 #include "PlyraScreen/ScreenMath.h"
 #include "Common/ParallelFor.h"
-#include "Common/SanitizerHandoff.h"
-#include <tbb/task_group.h>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -23,28 +21,14 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // The parts of a mesh rebuild, run side by side on oneTBB's threads. A part's failure is kept
-// until every part is done, then the failure of the lowest-numbered part is raised. The
-// hand-overs tell the thread sanitizer what oneTBB's scheduler orders out of its sight.
+// until every part is done, then the failure of the lowest-numbered part is raised.
 class BuildParts {
 public:
     static constexpr std::size_t kParts = 6;
 
-    BuildParts() = default;
-    BuildParts(const BuildParts&) = delete;
-    BuildParts& operator=(const BuildParts&) = delete;
-    // Parts still running when the caller leaves early are waited for.
-    ~BuildParts() {
-        try {
-            m_group.wait();
-        } catch (...) {  // the caller's own failure is on its way already
-        }
-    }
-
     template <typename Work>
     void run(std::size_t part, double& seconds, Work work) {
-        Common::handOffRelease(&m_started);
         m_group.run([this, part, &seconds, work] {
-            Common::handOffAcquire(&m_started);
             const auto started = std::chrono::steady_clock::now();
             try {
                 work();
@@ -52,24 +36,19 @@ public:
                 m_failures[part] = std::current_exception();
             }
             seconds = secondsSince(started);
-            Common::handOffRelease(&m_finished[part]);
         });
     }
 
     void wait() {
         m_group.wait();
-        for (std::size_t part = 0; part < kParts; ++part)
-            Common::handOffAcquire(&m_finished[part]);
         for (const std::exception_ptr& failure : m_failures)
             if (failure)
                 std::rethrow_exception(failure);
     }
 
 private:
-    tbb::task_group m_group;
-    char m_started = 0;
-    std::array<char, kParts> m_finished{};
     std::array<std::exception_ptr, kParts> m_failures;
+    Common::TaskGroup m_group;  // declared last: it waits for the parts before the failures go
 };
 
 Point<double, 3> closestPointOnSegment(const Point<double, 3>& p, const Point<double, 3>& a,

@@ -11,8 +11,6 @@
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include "Common/XmlText.h"
-#include "Common/SanitizerHandoff.h"
-#include <tbb/task_group.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -51,46 +49,6 @@ void lowerTo(std::atomic<std::size_t>& value, std::size_t candidate) {
     while (candidate < seen && !value.compare_exchange_weak(seen, candidate)) {
     }
 }
-
-// One piece of work run on oneTBB's threads beside the caller; waited for when the caller is
-// done, and at the latest when it leaves (also by an exception). The hand-overs tell the
-// thread sanitizer what oneTBB's scheduler orders out of its sight.
-class BesideWork {
-public:
-    BesideWork() = default;
-    BesideWork(const BesideWork&) = delete;
-    BesideWork& operator=(const BesideWork&) = delete;
-    ~BesideWork() {
-        try {
-            wait();
-        } catch (...) {  // a failure nobody waits for any more
-        }
-    }
-
-    template <typename Work>
-    void run(Work work) {
-        Common::handOffRelease(&m_started);
-        m_running = true;
-        m_group.run([this, work] {
-            Common::handOffAcquire(&m_started);
-            work();
-            Common::handOffRelease(&m_finished);
-        });
-    }
-    void wait() {
-        if (!m_running)
-            return;
-        m_running = false;
-        m_group.wait();
-        Common::handOffAcquire(&m_finished);
-    }
-
-private:
-    tbb::task_group m_group;
-    bool m_running = false;
-    char m_started = 0;
-    char m_finished = 0;
-};
 
 // Reads the whole stream, whatever its position, and leaves the position as it was.
 std::string readWhole(std::istream& stream) {
@@ -241,7 +199,7 @@ void OBJScreen::loadText() {
     // The digest of the text is made beside the parsing and assembly (both only read the text).
     ScreenDataHash digest{};
     double hashSeconds = 0.0;
-    BesideWork hashing;
+    Common::TaskGroup hashing;  // waited for also when the load fails
     hashing.run([this, &digest, &hashSeconds] {
         const auto hashStarted = std::chrono::steady_clock::now();
         digest = calcUniqueDataHash(m_loadedFileContents);
