@@ -2,7 +2,8 @@
 // inverse mapping and the normal, 10^6 calls per screen type, on 1 thread and on all threads
 // (the parametric screens hold no mutable state, so the calls share one screen). Then rays
 // through mesh screens of 10k, 100k and 1M triangles beside bare Embree queries on the same
-// triangles, the UV-to-point mapping of a mesh screen, and OBJ loading beside tinyobjloader on the same 100 MB file.
+// triangles (rays that meet the mesh once, and rays that cross it twice beside two bare queries), the
+// UV-to-point mapping of a mesh screen, and OBJ loading beside tinyobjloader on the same 120 MB file.
 #include "PlyraScreen/CylinderScreen.h"
 #include "PlyraScreen/FlatScreen.h"
 #include "PlyraScreen/MeshScreen.h"
@@ -10,6 +11,7 @@
 #include "PlyraScreen/ObjTextParser.h"
 #include "PlyraScreen/RuledSurfaceScreen.h"
 #include "PlyraScreen/SphericalScreen.h"
+#include "BenchThreads.h"
 #include "Common/Utf.h"
 
 #include <benchmark/benchmark.h>
@@ -220,17 +222,27 @@ public:
         rtcReleaseDevice(m_device);
     }
     bool hits(const Point3D& direction) const {
+        float distance = 0;
+        return hit({0, 0, 0}, direction, 0.0f, distance);
+    }
+    // The nearest hit at a distance of at least `start`.
+    bool hit(const Point3D& origin, const Point3D& direction, float start, float& distance) const {
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
         RTCRayHit query{};
+        query.ray.org_x = static_cast<float>(origin.x);
+        query.ray.org_y = static_cast<float>(origin.y);
+        query.ray.org_z = static_cast<float>(origin.z);
         query.ray.dir_x = static_cast<float>(direction.x);
         query.ray.dir_y = static_cast<float>(direction.y);
         query.ray.dir_z = static_cast<float>(direction.z);
+        query.ray.tnear = start;
         query.ray.tfar = std::numeric_limits<float>::infinity();
         query.ray.mask = 0xFFFFFFFFu;
         query.hit.geomID = RTC_INVALID_GEOMETRY_ID;
         query.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
         rtcIntersect1(m_scene, &context, &query);
+        distance = query.ray.tfar;
         return query.hit.geomID != RTC_INVALID_GEOMETRY_ID;
     }
 
@@ -243,8 +255,12 @@ private:
 struct DomeFixture {
     std::unique_ptr<DomeScreen> screen;
     std::unique_ptr<BareScene> bare;
-    std::vector<Point3D> directions;
+    std::vector<Point3D> directions;  // from the centre: each meets the dome once
+    std::vector<Point3D> crossing;    // from kOutside: each enters the dome and leaves it
 };
+
+// Rays from in front of the dome through its inside cross it twice.
+const Point3D kOutside(0, -3 * kDomeRadius, 0.2 * kDomeRadius);
 
 const DomeFixture& domeOf(int triangles) {
     static std::map<int, DomeFixture> fixtures;
@@ -260,13 +276,18 @@ const DomeFixture& domeOf(int triangles) {
             fixture.directions.emplace_back(std::cos(phi) * std::sin(theta), std::cos(phi) * std::cos(theta),
                                             std::sin(phi));
         }
+        std::uniform_real_distribution<double> across(-0.5 * kDomeRadius, 0.5 * kDomeRadius),
+            up(0.2 * kDomeRadius, 0.7 * kDomeRadius);
+        for (int i = 0; i < 65536; ++i)
+            fixture.crossing.push_back(Point3D(across(random), 0, up(random)) - kOutside);
     }
     return fixture;
 }
 
 template <typename Cast>
-void castRays(benchmark::State& state, Cast cast) {
+void castRays(benchmark::State& state, bool crossing, Cast cast) {
     const DomeFixture& fixture = domeOf(static_cast<int>(state.range(0)));
+    const std::vector<Point3D>& rays = crossing ? fixture.crossing : fixture.directions;
     const int wanted = static_cast<int>(state.range(1));
     const int threads = wanted > 0 ? wanted : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::atomic<long long> hits{0};
@@ -276,7 +297,7 @@ void castRays(benchmark::State& state, Cast cast) {
             workers.emplace_back([&, t] {
                 long long mine = 0;
                 for (int i = t; i < kRaysPerIteration; i += threads)
-                    mine += cast(fixture, fixture.directions[static_cast<std::size_t>(i) % fixture.directions.size()]);
+                    mine += cast(fixture, rays[static_cast<std::size_t>(i) % rays.size()]);
                 hits += mine;
             });
         for (std::thread& worker : workers)
@@ -284,18 +305,43 @@ void castRays(benchmark::State& state, Cast cast) {
     }
     state.SetItemsProcessed(state.iterations() * kRaysPerIteration);
     state.counters["threads"] = threads;
-    state.counters["hit fraction"] =
+    state.counters["hits per ray"] =
         static_cast<double>(hits.load()) / (static_cast<double>(state.iterations()) * kRaysPerIteration);
 }
 
+// Rays from the dome's centre, each meeting it once: every hit of the ray, the first hit alone,
+// and the bare query.
 void BM_MeshScreenIntersect(benchmark::State& state) {
-    castRays(state, [](const DomeFixture& f, const Point3D& d) {
-        return f.screen->intersect({0, 0, 0}, d).empty() ? 0 : 1;
+    castRays(state, false, [](const DomeFixture& f, const Point3D& d) {
+        return f.screen->intersect({0, 0, 0}, d).count();
+    });
+}
+
+void BM_MeshScreenIntersectNearest(benchmark::State& state) {
+    castRays(state, false, [](const DomeFixture& f, const Point3D& d) {
+        return f.screen->intersectNearest({0, 0, 0}, d).count();
     });
 }
 
 void BM_BareEmbreeIntersect(benchmark::State& state) {
-    castRays(state, [](const DomeFixture& f, const Point3D& d) { return f.bare->hits(d) ? 1 : 0; });
+    castRays(state, false, [](const DomeFixture& f, const Point3D& d) { return f.bare->hits(d) ? 1 : 0; });
+}
+
+// Rays that cross the dome twice: every hit of the ray beside two bare queries (the second
+// from just past the first hit).
+void BM_MeshScreenIntersectTwice(benchmark::State& state) {
+    castRays(state, true, [](const DomeFixture& f, const Point3D& d) {
+        return f.screen->intersect(kOutside, kOutside + d).count();
+    });
+}
+
+void BM_BareEmbreeIntersectTwice(benchmark::State& state) {
+    castRays(state, true, [](const DomeFixture& f, const Point3D& d) {
+        float first = 0, second = 0;
+        if (!f.bare->hit(kOutside, d, 0.0f, first))
+            return 0;
+        return f.bare->hit(kOutside, d, first + 0.001f, second) ? 2 : 1;
+    });
 }
 
 // ---- UV to mesh point -------------------------------------------------------------------------
@@ -350,14 +396,15 @@ void meshSizes(benchmark::internal::Benchmark* b) {
 
 // ---- OBJ loading -----------------------------------------------------------------------------
 
-// A grid mesh written as an OBJ file of about 100 MB (vertices, UVs, one normal, quad faces).
+// A grid mesh written as an OBJ file of about 120 MB (vertices, UVs, one normal, quad faces:
+// 2.2 million triangles).
 class ObjFile {
 public:
     ObjFile() {
         m_path =
             (std::filesystem::temp_directory_path() / ("plyra-bench-" + std::to_string(::getpid()) + ".obj")).string();
         std::ofstream out(m_path, std::ios::binary);
-        const int n = 1030;
+        const int n = 1050;
         char line[128];
         out << "vn 0 0 1\n";
         for (int j = 0; j <= n; ++j)
@@ -405,9 +452,14 @@ void resetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The whole load of the file, on 1 thread of oneTBB or all of them (the parser's two threads
+// are its own), with the time of each stage and the peak memory as counters.
 void BM_OBJScreenLoad(benchmark::State& state) {
+    const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     const ObjFile& file = objFile();
     double peak = 0.0;
+    OBJScreen::LoadTimes load;
+    MeshScreen::BuildTimes build;
     for (auto _ : state) {
         resetPeakMemory();
         const double before = peakMemoryMiB();
@@ -415,6 +467,22 @@ void BM_OBJScreenLoad(benchmark::State& state) {
             OBJScreen screen;
             screen.deserializeFromFile(Common::utf8ToWide(file.path()));
             benchmark::DoNotOptimize(screen.getStatus());
+            const auto add = [](double& sum, double value) { sum += value; };
+            const OBJScreen::LoadTimes& l = screen.getLoadTimes();
+            const MeshScreen::BuildTimes& b = screen.getBuildTimes();
+            for (auto [sum, value] : {std::pair{&load.read, l.read},
+                                      {&load.blank, l.blank},
+                                      {&load.parse, l.parse},
+                                      {&load.assemble, l.assemble},
+                                      {&load.hash, l.hash},
+                                      {&load.build, l.build},
+                                      {&build.spaceTree, b.spaceTree},
+                                      {&build.uvTree, b.uvTree},
+                                      {&build.regionMap, b.regionMap},
+                                      {&build.outline, b.outline},
+                                      {&build.bounds, b.bounds},
+                                      {&build.scene, b.scene}})
+                add(*sum, value);
         }
         peak = std::max(peak, peakMemoryMiB() - before);
     }
@@ -422,6 +490,23 @@ void BM_OBJScreenLoad(benchmark::State& state) {
     // What a load needs beyond what the process held before it, against the file's size.
     state.counters["peak_MiB"] = peak;
     state.counters["file_MiB"] = static_cast<double>(file.bytes()) / (1024.0 * 1024.0);
+    // Seconds per load; the build's parts run side by side (their sum exceeds build_s).
+    const double n = static_cast<double>(state.iterations());
+    for (const auto& [name, seconds] : {std::pair{"read_s", load.read},
+                                        {"blank_s", load.blank},
+                                        {"parse_s", load.parse},
+                                        {"assemble_s", load.assemble},
+                                        {"hash_s (beside)", load.hash},
+                                        {"build_s", load.build},
+                                        {"build.space_tree_s", build.spaceTree},
+                                        {"build.uv_tree_s", build.uvTree},
+                                        {"build.region_map_s", build.regionMap},
+                                        {"build.outline_s", build.outline},
+                                        {"build.bounds_s", build.bounds},
+                                        {"build.scene_s", build.scene}})
+        state.counters[name] = seconds / n;
+    state.counters["threads"] = state.range(0) > 0 ? static_cast<double>(state.range(0))
+                                                   : static_cast<double>(tbb::info::default_concurrency());
 }
 
 void BM_ObjTextParse(benchmark::State& state) {
@@ -452,10 +537,13 @@ void BM_TinyObjLoader(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MeshScreenIntersect)->Apply(meshSizes);
+BENCHMARK(BM_MeshScreenIntersectNearest)->Apply(meshSizes);
 BENCHMARK(BM_BareEmbreeIntersect)->Apply(meshSizes);
+BENCHMARK(BM_MeshScreenIntersectTwice)->Apply(meshSizes);
+BENCHMARK(BM_BareEmbreeIntersectTwice)->Apply(meshSizes);
 BENCHMARK(BM_MeshScreenMapInto3D)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlatScreenMapInto3D)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
-// The load's threads are its own: blanking per million characters and two parser threads.
-BENCHMARK(BM_OBJScreenLoad)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OBJScreenLoad)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjTextParse)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TinyObjLoader)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The anchor: tinyobjloader reads the file on one thread, whatever the argument.
+BENCHMARK(BM_TinyObjLoader)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

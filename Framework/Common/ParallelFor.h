@@ -2,6 +2,10 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
+#include <deque>
+#include <functional>
+#include <utility>
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* address);
@@ -58,5 +62,45 @@ void parallelFor(int begin, int end, const Body& body) {
             body(i);
     });
 }
+
+/// oneTBB's task group with the same hand-overs as the loops: the caller's work before run()
+/// happens before the task, every task before wait() returns. Tasks still running when the
+/// group goes are waited for (their failure then goes unseen: tasks that can fail catch it
+/// themselves).
+class TaskGroup {
+public:
+    TaskGroup() = default;
+    TaskGroup(const TaskGroup&) = delete;
+    TaskGroup& operator=(const TaskGroup&) = delete;
+    ~TaskGroup() {
+        try {
+            wait();
+        } catch (...) {
+        }
+    }
+
+    template <typename Task>
+    void run(Task&& task) {
+        // The task is kept here, made before the hand-over; oneTBB only copies a pointer to it.
+        const std::function<void()>* kept = &m_tasks.emplace_back(std::forward<Task>(task));
+        ParallelDetail::release(&m_started);
+        m_group.run([this, kept] {
+            ParallelDetail::acquire(&m_started);
+            (*kept)();
+            ParallelDetail::release(&m_finished);
+        });
+    }
+
+    void wait() {
+        m_group.wait();
+        ParallelDetail::acquire(&m_finished);
+    }
+
+private:
+    std::deque<std::function<void()>> m_tasks;  // grows without moving what it holds
+    tbb::task_group m_group;
+    char m_started = 0;
+    char m_finished = 0;
+};
 
 }  // namespace Common

@@ -43,6 +43,8 @@ public:
     IntersectionSet& operator=(IntersectionSet&& other) noexcept;
 
     void add(const Intersection& intersection);
+    /// Makes room for `count` intersections.
+    void reserve(int count) { m_items.reserve(static_cast<std::size_t>(count)); }
     /// Orders by increasing distance from `reference`; equal distances end in any order.
     /// The second point plays no part.
     void sort(const Point<double, 3>& reference, const Point<double, 3>& second = {});

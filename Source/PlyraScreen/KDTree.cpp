@@ -1,6 +1,7 @@
 #include "PlyraScreen/KDTree.h"
 
 #include "PlyraScreen/MeshScreen.h"
+#include "Common/ParallelFor.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -38,36 +39,57 @@ double KDTree::squaredDistance(const Triangle* triangle, const Query& point) con
 }
 
 void KDTree::build(const std::vector<const Triangle*>& references) {
-    std::vector<Keyed> items;
-    items.reserve(references.size());
-    for (const Triangle* triangle : references) {
-        Keyed item{{0.0, 0.0, 0.0}, triangle};
-        for (int axis = 0; axis < axisCount(); ++axis)
-            item.key[static_cast<std::size_t>(axis)] = coordinate(triangle, axis);
-        items.push_back(item);
-    }
+    std::vector<Keyed> items(references.size());
+    Common::parallelForRanges(0, static_cast<int>(references.size()), 65536, [&](const tbb::blocked_range<int>& range) {
+        for (int i = range.begin(); i != range.end(); ++i) {
+            const Triangle* triangle = references[static_cast<std::size_t>(i)];
+            Keyed& item = items[static_cast<std::size_t>(i)];
+            item.key = {0.0, 0.0, 0.0};
+            item.triangle = triangle;
+            for (int axis = 0; axis < axisCount(); ++axis)
+                item.key[static_cast<std::size_t>(axis)] = coordinate(triangle, axis);
+        }
+    });
     m_nodes.assign(references.size(), Node());
-    m_used = 0;
     m_maxDepth = 0;
-    m_root = build(items, 0, items.size(), 0);
+    m_root = build(items, 0, items.size(), 0, 0, m_maxDepth);
+    m_used = items.size();
 }
 
-KDTree::Node* KDTree::build(std::vector<Keyed>& items, std::size_t lo, std::size_t hi, int depth) {
+// The nodes lie in the pool in pre-order, as one thread taking them one by one would place
+// them: the node of [lo, hi) at `place`, its left subtree after it, its right subtree after
+// that. Large ranges split their two halves between threads; the tree is the same either way.
+KDTree::Node* KDTree::build(std::vector<Keyed>& items, std::size_t lo, std::size_t hi, int depth, std::size_t place,
+                            int& maxDepth) {
     if (lo >= hi)
         return nullptr;
+    Node* node = &m_nodes[place];
+    node->left = node->right = nullptr;
     if (hi - lo == 1) {
-        m_maxDepth = std::max(m_maxDepth, depth);
-        return allocateNode(items[lo].triangle);
+        node->item = items[lo].triangle;
+        maxDepth = std::max(maxDepth, depth);
+        return node;
     }
     const std::size_t axis = static_cast<std::size_t>(depth % axisCount());
     const std::size_t mid = lo + (hi - lo) / 2;
     std::nth_element(items.begin() + static_cast<std::ptrdiff_t>(lo), items.begin() + static_cast<std::ptrdiff_t>(mid),
                      items.begin() + static_cast<std::ptrdiff_t>(hi),
                      [axis](const Keyed& a, const Keyed& b) { return lessTotal(a.key[axis], b.key[axis]); });
-    Node* node = allocateNode(items[mid].triangle);
-    node->left = build(items, lo, mid, depth + 1);
-    node->right = build(items, mid + 1, hi, depth + 1);
-    m_maxDepth = std::max(m_maxDepth, depth);
+    node->item = items[mid].triangle;
+    maxDepth = std::max(maxDepth, depth);
+    const std::size_t leftPlace = place + 1, rightPlace = place + 1 + (mid - lo);
+    constexpr std::size_t kSplitBetweenThreads = 32768;
+    if (hi - lo < kSplitBetweenThreads) {
+        node->left = build(items, lo, mid, depth + 1, leftPlace, maxDepth);
+        node->right = build(items, mid + 1, hi, depth + 1, rightPlace, maxDepth);
+        return node;
+    }
+    int leftDepth = 0, rightDepth = 0;
+    Common::TaskGroup halves;
+    halves.run([&] { node->left = build(items, lo, mid, depth + 1, leftPlace, leftDepth); });
+    node->right = build(items, mid + 1, hi, depth + 1, rightPlace, rightDepth);
+    halves.wait();
+    maxDepth = std::max({maxDepth, leftDepth, rightDepth});
     return node;
 }
 

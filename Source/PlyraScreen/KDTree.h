@@ -30,8 +30,9 @@ public:
     KDTree(const KDTree&) = delete;
     KDTree& operator=(const KDTree&) = delete;
 
-    /// Rebuilds the tree over the references (pool resized to their number, counters reset):
-    /// each node splits its range at the median of its axis.
+    /// Rebuilds the tree over the references (pool resized to their number and used up): each
+    /// node splits its range at the median of its axis. Large trees are built on several of
+    /// oneTBB's threads; the tree is the same.
     void build(const std::vector<const Triangle*>& references);
     /// The next pool node, holding `triangle`; std::logic_error "out of room in KDTree" when
     /// the pool is used up.
@@ -93,7 +94,7 @@ private:
         std::array<double, 3> key;
         const Triangle* triangle;
     };
-    Node* build(std::vector<Keyed>& items, std::size_t lo, std::size_t hi, int depth);
+    Node* build(std::vector<Keyed>& items, std::size_t lo, std::size_t hi, int depth, std::size_t place, int& maxDepth);
 
     int axisCount() const { return m_space == Space::Position ? 3 : 2; }
     double coordinate(const Triangle* triangle, int axis) const;

@@ -2,15 +2,54 @@
 
 #include "PlyraScreen/RayScene.h"
 #include "PlyraScreen/ScreenMath.h"
+#include "Common/ParallelFor.h"
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <exception>
 
 namespace PlyraScreen {
 
 namespace {
 
-constexpr int kMaxHits = 10;
-constexpr float kHitAdvance = 0.001f;  // how far past a hit the next query of a ray starts
+constexpr int kMaxHits = RayScene::kMaxHits;
+constexpr float kHitAdvance = 0.001f;  // how far past a hit the next one must lie
 constexpr double kOnPlaneTolerance = 0.00001;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The parts of a mesh rebuild, run side by side on oneTBB's threads. A part's failure is kept
+// until every part is done, then the failure of the lowest-numbered part is raised.
+class BuildParts {
+public:
+    static constexpr std::size_t kParts = 6;
+
+    template <typename Work>
+    void run(std::size_t part, double& seconds, Work work) {
+        m_group.run([this, part, &seconds, work] {
+            const auto started = std::chrono::steady_clock::now();
+            try {
+                work();
+            } catch (...) {
+                m_failures[part] = std::current_exception();
+            }
+            seconds = secondsSince(started);
+        });
+    }
+
+    void wait() {
+        m_group.wait();
+        for (const std::exception_ptr& failure : m_failures)
+            if (failure)
+                std::rethrow_exception(failure);
+    }
+
+private:
+    std::array<std::exception_ptr, kParts> m_failures;
+    Common::TaskGroup m_group;  // declared last: it waits for the parts before the failures go
+};
 
 Point<double, 3> closestPointOnSegment(const Point<double, 3>& p, const Point<double, 3>& a,
                                        const Point<double, 3>& b) {
@@ -73,9 +112,8 @@ void* MeshScreen::allocateSceneBuffer(std::size_t bytes) const {
 }
 
 void MeshScreen::addScreenToScene() {
-    initTriangleData();
     // An emptied mesh empties the scene too, so that no hit names a triangle that is gone.
-    m_scene->setTriangles(m_triangles, [this](std::size_t bytes) { return allocateSceneBuffer(bytes); });
+    rebuild(true);
 }
 
 void MeshScreen::clearMesh() {
@@ -85,51 +123,92 @@ void MeshScreen::clearMesh() {
 }
 
 void MeshScreen::initTriangleData() {
+    rebuild(false);
+}
+
+void MeshScreen::rebuild(bool withScene) {
+    const auto started = std::chrono::steady_clock::now();
     m_validBoundary = false;
     m_boundary = Boundary();
+    m_buildTimes = BuildTimes();
 
-    std::vector<const Triangle*> references;
-    references.reserve(m_triangles.size());
-    for (const Triangle& triangle : m_triangles)
-        references.push_back(&triangle);
-    m_spaceTree.build(references);
-    m_uvTree.build(references);
-    m_regionMap.build(m_triangles);
-    m_validBoundary = findBoundaryNew(m_triangles, m_boundary);
+    std::vector<const Triangle*> references(m_triangles.size());
+    Common::parallelForRanges(
+        0, static_cast<int>(m_triangles.size()), 65536, [&](const tbb::blocked_range<int>& range) {
+            for (int i = range.begin(); i != range.end(); ++i)
+                references[static_cast<std::size_t>(i)] = &m_triangles[static_cast<std::size_t>(i)];
+        });
+
+    // Every part reads only the triangles and writes its own member.
+    BuildParts parts;
+    parts.run(0, m_buildTimes.spaceTree, [&] { m_spaceTree.build(references); });
+    parts.run(1, m_buildTimes.uvTree, [&] { m_uvTree.build(references); });
+    parts.run(2, m_buildTimes.regionMap, [&] { m_regionMap.build(m_triangles); });
+    parts.run(3, m_buildTimes.outline, [&] { m_validBoundary = findBoundaryNew(m_triangles, m_boundary); });
+    parts.run(4, m_buildTimes.bounds, [&] {
+        calculateBoundsAndCentroid();
+        m_hitUVs.resize(m_triangles.size());
+        Common::parallelForRanges(
+            0, static_cast<int>(m_triangles.size()), 65536, [&](const tbb::blocked_range<int>& range) {
+                for (int i = range.begin(); i != range.end(); ++i) {
+                    const Triangle& t = m_triangles[static_cast<std::size_t>(i)];
+                    m_hitUVs[static_cast<std::size_t>(i)] = {t.corners[0].uv, t.uvEdge1, t.uvEdge2};
+                }
+            });
+    });
+    if (withScene)
+        parts.run(5, m_buildTimes.scene, [&] {
+            m_scene->setTriangles(m_triangles, [this](std::size_t bytes) { return allocateSceneBuffer(bytes); });
+        });
     {
         std::lock_guard<std::recursive_mutex> gridLock(m_gridLock);
         m_gridCacheLines = 0;
     }
     m_mappingCacheKey.store(nextMappingCacheKey(), std::memory_order_release);
-    calculateBoundsAndCentroid();
+    parts.wait();  // raises the first part's failure, once all are done
+    m_buildTimes.total = secondsSince(started);
 }
 
-IntersectionSet MeshScreen::intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through) const {
-    IntersectionSet hits;
+IntersectionSet MeshScreen::intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through,
+                                              int maxHits) const {
     const Point<double, 3> direction = through - from;
-    float start = 0.0f;
-    for (int i = 0; i < kMaxHits; ++i) {
+    const auto collect = [&](const RayScene::Hit* found, int count) {
+        IntersectionSet hits;
+        if (count == 0)
+            return hits;
+        hits.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            const RayScene::Hit& hit = found[i];
+            if (hit.triangle < 0 || static_cast<std::size_t>(hit.triangle) >= m_hitUVs.size())
+                break;  // the scene no longer matches the triangle list
+            Intersection intersection;
+            intersection.point = hit.point;
+            intersection.hasUV = true;
+            intersection.uv = m_hitUVs[static_cast<std::size_t>(hit.triangle)].at(hit.u, hit.v);
+            intersection.triangleIndex = hit.triangle;
+            intersection.side = ScreenMath::sign(direction.dot(hit.normal));
+            hits.add(intersection);
+        }
+        if (hits.count() > 1)
+            hits.sort(from);
+        return hits;
+    };
+    if (maxHits == 1) {
         RayScene::Hit hit;
-        if (!m_scene->intersect(from, direction, start, hit))
-            break;
-        if (hit.triangle < 0 || static_cast<std::size_t>(hit.triangle) >= m_triangles.size())
-            break;  // the scene no longer matches the triangle list
-        const Triangle& triangle = m_triangles[static_cast<std::size_t>(hit.triangle)];
-        Intersection intersection;
-        intersection.point = hit.point;
-        intersection.hasUV = true;
-        intersection.uv = triangle.uvAt(hit.u, hit.v);
-        intersection.triangleIndex = hit.triangle;
-        intersection.side = ScreenMath::sign(direction.dot(triangle.normal));
-        hits.add(intersection);
-        start = hit.distance + kHitAdvance;
+        return collect(&hit, m_scene->intersect(from, direction, 0.0f, hit) ? 1 : 0);
     }
-    hits.sort(from);
-    return hits;
+    std::array<RayScene::Hit, RayScene::kMaxHits> found;
+    const int count =
+        m_scene->intersectAll(from, direction, kHitAdvance, maxHits, found.data(), m_hitUVs.data(), sizeof(HitUV));
+    return collect(found.data(), count);
 }
 
 IntersectionSet MeshScreen::intersect(const Point<double, 3>& from, const Point<double, 3>& through) const {
-    return intersectInternal(from, through);
+    return intersectInternal(from, through, kMaxHits);
+}
+
+IntersectionSet MeshScreen::intersectNearest(const Point<double, 3>& from, const Point<double, 3>& through) const {
+    return intersectInternal(from, through, 1);
 }
 
 bool MeshScreen::getIntersection(const Point<double, 3>& from, const Point<double, 3>& direction, float start,

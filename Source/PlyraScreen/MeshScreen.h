@@ -55,6 +55,8 @@ public:
     // Intersection and nearest triangles.
     /// Every hit of the ray from `from` through `through`, nearest first, at most 10.
     IntersectionSet intersect(const Point<double, 3>& from, const Point<double, 3>& through) const override;
+    /// The first hit of intersect() alone, from one plain scene query.
+    IntersectionSet intersectNearest(const Point<double, 3>& from, const Point<double, 3>& through) const override;
     /// The hits whose side equals `side` (0: all); when none, one non-hit on the ray near the
     /// boundary (no UV, triangle -1, side 0).
     IntersectionSet intersectExtrapolatedWithSpecifiedNormal(const Point<double, 3>& from,
@@ -163,11 +165,21 @@ public:
     /// The number of mesh screens that hold the ray-tracing library now.
     static int sceneUsers();
 
+    /// How long the parts of the last rebuild took, in seconds (`bounds`: the bounds, the
+    /// centroid and the UV table of ray hits). The parts run side by side, so `total` (the
+    /// whole rebuild) is less than their sum; `scene` stays 0 when the scene was not rebuilt.
+    struct BuildTimes {
+        double spaceTree = 0, uvTree = 0, regionMap = 0, outline = 0, bounds = 0, scene = 0, total = 0;
+    };
+    const BuildTimes& getBuildTimes() const { return m_buildTimes; }
+
 protected:
-    /// Rebuilds the triangle data and the ray-casting scene from `m_triangles`. Raises
-    /// std::bad_alloc when a scene buffer cannot be had.
+    /// Rebuilds the triangle data and the ray-casting scene from `m_triangles` (side by side on
+    /// oneTBB's threads). Raises std::bad_alloc when a scene buffer cannot be had; the
+    /// triangle data is built all the same.
     void addScreenToScene();
-    /// Rebuilds the search trees, region map, boundary, bounds and centroid and empties the caches.
+    /// Rebuilds the search trees, region map, boundary, bounds and centroid (side by side) and
+    /// empties the caches.
     void initTriangleData();
     /// Empties the triangles and everything derived from them, the scene included.
     void clearMesh();
@@ -179,7 +191,8 @@ protected:
     std::vector<Triangle> m_triangles;
 
 private:
-    IntersectionSet intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through) const;
+    IntersectionSet intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through, int maxHits) const;
+    void rebuild(bool withScene);
     void calculateBoundsAndCentroid();
     static std::uint64_t nextMappingCacheKey();
 
@@ -199,6 +212,16 @@ private:
     Point<double, 3> m_boundsMax;
     Point<double, 2> m_uvBoundsMin;
     Point<double, 2> m_uvBoundsMax;
+
+    BuildTimes m_buildTimes;
+
+    // What a ray hit needs of its triangle, one cache line per triangle, rebuilt with the
+    // search data: the UV is Triangle::uvAt's, to the bit.
+    struct alignas(64) HitUV {
+        Point<double, 2> origin, edge1, edge2;
+        Point<double, 2> at(double s, double t) const { return origin + edge1 * s + edge2 * t; }
+    };
+    std::vector<HitUV> m_hitUVs;
 
     // Names this mesh's present state in the per-thread UV-to-point caches; a new one on
     // every rebuild, never used by another mesh.

@@ -2,10 +2,15 @@
 #include "PlyraScreen/MeshScreen.h"
 
 #include "PlyraScreen/ScreenMath.h"
+#include "Common/ParallelFor.h"
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
-#include <set>
+#include <utility>
+#include <vector>
 
 namespace PlyraScreen {
 
@@ -38,30 +43,6 @@ struct Corner {
     bool operator==(const Corner& o) const { return !(*this < o) && !(o < *this); }
 };
 
-struct BoundaryEdge {
-    Corner from;
-    Corner to;
-    const Triangle* triangle;
-
-    BoundaryEdge swapped() const { return {to, from, triangle}; }
-};
-
-struct ByFrom {
-    bool operator()(const BoundaryEdge& a, const BoundaryEdge& b) const { return a.from < b.from; }
-};
-
-using EdgeSet = std::multiset<BoundaryEdge, ByFrom>;
-
-// The entry of `set` that starts at `from`, ends at `to` and (when given) belongs to `triangle`.
-EdgeSet::iterator findEdge(EdgeSet& set, const Corner& from, const Corner& to, const Triangle* triangle) {
-    const BoundaryEdge key{from, to, nullptr};
-    auto [it, end] = set.equal_range(key);
-    for (; it != end; ++it)
-        if (it->to == to && (!triangle || it->triangle == triangle))
-            return it;
-    return set.end();
-}
-
 Corner cornerOf(const Triangle& triangle, int k) {
     return {triangle.corners[static_cast<std::size_t>(k)].position, triangle.corners[static_cast<std::size_t>(k)].uv};
 }
@@ -86,81 +67,327 @@ bool onSegment(const Point<double, 2>& p, const Point<double, 2>& a, const Point
     return gap.dot(gap) <= 1e-18;
 }
 
+// Corners by value, each stored once and named by its place in `corners`. Equal corners are
+// those that neither orders before the other (all not-a-number values alike, -0 and 0 alike).
+class CornerTable {
+public:
+    explicit CornerTable(std::size_t expected) : m_slots(std::max<std::size_t>(16, roundUp(2 * expected)), kEmpty) {
+        corners.reserve(expected);
+    }
+
+    std::uint32_t intern(const Corner& corner) {
+        if (2 * (corners.size() + 1) > m_slots.size())
+            grow();
+        const std::uint64_t hash = hashOf(corner);
+        std::size_t slot = hash & (m_slots.size() - 1);
+        for (;; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const std::uint32_t id = m_slots[slot];
+            if (id == kEmpty)
+                break;
+            if (m_hashes[id] == hash && corners[id] == corner)
+                return id;
+        }
+        const auto id = static_cast<std::uint32_t>(corners.size());
+        m_slots[slot] = id;
+        corners.push_back(corner);
+        m_hashes.push_back(hash);
+        return id;
+    }
+
+    std::vector<Corner> corners;
+
+    static std::uint64_t hashOf(const Corner& c) {
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull;
+        for (const double value : {c.position.x, c.position.y, c.position.z, c.uv.x, c.uv.y}) {
+            hash ^= bitsOf(value);
+            hash *= 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 32;
+        }
+        return hash;
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+    static std::size_t roundUp(std::size_t n) {
+        std::size_t size = 1;
+        while (size < n)
+            size *= 2;
+        return size;
+    }
+
+    static std::uint64_t bitsOf(double value) {
+        if (std::isnan(value))
+            value = std::numeric_limits<double>::quiet_NaN();
+        else if (value == 0.0)
+            value = 0.0;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+
+    void grow() {
+        std::vector<std::uint32_t> slots(m_slots.size() * 2, kEmpty);
+        for (std::uint32_t id = 0; id < corners.size(); ++id) {
+            std::size_t slot = m_hashes[id] & (slots.size() - 1);
+            while (slots[slot] != kEmpty)
+                slot = (slot + 1) & (slots.size() - 1);
+            slots[slot] = id;
+        }
+        m_slots.swap(slots);
+    }
+
+    std::vector<std::uint32_t> m_slots;
+    std::vector<std::uint64_t> m_hashes;
+};
+
+// An open edge (used by an odd number of triangles) between corners `low` < `high` of the
+// corner table, with the triangle that used it last and that use's place in the mesh
+// (3 x triangle + side): the order in which the walk tries edges that leave one corner.
+struct OpenEdge {
+    std::uint32_t low, high;
+    std::uint32_t triangle;
+    std::uint32_t order;
+};
+
+// The two corners of the side used at `use` (3 x triangle + side), lesser first.
+std::pair<Corner, Corner> sideOf(const std::vector<Triangle>& triangles, std::uint32_t use) {
+    const Triangle& t = triangles[use / 3];
+    const int k = static_cast<int>(use % 3);
+    Corner a = cornerOf(t, k), b = cornerOf(t, (k + 1) % 3);
+    if (b < a)
+        std::swap(a, b);
+    return {a, b};
+}
+
+// The same value for both ways round a side.
+std::uint64_t hashOfSide(const Corner& a, const Corner& b) {
+    const std::uint64_t ha = CornerTable::hashOf(a), hb = CornerTable::hashOf(b);
+    return std::min(ha, hb) * 0x9E3779B97F4A7C15ull ^ std::max(ha, hb);
+}
+
+// Corner equality as the ordering sees it, without ordering.
+bool sameValue(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+bool sameCorner(const Corner& a, const Corner& b) {
+    return sameValue(a.position.x, b.position.x) && sameValue(a.position.y, b.position.y) &&
+           sameValue(a.position.z, b.position.z) && sameValue(a.uv.x, b.uv.x) && sameValue(a.uv.y, b.uv.y);
+}
+
+// The edges used by an odd number of triangles, in the order of their last use. Every use of
+// a side is sent by its hash to one of many buckets, keeping the order of the uses; each
+// bucket counts its edges with a small hash table of its own, all buckets side by side.
+std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) {
+    const std::size_t uses = triangles.size() * 3;
+    std::size_t buckets = 1;
+    while (buckets < 4096 && buckets * 8192 < uses)
+        buckets *= 2;
+    const int bucketShift = 64 - [](std::size_t n) {
+        int bits = 0;
+        while ((std::size_t(1) << bits) < n)
+            ++bits;
+        return bits;
+    }(buckets);
+    const auto bucketOf = [buckets, bucketShift](std::uint64_t hash) {
+        return buckets == 1 ? std::size_t(0) : static_cast<std::size_t>(hash >> bucketShift);
+    };
+
+    std::vector<std::uint64_t> hashes(uses);
+    constexpr int kChunk = 65536;
+    const int chunks = static_cast<int>((uses + kChunk - 1) / kChunk);
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(chunks) * buckets, 0);
+    Common::parallelFor(0, chunks, [&](int c) {
+        const std::size_t begin = static_cast<std::size_t>(c) * kChunk, end = std::min(uses, begin + kChunk);
+        std::uint32_t* mine = &counts[static_cast<std::size_t>(c) * buckets];
+        for (std::size_t use = begin; use < end; ++use) {
+            const Triangle& t = triangles[use / 3];
+            const int k = static_cast<int>(use % 3);
+            hashes[use] = hashOfSide(cornerOf(t, k), cornerOf(t, (k + 1) % 3));
+            ++mine[bucketOf(hashes[use])];
+        }
+    });
+    // Where each chunk's uses of each bucket go: buckets one after the other, chunks in order.
+    std::vector<std::size_t> bucketStart(buckets + 1, 0);
+    std::vector<std::size_t> place(counts.size());
+    {
+        std::size_t at = 0;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            bucketStart[b] = at;
+            for (int c = 0; c < chunks; ++c) {
+                place[static_cast<std::size_t>(c) * buckets + b] = at;
+                at += counts[static_cast<std::size_t>(c) * buckets + b];
+            }
+        }
+        bucketStart[buckets] = at;
+    }
+    std::vector<std::uint32_t> sorted(uses);
+    Common::parallelFor(0, chunks, [&](int c) {
+        const std::size_t begin = static_cast<std::size_t>(c) * kChunk, end = std::min(uses, begin + kChunk);
+        std::size_t* mine = &place[static_cast<std::size_t>(c) * buckets];
+        for (std::size_t use = begin; use < end; ++use)
+            sorted[mine[bucketOf(hashes[use])]++] = static_cast<std::uint32_t>(use);
+    });
+
+    std::vector<std::vector<std::uint32_t>> open(buckets);
+    Common::parallelFor(0, static_cast<int>(buckets), [&](int b) {
+        struct Seen {
+            Corner a, b;  // as the first use had them
+            std::uint64_t hash;
+            std::uint32_t lastUse;
+            bool open;
+        };
+        const std::size_t first = bucketStart[static_cast<std::size_t>(b)];
+        const std::size_t count = bucketStart[static_cast<std::size_t>(b) + 1] - first;
+        std::vector<Seen> seen;
+        seen.reserve(count);
+        std::size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        std::vector<std::uint32_t> slots(size, 0xFFFFFFFFu);
+        for (std::size_t i = first; i < first + count; ++i) {
+            constexpr std::size_t kAhead = 8;  // the triangles of later uses are fetched meanwhile
+            if (i + kAhead < first + count) {
+                const std::uint32_t later = sorted[i + kAhead];
+                const Triangle& t = triangles[later / 3];
+                __builtin_prefetch(&t.corners[later % 3]);
+                __builtin_prefetch(&t.corners[(later + 1) % 3]);
+            }
+            const std::uint32_t use = sorted[i];
+            const std::uint64_t hash = hashes[use];
+            const Triangle& t = triangles[use / 3];
+            const int k = static_cast<int>(use % 3);
+            const Corner a = cornerOf(t, k), b = cornerOf(t, (k + 1) % 3);
+            std::size_t slot = (hash ^ (hash >> 29)) & (size - 1);
+            for (;; slot = (slot + 1) & (size - 1)) {
+                const std::uint32_t id = slots[slot];
+                if (id == 0xFFFFFFFFu) {
+                    slots[slot] = static_cast<std::uint32_t>(seen.size());
+                    seen.push_back({a, b, hash, use, true});
+                    break;
+                }
+                Seen& other = seen[id];
+                if (other.hash == hash && ((sameCorner(other.a, a) && sameCorner(other.b, b)) ||
+                                           (sameCorner(other.a, b) && sameCorner(other.b, a)))) {
+                    other.open = !other.open;
+                    if (other.open)
+                        other.lastUse = use;
+                    break;
+                }
+            }
+        }
+        for (const Seen& edge : seen)
+            if (edge.open)
+                open[static_cast<std::size_t>(b)].push_back(edge.lastUse);
+    });
+    std::vector<std::uint32_t> all;
+    for (const std::vector<std::uint32_t>& bucket : open)
+        all.insert(all.end(), bucket.begin(), bucket.end());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// The open edges leaving each corner, in the order of their use: one list for the edges
+// walked from their lower corner, one for those walked from their higher corner.
+struct Departures {
+    std::vector<std::uint32_t> start;  // per corner, into `edges`; one more entry at the end
+    std::vector<std::uint32_t> edges;
+    std::vector<std::uint32_t> next;  // per corner: the first entry not known to be taken
+
+    Departures(std::size_t cornerCount, const std::vector<OpenEdge>& open, bool fromLow)
+        : start(cornerCount + 1, 0), edges(open.size()) {
+        for (const OpenEdge& e : open)
+            ++start[(fromLow ? e.low : e.high) + 1];
+        for (std::size_t c = 0; c < cornerCount; ++c)
+            start[c + 1] += start[c];
+        next.assign(start.begin(), start.end() - 1);
+        std::vector<std::uint32_t> fill(next);
+        for (std::uint32_t e = 0; e < open.size(); ++e)
+            edges[fill[fromLow ? open[e].low : open[e].high]++] = e;
+    }
+
+    // The first edge from `corner` not yet taken; kNone when there is none.
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t first(std::uint32_t corner, const std::vector<char>& taken) {
+        std::uint32_t& i = next[corner];
+        while (i < start[corner + 1] && taken[edges[i]])
+            ++i;
+        return i < start[corner + 1] ? edges[i] : kNone;
+    }
+};
+
 }  // namespace
 
 bool MeshScreen::findBoundaryNew(const std::vector<Triangle>& triangles, Boundary& boundary) {
     boundary = Boundary();
 
     // Edges used by an odd number of triangles are boundary edges.
-    EdgeSet forward, reverse;
-    for (const Triangle& triangle : triangles) {
-        for (int k = 0; k < 3; ++k) {
-            Corner a = cornerOf(triangle, k);
-            Corner b = cornerOf(triangle, (k + 1) % 3);
-            if (b < a)
-                std::swap(a, b);
-            const auto found = findEdge(forward, a, b, nullptr);
-            if (found != forward.end()) {
-                const auto twin = findEdge(reverse, b, a, found->triangle);
-                if (twin != reverse.end())
-                    reverse.erase(twin);
-                forward.erase(found);
-            } else {
-                forward.insert({a, b, &triangle});
-                reverse.insert({b, a, &triangle});
-            }
-        }
-    }
-    if (forward.empty())
+    const std::vector<std::uint32_t> lastUses = openEdgeUses(triangles);
+    if (lastUses.empty())
         return false;
+    CornerTable table(2 * lastUses.size());
+    std::vector<OpenEdge> open;
+    open.reserve(lastUses.size());
+    for (const std::uint32_t use : lastUses) {
+        const std::pair<Corner, Corner> side = sideOf(triangles, use);
+        open.push_back({table.intern(side.first), table.intern(side.second), use / 3, use});
+    }
+    const std::vector<Corner>& corners = table.corners;
+    const std::vector<OpenEdge>& edges = open;
+    Departures fromLow(corners.size(), open, true);
+    Departures fromHigh(corners.size(), open, false);
+    std::vector<char> taken(edges.size(), 0);
+    std::size_t left = open.size();
 
-    boundary.points.reserve(forward.size() + 1);
-    boundary.uvPoints.reserve(forward.size() + 1);
-    boundary.triangles.reserve(forward.size() + 1);
-    const auto append = [&boundary](const Corner& corner, const Triangle* triangle) {
-        boundary.points.push_back(corner.position);
-        boundary.uvPoints.push_back(corner.uv);
-        boundary.triangles.push_back(triangle);
+    boundary.points.reserve(open.size() + 1);
+    boundary.uvPoints.reserve(open.size() + 1);
+    boundary.triangles.reserve(open.size() + 1);
+    const auto append = [&](std::uint32_t corner, std::uint32_t triangle) {
+        boundary.points.push_back(corners[corner].position);
+        boundary.uvPoints.push_back(corners[corner].uv);
+        boundary.triangles.push_back(&triangles[triangle]);
     };
 
-    EdgeSet* current = &forward;
-    EdgeSet* other = &reverse;
-    const BoundaryEdge start = *forward.begin();
-    append(start.from, start.triangle);
-    bool valid = !isUnset(start.from.uv);
-    const auto consume = [&](EdgeSet::iterator edge) {
-        const BoundaryEdge taken = *edge;
-        append(taken.to, taken.triangle);
-        valid = valid && !isUnset(taken.to.uv);
-        current->erase(edge);
-        const auto twin = findEdge(*other, taken.to, taken.from, taken.triangle);
-        if (twin != other->end())
-            other->erase(twin);
+    // The walk starts with the edge from the least corner (the first used of several).
+    std::uint32_t start = 0;
+    for (std::uint32_t e = 1; e < open.size(); ++e)
+        if (corners[edges[e].low] < corners[edges[start].low])
+            start = e;
+    append(edges[start].low, edges[start].triangle);
+    bool valid = !isUnset(corners[edges[start].low].uv);
+    bool forward = true;  // walking edges from their lower corner
+    std::uint32_t last = edges[start].low;
+    const auto consume = [&](std::uint32_t e) {
+        const OpenEdge& edge = edges[e];
+        last = forward ? edge.high : edge.low;
+        append(last, edge.triangle);
+        valid = valid && !isUnset(corners[last].uv);
+        taken[e] = 1;
+        --left;
     };
-    consume(forward.begin());
+    consume(start);
 
     int idlePasses = 0;
     for (;;) {
         if (boundary.points.back() == boundary.points.front()) {
-            if (!forward.empty()) {
+            if (left > 0) {
                 LOG4CXX_WARN(log, "Multiple boundaries are not currently supported and there are "
-                                      << forward.size() << " unprocessed edges remaining in screen mesh!");
+                                      << left << " unprocessed edges remaining in screen mesh!");
                 return false;
             }
             return valid;
         }
         bool consumed = false;
         for (;;) {
-            const Corner last{boundary.points.back(), boundary.uvPoints.back()};
-            const auto next = current->lower_bound(BoundaryEdge{last, last, nullptr});
-            if (next == current->end() || !(next->from == last))
+            const std::uint32_t next = (forward ? fromLow : fromHigh).first(last, taken);
+            if (next == Departures::kNone)
                 break;
             consume(next);
             consumed = true;
         }
         if (!consumed) {
-            std::swap(current, other);
-            // Neither set goes on from here (a mesh whose edges do not close): give up.
+            forward = !forward;
+            // Neither direction goes on from here (a mesh whose edges do not close): give up.
             if (++idlePasses == 2)
                 return false;
         } else {

@@ -2,6 +2,7 @@
 // beyond the mesh.
 #include "PlyraScreen/MeshScreen.h"
 
+#include "PlyraScreen/RayScene.h"
 #include "PlyraScreen/ScreenMath.h"
 #include "Common/Numbers.h"
 #include <algorithm>
@@ -244,7 +245,7 @@ Point<double, 3> MeshScreen::filterOutliersAndAverage(std::size_t keep, std::vec
 
 IntersectionSet MeshScreen::intersectExtrapolatedWithSpecifiedNormal(const Point<double, 3>& from,
                                                                      const Point<double, 3>& through, int side) const {
-    const IntersectionSet hits = intersectInternal(from, through);
+    const IntersectionSet hits = intersectInternal(from, through, RayScene::kMaxHits);
     IntersectionSet kept;
     for (const Intersection& hit : hits)
         if (side == 0 || side == hit.side)

@@ -12,6 +12,8 @@
 #include "Common/Utf.h"
 #include "Common/XmlText.h"
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -35,6 +37,17 @@ Point<double, 3> axisVector(const std::wstring& text) {
     default: return {};
     }
     return text.front() == L'-' ? -axis : axis;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Lowers `value` to `candidate` when that is smaller.
+void lowerTo(std::atomic<std::size_t>& value, std::size_t candidate) {
+    std::size_t seen = value.load();
+    while (candidate < seen && !value.compare_exchange_weak(seen, candidate)) {
+    }
 }
 
 // Reads the whole stream, whatever its position, and leaves the position as it was.
@@ -150,30 +163,71 @@ void OBJScreen::deserializeFromFile(const std::wstring& path) {
 }
 
 void OBJScreen::deserialize(std::istream& stream) {
+    const auto started = std::chrono::steady_clock::now();
+    std::string text = readWhole(stream);
+    const double read = secondsSince(started);
+    loadFromText(std::move(text));
+    m_loadTimes.read = read;
+    m_loadTimes.total += read;
+}
+
+void OBJScreen::loadFromText(std::string&& text) {
+    const auto started = std::chrono::steady_clock::now();
+    m_loadTimes = LoadTimes();
     clearMesh();
-    m_loadedFileContents = readWhole(stream);
-    if (m_loadedFileContents.empty())
-        return;
-    loadText();
+    m_loadedFileContents = std::move(text);
+    if (!m_loadedFileContents.empty())
+        loadText();
+    m_loadTimes.total = secondsSince(started);
 }
 
 void OBJScreen::loadText() {
+    auto stageStart = std::chrono::steady_clock::now();
+    const auto stage = [&stageStart](double& seconds) {
+        seconds = secondsSince(stageStart);
+        stageStart = std::chrono::steady_clock::now();
+    };
     bool invertible = false;
     const Matrix<float, 4> m = getTransformMatrix(m_axisForward, m_axisUpward, m_scale, &invertible);
     replaceNewLineEscapeSequencesWithBlanks(m_loadedFileContents);
+    stage(m_loadTimes.blank);
     if (!invertible) {
         m_status = Status::BadVertices;
         throw ObjLoadException(kVerticesProblem, L"The forward and upward axes must name two perpendicular axes.");
     }
 
-    ObjTextData data;
-    parseObjText(data, m_loadedFileContents, ObjSyntax::Full);
+    // The digest of the text is made beside the parsing and assembly (both only read the text).
+    ScreenDataHash digest{};
+    double hashSeconds = 0.0;
+    Common::TaskGroup hashing;  // waited for also when the load fails
+    hashing.run([this, &digest, &hashSeconds] {
+        const auto hashStarted = std::chrono::steady_clock::now();
+        digest = calcUniqueDataHash(m_loadedFileContents);
+        hashSeconds = secondsSince(hashStarted);
+    });
 
-    const auto nonFiniteVertex = [this](std::size_t index) {
-        m_status = Status::NonFiniteVertices;
-        throw ObjLoadException(kVerticesProblem, L"Vertex " + std::to_wstring(index + 1) +
-                                                     L" has a coordinate that is not a finite number.");
-    };
+    int missingTextureCoordinates = 0;
+    {
+        ObjTextData data;
+        parseObjText(data, m_loadedFileContents, ObjSyntax::Full);
+        stage(m_loadTimes.parse);
+        missingTextureCoordinates = assembleTriangles(data, m);
+        stage(m_loadTimes.assemble);
+    }  // the parsed records go before the search structures are built
+
+    hashing.wait();
+    m_loadTimes.hash = hashSeconds;
+    m_uniqueDataHash = digest;
+    if (missingTextureCoordinates > 0)
+        m_status = Status::MissingTextureCoordinates;
+    stageStart = std::chrono::steady_clock::now();
+    addScreenToScene();
+    stage(m_loadTimes.build);
+    if (m_status == Status::ValidParameterization && !hasValidBoundary())
+        m_status = Status::InvalidBoundary;
+}
+
+int OBJScreen::assembleTriangles(const ObjTextData& data, const Matrix<float, 4>& m) {
     m_status = Status::ValidParameterization;
     if (data.vertices.empty()) {
         m_status = Status::BadVertices;
@@ -194,54 +248,91 @@ void OBJScreen::loadText() {
     };
     if (data.textureCoordinates.empty())
         m_status = Status::MissingTextureCoordinates;
-    for (std::size_t i = 0; i < data.vertices.size(); ++i) {
-        const Point<double, 3> position = transformed(data.vertices[i]);
-        if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
-            nonFiniteVertex(i);
+
+    // Every vertex in the screen frame once; the first that is not finite is refused.
+    const std::size_t vertexCount = data.vertices.size();
+    std::vector<Point<double, 3>> positions(vertexCount);
+    std::atomic<std::size_t> firstNonFinite{vertexCount};
+    Common::parallelForRanges(0, static_cast<int>(vertexCount), 16384, [&](const tbb::blocked_range<int>& range) {
+        for (auto i = static_cast<std::size_t>(range.begin()); i != static_cast<std::size_t>(range.end()); ++i) {
+            const Point<double, 3> position = transformed(data.vertices[i]);
+            positions[i] = position;
+            if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
+                lowerTo(firstNonFinite, i);
+                break;
+            }
+        }
+    });
+    if (firstNonFinite.load() < vertexCount) {
+        m_status = Status::NonFiniteVertices;
+        throw ObjLoadException(kVerticesProblem, L"Vertex " + std::to_wstring(firstNonFinite.load() + 1) +
+                                                     L" has a coordinate that is not a finite number.");
     }
 
     const auto inRange = [](std::int32_t index, std::size_t count) {
         return index >= 0 && static_cast<std::size_t>(index) < count;
     };
-
-    int missingTextureCoordinates = 0;
-    m_triangles.reserve(data.faces.size());
-    for (const std::array<std::int32_t, 9>& face : data.faces) {
-        Triangle triangle;
+    // The triangles in the order of the faces, assembled on all threads. A face that names a
+    // vertex or normal that does not exist is refused; the first such face decides the
+    // message, and the triangles before it stay, as a reading from the top leaves them.
+    const std::size_t faceCount = data.faces.size();
+    m_triangles.resize(faceCount);
+    std::atomic<std::size_t> firstBadFace{faceCount};
+    std::atomic<int> missing{0};
+    std::atomic<bool> outOfRange{false};
+    Common::parallelForRanges(0, static_cast<int>(faceCount), 4096, [&](const tbb::blocked_range<int>& range) {
+        int missingHere = 0;
+        bool outOfRangeHere = false;
+        for (auto f = static_cast<std::size_t>(range.begin()); f != static_cast<std::size_t>(range.end()); ++f) {
+            const std::array<std::int32_t, 9>& face = data.faces[f];
+            Triangle& triangle = m_triangles[f];
+            bool bad = false;
+            for (std::size_t k = 0; k < 3 && !bad; ++k) {
+                const std::int32_t vertex = face[3 * k], texture = face[3 * k + 1], normal = face[3 * k + 2];
+                MeshVertex& corner = triangle.corners[k];
+                bad = !inRange(vertex, vertexCount) || !inRange(normal, data.normals.size());
+                if (bad)
+                    break;
+                corner.position = positions[static_cast<std::size_t>(vertex)];
+                if (inRange(texture, data.textureCoordinates.size())) {
+                    const std::array<float, 2>& uv = data.textureCoordinates[static_cast<std::size_t>(texture)];
+                    corner.uv = {uv[0], uv[1]};
+                    if (corner.uv.x < 0 || corner.uv.x > 1 || corner.uv.y < 0 || corner.uv.y > 1)
+                        outOfRangeHere = true;
+                } else {
+                    ++missingHere;
+                }
+            }
+            if (bad) {
+                lowerTo(firstBadFace, f);
+                break;
+            }
+            triangle.computeCentroids();
+            triangle.computeDerived();
+            for (MeshVertex& corner : triangle.corners)
+                corner.normal = triangle.normal;  // the file's normals only have to exist
+        }
+        missing += missingHere;
+        if (outOfRangeHere)
+            outOfRange = true;
+    });
+    if (firstBadFace.load() < faceCount) {
+        const std::array<std::int32_t, 9>& face = data.faces[firstBadFace.load()];
+        m_triangles.resize(firstBadFace.load());
         for (std::size_t k = 0; k < 3; ++k) {
-            const std::int32_t vertex = face[3 * k], texture = face[3 * k + 1], normal = face[3 * k + 2];
-            MeshVertex& corner = triangle.corners[k];
-            if (!inRange(vertex, data.vertices.size())) {
+            if (!inRange(face[3 * k], vertexCount)) {
                 m_status = Status::BadVertices;
                 throw ObjLoadException(kVerticesProblem, L"Bad vertex references in the file.");
             }
-            corner.position = transformed(data.vertices[static_cast<std::size_t>(vertex)]);
-            if (!inRange(normal, data.normals.size())) {
+            if (!inRange(face[3 * k + 2], data.normals.size())) {
                 m_status = Status::BadNormals;
                 throw ObjLoadException(kNormalsProblem, L"Bad Normal references in the file.");
             }
-            if (inRange(texture, data.textureCoordinates.size())) {
-                const std::array<float, 2>& uv = data.textureCoordinates[static_cast<std::size_t>(texture)];
-                corner.uv = {uv[0], uv[1]};
-                if (corner.uv.x < 0 || corner.uv.x > 1 || corner.uv.y < 0 || corner.uv.y > 1)
-                    m_status = Status::TextureCoordinatesOutOfRange;
-            } else {
-                ++missingTextureCoordinates;
-            }
         }
-        triangle.computeCentroids();
-        triangle.computeDerived();
-        for (MeshVertex& corner : triangle.corners)
-            corner.normal = triangle.normal;  // the file's normals only have to exist
-        m_triangles.push_back(triangle);
     }
-
-    m_uniqueDataHash = calcUniqueDataHash(m_loadedFileContents);
-    if (missingTextureCoordinates > 0)
-        m_status = Status::MissingTextureCoordinates;
-    addScreenToScene();
-    if (m_status == Status::ValidParameterization && !hasValidBoundary())
-        m_status = Status::InvalidBoundary;
+    if (outOfRange.load())
+        m_status = Status::TextureCoordinatesOutOfRange;
+    return missing.load();
 }
 
 void OBJScreen::serialize(std::wostream& stream, int indent) {
@@ -275,8 +366,7 @@ void OBJScreen::deserialize(xercesc::DOMNode* node) {
                 text = ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionBytes(child);
         }
     }
-    std::istringstream stream(text);
-    deserialize(stream);
+    loadFromText(std::move(text));
 }
 
 std::stringstream OBJScreen::generateOBJLayoutFormat(

@@ -13,6 +13,8 @@
 
 namespace PlyraScreen {
 
+struct ObjTextData;
+
 /// The mesh screen read from a Wavefront OBJ text. The text is kept whole (after line
 /// continuations are blanked), so that the screen's XML form carries it; two axis texts and
 /// a scale take the file's frame into the screen frame.
@@ -95,8 +97,21 @@ public:
     /// The line form of generateOBJLayoutFormat's warning about unset UVs.
     static constexpr const char* kInvalidUVWarning = "Constructor appears to have been passed invalid UV points";
 
+    /// How long the stages of the last load took, in seconds: reading the stream, blanking
+    /// line continuations, parsing, assembling the triangles, the digest (made beside parsing
+    /// and assembly) and building the search structures and scene (see getBuildTimes()).
+    struct LoadTimes {
+        double read = 0, blank = 0, parse = 0, assemble = 0, hash = 0, build = 0, total = 0;
+    };
+    const LoadTimes& getLoadTimes() const { return m_loadTimes; }
+
 private:
+    /// Loads the text, which the screen keeps (moved in, not copied).
+    void loadFromText(std::string&& text);
     void loadText();
+    /// Fills `m_triangles` from the parsed records in the screen frame; the number of corners
+    /// without a texture coordinate.
+    int assembleTriangles(const ObjTextData& data, const Matrix<float, 4>& transform);
 
     Status m_status = Status::NotLoaded;
     ScreenDataHash m_uniqueDataHash{};
@@ -104,6 +119,7 @@ private:
     std::wstring m_axisForward;
     std::wstring m_axisUpward;
     float m_scale;
+    LoadTimes m_loadTimes;
 };
 
 }  // namespace PlyraScreen

@@ -1,11 +1,15 @@
 #include "PlyraScreen/RayScene.h"
 
+#include "Common/ParallelFor.h"
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace PlyraScreen {
 
@@ -34,6 +38,89 @@ void releaseDevice() {
     }
 }
 
+// One hit as the filter saw it.
+struct Recorded {
+    float t, u, v;
+    unsigned primitive;
+    float nx, ny, nz;
+};
+
+// What one query collects: the first hits in place, any beyond them in `more`.
+struct Recording {
+    static constexpr unsigned kInPlace = 32;
+    std::array<Recorded, kInPlace> first;
+    std::vector<Recorded> more;
+    unsigned count = 0;
+    bool incomplete = false;  // memory for more hits could not be had
+
+    // Called from inside the library: raises nothing.
+    void add(const Recorded& hit) noexcept {
+        if (count < kInPlace) {
+            first[count++] = hit;
+            return;
+        }
+        try {
+            more.push_back(hit);
+            ++count;
+        } catch (...) {
+            incomplete = true;
+        }
+    }
+    const Recorded& operator[](unsigned i) const { return i < kInPlace ? first[i] : more[i - kInPlace]; }
+};
+
+// The context of a collecting query: Embree hands the filter the address of `base`, the
+// first member of this standard-layout struct, so the filter finds the recording from it.
+struct CollectingContext {
+    RTCIntersectContext base;
+    Recording* recording;
+    const char* table;
+    std::size_t stride;
+};
+
+// Records every hit and rejects it, so that the traversal goes on to the next one.
+void recordAndReject(const RTCFilterFunctionNArguments* args) {
+    auto* context = reinterpret_cast<const CollectingContext*>(args->context);
+    for (unsigned i = 0; i < args->N; ++i) {
+        if (args->valid[i] == 0)
+            continue;
+        context->recording->add({RTCRayN_tfar(args->ray, args->N, i), RTCHitN_u(args->hit, args->N, i),
+                                 RTCHitN_v(args->hit, args->N, i), RTCHitN_primID(args->hit, args->N, i),
+                                 RTCHitN_Ng_x(args->hit, args->N, i), RTCHitN_Ng_y(args->hit, args->N, i),
+                                 RTCHitN_Ng_z(args->hit, args->N, i)});
+        args->valid[i] = 0;
+        if (context->table)
+            __builtin_prefetch(context->table + context->stride * RTCHitN_primID(args->hit, args->N, i));
+    }
+}
+
+void initRay(RTCRayHit& query, const Point<double, 3>& origin, const Point<double, 3>& direction, float start) {
+    query.ray.org_x = static_cast<float>(origin.x);
+    query.ray.org_y = static_cast<float>(origin.y);
+    query.ray.org_z = static_cast<float>(origin.z);
+    query.ray.dir_x = static_cast<float>(direction.x);
+    query.ray.dir_y = static_cast<float>(direction.y);
+    query.ray.dir_z = static_cast<float>(direction.z);
+    query.ray.tnear = start;
+    query.ray.tfar = std::numeric_limits<float>::infinity();
+    query.ray.time = 0.0f;
+    query.ray.mask = 0xFFFFFFFFu;
+    query.ray.flags = 0;
+    query.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    query.hit.primID = RTC_INVALID_GEOMETRY_ID;
+    query.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+}
+
+void fillHit(RayScene::Hit& hit, const Point<double, 3>& origin, const Point<double, 3>& direction, float t, float u,
+             float v, unsigned primitive, float nx, float ny, float nz) {
+    hit.point = origin + direction * static_cast<double>(t);
+    hit.triangle = static_cast<int>(primitive);
+    hit.distance = t;
+    hit.u = u;
+    hit.v = v;
+    hit.normal = {nx, ny, nz};
+}
+
 }  // namespace
 
 int RayScene::users() {
@@ -51,8 +138,9 @@ RayScene::RayScene() {
     if (shared) {
         m_scene = rtcNewScene(shared);
         if (m_scene) {
-            // High quality and robust: rays that start on the surface still find it.
-            rtcSetSceneFlags(m_scene, RTC_SCENE_FLAG_ROBUST);
+            // High quality and robust: rays that start on the surface still find it. Queries
+            // that collect every hit bring a filter of their own.
+            rtcSetSceneFlags(m_scene, RTC_SCENE_FLAG_ROBUST | RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION);
             rtcSetSceneBuildQuality(m_scene, RTC_BUILD_QUALITY_HIGH);
             rtcCommitScene(m_scene);
         }
@@ -108,17 +196,19 @@ void RayScene::setTriangles(const std::vector<Triangle>& triangles, const Alloca
 
     auto* v = static_cast<float*>(m_vertices);
     auto* index = static_cast<std::uint32_t*>(m_indices);
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            const Point<double, 3>& p = triangles[i].corners[k].position;
-            float* corner = v + (3 * i + k) * 4;
-            corner[0] = static_cast<float>(p.x);
-            corner[1] = static_cast<float>(p.y);
-            corner[2] = static_cast<float>(p.z);
-            corner[3] = 0.0f;
-            index[3 * i + k] = static_cast<std::uint32_t>(3 * i + k);
+    Common::parallelForRanges(0, static_cast<int>(count), 65536, [&](const tbb::blocked_range<int>& range) {
+        for (auto i = static_cast<std::size_t>(range.begin()); i != static_cast<std::size_t>(range.end()); ++i) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                const Point<double, 3>& p = triangles[i].corners[k].position;
+                float* corner = v + (3 * i + k) * 4;
+                corner[0] = static_cast<float>(p.x);
+                corner[1] = static_cast<float>(p.y);
+                corner[2] = static_cast<float>(p.z);
+                corner[3] = 0.0f;
+                index[3 * i + k] = static_cast<std::uint32_t>(3 * i + k);
+            }
         }
-    }
+    });
 
     m_geometry = rtcNewGeometry(rtcGetSceneDevice(m_scene), RTC_GEOMETRY_TYPE_TRIANGLE);
     if (!m_geometry) {
@@ -140,33 +230,73 @@ bool RayScene::intersect(const Point<double, 3>& origin, const Point<double, 3>&
         return false;
     RTCIntersectContext context;
     rtcInitIntersectContext(&context);
-    RTCRayHit query{};
-    query.ray.org_x = static_cast<float>(origin.x);
-    query.ray.org_y = static_cast<float>(origin.y);
-    query.ray.org_z = static_cast<float>(origin.z);
-    query.ray.dir_x = static_cast<float>(direction.x);
-    query.ray.dir_y = static_cast<float>(direction.y);
-    query.ray.dir_z = static_cast<float>(direction.z);
-    query.ray.tnear = start;
-    query.ray.tfar = std::numeric_limits<float>::infinity();
-    query.ray.time = 0.0f;
-    query.ray.mask = 0xFFFFFFFFu;
-    query.ray.flags = 0;
-    query.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    query.hit.primID = RTC_INVALID_GEOMETRY_ID;
-    query.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+    RTCRayHit query;
+    initRay(query, origin, direction, start);
     rtcIntersect1(m_scene, &context, &query);
     if (query.hit.geomID == RTC_INVALID_GEOMETRY_ID)
         return false;
-    float p[3] = {0.0f, 0.0f, 0.0f};
-    rtcInterpolate1(m_geometry, query.hit.primID, query.hit.u, query.hit.v, RTC_BUFFER_TYPE_VERTEX, 0, p, nullptr,
-                    nullptr, 3);
-    hit.point = {p[0], p[1], p[2]};
-    hit.triangle = static_cast<int>(query.hit.primID);
-    hit.distance = query.ray.tfar;
-    hit.u = query.hit.u;
-    hit.v = query.hit.v;
+    fillHit(hit, origin, direction, query.ray.tfar, query.hit.u, query.hit.v, query.hit.primID, query.hit.Ng_x,
+            query.hit.Ng_y, query.hit.Ng_z);
     return true;
+}
+
+int RayScene::intersectAll(const Point<double, 3>& origin, const Point<double, 3>& direction, float advance,
+                           int maxHits, Hit* hits, const void* table, std::size_t stride) const {
+    maxHits = std::clamp(maxHits, 1, kMaxHits);
+    if (maxHits == 1)
+        return intersect(origin, direction, 0.0f, hits[0]) ? 1 : 0;
+    if (!m_scene || !m_geometry)
+        return 0;
+    Recording recording;
+    CollectingContext context;
+    rtcInitIntersectContext(&context.base);
+    context.base.filter = recordAndReject;
+    context.recording = &recording;
+    context.table = static_cast<const char*>(table);
+    context.stride = stride;
+    RTCRayHit query;
+    initRay(query, origin, direction, 0.0f);
+    rtcIntersect1(m_scene, &context.base, &query);
+    if (recording.incomplete) {
+        // Short of memory for the record: one query per hit instead.
+        int found = 0;
+        float start = 0.0f;
+        while (found < maxHits && intersect(origin, direction, start, hits[found])) {
+            start = hits[found].distance + advance;
+            ++found;
+        }
+        return found;
+    }
+
+    // Nearest first; hits at the same distance keep the order the traversal met them in.
+    std::array<unsigned, Recording::kInPlace> inPlace;
+    std::vector<unsigned> spilled;
+    unsigned* order = inPlace.data();
+    if (recording.count > Recording::kInPlace) {
+        spilled.resize(recording.count);
+        order = spilled.data();
+    }
+    for (unsigned i = 0; i < recording.count; ++i)
+        order[i] = i;
+    const auto nearer = [&recording](unsigned a, unsigned b) { return recording[a].t < recording[b].t; };
+    if (recording.count > Recording::kInPlace) {
+        std::stable_sort(order, order + recording.count, nearer);
+    } else {
+        for (unsigned i = 1; i < recording.count; ++i)  // few hits: insertion, stable and without memory
+            for (unsigned j = i; j > 0 && nearer(order[j], order[j - 1]); --j)
+                std::swap(order[j], order[j - 1]);
+    }
+
+    int found = 0;
+    float next = 0.0f;
+    for (unsigned i = 0; i < recording.count && found < maxHits; ++i) {
+        const Recorded& r = recording[order[i]];
+        if (found > 0 && !(r.t >= next))
+            continue;  // nearer to the previous hit than the advance
+        fillHit(hits[found++], origin, direction, r.t, r.u, r.v, r.primitive, r.nx, r.ny, r.nz);
+        next = r.t + advance;
+    }
+    return found;
 }
 
 }  // namespace PlyraScreen

@@ -13,7 +13,8 @@ namespace PlyraScreen {
 /// scene being triangle i of the mesh (corner k its vertex k), in single precision.
 /// The process shares one Embree device: the first scene creates it, the last one releases it
 /// (under one process-wide lock). Queries on a committed scene may run on any number of
-/// threads; replacing the mesh must not overlap them.
+/// threads (each query keeps what it collects on its own stack); replacing the mesh must not
+/// overlap them.
 class RayScene {
 public:
     /// Memory for a shared buffer; null when it cannot be had (then std::bad_alloc is raised).
@@ -32,15 +33,30 @@ public:
     bool hasMesh() const { return m_geometry != nullptr; }
 
     struct Hit {
+        /// origin + distance x direction.
         Point<double, 3> point;
         int triangle = -1;
+        /// The ray parameter of the hit (in lengths of `direction`).
         float distance = 0.0f;
         float u = 0.0f;
         float v = 0.0f;
+        /// The triangle's geometric normal as the library computed it (not normalised).
+        Point<double, 3> normal;
     };
     /// The nearest hit of the ray from `origin` along `direction` (not normalised) at a
-    /// distance of at least `start`.
+    /// distance of at least `start`: one plain query.
     bool intersect(const Point<double, 3>& origin, const Point<double, 3>& direction, float start, Hit& hit) const;
+
+    /// The most hits any query collects.
+    static constexpr int kMaxHits = 10;
+    /// The hits of the ray from `origin` along `direction` at distances of at least 0, in one
+    /// traversal: nearest first, each at least `advance` beyond the one before it (closer ones
+    /// are passed over), at most `maxHits` (1 .. kMaxHits; 1 is a plain query). The same hits
+    /// as asking intersect() again from `advance` beyond each hit. Returns their number.
+    /// `table` (optional) is where the caller will look up each hit's triangle, `stride`
+    /// bytes per triangle: the lookup is fetched while the traversal goes on.
+    int intersectAll(const Point<double, 3>& origin, const Point<double, 3>& direction, float advance, int maxHits,
+                     Hit* hits, const void* table = nullptr, std::size_t stride = 0) const;
 
     /// The number of scenes holding the library now.
     static int users();

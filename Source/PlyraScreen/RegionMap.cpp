@@ -1,5 +1,6 @@
 #include "PlyraScreen/RegionMap.h"
 
+#include "Common/ParallelFor.h"
 #include <algorithm>
 #include <climits>
 #include <limits>
@@ -37,30 +38,35 @@ std::array<RegionMap::Box, 4> RegionMap::quadrants(const Box& box) {
 void RegionMap::build(const std::vector<Triangle>& triangles) {
     m_nodes.clear();
     const double most = std::numeric_limits<double>::max();
-    m_box = {most, -most, most, -most};
-    m_triangles.clear();
-    m_boxes.clear();
-    m_order.clear();
-    for (const Triangle& triangle : triangles) {
-        Box box{most, -most, most, -most};
-        for (const MeshVertex& corner : triangle.corners) {
-            box.uLow = std::min(box.uLow, corner.uv.x);
-            box.uHigh = std::max(box.uHigh, corner.uv.x);
-            box.vLow = std::min(box.vLow, corner.uv.y);
-            box.vHigh = std::max(box.vHigh, corner.uv.y);
+    const std::size_t n = triangles.size();
+    m_order.resize(n);
+    // Each triangle's UV box on all threads, then their union in the triangles' order.
+    Common::parallelForRanges(0, static_cast<int>(n), 65536, [&](const tbb::blocked_range<int>& range) {
+        for (int i = range.begin(); i != range.end(); ++i) {
+            const Triangle& triangle = triangles[static_cast<std::size_t>(i)];
+            Box box{most, -most, most, -most};
+            for (const MeshVertex& corner : triangle.corners) {
+                box.uLow = std::min(box.uLow, corner.uv.x);
+                box.uHigh = std::max(box.uHigh, corner.uv.x);
+                box.vLow = std::min(box.vLow, corner.uv.y);
+                box.vHigh = std::max(box.vHigh, corner.uv.y);
+            }
+            m_order[static_cast<std::size_t>(i)] = {box, &triangle};
         }
+    });
+    m_box = {most, -most, most, -most};
+    for (const Entry& entry : m_order) {
+        const Box& box = entry.box;
         m_box.uLow = std::min(m_box.uLow, box.uLow);
         m_box.uHigh = std::max(m_box.uHigh, box.uHigh);
         m_box.vLow = std::min(m_box.vLow, box.vLow);
         m_box.vHigh = std::max(m_box.vHigh, box.vHigh);
-        m_order.push_back(static_cast<int>(m_triangles.size()));
-        m_triangles.push_back(&triangle);
-        m_boxes.push_back(box);
     }
+    // A map of a regular mesh holds 0.7 to 1 nodes per triangle; room that is not used is
+    // never touched, so it costs no memory.
+    m_nodes.reserve(n + 16);
     buildNode(0, m_order.size(), m_box, 1, INT_MAX);
-    m_order.clear();
-    m_triangles.clear();
-    m_boxes.clear();
+    std::vector<Entry>().swap(m_order);
 }
 
 int RegionMap::appendLeaf(std::size_t lo, std::size_t hi) {
@@ -69,7 +75,7 @@ int RegionMap::appendLeaf(std::size_t lo, std::size_t hi) {
     if (leaf.count > 8)
         leaf.overflow.reserve(hi - lo);
     for (std::size_t i = lo; i < hi; ++i) {
-        const Triangle* triangle = m_triangles[static_cast<std::size_t>(m_order[i])];
+        const Triangle* triangle = m_order[i].triangle;
         if (leaf.count > 8)
             leaf.overflow.push_back(triangle);
         else
@@ -89,8 +95,8 @@ int RegionMap::buildNode(std::size_t lo, std::size_t hi, const Box& box, int dep
         for (std::size_t q = 0; q < 4 && !refused; ++q) {
             const auto first = m_order.begin() + static_cast<std::ptrdiff_t>(lo);
             const auto last = m_order.begin() + static_cast<std::ptrdiff_t>(hi);
-            const auto split = std::partition(
-                first, last, [&](int index) { return overlaps(m_boxes[static_cast<std::size_t>(index)], parts[q]); });
+            const auto split =
+                std::partition(first, last, [&](const Entry& entry) { return overlaps(entry.box, parts[q]); });
             const int overlapping = static_cast<int>(split - first);
             if (overlapping == n && parentCount == n)
                 return kRefused;  // this node cannot shed any of its parent's triangles

@@ -56,10 +56,13 @@ private:
 
     Box m_box{0, 0, 0, 0};
     std::vector<Node> m_nodes;
-    // Working data of a build.
-    std::vector<int> m_order;
-    std::vector<const Triangle*> m_triangles;
-    std::vector<Box> m_boxes;
+    // Working data of a build: each triangle beside its UV box, reordered by the
+    // partitions (the box travels with it, so the partitions read memory in order).
+    struct Entry {
+        Box box;
+        const Triangle* triangle;
+    };
+    std::vector<Entry> m_order;
 };
 
 }  // namespace PlyraScreen

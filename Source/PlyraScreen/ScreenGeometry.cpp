@@ -16,12 +16,17 @@ log4cxx::LoggerPtr ScreenGeometry::log = log4cxx::Logger::getLogger("Plyra.Plyra
 
 ScreenGeometry::~ScreenGeometry() = default;
 
+IntersectionSet ScreenGeometry::intersectNearest(const Point<double, 3>& from, const Point<double, 3>& through) const {
+    const IntersectionSet hits = intersect(from, through);
+    return hits.empty() ? IntersectionSet() : IntersectionSet(hits.first());
+}
+
 std::vector<Point<double, 3>> ScreenGeometry::intersectChannelBoundary(const std::vector<Ray>& boundaryRays,
                                                                        const std::vector<Ray>& fallbackRays) const {
     int side = 0;
     const auto findSide = [this, &side](const std::vector<Ray>& rays) {
         for (const Ray& ray : rays) {
-            const IntersectionSet hits = intersect(ray.first, ray.second);
+            const IntersectionSet hits = intersectNearest(ray.first, ray.second);
             if (hits.empty())
                 continue;
             const Point<double, 3> normal = getScreenNormal(hits.first().point);

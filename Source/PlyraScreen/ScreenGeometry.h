@@ -14,6 +14,9 @@ class PLYRASCREEN_EXPORT ScreenGeometry : public IScreenGeometry {
 public:
     ~ScreenGeometry() override;
 
+    /// The nearest hit of intersect() alone (empty when there is none); screens that can find
+    /// it more cheaply than all hits answer it themselves.
+    virtual IntersectionSet intersectNearest(const Point<double, 3>& from, const Point<double, 3>& through) const;
     std::vector<Point<double, 3>> intersectChannelBoundary(const std::vector<Ray>& boundaryRays,
                                                            const std::vector<Ray>& fallbackRays) const override;
     /// The point of the section nearest in screen coordinates: p's UV clamped to [0, 1].

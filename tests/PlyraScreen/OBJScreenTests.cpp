@@ -230,6 +230,48 @@ TEST(OBJScreen, AFailedLoadLeavesNoStaleSearchData) {
     EXPECT_EQ(screen.getScreenNormal({0.1, 0.1, 0}), Point3D(0, 0, 0));
 }
 
+// A large text is assembled on several threads: the first faulty face or vertex from the top
+// still decides the outcome, and the triangles before a faulty face stay.
+TEST(OBJScreen, TheFirstFaultFromTheTopDecidesInALargeText) {
+    const std::string grid = MeshTest::objGrid(130, 130);  // 33800 triangles, 17161 vertices
+    const auto withFaces = [&grid](const std::string& lines) { return grid + lines; };
+    struct Case {
+        const char* name;
+        std::string text;
+        Status status;
+        const wchar_t* message;
+        std::size_t trianglesLeft;
+    };
+    std::string goodFaces;
+    for (int i = 0; i < 5000; ++i)
+        goodFaces += "f 1/1/1 2/2/1 123/123/1\n";
+    std::string late = grid;
+    late.insert(late.find("v 3 0 0"), "v 0 nan 0\n");  // the fourth vertex and the last are not finite
+    late += "v inf 0 0\n";
+    const Case cases[] = {
+        {"bad normal, then bad vertex",
+         withFaces(goodFaces + "f 1/1/9 2/2/1 3/3/1\n" + goodFaces + "f 1/1/1 2/2/1 99999/3/1\n"), Status::BadNormals,
+         L"Bad Normal references in the file.", 33800 + 5000},
+        {"bad vertex, then bad normal",
+         withFaces(goodFaces + goodFaces + "f 1/1/1 99999/2/1 3/3/1\n" + "f 1/1/7 2/2/1 3/3/1\n"), Status::BadVertices,
+         L"Bad vertex references in the file.", 33800 + 10000},
+        {"a corner's vertex before its own normal", withFaces(goodFaces + "f 1/1/1 99999/2/7 3/3/1\n"),
+         Status::BadVertices, L"Bad vertex references in the file.", 33800 + 5000},
+        {"the first non-finite vertex", late, Status::NonFiniteVertices,
+         L"Vertex 4 has a coordinate that is not a finite number.", 0},
+        {"a texture coordinate out of range far down", withFaces("vt 0 1.5\nf 1/1/1 2/17162/1 123/123/1\n"),
+         Status::TextureCoordinatesOutOfRange, L"", 33801},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OBJScreen screen;
+        const LoadOutcome outcome = load(screen, c.text);
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_EQ(screen.getStatus(), c.status);
+        EXPECT_EQ(screen.getTriangles().size(), c.trianglesLeft);
+    }
+}
+
 TEST(OBJScreen, XmlFormCarriesTheTextExactly) {
     OBJScreen screen(L"-Z", L"Y", 0.5f);
     ASSERT_FALSE(load(screen, MeshTest::objGrid(3, 2) + "# caf\xc3\xa9\n").code);
