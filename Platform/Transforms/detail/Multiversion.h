@@ -58,28 +58,13 @@ inline int kernelLanes(KernelIsa isa) {
     return isa == KernelIsa::Avx512 ? 8 : isa == KernelIsa::Avx2 ? 4 : 2;
 }
 
+// W doubles side by side: the vector types of one kernel build (W = 8, 4 or 2).
 template <int W>
-struct Vec;
-template <>
-struct Vec<8> {
-    typedef double D __attribute__((vector_size(64)));
-    typedef long long I __attribute__((vector_size(64)));
-    typedef unsigned long long U __attribute__((vector_size(64)));
-    typedef double Unaligned __attribute__((vector_size(64), aligned(8), may_alias));
-};
-template <>
-struct Vec<4> {
-    typedef double D __attribute__((vector_size(32)));
-    typedef long long I __attribute__((vector_size(32)));
-    typedef unsigned long long U __attribute__((vector_size(32)));
-    typedef double Unaligned __attribute__((vector_size(32), aligned(8), may_alias));
-};
-template <>
-struct Vec<2> {
-    typedef double D __attribute__((vector_size(16)));
-    typedef long long I __attribute__((vector_size(16)));
-    typedef unsigned long long U __attribute__((vector_size(16)));
-    typedef double Unaligned __attribute__((vector_size(16), aligned(8), may_alias));
+struct Vec {
+    typedef double D __attribute__((vector_size(8 * W)));
+    typedef long long I __attribute__((vector_size(8 * W)));
+    typedef unsigned long long U __attribute__((vector_size(8 * W)));
+    typedef double Unaligned __attribute__((vector_size(8 * W), aligned(8), may_alias));
 };
 
 template <int W>
