@@ -104,7 +104,7 @@ void BM_NamedPipeCommunicatorRoundTrip(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     ::setenv("HALVANE_PIPE_DIR", folder.c_str(), 1);
     {
-        // Each request arrives in one piece: the client waits for the reply before the next.
+        // Each request arrives whole: the client waits for the reply before the next.
         PlatformTesting::FakeNamedPipeServer server(folder.string(), "Prelumen",
                                                     [](const std::string&) { return kReply; });
         server.setRecording(false);
