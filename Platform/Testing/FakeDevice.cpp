@@ -59,6 +59,17 @@ std::wstring describeValue(const ::BlackLevelProxy* proxy) {
     return proxy ? L"blackLevel(" + proxy->getName() + L")" : L"null";
 }
 
+std::wstring describeValue(const ::IGContentProxy* content) {
+    return content ? L"content(" + content->getName() + L")" : L"null";
+}
+
+std::wstring describeValue(const std::vector<float>& values) {
+    std::wstring text = L"[";
+    for (size_t i = 0; i < values.size(); ++i)
+        text += (i ? L" " : L"") + describeValue(values[i]);
+    return text + L"]";
+}
+
 std::wstring describeValue(const std::vector<int>& values) {
     std::wstring text = L"[";
     for (size_t i = 0; i < values.size(); ++i)
@@ -68,6 +79,10 @@ std::wstring describeValue(const std::vector<int>& values) {
 
 std::wstring describeValue(const Point<int, 2>& point) {
     return L"(" + std::to_wstring(point.x) + L"," + std::to_wstring(point.y) + L")";
+}
+
+std::wstring describeValue(const Point<double, 3>& point) {
+    return L"(" + describeValue(point.x) + L"," + describeValue(point.y) + L"," + describeValue(point.z) + L")";
 }
 
 std::wstring describeValue(const std::vector<Point<int, 2>>& points) {

@@ -21,6 +21,7 @@ class BlackLevelProxy;
 class BlendProxy;
 class Communicator;
 class DeviceType;
+class IGContentProxy;
 class MeshProxy;
 
 namespace PlatformTesting {
@@ -57,7 +58,9 @@ enum class FakeInterface {
     WarpPreview,
     Lens,
     Lamp,
-    LampLOC
+    LampLOC,
+    IG,
+    Model
 };
 
 /// The parameter of a command as a fake's call log writes it; "" for commands without one.
@@ -183,8 +186,11 @@ PLATFORMTESTING_EXPORT std::wstring describeValue(const std::string& value);
 PLATFORMTESTING_EXPORT std::wstring describeValue(const ::MeshProxy* proxy);
 PLATFORMTESTING_EXPORT std::wstring describeValue(const ::BlendProxy* proxy);
 PLATFORMTESTING_EXPORT std::wstring describeValue(const ::BlackLevelProxy* proxy);
+PLATFORMTESTING_EXPORT std::wstring describeValue(const ::IGContentProxy* content);
 PLATFORMTESTING_EXPORT std::wstring describeValue(const std::vector<int>& values);
+PLATFORMTESTING_EXPORT std::wstring describeValue(const std::vector<float>& values);
 PLATFORMTESTING_EXPORT std::wstring describeValue(const Point<int, 2>& point);
+PLATFORMTESTING_EXPORT std::wstring describeValue(const Point<double, 3>& point);
 PLATFORMTESTING_EXPORT std::wstring describeValue(const std::vector<Point<int, 2>>& points);
 PLATFORMTESTING_EXPORT std::wstring describeValue(const std::atomic<int>* counter);
 template <class T>

@@ -347,6 +347,29 @@ private:
     FakeDevice& m_fake;
 };
 
+class FakeIG : public IGInterface {
+public:
+    explicit FakeIG(FakeDevice& fake) : IGInterface(&fake), m_fake(fake) {}
+    FAKE_OP(bool, addContent, (const std::wstring& name, IGContentProxy* content), name, content)
+    FAKE_OP(bool, selectContent, (const std::wstring& name), name)
+
+private:
+    FakeDevice& m_fake;
+};
+
+class FakeModel : public ModelInterface {
+public:
+    explicit FakeModel(FakeDevice& fake) : ModelInterface(&fake), m_fake(fake) {}
+    FAKE_OP(bool, updatePositionOrientation, (Point<double, 3> position, Point<double, 3> orientation), position,
+            orientation)
+    FAKE_OP(bool, updatePerspectivePositionOrientation,
+            (std::vector<float> perspective, Point<double, 3> position, Point<double, 3> orientation), perspective,
+            position, orientation)
+
+private:
+    FakeDevice& m_fake;
+};
+
 class FakeUploadTestPattern : public UploadTestPatternInterface {
 public:
     explicit FakeUploadTestPattern(FakeDevice& fake) : UploadTestPatternInterface(&fake), m_fake(fake) {}
@@ -815,6 +838,8 @@ std::unique_ptr<BaseInterface> makeFakeInterface(FakeInterface which, FakeDevice
     case FakeInterface::Lens: return std::make_unique<FakeLens>(device);
     case FakeInterface::Lamp: return std::make_unique<FakeLamp>(device);
     case FakeInterface::LampLOC: return std::make_unique<FakeLampLOC>(device);
+    case FakeInterface::IG: return std::make_unique<FakeIG>(device);
+    case FakeInterface::Model: return std::make_unique<FakeModel>(device);
     }
     return nullptr;
 }

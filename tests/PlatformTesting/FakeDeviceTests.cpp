@@ -93,7 +93,9 @@ FakeDevice::Config allInterfaces() {
                  FakeInterface::WarpPreview,
                  FakeInterface::Lens,
                  FakeInterface::Lamp,
-                 FakeInterface::LampLOC});
+                 FakeInterface::LampLOC,
+                 FakeInterface::IG,
+                 FakeInterface::Model});
     return config;
 }
 
@@ -130,6 +132,8 @@ const std::pair<FakeInterface, const std::wstring*> kSwitches[] = {
     {FakeInterface::Lens, &LensInterface::interfaceTypeName},
     {FakeInterface::Lamp, &LampInterface::interfaceTypeName},
     {FakeInterface::LampLOC, &LampLOCInterface::interfaceTypeName},
+    {FakeInterface::IG, &IGInterface::interfaceTypeName},
+    {FakeInterface::Model, &ModelInterface::interfaceTypeName},
 };
 
 }  // namespace
@@ -166,7 +170,7 @@ TEST(FakeDevice, EachSwitchOffersItsOwnInterfaceAloneOrLater) {
         late.addFakeInterface(which);
         EXPECT_TRUE(late.containsInterface(*name)) << text;
     }
-    EXPECT_EQ(std::size(kSwitches), static_cast<std::size_t>(FakeInterface::LampLOC) + 1) << "a switch is missing";
+    EXPECT_EQ(std::size(kSwitches), static_cast<std::size_t>(FakeInterface::Model) + 1) << "a switch is missing";
 }
 
 TEST(FakeDevice, RecordsEveryCallWithItsArgumentsAsText) {
@@ -244,6 +248,16 @@ TEST(FakeDevice, RecordsEveryCallWithItsArgumentsAsText) {
          L"DynamicStatusInterface::getStatusItem(lamp, 2)"},
         {[&] { the<OSDInterface>(device).enableMenu(true); }, L"OSDInterface::enableMenu(true)"},
         {[&] { the<RemoteInterface>(device).sendOSD(5); }, L"RemoteInterface::sendOSD(5)"},
+        {[&] { the<IGInterface>(device).addContent(L"Logo", nullptr); }, L"IGInterface::addContent(Logo, null)"},
+        {[&] { the<IGInterface>(device).selectContent(L"Logo"); }, L"IGInterface::selectContent(Logo)"},
+        {[&] {
+             the<ModelInterface>(device).updatePositionOrientation({1, 2, 3.5}, {0, 0, 90});
+         },
+         L"ModelInterface::updatePositionOrientation((1,2,3.5), (0,0,90))"},
+        {[&] {
+             the<ModelInterface>(device).updatePerspectivePositionOrientation({0.5f, 2}, {1, 2, 3}, {0, 0, 0});
+         },
+         L"ModelInterface::updatePerspectivePositionOrientation([0.5 2], (1,2,3), (0,0,0))"},
         {[&] { the<RelativeLensInterface>(device).stepZoomMove(-3); }, L"RelativeLensInterface::stepZoomMove(-3)"},
         {[&] { the<MenuInterface>(device).set("M1", L"on"); }, L"MenuInterface::set(M1, on)"},
         {[&] { the<NetworkInterface>(device).setAddress(false, "10.0.0.5", "255.255.255.0", "10.0.0.1"); },
