@@ -1,6 +1,7 @@
 #include "PlyraScreen/ScreenGeometry.h"
 
 #include "PlyraScreen/ScreenMath.h"
+#include <openssl/crypto.h>
 #include <openssl/sha.h>
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,9 @@ bool ScreenGeometry::hasTesselation() const {
 ScreenDataHash ScreenGeometry::calculateHash(const void* bytes, std::size_t count) {
     ScreenDataHash digest{};
     SHA1(static_cast<const unsigned char*>(bytes), count, digest.data());
+    // The digest runs on pool threads too (beside an OBJ parse), and those outlive the work:
+    // give back the state OpenSSL keeps for this thread now, not at a thread exit that never comes.
+    OPENSSL_thread_stop();
     return digest;
 }
 
