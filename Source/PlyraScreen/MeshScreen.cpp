@@ -172,35 +172,35 @@ void MeshScreen::rebuild(bool withScene) {
 IntersectionSet MeshScreen::intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through,
                                               int maxHits) const {
     const Point<double, 3> direction = through - from;
-    const auto collect = [&](const RayScene::Hit* found, int count) {
-        IntersectionSet hits;
-        if (count == 0)
-            return hits;
-        hits.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            const RayScene::Hit& hit = found[i];
-            if (hit.triangle < 0 || static_cast<std::size_t>(hit.triangle) >= m_hitUVs.size())
-                break;  // the scene no longer matches the triangle list
-            Intersection intersection;
-            intersection.point = hit.point;
-            intersection.hasUV = true;
-            intersection.uv = m_hitUVs[static_cast<std::size_t>(hit.triangle)].at(hit.u, hit.v);
-            intersection.triangleIndex = hit.triangle;
-            intersection.side = ScreenMath::sign(direction.dot(hit.normal));
-            hits.add(intersection);
-        }
-        if (hits.count() > 1)
-            hits.sort(from);
-        return hits;
+    IntersectionSet hits;
+    const auto add = [&](const RayScene::Hit& hit) {
+        if (hit.triangle < 0 || static_cast<std::size_t>(hit.triangle) >= m_hitUVs.size())
+            return false;  // the scene no longer matches the triangle list
+        Intersection intersection;
+        intersection.point = from + direction * static_cast<double>(hit.distance);
+        intersection.hasUV = true;
+        intersection.uv = m_hitUVs[static_cast<std::size_t>(hit.triangle)].at(hit.u, hit.v);
+        intersection.triangleIndex = hit.triangle;
+        intersection.side = ScreenMath::sign(direction.dot(Point<double, 3>(hit.nx, hit.ny, hit.nz)));
+        hits.add(intersection);
+        return true;
     };
     if (maxHits == 1) {
         RayScene::Hit hit;
-        return collect(&hit, m_scene->intersect(from, direction, 0.0f, hit) ? 1 : 0);
+        if (m_scene->intersect(from, direction, 0.0f, hit))
+            add(hit);
+        return hits;
     }
     std::array<RayScene::Hit, RayScene::kMaxHits> found;
     const int count =
         m_scene->intersectAll(from, direction, kHitAdvance, maxHits, found.data(), m_hitUVs.data(), sizeof(HitUV));
-    return collect(found.data(), count);
+    if (count > IntersectionSet::kInPlace)
+        hits.reserve(count);
+    for (int i = 0; i < count && add(found[static_cast<std::size_t>(i)]); ++i) {
+    }
+    if (hits.count() > 1)
+        hits.sort(from);
+    return hits;
 }
 
 IntersectionSet MeshScreen::intersect(const Point<double, 3>& from, const Point<double, 3>& through) const {
@@ -217,7 +217,7 @@ bool MeshScreen::getIntersection(const Point<double, 3>& from, const Point<doubl
     RayScene::Hit hit;
     if (!m_scene->intersect(from, direction, start, hit))
         return false;
-    hitPoint = hit.point;
+    hitPoint = from + direction * static_cast<double>(hit.distance);
     triangleIndex = hit.triangle;
     distance = hit.distance;
     u = hit.u;

@@ -111,14 +111,14 @@ void initRay(RTCRayHit& query, const Point<double, 3>& origin, const Point<doubl
     query.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
 }
 
-void fillHit(RayScene::Hit& hit, const Point<double, 3>& origin, const Point<double, 3>& direction, float t, float u,
-             float v, unsigned primitive, float nx, float ny, float nz) {
-    hit.point = origin + direction * static_cast<double>(t);
-    hit.triangle = static_cast<int>(primitive);
+void fillHit(RayScene::Hit& hit, float t, float u, float v, unsigned primitive, float nx, float ny, float nz) {
     hit.distance = t;
     hit.u = u;
     hit.v = v;
-    hit.normal = {nx, ny, nz};
+    hit.triangle = static_cast<int>(primitive);
+    hit.nx = nx;
+    hit.ny = ny;
+    hit.nz = nz;
 }
 
 }  // namespace
@@ -235,8 +235,8 @@ bool RayScene::intersect(const Point<double, 3>& origin, const Point<double, 3>&
     rtcIntersect1(m_scene, &context, &query);
     if (query.hit.geomID == RTC_INVALID_GEOMETRY_ID)
         return false;
-    fillHit(hit, origin, direction, query.ray.tfar, query.hit.u, query.hit.v, query.hit.primID, query.hit.Ng_x,
-            query.hit.Ng_y, query.hit.Ng_z);
+    fillHit(hit, query.ray.tfar, query.hit.u, query.hit.v, query.hit.primID, query.hit.Ng_x, query.hit.Ng_y,
+            query.hit.Ng_z);
     return true;
 }
 
@@ -293,7 +293,7 @@ int RayScene::intersectAll(const Point<double, 3>& origin, const Point<double, 3
         const Recorded& r = recording[order[i]];
         if (found > 0 && !(r.t >= next))
             continue;  // nearer to the previous hit than the advance
-        fillHit(hits[found++], origin, direction, r.t, r.u, r.v, r.primitive, r.nx, r.ny, r.nz);
+        fillHit(hits[found++], r.t, r.u, r.v, r.primitive, r.nx, r.ny, r.nz);
         next = r.t + advance;
     }
     return found;

@@ -32,16 +32,16 @@ public:
     void clear();
     bool hasMesh() const { return m_geometry != nullptr; }
 
+    /// A hit as the library reports it (the point is origin + distance x direction). Left
+    /// unset until a query fills it.
     struct Hit {
-        /// origin + distance x direction.
-        Point<double, 3> point;
-        int triangle = -1;
         /// The ray parameter of the hit (in lengths of `direction`).
-        float distance = 0.0f;
-        float u = 0.0f;
-        float v = 0.0f;
+        float distance;
+        float u;
+        float v;
+        int triangle;
         /// The triangle's geometric normal as the library computed it (not normalised).
-        Point<double, 3> normal;
+        float nx, ny, nz;
     };
     /// The nearest hit of the ray from `origin` along `direction` (not normalised) at a
     /// distance of at least `start`: one plain query.
