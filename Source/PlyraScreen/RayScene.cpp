@@ -59,6 +59,9 @@ struct Recording {
             first[count++] = hit;
             return;
         }
+        addMore(hit);
+    }
+    __attribute__((noinline)) void addMore(const Recorded& hit) noexcept {
         try {
             more.push_back(hit);
             ++count;
@@ -81,6 +84,18 @@ struct CollectingContext {
 // Records every hit and rejects it, so that the traversal goes on to the next one.
 void recordAndReject(const RTCFilterFunctionNArguments* args) {
     auto* context = reinterpret_cast<const CollectingContext*>(args->context);
+    if (args->N == 1) {
+        // Single rays (all our queries): the fields are at fixed places.
+        if (args->valid[0] == 0)
+            return;
+        const auto* ray = reinterpret_cast<const RTCRay*>(args->ray);
+        const auto* hit = reinterpret_cast<const RTCHit*>(args->hit);
+        if (context->table)
+            __builtin_prefetch(context->table + context->stride * hit->primID);
+        context->recording->add({ray->tfar, hit->u, hit->v, hit->primID, hit->Ng_x, hit->Ng_y, hit->Ng_z});
+        args->valid[0] = 0;
+        return;
+    }
     for (unsigned i = 0; i < args->N; ++i) {
         if (args->valid[i] == 0)
             continue;
@@ -266,6 +281,14 @@ int RayScene::intersectAll(const Point<double, 3>& origin, const Point<double, 3
             ++found;
         }
         return found;
+    }
+
+    if (recording.count <= 1) {
+        if (recording.count == 1) {
+            const Recorded& r = recording.first[0];
+            fillHit(hits[0], r.t, r.u, r.v, r.primitive, r.nx, r.ny, r.nz);
+        }
+        return static_cast<int>(recording.count);
     }
 
     // Nearest first; hits at the same distance keep the order the traversal met them in.
