@@ -81,21 +81,9 @@ struct CollectingContext {
     std::size_t stride;
 };
 
-// Records every hit and rejects it, so that the traversal goes on to the next one.
-void recordAndReject(const RTCFilterFunctionNArguments* args) {
+// Records every hit of a packet of N rays and rejects it, so that the traversal goes on.
+__attribute__((noinline)) void recordAndRejectN(const RTCFilterFunctionNArguments* args) {
     auto* context = reinterpret_cast<const CollectingContext*>(args->context);
-    if (args->N == 1) {
-        // Single rays (all our queries): the fields are at fixed places.
-        if (args->valid[0] == 0)
-            return;
-        const auto* ray = reinterpret_cast<const RTCRay*>(args->ray);
-        const auto* hit = reinterpret_cast<const RTCHit*>(args->hit);
-        if (context->table)
-            __builtin_prefetch(context->table + context->stride * hit->primID);
-        context->recording->add({ray->tfar, hit->u, hit->v, hit->primID, hit->Ng_x, hit->Ng_y, hit->Ng_z});
-        args->valid[0] = 0;
-        return;
-    }
     for (unsigned i = 0; i < args->N; ++i) {
         if (args->valid[i] == 0)
             continue;
@@ -107,6 +95,23 @@ void recordAndReject(const RTCFilterFunctionNArguments* args) {
         if (context->table)
             __builtin_prefetch(context->table + context->stride * RTCHitN_primID(args->hit, args->N, i));
     }
+}
+
+// The same for single rays (all our queries), whose fields are at fixed places.
+void recordAndReject(const RTCFilterFunctionNArguments* args) {
+    if (args->N != 1) {
+        recordAndRejectN(args);
+        return;
+    }
+    if (args->valid[0] == 0)
+        return;
+    auto* context = reinterpret_cast<const CollectingContext*>(args->context);
+    const auto* ray = reinterpret_cast<const RTCRay*>(args->ray);
+    const auto* hit = reinterpret_cast<const RTCHit*>(args->hit);
+    if (context->table)
+        __builtin_prefetch(context->table + context->stride * hit->primID);
+    context->recording->add({ray->tfar, hit->u, hit->v, hit->primID, hit->Ng_x, hit->Ng_y, hit->Ng_z});
+    args->valid[0] = 0;
 }
 
 void initRay(RTCRayHit& query, const Point<double, 3>& origin, const Point<double, 3>& direction, float start) {
