@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
+#include <new>
+#include <sys/mman.h>
 
 namespace PlyraScreen {
 
@@ -167,6 +170,21 @@ void MeshScreen::rebuild(bool withScene) {
     m_mappingCacheKey.store(nextMappingCacheKey(), std::memory_order_release);
     parts.wait();  // raises the first part's failure, once all are done
     m_buildTimes.total = secondsSince(started);
+}
+
+void* MeshScreen::allocateLargeTable(std::size_t bytes) {
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    const bool huge = bytes >= kHugePage;
+    const std::size_t alignment = huge ? kHugePage : 64;
+    const std::size_t rounded = std::max<std::size_t>(alignment, (bytes + alignment - 1) / alignment * alignment);
+    void* memory = std::aligned_alloc(alignment, rounded);
+    if (!memory)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (huge)
+        madvise(memory, rounded, MADV_HUGEPAGE);  // only advice: small pages serve as well
+#endif
+    return memory;
 }
 
 IntersectionSet MeshScreen::intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through,
