@@ -18,6 +18,9 @@ namespace {
 constexpr int kMaxHits = RayScene::kMaxHits;
 constexpr float kHitAdvance = 0.001f;  // how far past a hit the next one must lie
 constexpr double kOnPlaneTolerance = 0.00001;
+// Up to this size the hit-UV table mostly stays in the caches; a larger one is fetched while
+// the first-hit query runs (the fetching costs more than it saves on a small table).
+constexpr std::size_t kCachedTableBytes = std::size_t(8) << 20;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -205,7 +208,8 @@ IntersectionSet MeshScreen::intersectInternal(const Point<double, 3>& from, cons
     };
     if (maxHits == 1) {
         RayScene::Hit hit;
-        if (m_scene->intersect(from, direction, 0.0f, hit))
+        const bool prefetch = m_hitUVs.size() * sizeof(HitUV) > kCachedTableBytes;
+        if (m_scene->intersect(from, direction, 0.0f, hit, prefetch ? m_hitUVs.data() : nullptr, sizeof(HitUV)))
             add(hit);
         return hits;
     }

@@ -114,6 +114,20 @@ void recordAndReject(const RTCFilterFunctionNArguments* args) {
     args->valid[0] = 0;
 }
 
+// The context of a plain query that fetches the lookup of each hit it accepts.
+struct PrefetchingContext {
+    RTCIntersectContext base;
+    const char* table;
+    std::size_t stride;
+};
+
+void prefetchAndAccept(const RTCFilterFunctionNArguments* args) {
+    auto* context = reinterpret_cast<const PrefetchingContext*>(args->context);
+    for (unsigned i = 0; i < args->N; ++i)
+        if (args->valid[i] != 0)
+            __builtin_prefetch(context->table + context->stride * RTCHitN_primID(args->hit, args->N, i));
+}
+
 void initRay(RTCRayHit& query, const Point<double, 3>& origin, const Point<double, 3>& direction, float start) {
     query.ray.org_x = static_cast<float>(origin.x);
     query.ray.org_y = static_cast<float>(origin.y);
@@ -244,15 +258,20 @@ void RayScene::setTriangles(const std::vector<Triangle>& triangles, const Alloca
     rtcCommitScene(m_scene);
 }
 
-bool RayScene::intersect(const Point<double, 3>& origin, const Point<double, 3>& direction, float start,
-                         Hit& hit) const {
+bool RayScene::intersect(const Point<double, 3>& origin, const Point<double, 3>& direction, float start, Hit& hit,
+                         const void* table, std::size_t stride) const {
     if (!m_scene || !m_geometry)
         return false;
-    RTCIntersectContext context;
-    rtcInitIntersectContext(&context);
+    PrefetchingContext context;
+    rtcInitIntersectContext(&context.base);
+    if (table) {
+        context.base.filter = prefetchAndAccept;
+        context.table = static_cast<const char*>(table);
+        context.stride = stride;
+    }
     RTCRayHit query;
     initRay(query, origin, direction, start);
-    rtcIntersect1(m_scene, &context, &query);
+    rtcIntersect1(m_scene, &context.base, &query);
     if (query.hit.geomID == RTC_INVALID_GEOMETRY_ID)
         return false;
     fillHit(hit, query.ray.tfar, query.hit.u, query.hit.v, query.hit.primID, query.hit.Ng_x, query.hit.Ng_y,

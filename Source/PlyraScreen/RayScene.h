@@ -45,7 +45,10 @@ public:
     };
     /// The nearest hit of the ray from `origin` along `direction` (not normalised) at a
     /// distance of at least `start`: one plain query.
-    bool intersect(const Point<double, 3>& origin, const Point<double, 3>& direction, float start, Hit& hit) const;
+    /// `table` (optional): as for intersectAll(); each candidate's lookup is fetched while the
+    /// traversal goes on (worth it only where the table is far larger than the caches).
+    bool intersect(const Point<double, 3>& origin, const Point<double, 3>& direction, float start, Hit& hit,
+                   const void* table = nullptr, std::size_t stride = 0) const;
 
     /// The most hits any query collects.
     static constexpr int kMaxHits = 10;
