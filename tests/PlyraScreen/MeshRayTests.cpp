@@ -3,8 +3,6 @@
 // hit point interpolated from the triangle's corners and the side taken from its face normal.
 #include "MeshFixtures.h"
 
-#include "PlyraScreen/RayScene.h"
-
 #include <embree3/rtcore.h>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -365,35 +363,20 @@ TEST(MeshRays, ManyThreadsCollectTheirOwnHits) {
     EXPECT_EQ(failures.load(), 0);
 }
 
-// The first-hit query of a large mesh fetches the lookup table while it traverses: the same
-// hits, to the bit, as the plain query (the table here is small; the query does not care).
-TEST(MeshRays, FetchingTheLookupWhileTraversingFindsTheSameHits) {
-    for (const MeshCase& mesh : meshCases()) {
-        SCOPED_TRACE(mesh.name);
-        RayScene scene;
-        scene.setTriangles(mesh.triangles, RayScene::allocateAligned);
-        const std::vector<std::uint64_t> table(8 * mesh.triangles.size(), 0);
-        int found = 0;
-        for (const Ray& ray : randomRays(mesh.triangles, 1000, 29)) {
-            const Point3D direction = ray.second - ray.first;
-            for (const float start : {0.0f, 0.25f}) {
-                RayScene::Hit plain{}, fetching{};
-                const bool hit = scene.intersect(ray.first, direction, start, plain);
-                ASSERT_EQ(scene.intersect(ray.first, direction, start, fetching, table.data(), 64), hit);
-                if (!hit)
-                    continue;
-                ++found;
-                EXPECT_EQ(fetching.triangle, plain.triangle);
-                EXPECT_EQ(fetching.distance, plain.distance);
-                EXPECT_EQ(fetching.u, plain.u);
-                EXPECT_EQ(fetching.v, plain.v);
-                EXPECT_EQ(fetching.nx, plain.nx);
-                EXPECT_EQ(fetching.ny, plain.ny);
-                EXPECT_EQ(fetching.nz, plain.nz);
-            }
-            if (::testing::Test::HasFailure())
-                return;
-        }
-        EXPECT_GT(found, 200);
+// On a mesh whose hit-UV table is far larger than the caches (about 150k triangles, 9 MiB), the
+// first-hit query fetches the table while it traverses: still the nearest hit of all.
+TEST(MeshRays, FirstHitOnALargeMeshIsTheNearestHitOfAll) {
+    const std::vector<Triangle> triangles = sphere(196, 384, {0.2, 0.1, -0.1}, 1.3);
+    ASSERT_GT(triangles.size(), 140000u);  // beyond 8 MiB of 64-byte entries
+    const TriangleMesh screen(triangles);
+    const RecastingReference reference(triangles);
+    int found = 0;
+    for (const Ray& ray : randomRays(triangles, 400, 29)) {
+        const IntersectionSet all = reference.intersect(ray.first, ray.second);
+        const IntersectionSet expected = all.empty() ? IntersectionSet() : IntersectionSet(all.first());
+        found += expectSameHits(screen.intersectNearest(ray.first, ray.second), expected, ray, triangles);
+        if (::testing::Test::HasFailure())
+            return;
     }
+    EXPECT_GT(found, 100);
 }
