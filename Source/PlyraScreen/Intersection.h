@@ -2,6 +2,7 @@
 
 #include "PlyraScreen/Export.h"
 #include "Common/Point.h"
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -27,42 +28,63 @@ struct PLYRASCREEN_EXPORT Intersection {
 using Ray = std::pair<Point<double, 3>, Point<double, 3>>;
 
 /// An ordered list of intersections. first(), last() and get() need a non-empty set;
-/// callers check empty() or count() first.
+/// callers check empty() or count() first. The first kInPlace intersections are kept inside
+/// the set itself (most rays meet a screen once or twice), more go to the heap.
 class PLYRASCREEN_EXPORT IntersectionSet {
 public:
-    using const_iterator = std::vector<Intersection>::const_iterator;
+    using const_iterator = const Intersection*;
+    static constexpr int kInPlace = 2;
 
-    IntersectionSet() = default;
+    IntersectionSet() {}
     explicit IntersectionSet(const Intersection& intersection);
     /// A set of one default intersection at `point`.
     explicit IntersectionSet(const Point<double, 3>& point);
-    IntersectionSet(const IntersectionSet&) = default;
-    IntersectionSet& operator=(const IntersectionSet&) = default;
+    IntersectionSet(const IntersectionSet& other);
+    IntersectionSet& operator=(const IntersectionSet& other);
     /// A moved-from set is empty.
     IntersectionSet(IntersectionSet&& other) noexcept;
     IntersectionSet& operator=(IntersectionSet&& other) noexcept;
 
-    void add(const Intersection& intersection);
+    void add(const Intersection& intersection) {
+        if (!m_onHeap && m_count < kInPlace)
+            new (&m_local.items[m_count++]) Intersection(intersection);
+        else
+            addOnHeap(intersection);
+    }
     /// Makes room for `count` intersections.
-    void reserve(int count) { m_items.reserve(static_cast<std::size_t>(count)); }
+    void reserve(int count);
     /// Orders by increasing distance from `reference`; equal distances end in any order.
     /// The second point plays no part.
     void sort(const Point<double, 3>& reference, const Point<double, 3>& second = {});
 
-    Intersection& first() { return m_items.front(); }
-    const Intersection& first() const { return m_items.front(); }
-    Intersection& last() { return m_items.back(); }
-    const Intersection& last() const { return m_items.back(); }
-    Intersection& get(int i) { return m_items[static_cast<std::size_t>(i)]; }
-    const Intersection& get(int i) const { return m_items[static_cast<std::size_t>(i)]; }
+    Intersection& first() { return data()[0]; }
+    const Intersection& first() const { return data()[0]; }
+    Intersection& last() { return data()[m_count - 1]; }
+    const Intersection& last() const { return data()[m_count - 1]; }
+    Intersection& get(int i) { return data()[i]; }
+    const Intersection& get(int i) const { return data()[i]; }
 
-    int count() const { return static_cast<int>(m_items.size()); }
-    bool empty() const { return m_items.empty(); }
-    const_iterator begin() const { return m_items.begin(); }
-    const_iterator end() const { return m_items.end(); }
+    int count() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + m_count; }
 
 private:
-    std::vector<Intersection> m_items;
+    Intersection* data() { return m_onHeap ? m_heap.data() : m_local.items; }
+    const Intersection* data() const { return m_onHeap ? m_heap.data() : m_local.items; }
+    void addOnHeap(const Intersection& intersection);
+    void copyFrom(const IntersectionSet& other);
+    void takeFrom(IntersectionSet& other) noexcept;
+
+    // Room for the first intersections, left unset until each is added.
+    union Local {
+        Local() {}
+        Intersection items[kInPlace];
+    } m_local;
+    // All the intersections once there are more than kInPlace (or room was reserved for more).
+    std::vector<Intersection> m_heap;
+    int m_count = 0;
+    bool m_onHeap = false;
 };
 
 }  // namespace PlyraScreen

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
+#include <new>
+#include <sys/mman.h>
 
 namespace PlyraScreen {
 
@@ -15,6 +18,9 @@ namespace {
 constexpr int kMaxHits = RayScene::kMaxHits;
 constexpr float kHitAdvance = 0.001f;  // how far past a hit the next one must lie
 constexpr double kOnPlaneTolerance = 0.00001;
+// Up to this size the hit-UV table mostly stays in the caches; a larger one is fetched while
+// the first-hit query runs (the fetching costs more than it saves on a small table).
+constexpr std::size_t kCachedTableBytes = std::size_t(8) << 20;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -169,38 +175,54 @@ void MeshScreen::rebuild(bool withScene) {
     m_buildTimes.total = secondsSince(started);
 }
 
+void* MeshScreen::allocateLargeTable(std::size_t bytes) {
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    const bool huge = bytes >= kHugePage;
+    const std::size_t alignment = huge ? kHugePage : 64;
+    const std::size_t rounded = std::max<std::size_t>(alignment, (bytes + alignment - 1) / alignment * alignment);
+    void* memory = std::aligned_alloc(alignment, rounded);
+    if (!memory)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (huge)
+        madvise(memory, rounded, MADV_HUGEPAGE);  // only advice: small pages serve as well
+#endif
+    return memory;
+}
+
 IntersectionSet MeshScreen::intersectInternal(const Point<double, 3>& from, const Point<double, 3>& through,
                                               int maxHits) const {
     const Point<double, 3> direction = through - from;
-    const auto collect = [&](const RayScene::Hit* found, int count) {
-        IntersectionSet hits;
-        if (count == 0)
-            return hits;
-        hits.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            const RayScene::Hit& hit = found[i];
-            if (hit.triangle < 0 || static_cast<std::size_t>(hit.triangle) >= m_hitUVs.size())
-                break;  // the scene no longer matches the triangle list
-            Intersection intersection;
-            intersection.point = hit.point;
-            intersection.hasUV = true;
-            intersection.uv = m_hitUVs[static_cast<std::size_t>(hit.triangle)].at(hit.u, hit.v);
-            intersection.triangleIndex = hit.triangle;
-            intersection.side = ScreenMath::sign(direction.dot(hit.normal));
-            hits.add(intersection);
-        }
-        if (hits.count() > 1)
-            hits.sort(from);
-        return hits;
+    IntersectionSet hits;
+    const auto add = [&](const RayScene::Hit& hit) {
+        if (hit.triangle < 0 || static_cast<std::size_t>(hit.triangle) >= m_hitUVs.size())
+            return false;  // the scene no longer matches the triangle list
+        Intersection intersection;
+        intersection.point = from + direction * static_cast<double>(hit.distance);
+        intersection.hasUV = true;
+        intersection.uv = m_hitUVs[static_cast<std::size_t>(hit.triangle)].at(hit.u, hit.v);
+        intersection.triangleIndex = hit.triangle;
+        intersection.side = ScreenMath::sign(direction.dot(Point<double, 3>(hit.nx, hit.ny, hit.nz)));
+        hits.add(intersection);
+        return true;
     };
     if (maxHits == 1) {
         RayScene::Hit hit;
-        return collect(&hit, m_scene->intersect(from, direction, 0.0f, hit) ? 1 : 0);
+        const bool prefetch = m_hitUVs.size() * sizeof(HitUV) > kCachedTableBytes;
+        if (m_scene->intersect(from, direction, 0.0f, hit, prefetch ? m_hitUVs.data() : nullptr, sizeof(HitUV)))
+            add(hit);
+        return hits;
     }
     std::array<RayScene::Hit, RayScene::kMaxHits> found;
     const int count =
         m_scene->intersectAll(from, direction, kHitAdvance, maxHits, found.data(), m_hitUVs.data(), sizeof(HitUV));
-    return collect(found.data(), count);
+    if (count > IntersectionSet::kInPlace)
+        hits.reserve(count);
+    for (int i = 0; i < count && add(found[static_cast<std::size_t>(i)]); ++i) {
+    }
+    if (hits.count() > 1)
+        hits.sort(from);
+    return hits;
 }
 
 IntersectionSet MeshScreen::intersect(const Point<double, 3>& from, const Point<double, 3>& through) const {
@@ -217,7 +239,7 @@ bool MeshScreen::getIntersection(const Point<double, 3>& from, const Point<doubl
     RayScene::Hit hit;
     if (!m_scene->intersect(from, direction, start, hit))
         return false;
-    hitPoint = hit.point;
+    hitPoint = from + direction * static_cast<double>(hit.distance);
     triangleIndex = hit.triangle;
     distance = hit.distance;
     u = hit.u;

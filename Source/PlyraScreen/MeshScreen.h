@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -221,7 +222,27 @@ private:
         Point<double, 2> origin, edge1, edge2;
         Point<double, 2> at(double s, double t) const { return origin + edge1 * s + edge2 * t; }
     };
-    std::vector<HitUV> m_hitUVs;
+    // Memory for tables that ray queries read at random: large ones in whole huge pages where
+    // the system offers them, so that a lookup seldom misses the address cache as well.
+    static void* allocateLargeTable(std::size_t bytes);  // raises std::bad_alloc
+    template <typename T>
+    struct LargeTableAllocator {
+        using value_type = T;
+        LargeTableAllocator() = default;
+        template <typename U>
+        LargeTableAllocator(const LargeTableAllocator<U>&) {}
+        T* allocate(std::size_t n) { return static_cast<T*>(allocateLargeTable(n * sizeof(T))); }
+        void deallocate(T* p, std::size_t) { std::free(p); }
+        template <typename U>
+        bool operator==(const LargeTableAllocator<U>&) const {
+            return true;
+        }
+        template <typename U>
+        bool operator!=(const LargeTableAllocator<U>&) const {
+            return false;
+        }
+    };
+    std::vector<HitUV, LargeTableAllocator<HitUV>> m_hitUVs;
 
     // Names this mesh's present state in the per-thread UV-to-point caches; a new one on
     // every rebuild, never used by another mesh.

@@ -59,6 +59,9 @@ struct Recording {
             first[count++] = hit;
             return;
         }
+        addMore(hit);
+    }
+    __attribute__((noinline)) void addMore(const Recorded& hit) noexcept {
         try {
             more.push_back(hit);
             ++count;
@@ -78,8 +81,8 @@ struct CollectingContext {
     std::size_t stride;
 };
 
-// Records every hit and rejects it, so that the traversal goes on to the next one.
-void recordAndReject(const RTCFilterFunctionNArguments* args) {
+// Records every hit of a packet of N rays and rejects it, so that the traversal goes on.
+__attribute__((noinline)) void recordAndRejectN(const RTCFilterFunctionNArguments* args) {
     auto* context = reinterpret_cast<const CollectingContext*>(args->context);
     for (unsigned i = 0; i < args->N; ++i) {
         if (args->valid[i] == 0)
@@ -92,6 +95,37 @@ void recordAndReject(const RTCFilterFunctionNArguments* args) {
         if (context->table)
             __builtin_prefetch(context->table + context->stride * RTCHitN_primID(args->hit, args->N, i));
     }
+}
+
+// The same for single rays (all our queries), whose fields are at fixed places.
+void recordAndReject(const RTCFilterFunctionNArguments* args) {
+    if (args->N != 1) {
+        recordAndRejectN(args);
+        return;
+    }
+    if (args->valid[0] == 0)
+        return;
+    auto* context = reinterpret_cast<const CollectingContext*>(args->context);
+    const auto* ray = reinterpret_cast<const RTCRay*>(args->ray);
+    const auto* hit = reinterpret_cast<const RTCHit*>(args->hit);
+    if (context->table)
+        __builtin_prefetch(context->table + context->stride * hit->primID);
+    context->recording->add({ray->tfar, hit->u, hit->v, hit->primID, hit->Ng_x, hit->Ng_y, hit->Ng_z});
+    args->valid[0] = 0;
+}
+
+// The context of a plain query that fetches the lookup of each hit it accepts.
+struct PrefetchingContext {
+    RTCIntersectContext base;
+    const char* table;
+    std::size_t stride;
+};
+
+void prefetchAndAccept(const RTCFilterFunctionNArguments* args) {
+    auto* context = reinterpret_cast<const PrefetchingContext*>(args->context);
+    for (unsigned i = 0; i < args->N; ++i)
+        if (args->valid[i] != 0)
+            __builtin_prefetch(context->table + context->stride * RTCHitN_primID(args->hit, args->N, i));
 }
 
 void initRay(RTCRayHit& query, const Point<double, 3>& origin, const Point<double, 3>& direction, float start) {
@@ -111,14 +145,14 @@ void initRay(RTCRayHit& query, const Point<double, 3>& origin, const Point<doubl
     query.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
 }
 
-void fillHit(RayScene::Hit& hit, const Point<double, 3>& origin, const Point<double, 3>& direction, float t, float u,
-             float v, unsigned primitive, float nx, float ny, float nz) {
-    hit.point = origin + direction * static_cast<double>(t);
-    hit.triangle = static_cast<int>(primitive);
+void fillHit(RayScene::Hit& hit, float t, float u, float v, unsigned primitive, float nx, float ny, float nz) {
     hit.distance = t;
     hit.u = u;
     hit.v = v;
-    hit.normal = {nx, ny, nz};
+    hit.triangle = static_cast<int>(primitive);
+    hit.nx = nx;
+    hit.ny = ny;
+    hit.nz = nz;
 }
 
 }  // namespace
@@ -224,19 +258,24 @@ void RayScene::setTriangles(const std::vector<Triangle>& triangles, const Alloca
     rtcCommitScene(m_scene);
 }
 
-bool RayScene::intersect(const Point<double, 3>& origin, const Point<double, 3>& direction, float start,
-                         Hit& hit) const {
+bool RayScene::intersect(const Point<double, 3>& origin, const Point<double, 3>& direction, float start, Hit& hit,
+                         const void* table, std::size_t stride) const {
     if (!m_scene || !m_geometry)
         return false;
-    RTCIntersectContext context;
-    rtcInitIntersectContext(&context);
+    PrefetchingContext context;
+    rtcInitIntersectContext(&context.base);
+    if (table) {
+        context.base.filter = prefetchAndAccept;
+        context.table = static_cast<const char*>(table);
+        context.stride = stride;
+    }
     RTCRayHit query;
     initRay(query, origin, direction, start);
-    rtcIntersect1(m_scene, &context, &query);
+    rtcIntersect1(m_scene, &context.base, &query);
     if (query.hit.geomID == RTC_INVALID_GEOMETRY_ID)
         return false;
-    fillHit(hit, origin, direction, query.ray.tfar, query.hit.u, query.hit.v, query.hit.primID, query.hit.Ng_x,
-            query.hit.Ng_y, query.hit.Ng_z);
+    fillHit(hit, query.ray.tfar, query.hit.u, query.hit.v, query.hit.primID, query.hit.Ng_x, query.hit.Ng_y,
+            query.hit.Ng_z);
     return true;
 }
 
@@ -268,6 +307,14 @@ int RayScene::intersectAll(const Point<double, 3>& origin, const Point<double, 3
         return found;
     }
 
+    if (recording.count <= 1) {
+        if (recording.count == 1) {
+            const Recorded& r = recording.first[0];
+            fillHit(hits[0], r.t, r.u, r.v, r.primitive, r.nx, r.ny, r.nz);
+        }
+        return static_cast<int>(recording.count);
+    }
+
     // Nearest first; hits at the same distance keep the order the traversal met them in.
     std::array<unsigned, Recording::kInPlace> inPlace;
     std::vector<unsigned> spilled;
@@ -293,7 +340,7 @@ int RayScene::intersectAll(const Point<double, 3>& origin, const Point<double, 3
         const Recorded& r = recording[order[i]];
         if (found > 0 && !(r.t >= next))
             continue;  // nearer to the previous hit than the advance
-        fillHit(hits[found++], origin, direction, r.t, r.u, r.v, r.primitive, r.nx, r.ny, r.nz);
+        fillHit(hits[found++], r.t, r.u, r.v, r.primitive, r.nx, r.ny, r.nz);
         next = r.t + advance;
     }
     return found;

@@ -32,20 +32,23 @@ public:
     void clear();
     bool hasMesh() const { return m_geometry != nullptr; }
 
+    /// A hit as the library reports it (the point is origin + distance x direction). Left
+    /// unset until a query fills it.
     struct Hit {
-        /// origin + distance x direction.
-        Point<double, 3> point;
-        int triangle = -1;
         /// The ray parameter of the hit (in lengths of `direction`).
-        float distance = 0.0f;
-        float u = 0.0f;
-        float v = 0.0f;
+        float distance;
+        float u;
+        float v;
+        int triangle;
         /// The triangle's geometric normal as the library computed it (not normalised).
-        Point<double, 3> normal;
+        float nx, ny, nz;
     };
     /// The nearest hit of the ray from `origin` along `direction` (not normalised) at a
     /// distance of at least `start`: one plain query.
-    bool intersect(const Point<double, 3>& origin, const Point<double, 3>& direction, float start, Hit& hit) const;
+    /// `table` (optional): as for intersectAll(); each candidate's lookup is fetched while the
+    /// traversal goes on (worth it only where the table is far larger than the caches).
+    bool intersect(const Point<double, 3>& origin, const Point<double, 3>& direction, float start, Hit& hit,
+                   const void* table = nullptr, std::size_t stride = 0) const;
 
     /// The most hits any query collects.
     static constexpr int kMaxHits = 10;

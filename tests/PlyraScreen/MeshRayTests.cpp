@@ -362,3 +362,21 @@ TEST(MeshRays, ManyThreadsCollectTheirOwnHits) {
         thread.join();
     EXPECT_EQ(failures.load(), 0);
 }
+
+// On a mesh whose hit-UV table is far larger than the caches (about 150k triangles, 9 MiB), the
+// first-hit query fetches the table while it traverses: still the nearest hit of all.
+TEST(MeshRays, FirstHitOnALargeMeshIsTheNearestHitOfAll) {
+    const std::vector<Triangle> triangles = sphere(196, 384, {0.2, 0.1, -0.1}, 1.3);
+    ASSERT_GT(triangles.size(), 140000u);  // beyond 8 MiB of 64-byte entries
+    const TriangleMesh screen(triangles);
+    const RecastingReference reference(triangles);
+    int found = 0;
+    for (const Ray& ray : randomRays(triangles, 400, 29)) {
+        const IntersectionSet all = reference.intersect(ray.first, ray.second);
+        const IntersectionSet expected = all.empty() ? IntersectionSet() : IntersectionSet(all.first());
+        found += expectSameHits(screen.intersectNearest(ray.first, ray.second), expected, ray, triangles);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GT(found, 100);
+}

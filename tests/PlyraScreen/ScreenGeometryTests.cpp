@@ -58,6 +58,56 @@ TEST(IntersectionSet, ConstructsFromOnePointOrIntersectionAndEmptiesWhenMoved) {
     EXPECT_EQ(assigned.count(), 1);
 }
 
+// Sets keep their first intersections inside themselves and move to the heap beyond that:
+// every size around the change, reserved or not, copies, moves and assigns whole.
+TEST(IntersectionSet, KeepsEveryIntersectionAcrossCopiesAndMovesOfEverySize) {
+    const auto expectSides = [](const IntersectionSet& set, int count, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(set.count(), count);
+        ASSERT_EQ(set.end() - set.begin(), count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(set.get(i).side, i + 1);
+            EXPECT_EQ(set.get(i).point.x, i);
+        }
+    };
+    for (int count = 0; count <= 2 * IntersectionSet::kInPlace + 1; ++count)
+        for (int reserved : {0, count, 2 * IntersectionSet::kInPlace + 3}) {
+            SCOPED_TRACE(testing::Message() << count << " intersections, room for " << reserved);
+            IntersectionSet set;
+            set.reserve(reserved);
+            for (int i = 0; i < count; ++i)
+                set.add(at(i, 0, 0, i + 1));
+            expectSides(set, count, "built");
+
+            IntersectionSet copy(set);
+            expectSides(copy, count, "copied");
+            copy.add(at(count, 0, 0, count + 1));  // the copy is a set of its own
+            expectSides(set, count, "original after adding to the copy");
+            expectSides(copy, count + 1, "copy after adding");
+
+            IntersectionSet assigned(at(9, 9, 9, 9));
+            for (int i = 0; i < 2 * IntersectionSet::kInPlace; ++i)
+                assigned.add(at(9, 9, 9, 9));
+            assigned = set;  // a larger set (on the heap) takes a smaller one
+            expectSides(assigned, count, "assigned over a larger set");
+            assigned = copy;
+            expectSides(assigned, count + 1, "assigned over a smaller set");
+
+            IntersectionSet moved(std::move(copy));
+            expectSides(moved, count + 1, "moved");
+            EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): documented state
+            copy.add(at(0, 0, 0, 1));   // a moved-from set is usable again
+            expectSides(copy, 1, "moved-from after adding");
+            moved = std::move(set);
+            expectSides(moved, count, "move-assigned");
+            EXPECT_TRUE(set.empty());  // NOLINT(bugprone-use-after-move)
+
+            moved.add(at(count, 0, 0, count + 1));
+            moved.sort({-1, 0, 0});
+            expectSides(moved, count + 1, "sorted");
+        }
+}
+
 TEST(ScreenGeometryBase, ChannelBoundaryTakesTheSideFromTheFirstHittingFallbackRay) {
     // Both boundary rays meet the plane beside the 2 x 2 section; only the fallback ray hits it.
     const FlatScreen flat(2, 2);
