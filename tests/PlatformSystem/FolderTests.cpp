@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 using namespace SystemTest;
@@ -64,7 +67,10 @@ TEST(FileTimes, BirthTimeOfANewFolderAndOfNothing) {
     const auto born = Halvane::birthTime(folder.path() / "session");
     ASSERT_TRUE(born.has_value());
     EXPECT_FALSE(*born < *first) << "a folder made inside another is not older than it";
-    EXPECT_LT(born->nanoseconds, 1000000000u);
+    struct stat status {};
+    ASSERT_EQ(::stat((folder.path() / "session").c_str(), &status), 0);
+    const Halvane::FileTime changed{status.st_ctim.tv_sec, static_cast<std::uint32_t>(status.st_ctim.tv_nsec)};
+    EXPECT_FALSE(changed < *born) << "a folder is not born after the file system last changed it";
 
     // Writing into the folder changes its modification time, not its creation time.
     const Halvane::FileTime kept = *born;
