@@ -1,5 +1,6 @@
 #include "PlyraScreen/KDTree.h"
 
+#include "PlyraScreen/LargeMemory.h"
 #include "PlyraScreen/MeshScreen.h"
 #include "Common/ParallelFor.h"
 #include <algorithm>
@@ -39,7 +40,9 @@ double KDTree::squaredDistance(const Triangle* triangle, const Query& point) con
 }
 
 void KDTree::build(const std::vector<const Triangle*>& references) {
-    std::vector<Keyed> items(references.size());
+    std::vector<Keyed> items;
+    LargeMemory::reserve(items, references.size(), true);
+    items.resize(references.size());
     Common::parallelForRanges(0, static_cast<int>(references.size()), 65536, [&](const tbb::blocked_range<int>& range) {
         for (int i = range.begin(); i != range.end(); ++i) {
             const Triangle* triangle = references[static_cast<std::size_t>(i)];
@@ -50,6 +53,7 @@ void KDTree::build(const std::vector<const Triangle*>& references) {
                 item.key[static_cast<std::size_t>(axis)] = coordinate(triangle, axis);
         }
     });
+    LargeMemory::reserve(m_nodes, references.size(), true);
     m_nodes.assign(references.size(), Node());
     m_maxDepth = 0;
     m_root = build(items, 0, items.size(), 0, 0, m_maxDepth);

@@ -1,5 +1,6 @@
 #include "PlyraScreen/OBJScreen.h"
 
+#include "PlyraScreen/LargeMemory.h"
 #include "PlyraScreen/ObjLoadException.h"
 #include "PlyraScreen/ObjTextParser.h"
 #include "PlyraScreen/ScreenGeometryXmlHelper.h"
@@ -251,7 +252,9 @@ int OBJScreen::assembleTriangles(const ObjTextData& data, const Matrix<float, 4>
 
     // Every vertex in the screen frame once; the first that is not finite is refused.
     const std::size_t vertexCount = data.vertices.size();
-    std::vector<Point<double, 3>> positions(vertexCount);
+    std::vector<Point<double, 3>> positions;
+    LargeMemory::reserve(positions, vertexCount, true);
+    positions.resize(vertexCount);
     std::atomic<std::size_t> firstNonFinite{vertexCount};
     Common::parallelForRanges(0, static_cast<int>(vertexCount), 16384, [&](const tbb::blocked_range<int>& range) {
         for (auto i = static_cast<std::size_t>(range.begin()); i != static_cast<std::size_t>(range.end()); ++i) {
@@ -276,6 +279,7 @@ int OBJScreen::assembleTriangles(const ObjTextData& data, const Matrix<float, 4>
     // vertex or normal that does not exist is refused; the first such face decides the
     // message, and the triangles before it stay, as a reading from the top leaves them.
     const std::size_t faceCount = data.faces.size();
+    LargeMemory::reserve(m_triangles, faceCount, true);
     m_triangles.resize(faceCount);
     std::atomic<std::size_t> firstBadFace{faceCount};
     std::atomic<int> missing{0};

@@ -1,5 +1,6 @@
 #include "PlyraScreen/RegionMap.h"
 
+#include "PlyraScreen/LargeMemory.h"
 #include "Common/ParallelFor.h"
 #include <algorithm>
 #include <climits>
@@ -39,6 +40,7 @@ void RegionMap::build(const std::vector<Triangle>& triangles) {
     m_nodes.clear();
     const double most = std::numeric_limits<double>::max();
     const std::size_t n = triangles.size();
+    LargeMemory::reserve(m_order, n, true);
     m_order.resize(n);
     // Each triangle's UV box on all threads, then their union in the triangles' order.
     Common::parallelForRanges(0, static_cast<int>(n), 65536, [&](const tbb::blocked_range<int>& range) {
@@ -64,7 +66,7 @@ void RegionMap::build(const std::vector<Triangle>& triangles) {
     }
     // A map of a regular mesh holds 0.7 to 1 nodes per triangle; room that is not used is
     // never touched, so it costs no memory.
-    m_nodes.reserve(n + 16);
+    LargeMemory::reserve(m_nodes, n + 16, false);
     buildNode(0, m_order.size(), m_box, 1, INT_MAX);
     std::vector<Entry>().swap(m_order);
 }
