@@ -1,9 +1,9 @@
 #include "PlyraScreen/RegionMap.h"
 
 #include "PlyraScreen/LargeMemory.h"
+#include "PlyraScreen/PoolThreads.h"
 #include "Common/ParallelFor.h"
 #include <algorithm>
-#include <tbb/task_arena.h>
 #include <climits>
 #include <limits>
 
@@ -71,7 +71,7 @@ void RegionMap::build(const std::vector<Triangle>& triangles) {
     // A map of a regular mesh holds 0.7 to 1 nodes per triangle; room that is not used is
     // never touched, so it costs no memory.
     LargeMemory::reserve(m_nodes, n + 16, false);
-    if (n >= kSharedPartition && tbb::this_task_arena::max_concurrency() > 1) {
+    if (n >= kSharedPartition && poolThreads() > 1) {
         m_flags.resize(n);
         m_falses.resize(n);
         m_trues.resize(n);
