@@ -84,18 +84,16 @@ void RegionMap::build(const std::vector<Triangle>& triangles) {
 }
 
 int RegionMap::appendLeaf(std::size_t lo, std::size_t hi) {
-    Node leaf;
+    Node& leaf = m_nodes.emplace_back();
     leaf.count = static_cast<int>(hi - lo);
-    if (leaf.count > 8)
-        leaf.overflow.reserve(hi - lo);
-    for (std::size_t i = lo; i < hi; ++i) {
-        const Triangle* triangle = m_order[i].triangle;
-        if (leaf.count > 8)
-            leaf.overflow.push_back(triangle);
-        else
-            leaf.local[i - lo] = triangle;
+    if (leaf.count > 8) {
+        leaf.overflow.resize(hi - lo);
+        for (std::size_t i = lo; i < hi; ++i)
+            leaf.overflow[i - lo] = m_order[i].triangle;
+    } else {
+        for (std::size_t i = lo; i < hi; ++i)
+            leaf.local[i - lo] = m_order[i].triangle;
     }
-    m_nodes.push_back(std::move(leaf));
     return static_cast<int>(m_nodes.size()) - 1;
 }
 
@@ -176,10 +174,9 @@ int RegionMap::buildNode(std::size_t lo, std::size_t hi, const Box& box, int dep
             refused = children[q] == kRefused;
         }
         if (!refused) {
-            Node inner;
+            Node& inner = m_nodes.emplace_back();
             inner.count = -1;
             inner.children = children;
-            m_nodes.push_back(std::move(inner));
             return static_cast<int>(m_nodes.size()) - 1;
         }
         m_nodes.resize(noted);  // give up the split
