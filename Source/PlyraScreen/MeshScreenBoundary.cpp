@@ -297,6 +297,8 @@ bool sameSide(const std::vector<Triangle>& triangles, std::uint32_t use, std::ui
 // counted again, comparing corners.
 std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) {
     const std::size_t uses = triangles.size() * 3;
+    if (uses == 0)
+        return {};
     std::size_t buckets = 1;
     while (buckets < 4096 && buckets * 8192 < uses)
         buckets *= 2;
@@ -370,7 +372,7 @@ std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) 
     Common::parallelFor(0, static_cast<int>(buckets), [&](int b) {
         const std::size_t first = bucketStart[static_cast<std::size_t>(b)];
         const std::size_t count = bucketStart[static_cast<std::size_t>(b) + 1] - first;
-        countBucketByHash(&sorted[first], &sortedHashes[first], count, partner.data(),
+        countBucketByHash(sorted.data() + first, sortedHashes.data() + first, count, partner.data(),
                           open[static_cast<std::size_t>(b)]);
     });
     // The check, in the order of the mesh; a use whose side differs from its edge's first use
@@ -399,7 +401,7 @@ std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) 
             const std::size_t count = bucketStart[static_cast<std::size_t>(b) + 1] - first;
             std::vector<std::uint32_t>& mine = open[static_cast<std::size_t>(b)];
             mine.clear();
-            countBucketExactly(triangles, &sorted[first], &sortedHashes[first], count, mine);
+            countBucketExactly(triangles, sorted.data() + first, sortedHashes.data() + first, count, mine);
         });
     std::size_t total = 0;
     for (const std::vector<std::uint32_t>& bucket : open)

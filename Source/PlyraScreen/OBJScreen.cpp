@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -142,10 +143,17 @@ void OBJScreen::replaceNewLineEscapeSequencesWithBlanks(std::string& text) {
         const long long begin = j * chunk;
         const long long end = j == parts - 1 ? n - 1 : (j + 1) * chunk;
         std::vector<std::size_t>& mine = found[static_cast<std::size_t>(j)];
-        for (long long i = begin; i < end; ++i) {
-            if (data[i] == '\\' && data[i + 1] == '\n') {
-                mine.push_back(static_cast<std::size_t>(i));
-                ++i;
+        // From one backslash to the next (the library's search runs through the text many
+        // bytes at a time); one that a line feed follows is noted.
+        for (const char* p = data + begin; p < data + end;) {
+            p = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(data + end - p)));
+            if (!p)
+                break;
+            if (p[1] == '\n') {
+                mine.push_back(static_cast<std::size_t>(p - data));
+                p += 2;
+            } else {
+                ++p;
             }
         }
     });

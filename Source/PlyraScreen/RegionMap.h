@@ -3,8 +3,6 @@
 #include "PlyraScreen/Export.h"
 #include "PlyraScreen/Triangle.h"
 #include <array>
-#include <cstddef>
-#include <cstdint>
 #include <vector>
 
 namespace PlyraScreen {
@@ -54,7 +52,6 @@ private:
     static constexpr int kRefused = -1;
     int buildNode(std::size_t lo, std::size_t hi, const Box& box, int depth, int parentCount);
     int appendLeaf(std::size_t lo, std::size_t hi);
-    std::size_t partitionOverlapping(std::size_t lo, std::size_t hi, const Box& part);
     static std::array<Box, 4> quadrants(const Box& box);
 
     Box m_box{0, 0, 0, 0};
@@ -66,9 +63,6 @@ private:
         const Triangle* triangle;
     };
     std::vector<Entry> m_order;
-    // Working room of a partition on several threads: a flag per entry, the places to swap.
-    std::vector<unsigned char> m_flags;
-    std::vector<std::uint32_t> m_falses, m_trues;
 };
 
 }  // namespace PlyraScreen

@@ -1,7 +1,7 @@
-// The k-d trees and the region map as they are built now (integer keys, partitions shared
-// between threads) against the way they were built before, kept here as the reference: a
-// median selection over the coordinates with not-a-number values last, std::partition over
-// the quadrants.
+// The k-d trees and the region map as they are built now (integer keys, halves built on
+// several threads, nodes made in place) against the way they were built before, kept here as
+// the reference: a median selection over the coordinates with not-a-number values last, a
+// map whose nodes are built aside and moved in.
 #include "MeshFixtures.h"
 
 #include "PlyraScreen/KDTree.h"
@@ -260,8 +260,7 @@ TEST(SearchBuild, TreesAndMapOfDamagedMeshesAreThoseOfTheReference) {
     }
 }
 
-// Large enough that the trees split between threads and the map's first partitions are
-// shared between threads.
+// Large enough that the trees build their halves on several threads.
 TEST(SearchBuild, LargeMeshesBuildOnSeveralThreadsAsTheReference) {
     const std::vector<Triangle> grid = planeGrid(220, 200);
     expectSameTrees(grid);
