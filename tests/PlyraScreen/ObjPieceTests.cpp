@@ -3,6 +3,7 @@
 #include "PlyraScreen/ObjTextParser.h"
 
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -346,6 +347,16 @@ TEST(ObjPieces, ReadingPiecesSideBySideGivesWhatOnePassGave) {
             expectSameParse(text.substr(0, text.size() - 1), syntax);
             expectSameParse(text.substr(0, 100000), syntax);
         }
+    }
+}
+
+// With the pool limited to one thread the parser reads its pieces on two threads of its own,
+// taking the next piece left: the same records and faces.
+TEST(ObjPieces, OnePoolThreadReadsThePiecesOnTwoOwnThreads) {
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+    for (const ObjSyntax syntax : {ObjSyntax::Basic, ObjSyntax::Full}) {
+        SCOPED_TRACE(syntax == ObjSyntax::Full ? "full" : "basic");
+        expectSameParse(messyText(5, syntax == ObjSyntax::Full, 4500000), syntax);
     }
 }
 
