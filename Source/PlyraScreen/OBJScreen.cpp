@@ -63,6 +63,8 @@ std::string readWhole(std::istream& stream) {
         text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
         return text;
     }
+    text.reserve(static_cast<std::size_t>(size));
+    LargeMemory::adviseHugePages(text.data(), text.capacity());  // a large text faults far fewer pages
     text.resize(static_cast<std::size_t>(size));
     stream.seekg(0, std::ios::beg);
     stream.read(text.data(), static_cast<std::streamsize>(text.size()));  // characters not delivered stay NUL
