@@ -509,13 +509,17 @@ void BM_OBJScreenLoad(benchmark::State& state) {
                                                    : static_cast<double>(tbb::info::default_concurrency());
 }
 
+// The parser alone, with the first rules (0) or the full syntax the loader reads with (1),
+// on one thread of oneTBB (its own two threads, as in the load) or all of them (0).
 void BM_ObjTextParse(benchmark::State& state) {
+    const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(1)));
     const ObjFile& file = objFile();
     std::ifstream in(file.path(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const ObjSyntax syntax = state.range(0) == 1 ? ObjSyntax::Full : ObjSyntax::Basic;
     for (auto _ : state) {
         ObjTextData data;
-        parseObjText(data, text);
+        parseObjText(data, text, syntax);
         benchmark::DoNotOptimize(data.faces.size());
     }
     state.SetBytesProcessed(state.iterations() * file.bytes());
@@ -544,6 +548,12 @@ BENCHMARK(BM_BareEmbreeIntersectTwice)->Apply(meshSizes);
 BENCHMARK(BM_MeshScreenMapInto3D)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlatScreenMapInto3D)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OBJScreenLoad)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ObjTextParse)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjTextParse)
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 // The anchor: tinyobjloader reads the file on one thread, whatever the argument.
 BENCHMARK(BM_TinyObjLoader)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

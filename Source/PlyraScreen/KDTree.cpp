@@ -1,9 +1,11 @@
 #include "PlyraScreen/KDTree.h"
 
+#include "PlyraScreen/LargeMemory.h"
 #include "PlyraScreen/MeshScreen.h"
 #include "Common/ParallelFor.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -11,12 +13,17 @@ namespace PlyraScreen {
 
 namespace {
 
-// Orders coordinates with not-a-number values last, so that a mesh read from a damaged file
-// cannot break the median selection.
-bool lessTotal(double a, double b) {
-    if (std::isnan(a) || std::isnan(b))
-        return !std::isnan(a) && std::isnan(b);
-    return a < b;
+// A coordinate as an integer whose order is the order the median selection wants: the
+// numbers as they compare, -0 equal to 0, every not-a-number value equal to each other and
+// after all numbers. (A plain comparison of the doubles with the not-a-number values put
+// last gives the same outcome for every pair, so the selection moves the items the same way.)
+std::int64_t orderedKey(double value) {
+    if (std::isnan(value))
+        return std::numeric_limits<std::int64_t>::max();
+    value += 0.0;  // -0 becomes 0
+    std::int64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
 }
 
 }  // namespace
@@ -39,17 +46,27 @@ double KDTree::squaredDistance(const Triangle* triangle, const Query& point) con
 }
 
 void KDTree::build(const std::vector<const Triangle*>& references) {
-    std::vector<Keyed> items(references.size());
+    if (m_space == Space::Position)
+        buildKeyed<3>(references);
+    else
+        buildKeyed<2>(references);
+}
+
+template <std::size_t Axes>
+void KDTree::buildKeyed(const std::vector<const Triangle*>& references) {
+    std::vector<Keyed<Axes>> items;
+    LargeMemory::reserve(items, references.size(), true);
+    items.resize(references.size());
     Common::parallelForRanges(0, static_cast<int>(references.size()), 65536, [&](const tbb::blocked_range<int>& range) {
         for (int i = range.begin(); i != range.end(); ++i) {
             const Triangle* triangle = references[static_cast<std::size_t>(i)];
-            Keyed& item = items[static_cast<std::size_t>(i)];
-            item.key = {0.0, 0.0, 0.0};
+            Keyed<Axes>& item = items[static_cast<std::size_t>(i)];
             item.triangle = triangle;
-            for (int axis = 0; axis < axisCount(); ++axis)
-                item.key[static_cast<std::size_t>(axis)] = coordinate(triangle, axis);
+            for (std::size_t axis = 0; axis < Axes; ++axis)
+                item.key[axis] = orderedKey(coordinate(triangle, static_cast<int>(axis)));
         }
     });
+    LargeMemory::reserve(m_nodes, references.size(), true);
     m_nodes.assign(references.size(), Node());
     m_maxDepth = 0;
     m_root = build(items, 0, items.size(), 0, 0, m_maxDepth);
@@ -59,8 +76,9 @@ void KDTree::build(const std::vector<const Triangle*>& references) {
 // The nodes lie in the pool in pre-order, as one thread taking them one by one would place
 // them: the node of [lo, hi) at `place`, its left subtree after it, its right subtree after
 // that. Large ranges split their two halves between threads; the tree is the same either way.
-KDTree::Node* KDTree::build(std::vector<Keyed>& items, std::size_t lo, std::size_t hi, int depth, std::size_t place,
-                            int& maxDepth) {
+template <std::size_t Axes>
+KDTree::Node* KDTree::build(std::vector<Keyed<Axes>>& items, std::size_t lo, std::size_t hi, int depth,
+                            std::size_t place, int& maxDepth) {
     if (lo >= hi)
         return nullptr;
     Node* node = &m_nodes[place];
@@ -70,11 +88,11 @@ KDTree::Node* KDTree::build(std::vector<Keyed>& items, std::size_t lo, std::size
         maxDepth = std::max(maxDepth, depth);
         return node;
     }
-    const std::size_t axis = static_cast<std::size_t>(depth % axisCount());
+    const std::size_t axis = static_cast<std::size_t>(depth) % Axes;
     const std::size_t mid = lo + (hi - lo) / 2;
     std::nth_element(items.begin() + static_cast<std::ptrdiff_t>(lo), items.begin() + static_cast<std::ptrdiff_t>(mid),
                      items.begin() + static_cast<std::ptrdiff_t>(hi),
-                     [axis](const Keyed& a, const Keyed& b) { return lessTotal(a.key[axis], b.key[axis]); });
+                     [axis](const Keyed<Axes>& a, const Keyed<Axes>& b) { return a.key[axis] < b.key[axis]; });
     node->item = items[mid].triangle;
     maxDepth = std::max(maxDepth, depth);
     const std::size_t leftPlace = place + 1, rightPlace = place + 1 + (mid - lo);

@@ -5,6 +5,7 @@
 #include "Common/Point.h"
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <queue>
 #include <vector>
 
@@ -89,12 +90,18 @@ private:
     using Query = std::array<double, 3>;
 
     // A reference with its coordinates copied beside it, so that the median selection does
-    // not chase every triangle through memory.
+    // not chase every triangle through memory. The coordinates are kept as integers that
+    // order as the coordinates do (see orderedKey in the source).
+    template <std::size_t Axes>
     struct Keyed {
-        std::array<double, 3> key;
+        std::array<std::int64_t, Axes> key;
         const Triangle* triangle;
     };
-    Node* build(std::vector<Keyed>& items, std::size_t lo, std::size_t hi, int depth, std::size_t place, int& maxDepth);
+    template <std::size_t Axes>
+    void buildKeyed(const std::vector<const Triangle*>& references);
+    template <std::size_t Axes>
+    Node* build(std::vector<Keyed<Axes>>& items, std::size_t lo, std::size_t hi, int depth, std::size_t place,
+                int& maxDepth);
 
     int axisCount() const { return m_space == Space::Position ? 3 : 2; }
     double coordinate(const Triangle* triangle, int axis) const;

@@ -1,5 +1,6 @@
 #include "PlyraScreen/MeshScreen.h"
 
+#include "PlyraScreen/LargeMemory.h"
 #include "PlyraScreen/RayScene.h"
 #include "PlyraScreen/ScreenMath.h"
 #include "Common/ParallelFor.h"
@@ -138,7 +139,9 @@ void MeshScreen::rebuild(bool withScene) {
     m_boundary = Boundary();
     m_buildTimes = BuildTimes();
 
-    std::vector<const Triangle*> references(m_triangles.size());
+    std::vector<const Triangle*> references;
+    LargeMemory::reserve(references, m_triangles.size(), true);
+    references.resize(m_triangles.size());
     Common::parallelForRanges(
         0, static_cast<int>(m_triangles.size()), 65536, [&](const tbb::blocked_range<int>& range) {
             for (int i = range.begin(); i != range.end(); ++i)
@@ -153,6 +156,7 @@ void MeshScreen::rebuild(bool withScene) {
     parts.run(3, m_buildTimes.outline, [&] { m_validBoundary = findBoundaryNew(m_triangles, m_boundary); });
     parts.run(4, m_buildTimes.bounds, [&] {
         calculateBoundsAndCentroid();
+        LargeMemory::reserve(m_hitUVs, m_triangles.size(), true);
         m_hitUVs.resize(m_triangles.size());
         Common::parallelForRanges(
             0, static_cast<int>(m_triangles.size()), 65536, [&](const tbb::blocked_range<int>& range) {

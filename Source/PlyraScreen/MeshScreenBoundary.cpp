@@ -1,10 +1,12 @@
 // The outline of a mesh screen and the tests around it.
 #include "PlyraScreen/MeshScreen.h"
 
+#include "PlyraScreen/LargeMemory.h"
 #include "PlyraScreen/ScreenMath.h"
 #include "Common/ParallelFor.h"
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -161,9 +163,11 @@ std::pair<Corner, Corner> sideOf(const std::vector<Triangle>& triangles, std::ui
 }
 
 // The same value for both ways round a side.
-std::uint64_t hashOfSide(const Corner& a, const Corner& b) {
-    const std::uint64_t ha = CornerTable::hashOf(a), hb = CornerTable::hashOf(b);
+std::uint64_t hashOfSide(std::uint64_t ha, std::uint64_t hb) {
     return std::min(ha, hb) * 0x9E3779B97F4A7C15ull ^ std::max(ha, hb);
+}
+std::uint64_t hashOfSide(const Corner& a, const Corner& b) {
+    return hashOfSide(CornerTable::hashOf(a), CornerTable::hashOf(b));
 }
 
 // Corner equality as the ordering sees it, without ordering.
@@ -175,11 +179,126 @@ bool sameCorner(const Corner& a, const Corner& b) {
            sameValue(a.position.z, b.position.z) && sameValue(a.uv.x, b.uv.x) && sameValue(a.uv.y, b.uv.y);
 }
 
+// One bucket's uses counted exactly: sides are the same when their corners are (either way
+// round). Appends the last use of each edge used an odd number of times.
+void countBucketExactly(const std::vector<Triangle>& triangles, const std::uint32_t* uses, const std::uint64_t* hashes,
+                        std::size_t count, std::vector<std::uint32_t>& open) {
+    struct Seen {
+        Corner a, b;  // as the first use had them
+        std::uint64_t hash;
+        std::uint32_t lastUse;
+        bool open;
+    };
+    std::vector<Seen> seen;
+    seen.reserve(count);
+    std::size_t size = 16;
+    while (size < 2 * count)
+        size *= 2;
+    std::vector<std::uint32_t> slots(size, 0xFFFFFFFFu);
+    for (std::size_t i = 0; i < count; ++i) {
+        constexpr std::size_t kAhead = 8;  // the triangles of later uses are fetched meanwhile
+        if (i + kAhead < count) {
+            const std::uint32_t later = uses[i + kAhead];
+            const Triangle& t = triangles[later / 3];
+            __builtin_prefetch(&t.corners[later % 3]);
+            __builtin_prefetch(&t.corners[(later + 1) % 3]);
+        }
+        const std::uint32_t use = uses[i];
+        const std::uint64_t hash = hashes[i];
+        const Triangle& t = triangles[use / 3];
+        const int k = static_cast<int>(use % 3);
+        const Corner a = cornerOf(t, k), b = cornerOf(t, (k + 1) % 3);
+        std::size_t slot = (hash ^ (hash >> 29)) & (size - 1);
+        for (;; slot = (slot + 1) & (size - 1)) {
+            const std::uint32_t id = slots[slot];
+            if (id == 0xFFFFFFFFu) {
+                slots[slot] = static_cast<std::uint32_t>(seen.size());
+                seen.push_back({a, b, hash, use, true});
+                break;
+            }
+            Seen& other = seen[id];
+            if (other.hash == hash && ((sameCorner(other.a, a) && sameCorner(other.b, b)) ||
+                                       (sameCorner(other.a, b) && sameCorner(other.b, a)))) {
+                other.open = !other.open;
+                if (other.open)
+                    other.lastUse = use;
+                break;
+            }
+        }
+    }
+    for (const Seen& edge : seen)
+        if (edge.open)
+            open.push_back(edge.lastUse);
+}
+
+constexpr std::uint32_t kNoPartner = 0xFFFFFFFFu;
+
+// One bucket's uses counted by their hashes alone: uses of equal hash are taken for one edge,
+// and each use but an edge's first notes that first use in `partner`, to be checked against
+// the corners afterwards. Appends the last use of each edge used an odd number of times.
+void countBucketByHash(const std::uint32_t* uses, const std::uint64_t* hashes, std::size_t count,
+                       std::uint32_t* partner, std::vector<std::uint32_t>& open) {
+    struct Seen {
+        std::uint64_t hash;
+        std::uint32_t firstUse;
+        std::uint32_t lastUse;  // the last use that left the edge open
+        bool open;
+    };
+    std::vector<Seen> seen;
+    seen.reserve(count);
+    std::size_t size = 16;
+    while (size < 2 * count)
+        size *= 2;
+    std::vector<std::uint32_t> slots(size, 0xFFFFFFFFu);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t use = uses[i];
+        const std::uint64_t hash = hashes[i];
+        std::size_t slot = (hash ^ (hash >> 29)) & (size - 1);
+        for (;; slot = (slot + 1) & (size - 1)) {
+            const std::uint32_t id = slots[slot];
+            if (id == 0xFFFFFFFFu) {
+                slots[slot] = static_cast<std::uint32_t>(seen.size());
+                seen.push_back({hash, use, use, true});
+                partner[use] = kNoPartner;
+                break;
+            }
+            Seen& other = seen[id];
+            if (other.hash == hash) {
+                other.open = !other.open;
+                if (other.open)
+                    other.lastUse = use;
+                partner[use] = other.firstUse;
+                break;
+            }
+        }
+    }
+    for (const Seen& edge : seen)
+        if (edge.open)
+            open.push_back(edge.lastUse);
+}
+
+// Whether the sides used at `use` and `other` have the same corners, either way round.
+bool sameSide(const std::vector<Triangle>& triangles, std::uint32_t use, std::uint32_t other) {
+    const Triangle& t = triangles[use / 3];
+    const Triangle& o = triangles[other / 3];
+    const int k = static_cast<int>(use % 3), j = static_cast<int>(other % 3);
+    const Corner a = cornerOf(t, k), b = cornerOf(t, (k + 1) % 3);
+    const Corner c = cornerOf(o, j), d = cornerOf(o, (j + 1) % 3);
+    return (sameCorner(a, c) && sameCorner(b, d)) || (sameCorner(a, d) && sameCorner(b, c));
+}
+
 // The edges used by an odd number of triangles, in the order of their last use. Every use of
 // a side is sent by its hash to one of many buckets, keeping the order of the uses; each
 // bucket counts its edges with a small hash table of its own, all buckets side by side.
+// Equal sides have equal hashes (the hash reads the corners as the comparison does), so the
+// buckets first count by hash alone, without reading the triangles; a pass in the order of
+// the mesh (where the sides of one edge lie near each other) then checks that the uses taken
+// for one edge have the same corners. A bucket where two different sides share a hash is
+// counted again, comparing corners.
 std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) {
     const std::size_t uses = triangles.size() * 3;
+    if (uses == 0)
+        return {};
     std::size_t buckets = 1;
     while (buckets < 4096 && buckets * 8192 < uses)
         buckets *= 2;
@@ -193,18 +312,25 @@ std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) 
         return buckets == 1 ? std::size_t(0) : static_cast<std::size_t>(hash >> bucketShift);
     };
 
-    std::vector<std::uint64_t> hashes(uses);
-    constexpr int kChunk = 65536;
-    const int chunks = static_cast<int>((uses + kChunk - 1) / kChunk);
+    std::vector<std::uint64_t> hashes;
+    LargeMemory::reserve(hashes, uses, true);
+    hashes.resize(uses);
+    constexpr std::size_t kChunkTriangles = 16384;
+    const int chunks = static_cast<int>((triangles.size() + kChunkTriangles - 1) / kChunkTriangles);
     std::vector<std::uint32_t> counts(static_cast<std::size_t>(chunks) * buckets, 0);
     Common::parallelFor(0, chunks, [&](int c) {
-        const std::size_t begin = static_cast<std::size_t>(c) * kChunk, end = std::min(uses, begin + kChunk);
+        const std::size_t begin = static_cast<std::size_t>(c) * kChunkTriangles;
+        const std::size_t end = std::min(triangles.size(), begin + kChunkTriangles);
         std::uint32_t* mine = &counts[static_cast<std::size_t>(c) * buckets];
-        for (std::size_t use = begin; use < end; ++use) {
-            const Triangle& t = triangles[use / 3];
-            const int k = static_cast<int>(use % 3);
-            hashes[use] = hashOfSide(cornerOf(t, k), cornerOf(t, (k + 1) % 3));
-            ++mine[bucketOf(hashes[use])];
+        for (std::size_t i = begin; i < end; ++i) {
+            const Triangle& t = triangles[i];
+            const std::uint64_t corner[3] = {CornerTable::hashOf(cornerOf(t, 0)), CornerTable::hashOf(cornerOf(t, 1)),
+                                             CornerTable::hashOf(cornerOf(t, 2))};
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::uint64_t hash = hashOfSide(corner[k], corner[(k + 1) % 3]);
+                hashes[3 * i + k] = hash;
+                ++mine[bucketOf(hash)];
+            }
         }
     });
     // Where each chunk's uses of each bucket go: buckets one after the other, chunks in order.
@@ -221,66 +347,67 @@ std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) 
         }
         bucketStart[buckets] = at;
     }
-    std::vector<std::uint32_t> sorted(uses);
+    std::vector<std::uint32_t> sorted;
+    std::vector<std::uint64_t> sortedHashes;
+    LargeMemory::reserve(sorted, uses, true);
+    LargeMemory::reserve(sortedHashes, uses, true);
+    sorted.resize(uses);
+    sortedHashes.resize(uses);
     Common::parallelFor(0, chunks, [&](int c) {
-        const std::size_t begin = static_cast<std::size_t>(c) * kChunk, end = std::min(uses, begin + kChunk);
+        const std::size_t begin = static_cast<std::size_t>(c) * kChunkTriangles * 3;
+        const std::size_t end = std::min(uses, begin + kChunkTriangles * 3);
         std::size_t* mine = &place[static_cast<std::size_t>(c) * buckets];
-        for (std::size_t use = begin; use < end; ++use)
-            sorted[mine[bucketOf(hashes[use])]++] = static_cast<std::uint32_t>(use);
+        for (std::size_t use = begin; use < end; ++use) {
+            const std::size_t to = mine[bucketOf(hashes[use])]++;
+            sorted[to] = static_cast<std::uint32_t>(use);
+            sortedHashes[to] = hashes[use];
+        }
     });
+    std::vector<std::uint64_t>().swap(hashes);
 
+    std::vector<std::uint32_t> partner;
+    LargeMemory::reserve(partner, uses, true);
+    partner.resize(uses);
     std::vector<std::vector<std::uint32_t>> open(buckets);
     Common::parallelFor(0, static_cast<int>(buckets), [&](int b) {
-        struct Seen {
-            Corner a, b;  // as the first use had them
-            std::uint64_t hash;
-            std::uint32_t lastUse;
-            bool open;
-        };
         const std::size_t first = bucketStart[static_cast<std::size_t>(b)];
         const std::size_t count = bucketStart[static_cast<std::size_t>(b) + 1] - first;
-        std::vector<Seen> seen;
-        seen.reserve(count);
-        std::size_t size = 16;
-        while (size < 2 * count)
-            size *= 2;
-        std::vector<std::uint32_t> slots(size, 0xFFFFFFFFu);
-        for (std::size_t i = first; i < first + count; ++i) {
-            constexpr std::size_t kAhead = 8;  // the triangles of later uses are fetched meanwhile
-            if (i + kAhead < first + count) {
-                const std::uint32_t later = sorted[i + kAhead];
-                const Triangle& t = triangles[later / 3];
-                __builtin_prefetch(&t.corners[later % 3]);
-                __builtin_prefetch(&t.corners[(later + 1) % 3]);
-            }
-            const std::uint32_t use = sorted[i];
-            const std::uint64_t hash = hashes[use];
-            const Triangle& t = triangles[use / 3];
-            const int k = static_cast<int>(use % 3);
-            const Corner a = cornerOf(t, k), b = cornerOf(t, (k + 1) % 3);
-            std::size_t slot = (hash ^ (hash >> 29)) & (size - 1);
-            for (;; slot = (slot + 1) & (size - 1)) {
-                const std::uint32_t id = slots[slot];
-                if (id == 0xFFFFFFFFu) {
-                    slots[slot] = static_cast<std::uint32_t>(seen.size());
-                    seen.push_back({a, b, hash, use, true});
-                    break;
-                }
-                Seen& other = seen[id];
-                if (other.hash == hash && ((sameCorner(other.a, a) && sameCorner(other.b, b)) ||
-                                           (sameCorner(other.a, b) && sameCorner(other.b, a)))) {
-                    other.open = !other.open;
-                    if (other.open)
-                        other.lastUse = use;
-                    break;
-                }
+        countBucketByHash(sorted.data() + first, sortedHashes.data() + first, count, partner.data(),
+                          open[static_cast<std::size_t>(b)]);
+    });
+    // The check, in the order of the mesh; a use whose side differs from its edge's first use
+    // marks its bucket.
+    std::vector<std::atomic<bool>> collided(buckets);
+    std::atomic<bool> anyCollision{false};
+    Common::parallelFor(0, chunks, [&](int c) {
+        const std::size_t begin = static_cast<std::size_t>(c) * kChunkTriangles * 3;
+        const std::size_t end = std::min(uses, begin + kChunkTriangles * 3);
+        for (std::size_t use = begin; use < end; ++use) {
+            const std::uint32_t other = partner[use];
+            if (other != kNoPartner && !sameSide(triangles, static_cast<std::uint32_t>(use), other)) {
+                const Triangle& t = triangles[use / 3];
+                const int k = static_cast<int>(use % 3);
+                collided[bucketOf(hashOfSide(cornerOf(t, k), cornerOf(t, (k + 1) % 3)))] = true;
+                anyCollision = true;
             }
         }
-        for (const Seen& edge : seen)
-            if (edge.open)
-                open[static_cast<std::size_t>(b)].push_back(edge.lastUse);
     });
+    std::vector<std::uint32_t>().swap(partner);
+    if (anyCollision.load())
+        Common::parallelFor(0, static_cast<int>(buckets), [&](int b) {
+            if (!collided[static_cast<std::size_t>(b)].load())
+                return;
+            const std::size_t first = bucketStart[static_cast<std::size_t>(b)];
+            const std::size_t count = bucketStart[static_cast<std::size_t>(b) + 1] - first;
+            std::vector<std::uint32_t>& mine = open[static_cast<std::size_t>(b)];
+            mine.clear();
+            countBucketExactly(triangles, sorted.data() + first, sortedHashes.data() + first, count, mine);
+        });
+    std::size_t total = 0;
+    for (const std::vector<std::uint32_t>& bucket : open)
+        total += bucket.size();
     std::vector<std::uint32_t> all;
+    all.reserve(total);
     for (const std::vector<std::uint32_t>& bucket : open)
         all.insert(all.end(), bucket.begin(), bucket.end());
     std::sort(all.begin(), all.end());

@@ -1,5 +1,6 @@
 #include "PlyraScreen/OBJScreen.h"
 
+#include "PlyraScreen/LargeMemory.h"
 #include "PlyraScreen/ObjLoadException.h"
 #include "PlyraScreen/ObjTextParser.h"
 #include "PlyraScreen/ScreenGeometryXmlHelper.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -61,6 +63,8 @@ std::string readWhole(std::istream& stream) {
         text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
         return text;
     }
+    text.reserve(static_cast<std::size_t>(size));
+    LargeMemory::adviseHugePages(text.data(), text.capacity());  // a large text faults far fewer pages
     text.resize(static_cast<std::size_t>(size));
     stream.seekg(0, std::ios::beg);
     stream.read(text.data(), static_cast<std::streamsize>(text.size()));  // characters not delivered stay NUL
@@ -141,10 +145,17 @@ void OBJScreen::replaceNewLineEscapeSequencesWithBlanks(std::string& text) {
         const long long begin = j * chunk;
         const long long end = j == parts - 1 ? n - 1 : (j + 1) * chunk;
         std::vector<std::size_t>& mine = found[static_cast<std::size_t>(j)];
-        for (long long i = begin; i < end; ++i) {
-            if (data[i] == '\\' && data[i + 1] == '\n') {
-                mine.push_back(static_cast<std::size_t>(i));
-                ++i;
+        // From one backslash to the next (the library's search runs through the text many
+        // bytes at a time); one that a line feed follows is noted.
+        for (const char* p = data + begin; p < data + end;) {
+            p = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(data + end - p)));
+            if (!p)
+                break;
+            if (p[1] == '\n') {
+                mine.push_back(static_cast<std::size_t>(p - data));
+                p += 2;
+            } else {
+                ++p;
             }
         }
     });
@@ -251,7 +262,9 @@ int OBJScreen::assembleTriangles(const ObjTextData& data, const Matrix<float, 4>
 
     // Every vertex in the screen frame once; the first that is not finite is refused.
     const std::size_t vertexCount = data.vertices.size();
-    std::vector<Point<double, 3>> positions(vertexCount);
+    std::vector<Point<double, 3>> positions;
+    LargeMemory::reserve(positions, vertexCount, true);
+    positions.resize(vertexCount);
     std::atomic<std::size_t> firstNonFinite{vertexCount};
     Common::parallelForRanges(0, static_cast<int>(vertexCount), 16384, [&](const tbb::blocked_range<int>& range) {
         for (auto i = static_cast<std::size_t>(range.begin()); i != static_cast<std::size_t>(range.end()); ++i) {
@@ -276,6 +289,7 @@ int OBJScreen::assembleTriangles(const ObjTextData& data, const Matrix<float, 4>
     // vertex or normal that does not exist is refused; the first such face decides the
     // message, and the triangles before it stay, as a reading from the top leaves them.
     const std::size_t faceCount = data.faces.size();
+    LargeMemory::reserve(m_triangles, faceCount, true);
     m_triangles.resize(faceCount);
     std::atomic<std::size_t> firstBadFace{faceCount};
     std::atomic<int> missing{0};

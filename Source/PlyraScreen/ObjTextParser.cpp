@@ -1,9 +1,15 @@
 #include "PlyraScreen/ObjTextParser.h"
 
+#include "PlyraScreen/LargeMemory.h"
+#include "PlyraScreen/PoolThreads.h"
+#include "Common/ParallelFor.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <vector>
 #include <limits>
 #include <thread>
 
@@ -91,30 +97,6 @@ ObjLineKind lineKind(const char* p, bool full) {
     return classifyObjLine(p);
 }
 
-void readVertexRecords(ObjTextData& data, const char* begin, const char* end, bool full) {
-    const Separators separators{full};
-    for (const char* p = begin; p < end; p = nextLine(p, end)) {
-        p = skipBlanks(p, separators);
-        const ObjLineKind kind = lineKind(p, full);
-        p = skipToken(p, separators);
-        if (kind == ObjLineKind::Vertex || kind == ObjLineKind::Normal) {
-            std::array<float, 3> values{};
-            values[0] = readValue(p, full);
-            p = skipToken(p, separators);
-            values[1] = readValue(p, full);
-            p = skipToken(p, separators);
-            values[2] = readValue(p, full);
-            (kind == ObjLineKind::Vertex ? data.vertices : data.normals).push_back(values);
-        } else if (kind == ObjLineKind::TextureCoordinate) {
-            std::array<float, 2> values{};
-            values[0] = readValue(p, full);
-            p = skipToken(p, separators);
-            values[1] = readValue(p, full);
-            data.textureCoordinates.push_back(values);
-        }
-    }
-}
-
 bool endsFace(char c) {
     return c == '\n' || c == '\r' || c == '\0';
 }
@@ -171,9 +153,49 @@ struct Polygon {
     std::size_t count = 0;
 };
 
-void readFaces(ObjTextData& data, std::vector<Polygon>& polygons, const char* begin, const char* end, bool full) {
+// What a piece of the text holds (or, added up, what the pieces before it hold): records of
+// each kind and the faces its polygons make.
+struct PieceCounts {
+    std::size_t vertices = 0, textureCoordinates = 0, normals = 0, faces = 0;
+};
+
+// Counts the records and faces of [begin, end), passing the text as the reading does.
+PieceCounts countPiece(const char* begin, const char* end, bool full) {
     const Separators separators{full};
-    RecordCounts counts;
+    PieceCounts counts;
+    for (const char* p = begin; p < end; p = nextLine(p, end)) {
+        p = skipBlanks(p, separators);
+        const ObjLineKind kind = lineKind(p, full);
+        if (kind == ObjLineKind::Vertex)
+            ++counts.vertices;
+        else if (kind == ObjLineKind::TextureCoordinate)
+            ++counts.textureCoordinates;
+        else if (kind == ObjLineKind::Normal)
+            ++counts.normals;
+        if (kind != ObjLineKind::Face)
+            continue;
+        p = skipToken(p, separators);
+        p = skipToken(p, separators);
+        p = skipToken(p, separators);
+        p = skipToken(p, separators);
+        ++counts.faces;
+        while (!endsFace(*p)) {
+            ++counts.faces;
+            p = skipToken(p, separators);
+        }
+    }
+    return counts;
+}
+
+// Reads the records and faces of [begin, end) into their places in `data`, which has room
+// for all of them; `before` counts what the text before the piece holds.
+void readPiece(ObjTextData& data, std::vector<Polygon>& polygons, const char* begin, const char* end, bool full,
+               const PieceCounts& before) {
+    const Separators separators{full};
+    RecordCounts counts{static_cast<std::int64_t>(before.vertices),
+                        static_cast<std::int64_t>(before.textureCoordinates),
+                        static_cast<std::int64_t>(before.normals)};
+    std::size_t faceAt = before.faces;
     const auto corner = [full, &counts](const char* p, std::int32_t& v, std::int32_t& t, std::int32_t& n) {
         if (full)
             readFullCorner(p, counts, v, t, n);
@@ -184,35 +206,49 @@ void readFaces(ObjTextData& data, std::vector<Polygon>& polygons, const char* be
         p = skipBlanks(p, separators);
         const ObjLineKind kind = lineKind(p, full);
         p = skipToken(p, separators);
-        if (kind == ObjLineKind::Vertex)
-            ++counts.vertices;
-        else if (kind == ObjLineKind::TextureCoordinate)
-            ++counts.textureCoordinates;
-        else if (kind == ObjLineKind::Normal)
-            ++counts.normals;
+        if (kind == ObjLineKind::Vertex || kind == ObjLineKind::Normal) {
+            std::array<float, 3> values{};
+            values[0] = readValue(p, full);
+            p = skipToken(p, separators);
+            values[1] = readValue(p, full);
+            p = skipToken(p, separators);
+            values[2] = readValue(p, full);
+            if (kind == ObjLineKind::Vertex)
+                data.vertices[static_cast<std::size_t>(counts.vertices++)] = values;
+            else
+                data.normals[static_cast<std::size_t>(counts.normals++)] = values;
+            continue;
+        }
+        if (kind == ObjLineKind::TextureCoordinate) {
+            std::array<float, 2> values{};
+            values[0] = readValue(p, full);
+            p = skipToken(p, separators);
+            values[1] = readValue(p, full);
+            data.textureCoordinates[static_cast<std::size_t>(counts.textureCoordinates++)] = values;
+            continue;
+        }
         if (kind != ObjLineKind::Face)
             continue;
-        const std::size_t first = data.faces.size();
-        std::array<std::int32_t, 9> face{};
+        const std::size_t first = faceAt;
+        std::array<std::int32_t, 9>& face = data.faces[faceAt++];
         corner(p, face[0], face[1], face[2]);
         p = skipToken(p, separators);
         corner(p, face[3], face[4], face[5]);
         p = skipToken(p, separators);
         corner(p, face[6], face[7], face[8]);
-        data.faces.push_back(face);
         const std::array<std::int32_t, 3> firstCorner = {face[0], face[1], face[2]};
         p = skipToken(p, separators);
         // Further corners make a fan around the first corner.
         while (!endsFace(*p)) {
-            const std::array<std::int32_t, 9>& previous = data.faces.back();
+            const std::array<std::int32_t, 9>& previous = data.faces[faceAt - 1];
             std::array<std::int32_t, 9> next{firstCorner[0], firstCorner[1], firstCorner[2],
                                              previous[6],    previous[7],    previous[8]};
             corner(p, next[6], next[7], next[8]);
-            data.faces.push_back(next);
+            data.faces[faceAt++] = next;
             p = skipToken(p, separators);
         }
-        if (data.faces.size() - first > 1)
-            polygons.push_back({first, data.faces.size() - first + 2});
+        if (faceAt - first > 1)
+            polygons.push_back({first, faceAt - first + 2});
     }
 }
 
@@ -492,32 +528,80 @@ void parseObjText(ObjTextData& data, const std::string& text, ObjSyntax syntax) 
     const char* end = begin + text.size();
     if (full && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         begin += 3;  // the UTF-8 byte-order mark some tools write first
-    std::vector<Polygon> polygons;
-    std::exception_ptr faceFailure, recordFailure;
-    {
-        JoiningThread faces([&] {
-            try {
-                readFaces(data, polygons, begin, end, full);
-            } catch (...) {
-                faceFailure = std::current_exception();
-            }
-        });
-        JoiningThread records([&] {
-            try {
-                readVertexRecords(data, begin, end, full);
-            } catch (...) {
-                recordFailure = std::current_exception();
-            }
-        });
-        faces.join();
-        records.join();
+
+    // The text in pieces of whole lines (a line starts after a line feed or NUL), read side by
+    // side: first counted, so that every piece knows where its records and faces go and how
+    // many records come before it (what a negative index counts back from), then read.
+    constexpr std::size_t kPieceBytes = std::size_t(1) << 21;
+    std::vector<const char*> starts{begin};
+    while (static_cast<std::size_t>(end - starts.back()) > kPieceBytes) {
+        const char* p = starts.back() + kPieceBytes - 1;
+        while (p < end && !isLineEnd(*p))
+            ++p;
+        if (p + 1 >= end)
+            break;
+        starts.push_back(p + 1);
     }
-    if (faceFailure)
-        std::rethrow_exception(faceFailure);
-    if (recordFailure)
-        std::rethrow_exception(recordFailure);
-    if (full)
-        splitConcavePolygons(data, polygons);
+    starts.push_back(end);
+    const int pieces = static_cast<int>(starts.size()) - 1;
+    std::vector<PieceCounts> counts(static_cast<std::size_t>(pieces) + 1);
+    std::vector<std::vector<Polygon>> polygons(static_cast<std::size_t>(pieces));
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(pieces));
+    const auto eachPiece = [pieces, &failures](const auto& work) {
+        const auto guarded = [&](int piece) {
+            try {
+                work(piece);
+            } catch (...) {
+                failures[static_cast<std::size_t>(piece)] = std::current_exception();
+            }
+        };
+        if (poolThreads() > 1) {
+            Common::parallelFor(0, pieces, guarded);
+        } else {
+            // Limited to one thread of the pool, the reading keeps the two threads of its own,
+            // each taking the next piece left.
+            std::atomic<int> next{0};
+            const auto take = [&] {
+                for (int piece = next++; piece < pieces; piece = next++)
+                    guarded(piece);
+            };
+            JoiningThread second(take);
+            take();
+            second.join();
+        }
+        for (const std::exception_ptr& failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
+    };
+    eachPiece([&](int piece) {
+        counts[static_cast<std::size_t>(piece) + 1] =
+            countPiece(starts[static_cast<std::size_t>(piece)], starts[static_cast<std::size_t>(piece) + 1], full);
+    });
+    for (std::size_t piece = 0; piece < static_cast<std::size_t>(pieces); ++piece) {
+        counts[piece + 1].vertices += counts[piece].vertices;
+        counts[piece + 1].textureCoordinates += counts[piece].textureCoordinates;
+        counts[piece + 1].normals += counts[piece].normals;
+        counts[piece + 1].faces += counts[piece].faces;
+    }
+    const PieceCounts& total = counts.back();
+    const auto makeRoom = [](auto& items, std::size_t count) {
+        LargeMemory::reserve(items, count, true);
+        items.resize(count);
+    };
+    makeRoom(data.vertices, total.vertices);
+    makeRoom(data.textureCoordinates, total.textureCoordinates);
+    makeRoom(data.normals, total.normals);
+    makeRoom(data.faces, total.faces);
+    eachPiece([&](int piece) {
+        const auto p = static_cast<std::size_t>(piece);
+        readPiece(data, polygons[p], starts[p], starts[p + 1], full, counts[p]);
+    });
+    if (full) {
+        std::vector<Polygon> all;
+        for (const std::vector<Polygon>& mine : polygons)
+            all.insert(all.end(), mine.begin(), mine.end());
+        splitConcavePolygons(data, all);
+    }
 }
 
 }  // namespace PlyraScreen

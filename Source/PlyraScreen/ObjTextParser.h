@@ -45,9 +45,10 @@ enum class ObjSyntax {
     Full = 1,
 };
 
-/// Reads an OBJ text into `data`: vertex records on one thread, faces on a second, with the
-/// rules of `syntax`. A NUL or line feed ends a line. Indices are not checked here. An exception
-/// raised on a thread reaches the caller (the face thread's first).
+/// Reads an OBJ text into `data` with the rules of `syntax`: in pieces of whole lines on
+/// oneTBB's threads (on two threads of its own where the pool is limited to one), the same
+/// records and faces as one reading from the top. A NUL or line feed ends a line. Indices are
+/// not checked here. An exception raised while reading reaches the caller (the first piece's).
 PLYRASCREEN_EXPORT void parseObjText(ObjTextData& data, const std::string& text, ObjSyntax syntax = ObjSyntax::Basic);
 
 /// The kind of the line whose first non-blank character `position` points at. The text must

@@ -1,5 +1,6 @@
 #include "PlyraScreen/RegionMap.h"
 
+#include "PlyraScreen/LargeMemory.h"
 #include "Common/ParallelFor.h"
 #include <algorithm>
 #include <climits>
@@ -39,6 +40,7 @@ void RegionMap::build(const std::vector<Triangle>& triangles) {
     m_nodes.clear();
     const double most = std::numeric_limits<double>::max();
     const std::size_t n = triangles.size();
+    LargeMemory::reserve(m_order, n, true);
     m_order.resize(n);
     // Each triangle's UV box on all threads, then their union in the triangles' order.
     Common::parallelForRanges(0, static_cast<int>(n), 65536, [&](const tbb::blocked_range<int>& range) {
@@ -64,24 +66,22 @@ void RegionMap::build(const std::vector<Triangle>& triangles) {
     }
     // A map of a regular mesh holds 0.7 to 1 nodes per triangle; room that is not used is
     // never touched, so it costs no memory.
-    m_nodes.reserve(n + 16);
+    LargeMemory::reserve(m_nodes, n + 16, false);
     buildNode(0, m_order.size(), m_box, 1, INT_MAX);
     std::vector<Entry>().swap(m_order);
 }
 
 int RegionMap::appendLeaf(std::size_t lo, std::size_t hi) {
-    Node leaf;
+    Node& leaf = m_nodes.emplace_back();
     leaf.count = static_cast<int>(hi - lo);
-    if (leaf.count > 8)
-        leaf.overflow.reserve(hi - lo);
-    for (std::size_t i = lo; i < hi; ++i) {
-        const Triangle* triangle = m_order[i].triangle;
-        if (leaf.count > 8)
-            leaf.overflow.push_back(triangle);
-        else
-            leaf.local[i - lo] = triangle;
+    if (leaf.count > 8) {
+        leaf.overflow.resize(hi - lo);
+        for (std::size_t i = lo; i < hi; ++i)
+            leaf.overflow[i - lo] = m_order[i].triangle;
+    } else {
+        for (std::size_t i = lo; i < hi; ++i)
+            leaf.local[i - lo] = m_order[i].triangle;
     }
-    m_nodes.push_back(std::move(leaf));
     return static_cast<int>(m_nodes.size()) - 1;
 }
 
@@ -104,10 +104,9 @@ int RegionMap::buildNode(std::size_t lo, std::size_t hi, const Box& box, int dep
             refused = children[q] == kRefused;
         }
         if (!refused) {
-            Node inner;
+            Node& inner = m_nodes.emplace_back();
             inner.count = -1;
             inner.children = children;
-            m_nodes.push_back(std::move(inner));
             return static_cast<int>(m_nodes.size()) - 1;
         }
         m_nodes.resize(noted);  // give up the split
