@@ -83,6 +83,11 @@ void IntersectionSet::addOnHeap(const Intersection& intersection) {
     ++m_count;
 }
 
+Intersection& IntersectionSet::appendOnHeap() {
+    addOnHeap(Intersection());
+    return m_heap.back();
+}
+
 void IntersectionSet::reserve(int count) {
     if (count <= kInPlace)
         return;

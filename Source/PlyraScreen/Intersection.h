@@ -51,6 +51,13 @@ public:
         else
             addOnHeap(intersection);
     }
+    /// Adds an intersection of default values and returns it, to be filled in place (no copy
+    /// of a finished intersection through memory). The reference holds until the set changes.
+    Intersection& append() {
+        if (!m_onHeap && m_count < kInPlace)
+            return *new (&m_local.items[m_count++]) Intersection();
+        return appendOnHeap();
+    }
     /// Makes room for `count` intersections.
     void reserve(int count);
     /// Orders by increasing distance from `reference`; equal distances end in any order.
@@ -73,6 +80,7 @@ private:
     Intersection* data() { return m_onHeap ? m_heap.data() : m_local.items; }
     const Intersection* data() const { return m_onHeap ? m_heap.data() : m_local.items; }
     void addOnHeap(const Intersection& intersection);
+    Intersection& appendOnHeap();
     void copyFrom(const IntersectionSet& other);
     void takeFrom(IntersectionSet& other) noexcept;
 

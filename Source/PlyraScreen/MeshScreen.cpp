@@ -19,9 +19,6 @@ namespace {
 constexpr int kMaxHits = RayScene::kMaxHits;
 constexpr float kHitAdvance = 0.001f;  // how far past a hit the next one must lie
 constexpr double kOnPlaneTolerance = 0.00001;
-// Up to this size the hit-UV table mostly stays in the caches; a larger one is fetched while
-// the first-hit query runs (the fetching costs more than it saves on a small table).
-constexpr std::size_t kCachedTableBytes = std::size_t(8) << 20;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -201,19 +198,21 @@ IntersectionSet MeshScreen::intersectInternal(const Point<double, 3>& from, cons
     const auto add = [&](const RayScene::Hit& hit) {
         if (hit.triangle < 0 || static_cast<std::size_t>(hit.triangle) >= m_hitUVs.size())
             return false;  // the scene no longer matches the triangle list
-        Intersection intersection;
+        // Filled in place: a finished intersection copied into the set would be read back from
+        // the stack as wider words than it was written in, which stalls until the UV arrives.
+        Intersection& intersection = hits.append();
         intersection.point = from + direction * static_cast<double>(hit.distance);
         intersection.hasUV = true;
         intersection.uv = m_hitUVs[static_cast<std::size_t>(hit.triangle)].at(hit.u, hit.v);
         intersection.triangleIndex = hit.triangle;
         intersection.side = ScreenMath::sign(direction.dot(Point<double, 3>(hit.nx, hit.ny, hit.nz)));
-        hits.add(intersection);
         return true;
     };
     if (maxHits == 1) {
+        // The hit's UV record is fetched while the traversal goes on: even a table that fits
+        // in the caches is mostly out of the nearest ones by the time a ray needs its line.
         RayScene::Hit hit;
-        const bool prefetch = m_hitUVs.size() * sizeof(HitUV) > kCachedTableBytes;
-        if (m_scene->intersect(from, direction, 0.0f, hit, prefetch ? m_hitUVs.data() : nullptr, sizeof(HitUV)))
+        if (m_scene->intersect(from, direction, 0.0f, hit, m_hitUVs.data(), sizeof(HitUV)))
             add(hit);
         return hits;
     }

@@ -216,12 +216,15 @@ private:
 
     BuildTimes m_buildTimes;
 
-    // What a ray hit needs of its triangle, one cache line per triangle, rebuilt with the
-    // search data: the UV is Triangle::uvAt's, to the bit.
-    struct alignas(64) HitUV {
+    // What a ray hit needs of its triangle, rebuilt with the search data: the UV is
+    // Triangle::uvAt's, to the bit. Packed without padding: the table is a quarter smaller than
+    // with one cache line per triangle, so more of it stays in the caches; the half of the
+    // records that cross a line boundary are fetched as two lines at once.
+    struct alignas(16) HitUV {
         Point<double, 2> origin, edge1, edge2;
         Point<double, 2> at(double s, double t) const { return origin + edge1 * s + edge2 * t; }
     };
+    static_assert(sizeof(HitUV) == 48, "a hit-UV record is six doubles");
     // Memory for tables that ray queries read at random: large ones in whole huge pages where
     // the system offers them, so that a lookup seldom misses the address cache as well.
     static void* allocateLargeTable(std::size_t bytes);  // raises std::bad_alloc

@@ -38,6 +38,15 @@ void releaseDevice() {
     }
 }
 
+// Starts fetching the caller's lookup of a triangle: `stride` bytes from table + stride x
+// primitive, on one cache line or across two (the second fetch names the first line again when
+// the lookup fits in one). A fetch never faults, whatever the address.
+inline void fetchLookup(const char* table, std::size_t stride, unsigned primitive) {
+    const char* lookup = table + stride * primitive;
+    __builtin_prefetch(lookup);
+    __builtin_prefetch(lookup + stride - 1);
+}
+
 // One hit as the filter saw it.
 struct Recorded {
     float t, u, v;
@@ -93,7 +102,7 @@ __attribute__((noinline)) void recordAndRejectN(const RTCFilterFunctionNArgument
                                  RTCHitN_Ng_z(args->hit, args->N, i)});
         args->valid[i] = 0;
         if (context->table)
-            __builtin_prefetch(context->table + context->stride * RTCHitN_primID(args->hit, args->N, i));
+            fetchLookup(context->table, context->stride, RTCHitN_primID(args->hit, args->N, i));
     }
 }
 
@@ -109,7 +118,7 @@ void recordAndReject(const RTCFilterFunctionNArguments* args) {
     const auto* ray = reinterpret_cast<const RTCRay*>(args->ray);
     const auto* hit = reinterpret_cast<const RTCHit*>(args->hit);
     if (context->table)
-        __builtin_prefetch(context->table + context->stride * hit->primID);
+        fetchLookup(context->table, context->stride, hit->primID);
     context->recording->add({ray->tfar, hit->u, hit->v, hit->primID, hit->Ng_x, hit->Ng_y, hit->Ng_z});
     args->valid[0] = 0;
 }
@@ -123,9 +132,13 @@ struct PrefetchingContext {
 
 void prefetchAndAccept(const RTCFilterFunctionNArguments* args) {
     auto* context = reinterpret_cast<const PrefetchingContext*>(args->context);
+    if (args->N == 1) {
+        fetchLookup(context->table, context->stride, reinterpret_cast<const RTCHit*>(args->hit)->primID);
+        return;
+    }
     for (unsigned i = 0; i < args->N; ++i)
         if (args->valid[i] != 0)
-            __builtin_prefetch(context->table + context->stride * RTCHitN_primID(args->hit, args->N, i));
+            fetchLookup(context->table, context->stride, RTCHitN_primID(args->hit, args->N, i));
 }
 
 void initRay(RTCRayHit& query, const Point<double, 3>& origin, const Point<double, 3>& direction, float start) {

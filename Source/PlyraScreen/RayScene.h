@@ -46,7 +46,7 @@ public:
     /// The nearest hit of the ray from `origin` along `direction` (not normalised) at a
     /// distance of at least `start`: one plain query.
     /// `table` (optional): as for intersectAll(); each candidate's lookup is fetched while the
-    /// traversal goes on (worth it only where the table is far larger than the caches).
+    /// traversal goes on, so that it is on its way when the query returns.
     bool intersect(const Point<double, 3>& origin, const Point<double, 3>& direction, float start, Hit& hit,
                    const void* table = nullptr, std::size_t stride = 0) const;
 
@@ -57,7 +57,8 @@ public:
     /// are passed over), at most `maxHits` (1 .. kMaxHits; 1 is a plain query). The same hits
     /// as asking intersect() again from `advance` beyond each hit. Returns their number.
     /// `table` (optional) is where the caller will look up each hit's triangle, `stride`
-    /// bytes per triangle: the lookup is fetched while the traversal goes on.
+    /// bytes per triangle (one cache line or two): the lookup is fetched while the traversal
+    /// goes on.
     int intersectAll(const Point<double, 3>& origin, const Point<double, 3>& direction, float advance, int maxHits,
                      Hit* hits, const void* table = nullptr, std::size_t stride = 0) const;
 

@@ -363,11 +363,11 @@ TEST(MeshRays, ManyThreadsCollectTheirOwnHits) {
     EXPECT_EQ(failures.load(), 0);
 }
 
-// On a mesh whose hit-UV table is far larger than the caches (about 150k triangles, 9 MiB), the
-// first-hit query fetches the table while it traverses: still the nearest hit of all.
+// On a mesh whose hit-UV table is far larger than the caches (about 150k triangles, 7 MiB), the
+// first-hit query, which fetches the table while it traverses, still gives the nearest hit of all.
 TEST(MeshRays, FirstHitOnALargeMeshIsTheNearestHitOfAll) {
     const std::vector<Triangle> triangles = sphere(196, 384, {0.2, 0.1, -0.1}, 1.3);
-    ASSERT_GT(triangles.size(), 140000u);  // beyond 8 MiB of 64-byte entries
+    ASSERT_GT(triangles.size(), 140000u);  // 48-byte entries, far beyond a core's caches
     const TriangleMesh screen(triangles);
     const RecastingReference reference(triangles);
     int found = 0;

@@ -75,8 +75,16 @@ TEST(IntersectionSet, KeepsEveryIntersectionAcrossCopiesAndMovesOfEverySize) {
             SCOPED_TRACE(testing::Message() << count << " intersections, room for " << reserved);
             IntersectionSet set;
             set.reserve(reserved);
-            for (int i = 0; i < count; ++i)
-                set.add(at(i, 0, 0, i + 1));
+            for (int i = 0; i < count; ++i) {
+                if (i % 2 == 0) {
+                    set.add(at(i, 0, 0, i + 1));
+                } else {  // filled in place, on either side of the move to the heap
+                    Intersection& appended = set.append();
+                    EXPECT_EQ(appended, Intersection());
+                    appended = at(i, 0, 0, i + 1);
+                    EXPECT_EQ(&appended, &set.last());
+                }
+            }
             expectSides(set, count, "built");
 
             IntersectionSet copy(set);
