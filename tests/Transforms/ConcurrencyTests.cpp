@@ -371,50 +371,61 @@ TEST(Concurrency, LazyStateHeldAcrossResolvesStaysWholeAndIsFreedAfterwards) {
 }
 
 // Readers hold values (one, two and three at a time, some across several re-solves) while
-// another thread edits and re-solves and holds values of its own across its edits.
+// another thread edits and re-solves and holds values of its own across its edits; once with
+// the writers' process-wide barriers (where the system has them) and once with readers that
+// fence their own announcements.
 TEST(Concurrency, LazyStateReadersHoldingValuesWhileAnotherThreadResolves) {
-    StampedOwner state;
-    std::atomic<bool> done{false};
-    std::atomic<int> broken{0};
-    std::atomic<std::uint64_t> newest{0};
-    const auto check = [&](const detail::LazyState<Stamped>::Ref& ref, std::uint64_t stamp) {
-        if (ref->stamp != stamp || !ref->whole())
-            ++broken;
-    };
-    std::vector<std::thread> readers;
-    for (int t = 0; t < 4; ++t)
-        readers.emplace_back([&, t] {
-            for (int round = 0; !done.load() || round < 200; ++round) {
-                auto a = state.value();
-                const std::uint64_t stamp = a->stamp;
-                if (stamp > newest.load() + 1)
-                    ++broken;  // a value of a change that never happened
-                if ((round + t) % 3 == 0) {
-                    auto b = state.value();
-                    auto c = state.value();
-                    check(b, b->stamp);
-                    check(c, c->stamp);
+    constexpr int kStateEdits = 2000;
+    const bool barriers = detail::g_processBarriers.load();
+    for (bool withBarriers : {barriers, false}) {
+        SCOPED_TRACE(withBarriers ? "process-wide barriers" : "readers fence");
+        detail::g_processBarriers.store(withBarriers);  // no reader or writer runs now
+        StampedOwner state;
+        std::atomic<bool> done{false};
+        std::atomic<int> broken{0};
+        std::atomic<std::uint64_t> newest{0};
+        const auto check = [&](const detail::LazyState<Stamped>::Ref& ref, std::uint64_t stamp) {
+            if (ref->stamp != stamp || !ref->whole())
+                ++broken;
+        };
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 4; ++t)
+            readers.emplace_back([&, t] {
+                for (int round = 0; !done.load() || round < 200; ++round) {
+                    auto a = state.value();
+                    const std::uint64_t stamp = a->stamp;
+                    if (stamp > newest.load() + 1)
+                        ++broken;  // a value of a change that never happened
+                    if ((round + t) % 3 == 0) {
+                        auto b = state.value();
+                        auto c = state.value();
+                        if (b->stamp < stamp || c->stamp < b->stamp)
+                            ++broken;  // older than a value this thread read before
+                        check(b, b->stamp);
+                        check(c, c->stamp);
+                    }
+                    if ((round + t) % 7 == 0)
+                        for (int y = 0; y < 50; ++y)
+                            std::this_thread::yield();  // hold `a` across the editor's re-solves
+                    check(a, stamp);
                 }
-                if ((round + t) % 7 == 0)
-                    for (int y = 0; y < 50; ++y)
-                        std::this_thread::yield();  // hold `a` across the editor's re-solves
-                check(a, stamp);
+            });
+        std::thread editor([&] {
+            for (int k = 0; k < kStateEdits; ++k) {
+                auto held = state.value();
+                const std::uint64_t stamp = held->stamp;
+                state.edit();
+                newest = k + 1;
+                check(state.value(), std::uint64_t(k + 1));
+                check(held, stamp);
             }
+            done = true;
         });
-    std::thread editor([&] {
-        for (int k = 0; k < 300; ++k) {
-            auto held = state.value();
-            const std::uint64_t stamp = held->stamp;
-            state.edit();
-            newest = k + 1;
-            check(state.value(), std::uint64_t(k + 1));
-            check(held, stamp);
-        }
-        done = true;
-    });
-    editor.join();
-    for (std::thread& reader : readers)
-        reader.join();
-    EXPECT_EQ(broken.load(), 0);
-    EXPECT_EQ(state.value()->stamp, 300u);
+        editor.join();
+        for (std::thread& reader : readers)
+            reader.join();
+        detail::g_processBarriers.store(barriers);
+        EXPECT_EQ(broken.load(), 0);
+        EXPECT_EQ(state.value()->stamp, std::uint64_t(kStateEdits));
+    }
 }
