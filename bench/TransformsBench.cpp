@@ -87,7 +87,8 @@ std::vector<Point<double, 2>> targets(const RadialBasisFunction& f, int count) {
 
 }  // namespace
 
-// One forward evaluation; "per_centre" is the time of one kernel term.
+// One forward evaluation per call (the look at the solved state included); "per_centre" is
+// the time of one kernel term.
 static void TpsForward(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(1)));
     RadialBasisFunction f = displacedGrid(static_cast<int>(state.range(0)));
@@ -104,6 +105,32 @@ static void TpsForward(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(TpsForward)->Apply(gridSizes);
+
+// The fixed cost of one mapForward call: the look at the solved state and the checks around
+// the kernel, on a function whose points are all unmoved (its map is the identity, no terms).
+// "per_call" is the time of one call.
+static void TpsForwardLookup(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    RadialBasisFunction f(W, H, 10, 10);
+    f.doThinPlateSpline();
+    constexpr int kRows = 64, kCols = 256;
+    for (auto _ : state) {
+        parallelRows(kRows, [&](int r) {
+            for (int c = 0; c < kCols; ++c)
+                benchmark::DoNotOptimize(f.mapForward({c * 7.5, r * 18.75}));
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * kRows * kCols);
+    state.counters["per_call"] = benchmark::Counter(double(state.iterations()) * kRows * kCols,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(TpsForwardLookup)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // The forward term through the batch call the field fills use (one look at the solved state
 // per row of 256 points): "per_term" is the time of one kernel term, for m = 100, 400, 1521.

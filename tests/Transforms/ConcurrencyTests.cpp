@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "Common/ParallelFor.h"
+#include "Transforms/detail/LazyState.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace Halvane::Transforms;
 using namespace Halvane::Transforms::Testing;
@@ -287,5 +291,141 @@ TEST(Concurrency, MeshReadWhileAnotherThreadEdits) {
         const int wrong = readWhileEditing(
             before, after, [&](double angle) { shared.rotate(float(angle), W / 2.0f, H / 2.0f); }, reader(shared));
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+namespace {
+
+// A lazily built value that can tell whether it is still whole: every word holds its stamp's
+// pattern, and a live count shows when replaced values are freed.
+struct Stamped {
+    static std::atomic<int> live;
+    std::uint64_t stamp;
+    std::vector<std::uint64_t> words;
+    explicit Stamped(std::uint64_t s) : stamp(s), words(256, pattern(s)) { ++live; }
+    ~Stamped() {
+        std::fill(words.begin(), words.end(), 0);
+        --live;
+    }
+    Stamped(const Stamped&) = delete;
+    Stamped& operator=(const Stamped&) = delete;
+    static std::uint64_t pattern(std::uint64_t s) { return (s + 1) * 0x9e3779b97f4a7c15ULL; }
+    bool whole() const {
+        return std::all_of(words.begin(), words.end(), [this](std::uint64_t w) { return w == pattern(stamp); });
+    }
+};
+std::atomic<int> Stamped::live{0};
+
+// The owner of one lazily built Stamped: edit() counts a change, value() builds or reads it.
+struct StampedOwner {
+    detail::PointOwner owner;
+    detail::LazyState<Stamped> state;
+    void edit() {
+        std::lock_guard<std::mutex> lock(owner.mutex);
+        owner.touch();
+    }
+    detail::LazyState<Stamped>::Ref value() const {
+        return state.get(owner, [this] {
+            const std::uint64_t stamp = owner.changes.load();
+            return [stamp] { return std::make_shared<const Stamped>(stamp); };
+        });
+    }
+};
+
+}  // namespace
+
+// A value held across its owner's edits and re-solves stays whole and unchanged, on the
+// editing thread itself too (a publish never waits for a held value); once nothing holds
+// the replaced values they are freed.
+TEST(Concurrency, LazyStateHeldAcrossResolvesStaysWholeAndIsFreedAfterwards) {
+    {
+        StampedOwner state;
+        state.value();              // built and published
+        auto held = state.value();  // fast reads, in this thread's record cells
+        auto nested = state.value();
+        auto deeper = state.value();  // past the record's cells: a shared copy
+        const std::uint64_t stamp = held->stamp;
+        for (int k = 0; k < 20; ++k) {
+            state.edit();
+            ASSERT_NE(state.value()->stamp, stamp);
+        }
+        for (const auto* ref : {&held, &nested, &deeper}) {
+            EXPECT_EQ((*ref)->stamp, stamp);
+            EXPECT_TRUE((*ref)->whole());
+        }
+    }
+    EXPECT_EQ(Stamped::live.load(), 0);
+
+    StampedOwner state;
+    {
+        auto first = state.value();
+        auto second = state.value();  // a fast read: the value was published by the first
+        EXPECT_EQ(&*first, &*second);
+        state.edit();
+        state.value();
+        EXPECT_EQ(Stamped::live.load(), 2) << "a held value is kept";
+    }
+    state.edit();
+    state.value();
+    EXPECT_EQ(Stamped::live.load(), 1) << "replaced values nobody holds are freed at the next publish";
+}
+
+// Readers hold values (one, two and three at a time, some across several re-solves) while
+// another thread edits and re-solves and holds values of its own across its edits; once with
+// the writers' process-wide barriers (where the system has them) and once with readers that
+// fence their own announcements.
+TEST(Concurrency, LazyStateReadersHoldingValuesWhileAnotherThreadResolves) {
+    constexpr int kStateEdits = 2000;
+    const bool barriers = detail::g_processBarriers.load();
+    for (bool withBarriers : {barriers, false}) {
+        SCOPED_TRACE(withBarriers ? "process-wide barriers" : "readers fence");
+        detail::g_processBarriers.store(withBarriers);  // no reader or writer runs now
+        StampedOwner state;
+        std::atomic<bool> done{false};
+        std::atomic<int> broken{0};
+        std::atomic<std::uint64_t> newest{0};
+        const auto check = [&](const detail::LazyState<Stamped>::Ref& ref, std::uint64_t stamp) {
+            if (ref->stamp != stamp || !ref->whole())
+                ++broken;
+        };
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 4; ++t)
+            readers.emplace_back([&, t] {
+                for (int round = 0; !done.load() || round < 200; ++round) {
+                    auto a = state.value();
+                    const std::uint64_t stamp = a->stamp;
+                    if (stamp > newest.load() + 1)
+                        ++broken;  // a value of a change that never happened
+                    if ((round + t) % 3 == 0) {
+                        auto b = state.value();
+                        auto c = state.value();
+                        if (b->stamp < stamp || c->stamp < b->stamp)
+                            ++broken;  // older than a value this thread read before
+                        check(b, b->stamp);
+                        check(c, c->stamp);
+                    }
+                    if ((round + t) % 7 == 0)
+                        for (int y = 0; y < 50; ++y)
+                            std::this_thread::yield();  // hold `a` across the editor's re-solves
+                    check(a, stamp);
+                }
+            });
+        std::thread editor([&] {
+            for (int k = 0; k < kStateEdits; ++k) {
+                auto held = state.value();
+                const std::uint64_t stamp = held->stamp;
+                state.edit();
+                newest = k + 1;
+                check(state.value(), std::uint64_t(k + 1));
+                check(held, stamp);
+            }
+            done = true;
+        });
+        editor.join();
+        for (std::thread& reader : readers)
+            reader.join();
+        detail::g_processBarriers.store(barriers);
+        EXPECT_EQ(broken.load(), 0);
+        EXPECT_EQ(state.value()->stamp, std::uint64_t(kStateEdits));
     }
 }

@@ -218,6 +218,64 @@ TEST(SplineKernel, TheLogarithmStaysWithinOneUnitOfTheCLibrarys) {
     EXPECT_LE(ulpDistance(out[5], std::log(1e-310)), 1);
 }
 
+// The one-call map takes the normalisation, the polynomial part of each rank and the sums in
+// the order of the separate steps: the same bits on every build (finite points; the solution
+// answers NaN for the others before it calls the kernel).
+TEST(SplineKernel, MapTakesTheStepsOfItsPartsBitForBit) {
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    SplineTerms terms;
+    terms.resize(37);
+    for (int i = 0; i < 37; ++i) {
+        terms.x[static_cast<std::size_t>(i)] = unit(random);
+        terms.y[static_cast<std::size_t>(i)] = unit(random);
+        terms.wx[static_cast<std::size_t>(i)] = unit(random) * 1e-3;
+        terms.wy[static_cast<std::size_t>(i)] = unit(random) * 1e-3;
+    }
+    SplineTerms none;  // the affine fallback: no radial terms
+    none.resize(0);
+    const double points[][2] = {{0.0, 0.0}, {960.0, 600.0}, {1919.5, 3.25}, {-480.0, 1500.0}, {5e4, -3e4}};
+    for (int rank = 0; rank <= 3; ++rank) {
+        SplineFrame frame;
+        frame.offsetX = 960.0;
+        frame.offsetY = 600.0;
+        frame.scale = 960.0;
+        frame.rank = rank;
+        frame.directionX = 0.6;
+        frame.directionY = -0.8;
+        for (int r = 0; r < 3; ++r) {
+            frame.polyX[r] = r < rank || (rank == 2 && r == 1) ? unit(random) : 0.0;
+            frame.polyY[r] = r < rank || (rank == 2 && r == 1) ? unit(random) : 0.0;
+        }
+        for (const SplineTerms* t : {&terms, &none}) {
+            for (const auto& p : points) {
+                SCOPED_TRACE(testing::Message()
+                             << "rank " << rank << ", " << t->count() << " terms, (" << p[0] << ", " << p[1] << ")");
+                const double px = (p[0] - frame.offsetX) / frame.scale;
+                const double py = (p[1] - frame.offsetY) / frame.scale;
+                double b[3] = {1.0, 0.0, 0.0};
+                if (rank == 2)
+                    b[1] = px * frame.directionX + py * frame.directionY;
+                if (rank == 3) {
+                    b[1] = px;
+                    b[2] = py;
+                }
+                double sums[2];
+                splineSums(*t, px, py, sums, KernelIsa::Baseline);
+                const double expected[2] = {
+                    p[0] + ((frame.polyX[0] * b[0] + frame.polyX[1] * b[1] + frame.polyX[2] * b[2]) + sums[0]),
+                    p[1] + ((frame.polyY[0] * b[0] + frame.polyY[1] * b[1] + frame.polyY[2] * b[2]) + sums[1])};
+                for (const Build& build : supportedBuilds()) {
+                    SCOPED_TRACE(build.name);
+                    double out[2] = {-1.0, -1.0};
+                    splineMap(*t, frame, p[0], p[1], out, build.isa);
+                    EXPECT_TRUE(sameBits(out, expected, 2)) << out[0] << " " << out[1];
+                }
+            }
+        }
+    }
+}
+
 TEST(SplineKernel, SumsAreTheSameOnEveryBuildAndFollowTheirDefinition) {
     std::mt19937_64 random(9);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);

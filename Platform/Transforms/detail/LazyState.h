@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Transforms/detail/PointOwner.h"
+#include "Transforms/detail/ReadHazards.h"
 
 #include <tbb/collaborative_call_once.h>
 
@@ -18,8 +19,9 @@ namespace Halvane::Transforms::detail {
 /// first need for the owner's present change count and then read without a lock.
 ///
 /// Thread rule: get() may run on any number of threads while one thread edits the owner.
-/// Every reader holds a share of the value it reads (Ref keeps it alive), so a read during
-/// an edit answers either the old or the new value, never freed memory.
+/// Every reader holds the value it reads for as long as its Ref lives, so a read during an
+/// edit answers either the old or the new value, never freed memory. A Ref does not outlive
+/// its LazyState.
 ///
 /// Readers compare the published value's stamp with the owner's counter; only a miss takes
 /// the owner's lock, and only long enough to snapshot the inputs. The build itself runs
@@ -27,18 +29,45 @@ namespace Halvane::Transforms::detail {
 /// need the same value meanwhile join its parallel work instead of blocking (the build runs
 /// isolated, so no thread can pick up an outer task that calls back into this object).
 ///
-/// The published slot is read through an atomic pointer. A reader announces itself in a
-/// counter for the few instructions it takes to copy the slot's shared pointer; a slot that
-/// a publish replaced is freed only once that counter has been seen at zero after the
-/// replacement, so no reader can still be copying from it.
+/// The published slot is read through an atomic pointer. A hit holds its slot by naming it
+/// in the thread's read record (ReadHazards.h): plain stores and loads, no read-modify-write,
+/// so a hit costs a few loads and readers on many threads share no written cache line. A
+/// thread without a free cell (more than ReadRecord::kDepth reads held at once, or no record
+/// left) announces itself in a counter instead for the few instructions it takes to copy the
+/// slot's shared pointer. A slot that a publish replaced is freed only once that counter has
+/// been seen at zero after the replacement and no read record names it; a publish never waits
+/// for a held Ref (only, past kMaxRetired kept slots, for the counter's short copies), so a
+/// thread may hold a Ref across its own edit and re-solve.
 template <typename T>
 class LazyState {
 public:
     /// A value that stays valid while the reference lives.
-    struct Ref {
-        std::shared_ptr<const T> keep;
-        const T* operator->() const { return keep.get(); }
-        const T& operator*() const { return *keep; }
+    class Ref {
+    public:
+        Ref() = default;
+        explicit Ref(std::shared_ptr<const T> keep) : m_keep(std::move(keep)), m_value(m_keep.get()) {}
+        Ref(Ref&& other) noexcept : m_keep(std::move(other.m_keep)), m_value(other.m_value), m_cell(other.m_cell) {
+            other.m_value = nullptr;
+            other.m_cell = nullptr;
+        }
+        Ref(const Ref&) = delete;
+        Ref& operator=(const Ref&) = delete;
+        Ref& operator=(Ref&&) = delete;
+        ~Ref() {
+            if (m_cell)
+                m_cell->store(nullptr, std::memory_order_release);
+        }
+        const T* operator->() const { return m_value; }
+        const T& operator*() const { return *m_value; }
+        explicit operator bool() const { return m_value != nullptr; }
+
+    private:
+        friend class LazyState;
+        Ref(const T* value, std::atomic<const void*>* cell) : m_value(value), m_cell(cell) {}
+
+        std::shared_ptr<const T> m_keep;  // a share, or
+        const T* m_value = nullptr;
+        std::atomic<const void*>* m_cell = nullptr;  // the read-record cell that holds the slot
     };
     /// Called under the owner's lock: snapshots what the build needs and returns the build.
     using Prepare = std::function<std::function<std::shared_ptr<const T>()>()>;
@@ -49,14 +78,25 @@ public:
 
     template <typename PrepareFn>
     Ref get(const PointOwner& owner, PrepareFn&& prepare) const {
-        Ref ref;
+        if (ReadRecord* record = readRecordOfThisThread()) {
+            for (std::atomic<const void*>& cell : record->cells) {
+                if (cell.load(std::memory_order_relaxed))
+                    continue;  // held by an outer read of this thread
+                const Slot* slot = announce(cell);
+                if (slot && slot->stamp == owner.stamp())
+                    return Ref(slot->value.get(), &cell);
+                cell.store(nullptr, std::memory_order_release);
+                break;
+            }
+        }
+        std::shared_ptr<const T> keep;
         m_readers.fetch_add(1, std::memory_order_seq_cst);
         const Slot* slot = m_fast.load(std::memory_order_seq_cst);
         if (slot && slot->stamp == owner.stamp())
-            ref.keep = slot->value;
+            keep = slot->value;
         m_readers.fetch_sub(1, std::memory_order_release);
-        if (ref.keep)
-            return ref;
+        if (keep)
+            return Ref(std::move(keep));
         return slowGet(owner, Prepare(std::forward<PrepareFn>(prepare)));
     }
 
@@ -87,6 +127,22 @@ private:
     // Replaced slots kept before a publish waits for the readers to drain.
     static constexpr std::size_t kMaxRetired = 8;
 
+    // Names the published slot in `cell` and returns it once the pointer, read again after the
+    // announcement, still names it (null when nothing is published). A writer that replaces
+    // the slot later sees the announcement before it frees anything.
+    const Slot* announce(std::atomic<const void*>& cell) const {
+        const Slot* slot = m_fast.load(std::memory_order_acquire);
+        while (slot) {
+            cell.store(slot, std::memory_order_relaxed);
+            readerFence();
+            const Slot* again = m_fast.load(std::memory_order_acquire);
+            if (again == slot)
+                return slot;
+            slot = again;
+        }
+        return nullptr;
+    }
+
     void publishLocked(std::uint64_t stamp, std::shared_ptr<const T> value) const {
         if (!value)
             return;
@@ -102,7 +158,14 @@ private:
         } else if (m_readers.load(std::memory_order_seq_cst) != 0) {
             return;
         }
-        m_retired.clear();
+        if (!makeAnnouncementsVisible())
+            return;
+        // Slots that a held Ref names stay for a later publish (or the destructor).
+        std::size_t kept = 0;
+        for (std::unique_ptr<Slot>& retired : m_retired)
+            if (anyReaderReads(retired.get()))
+                m_retired[kept++] = std::move(retired);
+        m_retired.resize(kept);
     }
 
     Ref slowGet(const PointOwner& owner, const Prepare& prepare) const {

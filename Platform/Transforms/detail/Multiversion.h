@@ -29,7 +29,7 @@
 #define KERNEL_DISPATCH(name, isa, ...)                                                                                \
     switch (isa) {                                                                                                     \
     case ::Halvane::Transforms::detail::KernelIsa::Automatic:                                                          \
-        return name(__VA_ARGS__, ::Halvane::Transforms::detail::simd::kernelLanes(isa));                               \
+        return name(__VA_ARGS__, ::Halvane::Transforms::detail::simd::automaticLanes());                               \
     case ::Halvane::Transforms::detail::KernelIsa::Baseline: return name##Baseline(__VA_ARGS__, 2);                    \
     case ::Halvane::Transforms::detail::KernelIsa::Avx2: return name##Avx2(__VA_ARGS__, 4);                            \
     case ::Halvane::Transforms::detail::KernelIsa::Avx512: return name##Avx512(__VA_ARGS__, 8);                        \
@@ -56,6 +56,12 @@ inline int kernelLanes(KernelIsa isa) {
               : __builtin_cpu_supports("avx2")  ? KernelIsa::Avx2
                                                 : KernelIsa::Baseline;
     return isa == KernelIsa::Avx512 ? 8 : isa == KernelIsa::Avx2 ? 4 : 2;
+}
+
+// The width of the clone the loader picked, found once (a call looks it up by a load).
+inline int automaticLanes() {
+    static const int lanes = kernelLanes(KernelIsa::Automatic);
+    return lanes;
 }
 
 // W doubles side by side: the vector types of one kernel build (W = 8, 4 or 2).

@@ -58,13 +58,24 @@ struct Sums {
         for (int g = 0; g < kGroups; ++g)
             v[g] = splat<W>(0.0);
     }
-    // The partial sums added in one fixed order, the same for every width.
+    // The partial sums l0 .. l7 added in one fixed order, the same for every width:
+    // ((l0 + l4) + (l2 + l6)) + ((l1 + l5) + (l3 + l7)), as three vector steps (halves, then
+    // quarters, then the last two lanes) instead of eight lane extractions.
     KERNEL_INLINE double total() const {
-        double l[kSumLanes];
-        for (int g = 0; g < kGroups; ++g)
-            for (int i = 0; i < W; ++i)
-                l[g * W + i] = v[g][i];
-        return ((l[0] + l[4]) + (l[2] + l[6])) + ((l[1] + l[5]) + (l[3] + l[7]));
+        using D2 = typename Vec<2>::D;
+        using D4 = typename Vec<4>::D;
+        D4 half;  // l0 + l4, l1 + l5, l2 + l6, l3 + l7
+        if constexpr (W == 8) {
+            half = __builtin_shufflevector(v[0], v[0], 0, 1, 2, 3) + __builtin_shufflevector(v[0], v[0], 4, 5, 6, 7);
+        } else if constexpr (W == 4) {
+            half = v[0] + v[1];
+        } else {
+            const D2 low = v[0] + v[2], high = v[1] + v[3];
+            const D2 quarter = low + high;
+            return quarter[0] + quarter[1];
+        }
+        const D2 quarter = __builtin_shufflevector(half, half, 0, 1) + __builtin_shufflevector(half, half, 2, 3);
+        return quarter[0] + quarter[1];
     }
 };
 
@@ -88,6 +99,30 @@ KERNEL_INLINE void sumsAt(const double* cx, const double* cy, const double* wx, 
     }
     s[0] = 0.5 * sx.total();
     s[1] = 0.5 * sy.total();
+}
+
+// The normalisation and the polynomial part in the order the solution's own code takes
+// them (x / scale, then b, then polyX[0] · 1 + polyX[1] · b[1] + polyX[2] · b[2]), then the sums.
+template <int W>
+KERNEL_INLINE void mapAt(const double* cx, const double* cy, const double* wx, const double* wy, int padded,
+                         const Halvane::Transforms::detail::SplineFrame* frame, double x, double y, double* out) {
+    const Halvane::Transforms::detail::SplineFrame& f = *frame;
+    const double px = (x - f.offsetX) / f.scale;
+    const double py = (y - f.offsetY) / f.scale;
+    const double b0 = 1.0;
+    double b1 = 0.0, b2 = 0.0;
+    if (f.rank == 2) {
+        b1 = px * f.directionX + py * f.directionY;
+    } else if (f.rank == 3) {
+        b1 = px;
+        b2 = py;
+    }
+    const double dx = f.polyX[0] * b0 + f.polyX[1] * b1 + f.polyX[2] * b2;
+    const double dy = f.polyY[0] * b0 + f.polyY[1] * b1 + f.polyY[2] * b2;
+    double s[2];
+    sumsAt<W>(cx, cy, wx, wy, padded, px, py, s);
+    out[0] = x + (dx + s[0]);
+    out[1] = y + (dy + s[1]);
 }
 
 template <int W>
@@ -185,6 +220,11 @@ KERNEL_CLONES void halvaneSplineSums(const double* cx, const double* cy, const d
                                      double px, double py, double* s,
                                      int lanes){KERNEL_WIDTH(lanes, sumsAt, cx, cy, wx, wy, padded, px, py, s)}
 
+KERNEL_CLONES
+    void halvaneSplineMap(const double* cx, const double* cy, const double* wx, const double* wy, int padded,
+                          const Halvane::Transforms::detail::SplineFrame* frame, double x, double y, double* out,
+                          int lanes){KERNEL_WIDTH(lanes, mapAt, cx, cy, wx, wy, padded, frame, x, y, out)}
+
 // One point after the other in one call: the end of one point's loop overlaps the start of
 // the next one's.
 KERNEL_CLONES
@@ -210,6 +250,8 @@ KERNEL_BUILDS(void, halvaneSplineSums, const double*, const double*, const doubl
                   double, double, double*, int)
         KERNEL_BUILDS(void, halvaneSplineKernelRow, const double*, const double*, int, double, double, double*, int)
             KERNEL_BUILDS(void, halvaneSplineLogs, const double*, double*, std::size_t, int)
+                KERNEL_BUILDS(void, halvaneSplineMap, const double*, const double*, const double*, const double*, int,
+                              const Halvane::Transforms::detail::SplineFrame*, double, double, double*, int)
 
 }  // extern "C"
 
@@ -238,6 +280,11 @@ void SplineTerms::resize(int count) {
 void splineSums(const SplineTerms& terms, double px, double py, double s[2], KernelIsa isa) {
     KERNEL_DISPATCH(halvaneSplineSums, isa, terms.x.data(), terms.y.data(), terms.wx.data(), terms.wy.data(),
                     terms.padded(), px, py, s)
+}
+
+void splineMap(const SplineTerms& terms, const SplineFrame& frame, double x, double y, double out[2], KernelIsa isa) {
+    KERNEL_DISPATCH(halvaneSplineMap, isa, terms.x.data(), terms.y.data(), terms.wx.data(), terms.wy.data(),
+                    terms.padded(), &frame, x, y, out)
 }
 
 void splineSumsWithGradient(const SplineTerms& terms, double px, double py, double s[6], KernelIsa isa) {

@@ -37,6 +37,23 @@ TRANSFORMS_API void splineSums(const SplineTerms& terms, double px, double py, d
 /// time per point.
 TRANSFORMS_API void splineSumsMany(const SplineTerms& terms, const double* px, const double* py, std::size_t count,
                                    double* s, KernelIsa isa = KernelIsa::Automatic);
+/// What a spline's map adds to its radial terms: the normalised point p̂ = ((x − offsetX) /
+/// scale, (y − offsetY) / scale) and the polynomial part of the displacement, (polyX · b,
+/// polyY · b) with b = (1, 0, 0) for rank 0 or 1, (1, p̂ · direction, 0) for rank 2 and
+/// (1, p̂x, p̂y) for rank 3.
+struct SplineFrame {
+    double offsetX = 0, offsetY = 0, scale = 1;
+    int rank = 0;
+    double directionX = 1, directionY = 0;
+    double polyX[3] = {0, 0, 0};
+    double polyY[3] = {0, 0, 0};
+};
+
+/// The map of the finite point (x, y) in one call: out = (x + (dx + s[0]), y + (dy + s[1]))
+/// with (dx, dy) the frame's polynomial part and s = splineSums at p̂; the same bits as
+/// taking the steps one by one.
+TRANSFORMS_API void splineMap(const SplineTerms& terms, const SplineFrame& frame, double x, double y, double out[2],
+                              KernelIsa isa = KernelIsa::Automatic);
 TRANSFORMS_API void splineSumsWithGradient(const SplineTerms& terms, double px, double py, double s[6],
                                            KernelIsa isa = KernelIsa::Automatic);
 

@@ -253,12 +253,12 @@ TpsSolution::TpsSolution() = default;
 TpsSolution::~TpsSolution() = default;
 
 void TpsSolution::polynomialPart(const P2& p, double& px, double& py, double& dx, double& dy) const {
-    px = (p.x - offsetX) / scale;
-    py = (p.y - offsetY) / scale;
+    px = (p.x - frame.offsetX) / frame.scale;
+    py = (p.y - frame.offsetY) / frame.scale;
     double b[3];
-    basis(P2(px, py), rank, direction, b);
-    dx = polyX[0] * b[0] + polyX[1] * b[1] + polyX[2] * b[2];
-    dy = polyY[0] * b[0] + polyY[1] * b[1] + polyY[2] * b[2];
+    basis(P2(px, py), frame.rank, P2(frame.directionX, frame.directionY), b);
+    dx = frame.polyX[0] * b[0] + frame.polyX[1] * b[1] + frame.polyX[2] * b[2];
+    dy = frame.polyY[0] * b[0] + frame.polyY[1] * b[1] + frame.polyY[2] * b[2];
 }
 
 P2 TpsSolution::map(const P2& p) const {
@@ -266,11 +266,11 @@ P2 TpsSolution::map(const P2& p) const {
         return P2(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
     if (identity)
         return p;
-    double px, py, dx, dy;
-    polynomialPart(p, px, py, dx, dy);
-    double sums[2];
-    splineSums(terms, px, py, sums);
-    return P2(p.x + (dx + sums[0]), p.y + (dy + sums[1]));
+    // The normalisation, the polynomial part and the radial sums in one kernel call: the
+    // arithmetic of polynomialPart and splineSums, in the same order.
+    double f[2];
+    splineMap(terms, frame, p.x, p.y, f);
+    return P2(f[0], f[1]);
 }
 
 void TpsSolution::mapMany(const P2* in, P2* out, std::size_t count) const {
@@ -306,12 +306,14 @@ void TpsSolution::mapWithJacobian(const P2& p, P2& f, Jacobian& j) const {
     polynomialPart(p, px, py, dx, dy);
     // Derivatives of the displacement in normalised coordinates.
     double gxx = 0, gxy = 0, gyx = 0, gyy = 0;
-    if (rank == 2) {
-        gxx = polyX[1] * direction.x;
-        gxy = polyX[1] * direction.y;
-        gyx = polyY[1] * direction.x;
-        gyy = polyY[1] * direction.y;
-    } else if (rank == 3) {
+    const double* polyX = frame.polyX;
+    const double* polyY = frame.polyY;
+    if (frame.rank == 2) {
+        gxx = polyX[1] * frame.directionX;
+        gxy = polyX[1] * frame.directionY;
+        gyx = polyY[1] * frame.directionX;
+        gyy = polyY[1] * frame.directionY;
+    } else if (frame.rank == 3) {
         gxx = polyX[1];
         gxy = polyX[2];
         gyx = polyY[1];
@@ -326,10 +328,10 @@ void TpsSolution::mapWithJacobian(const P2& p, P2& f, Jacobian& j) const {
     gyx += sums[4];
     gyy += sums[5];
     f = P2(p.x + dx, p.y + dy);
-    j.xx = 1.0 + gxx / scale;
-    j.xy = gxy / scale;
-    j.yx = gyx / scale;
-    j.yy = 1.0 + gyy / scale;
+    j.xx = 1.0 + gxx / frame.scale;
+    j.xy = gxy / frame.scale;
+    j.yx = gyx / frame.scale;
+    j.yy = 1.0 + gyy / frame.scale;
 }
 
 const SeedGrid& TpsSolution::seedGrid(TpsCounters* counters) const {
@@ -501,11 +503,12 @@ std::shared_ptr<const TpsSolution> solveTps(const TpsInput& input,
     const TpsFactorisation& f = *factorisation;
     solution->factorisation = factorisation;
     solution->identity = false;
-    solution->rank = f.rank;
-    solution->direction = f.direction;
-    solution->offsetX = f.offsetX;
-    solution->offsetY = f.offsetY;
-    solution->scale = f.scale;
+    solution->frame.rank = f.rank;
+    solution->frame.directionX = f.direction.x;
+    solution->frame.directionY = f.direction.y;
+    solution->frame.offsetX = f.offsetX;
+    solution->frame.offsetY = f.offsetY;
+    solution->frame.scale = f.scale;
 
     // Mean displacement of each centre's points.
     const int m = static_cast<int>(f.centres.size());
@@ -539,8 +542,8 @@ std::shared_ptr<const TpsSolution> solveTps(const TpsInput& input,
         }
         f.system.solve(rhs, 2);
         for (int r = 0; r < k; ++r) {
-            solution->polyX[r] = rhs[static_cast<std::size_t>(r) * 2];
-            solution->polyY[r] = rhs[static_cast<std::size_t>(r) * 2 + 1];
+            solution->frame.polyX[r] = rhs[static_cast<std::size_t>(r) * 2];
+            solution->frame.polyY[r] = rhs[static_cast<std::size_t>(r) * 2 + 1];
         }
         return solution;
     }
@@ -561,8 +564,8 @@ std::shared_ptr<const TpsSolution> solveTps(const TpsInput& input,
         terms.wy[c] = rhs[c * 2 + 1];
     }
     for (int r = 0; r < k; ++r) {
-        solution->polyX[r] = rhs[static_cast<std::size_t>(m + r) * 2];
-        solution->polyY[r] = rhs[static_cast<std::size_t>(m + r) * 2 + 1];
+        solution->frame.polyX[r] = rhs[static_cast<std::size_t>(m + r) * 2];
+        solution->frame.polyY[r] = rhs[static_cast<std::size_t>(m + r) * 2 + 1];
     }
     return solution;
 }

@@ -77,11 +77,7 @@ public:
     std::shared_ptr<const TpsFactorisation> factorisation;
     bool identity = true;  // every displacement zero: f is the identity, exactly
     SplineTerms terms;     // the centres (normalised) and their weights
-    double polyX[3] = {0, 0, 0};
-    double polyY[3] = {0, 0, 0};
-    int rank = 0;
-    P2 direction{1.0, 0.0};
-    double offsetX = 0, offsetY = 0, scale = 1;
+    SplineFrame frame;     // the normalisation and the polynomial part
     int width = 0, height = 0;
 
 private:
