@@ -510,7 +510,7 @@ void BM_OBJScreenLoad(benchmark::State& state) {
 }
 
 // The parser alone, with the first rules (0) or the full syntax the loader reads with (1),
-// on one thread of oneTBB (its own two threads, as in the load) or all of them (0).
+// on one thread of oneTBB or all of them (0).
 void BM_ObjTextParse(benchmark::State& state) {
     const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(1)));
     const ObjFile& file = objFile();

@@ -85,14 +85,9 @@ std::vector<Point<double, 2>> targets(const RadialBasisFunction& f, int count) {
     return list;
 }
 
-}  // namespace
-
-// One forward evaluation per call (the look at the solved state included); "per_centre" is
-// the time of one kernel term.
-static void TpsForward(benchmark::State& state) {
-    const ThreadLimit limit(static_cast<int>(state.range(1)));
-    RadialBasisFunction f = displacedGrid(static_cast<int>(state.range(0)));
-    f.doThinPlateSpline();
+// One mapForward per point of a 64 x 256 grid over the image, the rows spread over the
+// threads; returns the number of calls made.
+double mapForwardGrid(benchmark::State& state, const RadialBasisFunction& f) {
     constexpr int kRows = 64, kCols = 256;
     for (auto _ : state) {
         parallelRows(kRows, [&](int r) {
@@ -101,8 +96,20 @@ static void TpsForward(benchmark::State& state) {
         });
     }
     state.SetItemsProcessed(state.iterations() * kRows * kCols);
-    state.counters["per_centre"] = benchmark::Counter(double(state.iterations()) * kRows * kCols * f.numPoints(),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    return double(state.iterations()) * kRows * kCols;
+}
+
+}  // namespace
+
+// One forward evaluation per call (the look at the solved state included); "per_centre" is
+// the time of one kernel term.
+static void TpsForward(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(1)));
+    RadialBasisFunction f = displacedGrid(static_cast<int>(state.range(0)));
+    f.doThinPlateSpline();
+    const double calls = mapForwardGrid(state, f);
+    state.counters["per_centre"] =
+        benchmark::Counter(calls * f.numPoints(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(TpsForward)->Apply(gridSizes);
 
@@ -113,16 +120,8 @@ static void TpsForwardLookup(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(0)));
     RadialBasisFunction f(W, H, 10, 10);
     f.doThinPlateSpline();
-    constexpr int kRows = 64, kCols = 256;
-    for (auto _ : state) {
-        parallelRows(kRows, [&](int r) {
-            for (int c = 0; c < kCols; ++c)
-                benchmark::DoNotOptimize(f.mapForward({c * 7.5, r * 18.75}));
-        });
-    }
-    state.SetItemsProcessed(state.iterations() * kRows * kCols);
-    state.counters["per_call"] = benchmark::Counter(double(state.iterations()) * kRows * kCols,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double calls = mapForwardGrid(state, f);
+    state.counters["per_call"] = benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(TpsForwardLookup)
     ->Arg(1)

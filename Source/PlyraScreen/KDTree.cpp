@@ -55,8 +55,7 @@ void KDTree::build(const std::vector<const Triangle*>& references) {
 template <std::size_t Axes>
 void KDTree::buildKeyed(const std::vector<const Triangle*>& references) {
     std::vector<Keyed<Axes>> items;
-    LargeMemory::reserve(items, references.size(), true);
-    items.resize(references.size());
+    LargeMemory::resize(items, references.size());
     Common::parallelForRanges(0, static_cast<int>(references.size()), 65536, [&](const tbb::blocked_range<int>& range) {
         for (int i = range.begin(); i != range.end(); ++i) {
             const Triangle* triangle = references[static_cast<std::size_t>(i)];

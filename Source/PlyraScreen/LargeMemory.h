@@ -56,4 +56,11 @@ void reserve(std::vector<T, Allocator>& items, std::size_t count, bool touch) {
         touchPages(room, bytes);
 }
 
+/// Gives `items` exactly `count` elements, the fresh room faulted on all threads first.
+template <typename T, typename Allocator>
+void resize(std::vector<T, Allocator>& items, std::size_t count) {
+    reserve(items, count, true);
+    items.resize(count);
+}
+
 }  // namespace PlyraScreen::LargeMemory

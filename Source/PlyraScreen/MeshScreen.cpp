@@ -3,6 +3,7 @@
 #include "PlyraScreen/LargeMemory.h"
 #include "PlyraScreen/RayScene.h"
 #include "PlyraScreen/ScreenMath.h"
+#include "Common/MonotonicClock.h"
 #include "Common/ParallelFor.h"
 #include <algorithm>
 #include <array>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
-#include <sys/mman.h>
 
 namespace PlyraScreen {
 
@@ -19,10 +19,6 @@ namespace {
 constexpr int kMaxHits = RayScene::kMaxHits;
 constexpr float kHitAdvance = 0.001f;  // how far past a hit the next one must lie
 constexpr double kOnPlaneTolerance = 0.00001;
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The parts of a mesh rebuild, run side by side on oneTBB's threads. A part's failure is kept
 // until every part is done, then the failure of the lowest-numbered part is raised.
@@ -33,13 +29,13 @@ public:
     template <typename Work>
     void run(std::size_t part, double& seconds, Work work) {
         m_group.run([this, part, &seconds, work] {
-            const auto started = std::chrono::steady_clock::now();
+            const auto started = Common::MonotonicClock::now();
             try {
                 work();
             } catch (...) {
                 m_failures[part] = std::current_exception();
             }
-            seconds = secondsSince(started);
+            seconds = Common::secondsSince(started);
         });
     }
 
@@ -131,14 +127,13 @@ void MeshScreen::initTriangleData() {
 }
 
 void MeshScreen::rebuild(bool withScene) {
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = Common::MonotonicClock::now();
     m_validBoundary = false;
     m_boundary = Boundary();
     m_buildTimes = BuildTimes();
 
     std::vector<const Triangle*> references;
-    LargeMemory::reserve(references, m_triangles.size(), true);
-    references.resize(m_triangles.size());
+    LargeMemory::resize(references, m_triangles.size());
     Common::parallelForRanges(
         0, static_cast<int>(m_triangles.size()), 65536, [&](const tbb::blocked_range<int>& range) {
             for (int i = range.begin(); i != range.end(); ++i)
@@ -153,8 +148,7 @@ void MeshScreen::rebuild(bool withScene) {
     parts.run(3, m_buildTimes.outline, [&] { m_validBoundary = findBoundaryNew(m_triangles, m_boundary); });
     parts.run(4, m_buildTimes.bounds, [&] {
         calculateBoundsAndCentroid();
-        LargeMemory::reserve(m_hitUVs, m_triangles.size(), true);
-        m_hitUVs.resize(m_triangles.size());
+        LargeMemory::resize(m_hitUVs, m_triangles.size());
         Common::parallelForRanges(
             0, static_cast<int>(m_triangles.size()), 65536, [&](const tbb::blocked_range<int>& range) {
                 for (int i = range.begin(); i != range.end(); ++i) {
@@ -173,21 +167,18 @@ void MeshScreen::rebuild(bool withScene) {
     }
     m_mappingCacheKey.store(nextMappingCacheKey(), std::memory_order_release);
     parts.wait();  // raises the first part's failure, once all are done
-    m_buildTimes.total = secondsSince(started);
+    m_buildTimes.total = Common::secondsSince(started);
 }
 
 void* MeshScreen::allocateLargeTable(std::size_t bytes) {
-    constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    const bool huge = bytes >= kHugePage;
-    const std::size_t alignment = huge ? kHugePage : 64;
+    const bool huge = bytes >= LargeMemory::kHugePage;
+    const std::size_t alignment = huge ? LargeMemory::kHugePage : 64;
     const std::size_t rounded = std::max<std::size_t>(alignment, (bytes + alignment - 1) / alignment * alignment);
     void* memory = std::aligned_alloc(alignment, rounded);
     if (!memory)
         throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
     if (huge)
-        madvise(memory, rounded, MADV_HUGEPAGE);  // only advice: small pages serve as well
-#endif
+        LargeMemory::adviseHugePages(memory, rounded);
     return memory;
 }
 
@@ -208,19 +199,12 @@ IntersectionSet MeshScreen::intersectInternal(const Point<double, 3>& from, cons
         intersection.side = ScreenMath::sign(direction.dot(Point<double, 3>(hit.nx, hit.ny, hit.nz)));
         return true;
     };
-    if (maxHits == 1) {
-        // The hit's UV record is fetched while the traversal goes on: even a table that fits
-        // in the caches is mostly out of the nearest ones by the time a ray needs its line.
-        RayScene::Hit hit;
-        if (m_scene->intersect(from, direction, 0.0f, hit, m_hitUVs.data(), sizeof(HitUV)))
-            add(hit);
-        return hits;
-    }
+    // Each hit's UV record is fetched while the traversal goes on: even a table that fits in
+    // the caches is mostly out of the nearest ones by the time a ray needs its line.
     std::array<RayScene::Hit, RayScene::kMaxHits> found;
     const int count =
         m_scene->intersectAll(from, direction, kHitAdvance, maxHits, found.data(), m_hitUVs.data(), sizeof(HitUV));
-    if (count > IntersectionSet::kInPlace)
-        hits.reserve(count);
+    hits.reserve(count);
     for (int i = 0; i < count && add(found[static_cast<std::size_t>(i)]); ++i) {
     }
     if (hits.count() > 1)

@@ -69,13 +69,20 @@ bool onSegment(const Point<double, 2>& p, const Point<double, 2>& a, const Point
     return gap.dot(gap) <= 1e-18;
 }
 
+// The room of an open-addressing table for `count` entries: a power of two, at least twice
+// the count and at least 16 slots.
+std::size_t tableSlots(std::size_t count) {
+    std::size_t size = 16;
+    while (size < 2 * count)
+        size *= 2;
+    return size;
+}
+
 // Corners by value, each stored once and named by its place in `corners`. Equal corners are
 // those that neither orders before the other (all not-a-number values alike, -0 and 0 alike).
 class CornerTable {
 public:
-    explicit CornerTable(std::size_t expected) : m_slots(std::max<std::size_t>(16, roundUp(2 * expected)), kEmpty) {
-        corners.reserve(expected);
-    }
+    explicit CornerTable(std::size_t expected) : m_slots(tableSlots(expected), kEmpty) { corners.reserve(expected); }
 
     std::uint32_t intern(const Corner& corner) {
         if (2 * (corners.size() + 1) > m_slots.size())
@@ -110,13 +117,6 @@ public:
 
 private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-
-    static std::size_t roundUp(std::size_t n) {
-        std::size_t size = 1;
-        while (size < n)
-            size *= 2;
-        return size;
-    }
 
     static std::uint64_t bitsOf(double value) {
         if (std::isnan(value))
@@ -191,9 +191,7 @@ void countBucketExactly(const std::vector<Triangle>& triangles, const std::uint3
     };
     std::vector<Seen> seen;
     seen.reserve(count);
-    std::size_t size = 16;
-    while (size < 2 * count)
-        size *= 2;
+    const std::size_t size = tableSlots(count);
     std::vector<std::uint32_t> slots(size, 0xFFFFFFFFu);
     for (std::size_t i = 0; i < count; ++i) {
         constexpr std::size_t kAhead = 8;  // the triangles of later uses are fetched meanwhile
@@ -246,9 +244,7 @@ void countBucketByHash(const std::uint32_t* uses, const std::uint64_t* hashes, s
     };
     std::vector<Seen> seen;
     seen.reserve(count);
-    std::size_t size = 16;
-    while (size < 2 * count)
-        size *= 2;
+    const std::size_t size = tableSlots(count);
     std::vector<std::uint32_t> slots(size, 0xFFFFFFFFu);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t use = uses[i];
@@ -313,8 +309,7 @@ std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) 
     };
 
     std::vector<std::uint64_t> hashes;
-    LargeMemory::reserve(hashes, uses, true);
-    hashes.resize(uses);
+    LargeMemory::resize(hashes, uses);
     constexpr std::size_t kChunkTriangles = 16384;
     const int chunks = static_cast<int>((triangles.size() + kChunkTriangles - 1) / kChunkTriangles);
     std::vector<std::uint32_t> counts(static_cast<std::size_t>(chunks) * buckets, 0);
@@ -366,8 +361,7 @@ std::vector<std::uint32_t> openEdgeUses(const std::vector<Triangle>& triangles) 
     std::vector<std::uint64_t>().swap(hashes);
 
     std::vector<std::uint32_t> partner;
-    LargeMemory::reserve(partner, uses, true);
-    partner.resize(uses);
+    LargeMemory::resize(partner, uses);
     std::vector<std::vector<std::uint32_t>> open(buckets);
     Common::parallelFor(0, static_cast<int>(buckets), [&](int b) {
         const std::size_t first = bucketStart[static_cast<std::size_t>(b)];

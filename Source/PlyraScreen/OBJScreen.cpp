@@ -6,6 +6,7 @@
 #include "PlyraScreen/ScreenGeometryXmlHelper.h"
 #include "PlyraScreen/XmlHelper.h"
 #include "Common/Base64.h"
+#include "Common/MonotonicClock.h"
 #include "Common/Format.h"
 #include "Common/Numbers.h"
 #include "Common/ParallelFor.h"
@@ -39,10 +40,6 @@ Point<double, 3> axisVector(const std::wstring& text) {
     default: return {};
     }
     return text.front() == L'-' ? -axis : axis;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Lowers `value` to `candidate` when that is smaller.
@@ -174,29 +171,29 @@ void OBJScreen::deserializeFromFile(const std::wstring& path) {
 }
 
 void OBJScreen::deserialize(std::istream& stream) {
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = Common::MonotonicClock::now();
     std::string text = readWhole(stream);
-    const double read = secondsSince(started);
+    const double read = Common::secondsSince(started);
     loadFromText(std::move(text));
     m_loadTimes.read = read;
     m_loadTimes.total += read;
 }
 
 void OBJScreen::loadFromText(std::string&& text) {
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = Common::MonotonicClock::now();
     m_loadTimes = LoadTimes();
     clearMesh();
     m_loadedFileContents = std::move(text);
     if (!m_loadedFileContents.empty())
         loadText();
-    m_loadTimes.total = secondsSince(started);
+    m_loadTimes.total = Common::secondsSince(started);
 }
 
 void OBJScreen::loadText() {
-    auto stageStart = std::chrono::steady_clock::now();
+    auto stageStart = Common::MonotonicClock::now();
     const auto stage = [&stageStart](double& seconds) {
-        seconds = secondsSince(stageStart);
-        stageStart = std::chrono::steady_clock::now();
+        seconds = Common::secondsSince(stageStart);
+        stageStart = Common::MonotonicClock::now();
     };
     bool invertible = false;
     const Matrix<float, 4> m = getTransformMatrix(m_axisForward, m_axisUpward, m_scale, &invertible);
@@ -212,9 +209,9 @@ void OBJScreen::loadText() {
     double hashSeconds = 0.0;
     Common::TaskGroup hashing;  // waited for also when the load fails
     hashing.run([this, &digest, &hashSeconds] {
-        const auto hashStarted = std::chrono::steady_clock::now();
+        const auto hashStarted = Common::MonotonicClock::now();
         digest = calcUniqueDataHash(m_loadedFileContents);
-        hashSeconds = secondsSince(hashStarted);
+        hashSeconds = Common::secondsSince(hashStarted);
     });
 
     int missingTextureCoordinates = 0;
@@ -231,7 +228,7 @@ void OBJScreen::loadText() {
     m_uniqueDataHash = digest;
     if (missingTextureCoordinates > 0)
         m_status = Status::MissingTextureCoordinates;
-    stageStart = std::chrono::steady_clock::now();
+    stageStart = Common::MonotonicClock::now();
     addScreenToScene();
     stage(m_loadTimes.build);
     if (m_status == Status::ValidParameterization && !hasValidBoundary())
@@ -263,8 +260,7 @@ int OBJScreen::assembleTriangles(const ObjTextData& data, const Matrix<float, 4>
     // Every vertex in the screen frame once; the first that is not finite is refused.
     const std::size_t vertexCount = data.vertices.size();
     std::vector<Point<double, 3>> positions;
-    LargeMemory::reserve(positions, vertexCount, true);
-    positions.resize(vertexCount);
+    LargeMemory::resize(positions, vertexCount);
     std::atomic<std::size_t> firstNonFinite{vertexCount};
     Common::parallelForRanges(0, static_cast<int>(vertexCount), 16384, [&](const tbb::blocked_range<int>& range) {
         for (auto i = static_cast<std::size_t>(range.begin()); i != static_cast<std::size_t>(range.end()); ++i) {
@@ -289,8 +285,7 @@ int OBJScreen::assembleTriangles(const ObjTextData& data, const Matrix<float, 4>
     // vertex or normal that does not exist is refused; the first such face decides the
     // message, and the triangles before it stay, as a reading from the top leaves them.
     const std::size_t faceCount = data.faces.size();
-    LargeMemory::reserve(m_triangles, faceCount, true);
-    m_triangles.resize(faceCount);
+    LargeMemory::resize(m_triangles, faceCount);
     std::atomic<std::size_t> firstBadFace{faceCount};
     std::atomic<int> missing{0};
     std::atomic<bool> outOfRange{false};

@@ -1,17 +1,14 @@
 #include "PlyraScreen/ObjTextParser.h"
 
 #include "PlyraScreen/LargeMemory.h"
-#include "PlyraScreen/PoolThreads.h"
 #include "Common/ParallelFor.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <vector>
 #include <limits>
-#include <thread>
 
 namespace PlyraScreen {
 
@@ -382,22 +379,6 @@ void splitConcavePolygons(ObjTextData& data, const std::vector<Polygon>& polygon
     }
 }
 
-// Joins a started thread whatever happens, so that a failure to start the second one does
-// not leave the first running.
-class JoiningThread {
-public:
-    template <typename F>
-    explicit JoiningThread(F&& work) : m_thread(std::forward<F>(work)) {}
-    ~JoiningThread() { join(); }
-    void join() {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::thread m_thread;
-};
-
 }  // namespace
 
 ObjLineKind classifyObjLine(const char* p) {
@@ -555,20 +536,7 @@ void parseObjText(ObjTextData& data, const std::string& text, ObjSyntax syntax) 
                 failures[static_cast<std::size_t>(piece)] = std::current_exception();
             }
         };
-        if (poolThreads() > 1) {
-            Common::parallelFor(0, pieces, guarded);
-        } else {
-            // Limited to one thread of the pool, the reading keeps the two threads of its own,
-            // each taking the next piece left.
-            std::atomic<int> next{0};
-            const auto take = [&] {
-                for (int piece = next++; piece < pieces; piece = next++)
-                    guarded(piece);
-            };
-            JoiningThread second(take);
-            take();
-            second.join();
-        }
+        Common::parallelFor(0, pieces, guarded);
         for (const std::exception_ptr& failure : failures)
             if (failure)
                 std::rethrow_exception(failure);
@@ -584,10 +552,7 @@ void parseObjText(ObjTextData& data, const std::string& text, ObjSyntax syntax) 
         counts[piece + 1].faces += counts[piece].faces;
     }
     const PieceCounts& total = counts.back();
-    const auto makeRoom = [](auto& items, std::size_t count) {
-        LargeMemory::reserve(items, count, true);
-        items.resize(count);
-    };
+    const auto makeRoom = [](auto& items, std::size_t count) { LargeMemory::resize(items, count); };
     makeRoom(data.vertices, total.vertices);
     makeRoom(data.textureCoordinates, total.textureCoordinates);
     makeRoom(data.normals, total.normals);

@@ -46,8 +46,7 @@ enum class ObjSyntax {
 };
 
 /// Reads an OBJ text into `data` with the rules of `syntax`: in pieces of whole lines on
-/// oneTBB's threads (on two threads of its own where the pool is limited to one), the same
-/// records and faces as one reading from the top. A NUL or line feed ends a line. Indices are
+/// oneTBB's threads, the same records and faces as one reading from the top. A NUL or line feed ends a line. Indices are
 /// not checked here. An exception raised while reading reaches the caller (the first piece's).
 PLYRASCREEN_EXPORT void parseObjText(ObjTextData& data, const std::string& text, ObjSyntax syntax = ObjSyntax::Basic);
 

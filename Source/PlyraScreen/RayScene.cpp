@@ -296,7 +296,7 @@ int RayScene::intersectAll(const Point<double, 3>& origin, const Point<double, 3
                            int maxHits, Hit* hits, const void* table, std::size_t stride) const {
     maxHits = std::clamp(maxHits, 1, kMaxHits);
     if (maxHits == 1)
-        return intersect(origin, direction, 0.0f, hits[0]) ? 1 : 0;
+        return intersect(origin, direction, 0.0f, hits[0], table, stride) ? 1 : 0;
     if (!m_scene || !m_geometry)
         return 0;
     Recording recording;

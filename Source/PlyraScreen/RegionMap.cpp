@@ -40,8 +40,7 @@ void RegionMap::build(const std::vector<Triangle>& triangles) {
     m_nodes.clear();
     const double most = std::numeric_limits<double>::max();
     const std::size_t n = triangles.size();
-    LargeMemory::reserve(m_order, n, true);
-    m_order.resize(n);
+    LargeMemory::resize(m_order, n);
     // Each triangle's UV box on all threads, then their union in the triangles' order.
     Common::parallelForRanges(0, static_cast<int>(n), 65536, [&](const tbb::blocked_range<int>& range) {
         for (int i = range.begin(); i != range.end(); ++i) {

@@ -350,9 +350,9 @@ TEST(ObjPieces, ReadingPiecesSideBySideGivesWhatOnePassGave) {
     }
 }
 
-// With the pool limited to one thread the parser reads its pieces on two threads of its own,
-// taking the next piece left: the same records and faces.
-TEST(ObjPieces, OnePoolThreadReadsThePiecesOnTwoOwnThreads) {
+// With the pool limited to one thread the pieces are read one after the other: the same
+// records and faces.
+TEST(ObjPieces, OnePoolThreadReadsEveryPieceAsAllThreadsDo) {
     const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
     for (const ObjSyntax syntax : {ObjSyntax::Basic, ObjSyntax::Full}) {
         SCOPED_TRACE(syntax == ObjSyntax::Full ? "full" : "basic");

@@ -91,6 +91,15 @@ std::string JsonRpcPeer::replyTo(const Request& request, const Json::Value& resu
     return compact(reply) + std::string(1, '\0');
 }
 
+std::string JsonRpcPeer::errorTo(const Json::Value& id, int code, const std::string& message) {
+    Json::Value reply(Json::objectValue);
+    reply["error"]["code"] = code;
+    reply["error"]["message"] = message;
+    reply["id"] = id;
+    reply["jsonrpc"] = "2.0";
+    return compact(reply) + std::string(1, '\0');
+}
+
 std::vector<std::string> JsonRpcPeer::answer(const Request& request) {
     Responder responder;
     Json::Value result;
@@ -112,8 +121,7 @@ std::vector<std::string> JsonRpcPeer::answer(const Request& request) {
     }
     if (known)
         return {replyTo(request, result)};
-    return {"{\"error\":{\"code\":-32601,\"message\":\"Method not found\"},\"id\":" + compact(idOf(request.text)) +
-            ",\"jsonrpc\":\"2.0\"}" + std::string(1, '\0')};
+    return {errorTo(idOf(request.text), -32601, "Method not found")};
 }
 
 void JsonRpcPeer::received(int connection, const std::string& bytes) {

@@ -56,6 +56,8 @@ public:
     static Json::Value parse(const std::string& text);
     /// The reply text to `request`: {"id":<its id>,"jsonrpc":"2.0","result":result} and a NUL.
     static std::string replyTo(const Request& request, const Json::Value& result);
+    /// The error reply {"error":{"code":code,"message":message},"id":id,"jsonrpc":"2.0"} and a NUL.
+    static std::string errorTo(const Json::Value& id, int code, const std::string& message);
     /// The request's "id" as written, read without parsing the whole text when it comes first.
     static Json::Value idOf(const std::string& text);
 

@@ -49,9 +49,9 @@ int JsonUploadTestPattern::uploadTestPattern(const image_t& image, const std::ws
     if (!writePngToBuffer(png, image))
         throw DeviceException(__FILE__, __LINE__, L"Unable to encode the test pattern as PNG");
     scope.lap("Written PNG Image to buffer");
-    const std::wstring text = Common::utf8ToWide(Common::base64Encode(png.data(), png.size()));
+    const std::string text = Common::base64Encode(png.data(), png.size());  // ASCII: sent as it is
     scope.lap("Finished Base64 encoding");
-    const JsonParams params = JsonParams().add("std::wstring", &text).addInt(slot);
+    const JsonParams params = JsonParams().add("std::string", &text).addInt(slot);
     return m_connection->callInternal<int>(kPrefix + "uploadPngTestPatternImage", params.value(), kAdapterTimeoutMs);
 }
 

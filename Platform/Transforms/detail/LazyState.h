@@ -86,7 +86,8 @@ public:
                 if (slot && slot->stamp == owner.stamp())
                     return Ref(slot->value.get(), &cell);
                 cell.store(nullptr, std::memory_order_release);
-                break;
+                // Out of date or not built yet: the slow path looks again under the owner's lock.
+                return slowGet(owner, Prepare(std::forward<PrepareFn>(prepare)));
             }
         }
         std::shared_ptr<const T> keep;

@@ -101,24 +101,12 @@ KERNEL_INLINE void sumsAt(const double* cx, const double* cy, const double* wx, 
     s[1] = 0.5 * sy.total();
 }
 
-// The normalisation and the polynomial part in the order the solution's own code takes
-// them (x / scale, then b, then polyX[0] · 1 + polyX[1] · b[1] + polyX[2] · b[2]), then the sums.
+// The normalisation and the polynomial part as every evaluation forms them, then the sums.
 template <int W>
 KERNEL_INLINE void mapAt(const double* cx, const double* cy, const double* wx, const double* wy, int padded,
                          const Halvane::Transforms::detail::SplineFrame* frame, double x, double y, double* out) {
-    const Halvane::Transforms::detail::SplineFrame& f = *frame;
-    const double px = (x - f.offsetX) / f.scale;
-    const double py = (y - f.offsetY) / f.scale;
-    const double b0 = 1.0;
-    double b1 = 0.0, b2 = 0.0;
-    if (f.rank == 2) {
-        b1 = px * f.directionX + py * f.directionY;
-    } else if (f.rank == 3) {
-        b1 = px;
-        b2 = py;
-    }
-    const double dx = f.polyX[0] * b0 + f.polyX[1] * b1 + f.polyX[2] * b2;
-    const double dy = f.polyY[0] * b0 + f.polyY[1] * b1 + f.polyY[2] * b2;
+    double px, py, dx, dy;
+    frame->polynomialAt(x, y, px, py, dx, dy);
     double s[2];
     sumsAt<W>(cx, cy, wx, wy, padded, px, py, s);
     out[0] = x + (dx + s[0]);

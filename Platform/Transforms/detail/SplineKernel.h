@@ -47,6 +47,24 @@ struct SplineFrame {
     double directionX = 1, directionY = 0;
     double polyX[3] = {0, 0, 0};
     double polyY[3] = {0, 0, 0};
+
+    /// The normalised point (px, py) of (x, y) and the polynomial part (dx, dy) there, in the
+    /// one order every evaluation takes (x / scale, then the basis, then polyX[0] · 1 +
+    /// polyX[1] · b[1] + polyX[2] · b[2]), so that every path gives the same bits.
+    void polynomialAt(double x, double y, double& px, double& py, double& dx, double& dy) const {
+        px = (x - offsetX) / scale;
+        py = (y - offsetY) / scale;
+        const double b0 = 1.0;
+        double b1 = 0.0, b2 = 0.0;
+        if (rank == 2) {
+            b1 = px * directionX + py * directionY;
+        } else if (rank == 3) {
+            b1 = px;
+            b2 = py;
+        }
+        dx = polyX[0] * b0 + polyX[1] * b1 + polyX[2] * b2;
+        dy = polyY[0] * b0 + polyY[1] * b1 + polyY[2] * b2;
+    }
 };
 
 /// The map of the finite point (x, y) in one call: out = (x + (dx + s[0]), y + (dy + s[1]))

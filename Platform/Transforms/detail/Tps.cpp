@@ -253,12 +253,7 @@ TpsSolution::TpsSolution() = default;
 TpsSolution::~TpsSolution() = default;
 
 void TpsSolution::polynomialPart(const P2& p, double& px, double& py, double& dx, double& dy) const {
-    px = (p.x - frame.offsetX) / frame.scale;
-    py = (p.y - frame.offsetY) / frame.scale;
-    double b[3];
-    basis(P2(px, py), frame.rank, P2(frame.directionX, frame.directionY), b);
-    dx = frame.polyX[0] * b[0] + frame.polyX[1] * b[1] + frame.polyX[2] * b[2];
-    dy = frame.polyY[0] * b[0] + frame.polyY[1] * b[1] + frame.polyY[2] * b[2];
+    frame.polynomialAt(p.x, p.y, px, py, dx, dy);
 }
 
 P2 TpsSolution::map(const P2& p) const {

@@ -1,5 +1,6 @@
 #include "PlyraControl/blacklevel/BlackLevelBlender.h"
 
+#include "PlyraControl/blacklevel/LevelArithmetic.h"
 #include "PlyraControl/blacklevel/OverlapRowCursor.h"
 #include "PlyraControl/blacklevel/Screen3DToDMDMap.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
@@ -14,29 +15,17 @@
 #include <filesystem>
 
 using namespace BlackLevelBlending;
+using namespace BlackLevelBlending::LevelArithmetic;
 
 namespace {
 
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraControl.BlackLevelBlender");
-
-Pixel<65, 1> grey(float v) {
-    return {v, v, v};
-}
 
 float largest(const Pixel<65, 1>& p) {
     return std::max(p.red, std::max(p.green, p.blue));
 }
 float smallest(const Pixel<65, 1>& p) {
     return std::min(p.red, std::min(p.green, p.blue));
-}
-
-Pixel<65, 1> plus(const Pixel<65, 1>& a, const Pixel<65, 1>& b) {
-    return {a.red + b.red, a.green + b.green, a.blue + b.blue};
-}
-
-// A float channel times a double factor, formed in double and rounded to float.
-Pixel<65, 1> times(const Pixel<65, 1>& p, double factor) {
-    return {float(double(p.red) * factor), float(double(p.green) * factor), float(double(p.blue) * factor)};
 }
 
 bool overlapOrder(const OverlapPoint& a, const OverlapPoint& b) {
@@ -72,10 +61,6 @@ void fillTestRamp(float* buffer, int width, int height, float low, float high, b
     for (int y = half + 1; y < height; ++y)
         std::copy(buffer + std::size_t(half) * std::size_t(width), buffer + std::size_t(half + 1) * std::size_t(width),
                   buffer + std::size_t(y) * std::size_t(width));
-}
-
-float clamp01(float v) {
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 std::string narrow(const std::wstring& text) {

@@ -2,6 +2,7 @@
 
 #include "PlyraControl/blacklevel/BlackLevelBlender.h"
 
+#include "PlyraControl/blacklevel/LevelArithmetic.h"
 #include "PlyraControl/blacklevel/Screen3DToDMDMap.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
 #include "Common/ParallelFor.h"
@@ -12,31 +13,13 @@
 #include <thread>
 
 using namespace BlackLevelBlending;
+using namespace BlackLevelBlending::LevelArithmetic;
 
 namespace {
 
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraControl.BlackLevelBlender");
 
 const DeveloperSettings::Boolean saveBLBDiagnosticImages("saveBLBDiagnosticImages");
-
-using Level = Pixel<65, 1>;
-
-Level grey(float v) {
-    return {v, v, v};
-}
-
-Level plus(const Level& a, const Level& b) {
-    return {a.red + b.red, a.green + b.green, a.blue + b.blue};
-}
-
-// A float channel times a double factor, formed in double and rounded to float.
-Level times(const Level& p, double factor) {
-    return {float(double(p.red) * factor), float(double(p.green) * factor), float(double(p.blue) * factor)};
-}
-
-float clamp01(float v) {
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
 
 double distance(const Point<double, 3>& a, const Point<double, 3>& b) {
     const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;

@@ -6,6 +6,7 @@
 #include "PlyraControl/blacklevel/ImageUtilities.h"
 #include "PlyraControl/blacklevel/OverlapRowCursor.h"
 #include "PlyraControl/blacklevel/Screen3DToDMDMap.h"
+#include "PlyraControl/raster/PlainPgm.h"
 #include "DeviceManager/Ombrin/image/PixelAccessor.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
 #include "Common/FileNames.h"
@@ -36,15 +37,6 @@ void appendNumber(std::string& out, long long value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, end);
-}
-
-// A whole number right-aligned in three characters.
-void appendNumber3(std::string& out, long long value) {
-    std::string digits;
-    appendNumber(digits, value);
-    if (digits.size() < 3)
-        out.append(3 - digits.size(), ' ');
-    out += digits;
 }
 
 std::string header(const char* magic, int width, int height) {
@@ -285,25 +277,19 @@ void BlackLevelBlender::rasterDMDPixelSizes(const std::wstring& dir) {
 }
 
 void BlackLevelBlender::rasterDMDPixelSizes(const std::wstring& dir, const DMDInfo& d) {
-    std::ofstream out;
-    if (!openText(out, dir + L"/Images/black_level_dmd_pixel_sizes_" + std::to_wstring(d.index) + L".pgm"))
-        return;
+    const std::wstring path = dir + L"/Images/black_level_dmd_pixel_sizes_" + std::to_wstring(d.index) + L".pgm";
     const Point<int, 2>& r = d.screenMap->getProjectorResolution();
     const int W = std::max(r.x, 0), H = std::max(r.y, 0);
-    out << header("P2", W, H);
-    std::string row;
-    for (int y = 0; y < H; ++y) {
-        row.clear();
+    std::vector<long long> levels;
+    levels.reserve(std::size_t(W) * std::size_t(H));
+    for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             double c = d.screenMap->getRelativePixelSizeInverse({double(x), double(y)});
             c = c >= 0.25 ? std::min(c, 4.0) : 0.25;  // also a NaN becomes the small end
-            appendNumber3(row, (long long)(std::trunc(std::log(4.0 * c) / std::log(4.0) * 0.5 * 255.0)));
-            row += ' ';
+            levels.push_back((long long)(std::trunc(std::log(4.0 * c) / std::log(4.0) * 0.5 * 255.0)));
         }
-        row += '\n';
-        out << row;
-    }
-    out.close();
+    if (!PlyraControl::writePlainPgm(narrow(path), W, H, levels, 255))
+        LOG4CXX_WARN(logger, "cannot write the black-level diagnostic file " + narrow(path));
 }
 
 // ---- border samples and the simple-trace geometry ---------------------------------------------

@@ -44,7 +44,7 @@ public:
     /// The forward field asks the function for a whole batch at once.
     void tryMapMany(const Point<float, 2>* points, Point<float, 2>* out, std::uint8_t* mapped,
                     std::size_t count) const override {
-        if (Direction != 1) {
+        if constexpr (Direction != 1) {
             Halvane::Transforms::VectorField::tryMapMany(points, out, mapped, count);
             return;
         }

@@ -18,6 +18,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 StructuredGridException::StructuredGridException(std::string file, int line, std::wstring message)
     : HalvaneException(std::move(file), line, std::move(message)) {}
@@ -211,6 +212,7 @@ int exportPGMFilesFromPlyraFile(const ExportPGMOptions& options, const std::wstr
 
     bool allWritten = true;
     FilenameBuilder names;
+    std::set<const PlyraControl::InterSet*> calculatedInterSets;
     const std::shared_ptr<PlyraControl::Configuration> configuration = document->getConfiguration();
     for (PlyraProjector* projector : projectors) {
         const std::wstring& uid = projector->getUID().asString();
@@ -251,8 +253,13 @@ int exportPGMFilesFromPlyraFile(const ExportPGMOptions& options, const std::wstr
         if (options.blend) {
             exportLayer(L"blend", [&] {
                 Blend* blend = set->getBlend();
-                if (blend)
-                    writeImage(L"blend", blend->getBlendImageAdapter(false));
+                if (!blend)
+                    return;
+                // The sets of one configuration share their blend calculation: it runs for the
+                // first of them, the others read what it left (a failure it kept included).
+                const std::shared_ptr<PlyraControl::InterSet> interSet = set->getInterSet().lock();
+                const bool calculated = interSet && !calculatedInterSets.insert(interSet.get()).second;
+                writeImage(L"blend", blend->getBlendImageAdapter(calculated));
             });
         }
         if (options.mask) {

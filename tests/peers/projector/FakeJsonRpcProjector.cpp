@@ -3,24 +3,6 @@
 #include <stdexcept>
 
 namespace PlyraTest {
-namespace {
-
-std::string compact(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
-
-std::string errorReply(const Json::Value& id, int code, const std::string& message) {
-    Json::Value reply(Json::objectValue);
-    reply["error"]["code"] = code;
-    reply["error"]["message"] = message;
-    reply["id"] = id;
-    reply["jsonrpc"] = "2.0";
-    return compact(reply) + std::string(1, '\0');
-}
-
-}  // namespace
 
 FakeJsonRpcProjector::FakeJsonRpcProjector() {
     listen();
@@ -129,11 +111,11 @@ std::vector<std::string> FakeJsonRpcProjector::answer(int life, const JsonRpcPee
         if (!responder && value.isObject() && value.isMember("id")) {
             const std::string method = value["method"].isString() ? value["method"].asString() : std::string();
             if (const auto error = m_errors.find(method); error != m_errors.end())
-                reply = errorReply(value["id"], error->second.first, error->second.second);
+                reply = JsonRpcPeer::errorTo(value["id"], error->second.first, error->second.second);
             else if (const auto result = m_results.find(method); result != m_results.end())
                 reply = JsonRpcPeer::replyTo(request, result->second);
             else
-                reply = errorReply(value["id"], -32601, "Method not found");
+                reply = JsonRpcPeer::errorTo(value["id"], -32601, "Method not found");
         }
     }
     if (responder)
