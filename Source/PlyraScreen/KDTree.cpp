@@ -68,19 +68,35 @@ void KDTree::buildKeyed(const std::vector<const Triangle*>& references) {
     LargeMemory::reserve(m_nodes, references.size(), true);
     m_nodes.assign(references.size(), Node());
     m_maxDepth = 0;
-    m_root = build(items, 0, items.size(), 0, 0, m_maxDepth);
+    // The large ranges are split here; the subtrees below them are then built side by side.
+    std::vector<Subtree> later;
+    m_root = build(items, 0, items.size(), 0, 0, m_maxDepth, &later);
+    std::vector<int> depths(later.size(), 0);
+    Common::parallelFor(0, static_cast<int>(later.size()), [&](int i) {
+        const Subtree& t = later[static_cast<std::size_t>(i)];
+        build(items, t.lo, t.hi, t.depth, t.place, depths[static_cast<std::size_t>(i)], nullptr);
+    });
+    for (const int depth : depths)
+        m_maxDepth = std::max(m_maxDepth, depth);
     m_used = items.size();
 }
 
 // The nodes lie in the pool in pre-order, as one thread taking them one by one would place
 // them: the node of [lo, hi) at `place`, its left subtree after it, its right subtree after
-// that. Large ranges split their two halves between threads; the tree is the same either way.
+// that. With `later`, a range below the split size is not built but noted there (its node's
+// place is known all the same); the tree is the same either way, as no range's build reads
+// another's items.
 template <std::size_t Axes>
 KDTree::Node* KDTree::build(std::vector<Keyed<Axes>>& items, std::size_t lo, std::size_t hi, int depth,
-                            std::size_t place, int& maxDepth) {
+                            std::size_t place, int& maxDepth, std::vector<Subtree>* later) {
+    constexpr std::size_t kSplitBetweenThreads = 32768;
     if (lo >= hi)
         return nullptr;
     Node* node = &m_nodes[place];
+    if (later && hi - lo < kSplitBetweenThreads) {
+        later->push_back({lo, hi, place, depth});
+        return node;
+    }
     node->left = node->right = nullptr;
     if (hi - lo == 1) {
         node->item = items[lo].triangle;
@@ -95,18 +111,8 @@ KDTree::Node* KDTree::build(std::vector<Keyed<Axes>>& items, std::size_t lo, std
     node->item = items[mid].triangle;
     maxDepth = std::max(maxDepth, depth);
     const std::size_t leftPlace = place + 1, rightPlace = place + 1 + (mid - lo);
-    constexpr std::size_t kSplitBetweenThreads = 32768;
-    if (hi - lo < kSplitBetweenThreads) {
-        node->left = build(items, lo, mid, depth + 1, leftPlace, maxDepth);
-        node->right = build(items, mid + 1, hi, depth + 1, rightPlace, maxDepth);
-        return node;
-    }
-    int leftDepth = 0, rightDepth = 0;
-    Common::TaskGroup halves;
-    halves.run([&] { node->left = build(items, lo, mid, depth + 1, leftPlace, leftDepth); });
-    node->right = build(items, mid + 1, hi, depth + 1, rightPlace, rightDepth);
-    halves.wait();
-    maxDepth = std::max({maxDepth, leftDepth, rightDepth});
+    node->left = build(items, lo, mid, depth + 1, leftPlace, maxDepth, later);
+    node->right = build(items, mid + 1, hi, depth + 1, rightPlace, maxDepth, later);
     return node;
 }
 

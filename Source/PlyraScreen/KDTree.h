@@ -99,9 +99,14 @@ private:
     };
     template <std::size_t Axes>
     void buildKeyed(const std::vector<const Triangle*>& references);
+    // A subtree left for later: the node of [lo, hi) at `place`, at `depth`.
+    struct Subtree {
+        std::size_t lo, hi, place;
+        int depth;
+    };
     template <std::size_t Axes>
     Node* build(std::vector<Keyed<Axes>>& items, std::size_t lo, std::size_t hi, int depth, std::size_t place,
-                int& maxDepth);
+                int& maxDepth, std::vector<Subtree>* later);
 
     int axisCount() const { return m_space == Space::Position ? 3 : 2; }
     double coordinate(const Triangle* triangle, int axis) const;
