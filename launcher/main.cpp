@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -47,17 +48,22 @@ void printUsage() {
     std::fflush(stdout);
 }
 
-/// An export run needs no display: without one, Qt draws offscreen.
-void chooseOffscreenForHeadlessExport(int argc, char** argv) {
-    bool exportRun = false;
+const char* const kExportUsageLine = "  Plyra <file.plyrax> -export [warp] [blend] [mask]\n";
+
+bool isExportRun(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        exportRun = exportRun || strcasecmp(argv[i], "-export") == 0;
-    const auto unset = [](const char* name) {
+        if (strcasecmp(argv[i], "-export") == 0)
+            return true;
+    return false;
+}
+
+/// Whether Qt can be given a screen: an X or Wayland display, or a platform named outright.
+bool displayAvailable() {
+    const auto set = [](const char* name) {
         const char* value = std::getenv(name);
-        return !value || !*value;
+        return value && *value;
     };
-    if (exportRun && unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
 
 void showCriticalBox(const QString& text) {
@@ -71,18 +77,38 @@ int main(int argc, char** argv) {
     xercesc::XMLPlatformUtils::Initialize();
     PlyraControl::initEventRecorderLib(EventRecorderLib::EventRecorder::instance());
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-    chooseOffscreenForHeadlessExport(argc, argv);
-
-    QApplication application(argc, argv);
+    const bool exportRun = isExportRun(argc, argv);
+    const bool display = displayAvailable();
+    // An export run needs no display: without one, Qt draws offscreen. A window run without a
+    // display gets no widget application (Qt would abort on the missing display); it sets up
+    // its diagnostics session and says what it needs.
+    if (exportRun && !display)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const bool windowless = !exportRun && !display;
+    std::unique_ptr<QCoreApplication> application;
+    if (windowless)
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        application = std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setOrganizationDomain(QStringLiteral("halvane.com"));
     QCoreApplication::setOrganizationName(QStringLiteral("Halvane"));
     QCoreApplication::setApplicationName(PlyraConstants::applicationName());
     QCoreApplication::setApplicationVersion(PlyraConstants::applicationVersion());
-    QApplication::setWindowIcon(QIcon(PlyraConstants::iconResourcePath()));
+    if (!windowless)
+        QApplication::setWindowIcon(QIcon(PlyraConstants::iconResourcePath()));
     QSettings::setDefaultFormat(QSettings::IniFormat);
 
     const QStringList arguments = QCoreApplication::arguments();
-    if (!PlyraDiagnostics::initialize() && arguments.size() <= 2) {
+    const bool diagnostics = PlyraDiagnostics::initialize();
+    if (windowless) {
+        std::fputs(
+            "Plyra needs a display for its window (set DISPLAY, or run it under xvfb-run -a); the "
+            "command-line export needs none:\n",
+            stderr);
+        std::fputs(kExportUsageLine, stderr);
+        return 1;
+    }
+    if (!diagnostics && arguments.size() <= 2) {
         showCriticalBox(
             QStringLiteral("Unable to initialize diagnostics system.\nIf the problem persists, please "
                            "reinstall Plyra and try again"));
@@ -129,10 +155,8 @@ int main(int argc, char** argv) {
         if (exportOptions.any()) {
             exitCode = exportPGMFilesFromPlyraFile(exportOptions, documentPath.toStdWString());
         } else {
-            std::fputs(
-                "\nThe main window is not part of this build yet; only the command-line export runs:\n"
-                "  Plyra <file.plyrax> -export [warp] [blend] [mask]\n",
-                stderr);
+            std::fputs("\nThe main window is not part of this build yet; only the command-line export runs:\n", stderr);
+            std::fputs(kExportUsageLine, stderr);
             exitCode = 2;
         }
     }

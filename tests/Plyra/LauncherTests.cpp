@@ -191,3 +191,19 @@ TEST_F(Launcher, TheWindowRunSaysItIsNotThereYet) {
     EXPECT_EQ(run({}, true), 2);
     EXPECT_NE(m_errors.find("The main window is not part of this build yet"), std::string::npos) << m_errors;
 }
+
+TEST_F(Launcher, AWindowRunWithoutDisplaySaysWhatItNeeds) {
+    const std::string expected =
+        "Plyra needs a display for its window (set DISPLAY, or run it under xvfb-run -a); the command-line export "
+        "needs none:\n"
+        "  Plyra <file.plyrax> -export [warp] [blend] [mask]\n";
+    for (const QStringList& arguments : {QStringList{}, QStringList{example("two-projector-wall.plyrax")}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        EXPECT_EQ(run(arguments), 1);
+        EXPECT_EQ(m_errors, expected);
+        EXPECT_EQ(m_output, "");
+    }
+    // Each run set up its diagnostics session first.
+    const QDir sessions(m_home.filePath("data/Halvane/Halvane Plyra 2.11/Diagnostics"));
+    EXPECT_GE(sessions.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
