@@ -27,6 +27,28 @@ done
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
+# Another package manager (or a second set-up started beside this one) may hold one of apt's
+# locks: wait for it, up to ten minutes, instead of failing at once. dpkg's own lock is waited
+# for by apt itself; the lists and archive locks are not, so a refusal for a held lock is
+# tried again.
+WAITED=0
+APT_LOG=$(mktemp)
+trap 'rm -f "$APT_LOG"' EXIT
+apt_waiting() {
+  while true; do
+    if $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 | tee "$APT_LOG" \
+       && [ "${PIPESTATUS[0]}" -eq 0 ]; then
+      return 0
+    fi
+    if ! grep -q 'Could not get lock' "$APT_LOG" || [ "$WAITED" -ge 600 ]; then
+      return 1
+    fi
+    [ "$WAITED" -eq 0 ] && echo "Another package manager holds apt's lock; waiting for it (up to 10 minutes)..."
+    sleep 5
+    WAITED=$((WAITED + 5))
+  done
+}
+
 echo "Installing: ${missing[*]}"
-$SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+apt_waiting update
+apt_waiting install -y --no-install-recommends "${missing[@]}"
