@@ -2,7 +2,8 @@
 #   plyra_add_library(Name [STATIC] [QT] [PUBLIC_LINKS ...] [LINKS ...] SOURCES ...)
 #   plyra_add_plugin(Name [QT] [PUBLIC_LINKS ...] [LINKS ...] SOURCES ...)
 #   plyra_add_executable(Name [QT] [LINKS ...] SOURCES ...)
-#   plyra_add_test(Name [QT] [LINKS ...] SOURCES ...)   (runs with QT_QPA_PLATFORM=offscreen)
+#   plyra_add_test(Name [QT] [EXCLUDE pattern] [LINKS ...] SOURCES ...)
+#                                                       (runs with QT_QPA_PLATFORM=offscreen)
 #   plyra_add_benchmark(Name [LINKS ...] SOURCES ...)
 # LINKS are the implementation's links (PRIVATE); PUBLIC_LINKS only the libraries whose types
 # the target's own headers expose. QT turns on moc, uic and rcc for targets with Qt sources.
@@ -92,12 +93,20 @@ function(plyra_add_executable name)
 endfunction()
 
 function(plyra_add_test name)
+  cmake_parse_arguments(T "" "EXCLUDE" "" ${ARGN})
   add_executable(${name})
-  _plyra_common_setup(${name} ${ARGN})
+  _plyra_common_setup(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  # EXCLUDE (a gtest pattern) leaves tests to an add_test of their own, e.g. one that runs them
+  # in an environment that a fixture makes.
+  set(filter "")
+  if(T_EXCLUDE)
+    set(filter TEST_FILTER "-${T_EXCLUDE}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    ${filter}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 

@@ -12,8 +12,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -287,33 +291,95 @@ TEST(BonjourLocator, ErrorNames) {
         EXPECT_EQ(BonjourLocator::dnsServiceErrorName(c.first).toStdString(), c.second) << c.first;
 }
 
+namespace {
+
+/// How long the live browse listens.
+constexpr int kLiveBrowseMs = 800;
+
+/// The network interfaces that are up, loopback aside: none inside the private network.
+std::vector<std::string> interfacesUpBesideLoopback() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return {"(getifaddrs failed)"};
+    std::vector<std::string> names;
+    for (const ifaddrs* a = list; a; a = a->ifa_next)
+        if ((a->ifa_flags & IFF_UP) && !(a->ifa_flags & IFF_LOOPBACK))
+            names.push_back(a->ifa_name);
+    ::freeifaddrs(list);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+/// One service published through avahi-publish-service as long as the object lives.
+class PublishedService {
+public:
+    PublishedService(const QString& name, const QString& type, int port, const QString& txt) : m_name(name) {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start("avahi-publish-service", {name, type, QString::number(port), txt});
+    }
+    ~PublishedService() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    /// Waits until the daemon has claimed the name on the network (after its probes).
+    bool waitUntilEstablished() {
+        const QByteArray established = "Established under name '" + m_name.toUtf8() + "'";
+        return FinderTest::runUntil([&] {
+                   m_output += m_process.readAll();
+                   return m_output.contains(established) || m_process.state() == QProcess::NotRunning;
+               }) &&
+               m_output.contains(established);
+    }
+    /// What avahi-publish-service wrote.
+    std::string output() const { return m_output.toStdString(); }
+
+private:
+    QString m_name;
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+}  // namespace
+
 TEST(BonjourLocatorLive, TwoPublishedServicesAreFoundInOneBrowse) {
+    // It publishes services, so it runs only in the private network (lo alone, a D-Bus bus and
+    // an avahi-daemon of its own) that ctest's DnsSdNetwork fixture makes: dnssd-network.sh.
+    if (!std::getenv("PLYRA_DNSSD_PRIVATE_NETWORK"))
+        GTEST_SKIP()
+            << "runs only inside the private network of the DnsSdNetwork fixture (ctest -R BonjourLocatorLive)";
+    ASSERT_EQ(interfacesUpBesideLoopback(), std::vector<std::string>{}) << "not inside the private network";
     ASSERT_EQ(DiscoveryWaits::instance().browseTimeoutMs.load(), 5000);
+
+    PublishedService first("plyra-one", "_plyratest._tcp", 4101, "family=67");
+    PublishedService second("plyra-two", "_plyratest._tcp", 4102, "family=123");
+    ASSERT_TRUE(first.waitUntilEstablished()) << first.output();
+    ASSERT_TRUE(second.waitUntilEstablished()) << second.output();
+
+    // The daemon holds both services now and answers a new browse from them at once, so the
+    // browse needs only a fraction of its usual time.
+    struct BrowseTime {
+        int saved = DiscoveryWaits::instance().browseTimeoutMs.exchange(kLiveBrowseMs);
+        ~BrowseTime() { DiscoveryWaits::instance().browseTimeoutMs = saved; }
+    } browseTime;
     BonjourLocator locator;
     std::vector<std::shared_ptr<DeviceInfo>> found;
     int completions = 0;
     QObject::connect(&locator, &BonjourLocator::bonjourServiceResolved,
                      [&](std::shared_ptr<DeviceInfo> info) { found.push_back(info); });
     QObject::connect(&locator, &BonjourLocator::searchComplete, [&] { ++completions; });
-    try {
-        locator.browseForBonjourServices("_plyratest._tcp");
-    } catch (const Exceptions::BonjourBrowserInitException& e) {
-        GTEST_SKIP() << e.what();
-    }
-    // A daemon answers: publish two services and browse again for them.
-    QProcess first, second;
-    first.start("avahi-publish-service", {"plyra-one", "_plyratest._tcp", "4101", "family=67"});
-    second.start("avahi-publish-service", {"plyra-two", "_plyratest._tcp", "4102", "family=123"});
-    ASSERT_TRUE(first.waitForStarted() && second.waitForStarted()) << "avahi-publish-service is not installed";
-    ASSERT_TRUE(FinderTest::runUntil([&] { return completions > 0; }));
-    found.clear();
-    completions = 0;
     locator.browseForBonjourServices("_plyratest._tcp");
     ASSERT_TRUE(FinderTest::runUntil([&] { return completions > 0; }));
-    first.kill();
-    second.kill();
-    first.waitForFinished();
-    second.waitForFinished();
-    EXPECT_EQ(found.size(), 2u);
     EXPECT_EQ(completions, 1);
+
+    ASSERT_EQ(found.size(), 2u);
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a->port < b->port; });
+    const std::pair<std::uint32_t, std::uint32_t> expected[] = {{4101, 67}, {4102, 123}};  // port, family
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(found[i]->port, expected[i].first);
+        EXPECT_EQ(found[i]->family, expected[i].second);
+        EXPECT_EQ(found[i]->ipAddress.toStdString(), "127.0.0.1") << "the address of the only interface, lo";
+        EXPECT_FALSE(found[i]->hostName.isEmpty());
+    }
 }
