@@ -12,7 +12,7 @@ PACKAGES=(
   qtbase5-dev libqt5websockets5-dev libminizip-dev libimath-dev libavahi-compat-libdnssd-dev
   libjsoncpp-dev zlib1g-dev liblua5.1-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libopenblas-dev liblapacke-dev
-  python3 clang-format-14 locales xvfb xauth unzip openssl avahi-daemon avahi-utils
+  python3 clang-format-14 locales xvfb xauth unzip openssl avahi-daemon avahi-utils dbus-daemon iproute2
 )
 
 missing=()
