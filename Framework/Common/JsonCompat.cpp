@@ -1,11 +1,11 @@
 #include "Common/JsonCompat.h"
 
 #include "Common/HalvaneException.h"
+#include "Common/JsonWriter.h"
 #include "Common/Utf.h"
 
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 namespace Common {
@@ -48,16 +48,7 @@ bool parse(std::string_view text, Json::Value& out, std::string* errors) {
 }
 
 std::string write(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["precision"] = 16;
-    builder["emitUTF8"] = true;
-    builder["commentStyle"] = "None";
-    const std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    writer->write(value, &out);
-    return out.str();
+    return JsonWriter::writeCompact(value, 16);
 }
 
 bool isObjectOrNull(const Json::Value& value) {
@@ -200,8 +191,8 @@ std::string readText(const Json::Value& value) {
     }
 }
 
-// The classic reader and writer are deprecated in the library we build with; they are the
-// ones whose behaviour the protocol texts were written against, and only this file uses them.
+// The classic reader is deprecated in the library we build with; it is the one whose
+// behaviour the protocol texts were written against, and only this file uses it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
@@ -219,12 +210,12 @@ bool parseAllFeatures(std::string_view text, Json::Value& out) {
     }
 }
 
-std::string writeCompactLine(const Json::Value& value) {
-    Json::FastWriter writer;
-    return writer.write(value);
-}
-
 #pragma GCC diagnostic pop
+
+std::string writeCompactLine(const Json::Value& value) {
+    // The same text as write (the caller's bytes kept), with the classic writer's 17 digits.
+    return JsonWriter::writeCompact(value, 17) + "\n";
+}
 
 std::string asStringOrRuntimeError(const Json::Value& value) {
     switch (value.type()) {

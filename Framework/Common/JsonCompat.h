@@ -29,8 +29,9 @@ inline constexpr char kRealOutOfIntRange[] = "Real out of signed integer range";
 COMMON_LOCAL bool parse(std::string_view text, Json::Value& out, std::string* errors = nullptr);
 
 /// The compact text of a value: no spaces or line breaks, members in byte order of their
-/// names, reals with 16 significant digits (so 0.1f reads 0.1000000014901161), text as UTF-8.
-/// Whatever the C locale, the decimal separator is ".".
+/// names, reals with 16 significant digits (so 0.1f reads 0.1000000014901161), strings with
+/// their bytes as they are (JsonWriter::appendString). Whatever the C locale, the decimal
+/// separator is ".".
 COMMON_LOCAL std::string write(const Json::Value& value);
 
 /// Null counts as an object with no members and as an array with no elements.
@@ -70,8 +71,9 @@ COMMON_LOCAL std::string readText(const Json::Value& value);
 /// every reader feature on (comments allowed and dropped, any value at the top, text after
 /// the first complete value ignored); more than 1000 levels of nesting are refused (false).
 COMMON_LOCAL bool parseAllFeatures(std::string_view text, Json::Value& out);
-/// The classic compact writer: no blanks, members in byte order of their names, reals with
-/// 17 significant digits (0.1 reads 0.10000000000000001), non-ASCII escaped, one "\n" at the end.
+/// The classic compact writer's form: no blanks, members in byte order of their names, reals
+/// with 17 significant digits (0.1 reads 0.10000000000000001), strings with their bytes as
+/// they are (as write), one "\n" at the end.
 COMMON_LOCAL std::string writeCompactLine(const Json::Value& value);
 
 /// The old library's own text and integer reads, which raise std::runtime_error with its

@@ -24,7 +24,8 @@ struct ServiceCallbacks {
 class DEVICELINK_EXPORT IServiceCommunicator {
 public:
     virtual ~IServiceCommunicator() = default;
-    /// Queues one text message; returns at once. Lost when not connected.
+    /// Queues one text message; returns at once. Lost when not connected. A text that is not
+    /// UTF-8 goes as a binary message with the same bytes (a text message would alter them).
     virtual void sendText(const std::string& text) = 0;
     /// Allowed only while not connected (std::logic_error otherwise).
     virtual void setCallbacks(ServiceCallbacks callbacks) = 0;

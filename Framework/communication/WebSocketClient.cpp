@@ -73,7 +73,16 @@ void WebSocketClient::sendText(const std::string& text) {
     if (!m_socket)
         return;
     QWebSocket* socket = m_socket.get();
-    post([this, socket, message = QString::fromUtf8(text.data(), static_cast<int>(text.size()))] {
+    QByteArray bytes(text.data(), static_cast<int>(text.size()));
+    QString message = QString::fromUtf8(bytes);
+    // A text message carries UTF-8 only: bytes that are not UTF-8 would be replaced on the
+    // way. Such a text goes as a binary message, which carries exactly the caller's bytes.
+    const bool asBinary = message.toUtf8() != bytes;
+    if (asBinary)
+        message.clear();
+    else
+        bytes.clear();
+    post([this, socket, bytes, message, asBinary] {
         if (socket->state() != QAbstractSocket::ConnectedState)
             return;
         if (socket->bytesToWrite() > kMaxUnsentBytes) {
@@ -82,7 +91,10 @@ void WebSocketClient::sendText(const std::string& text) {
             socket->abort();
             return;
         }
-        socket->sendTextMessage(message);
+        if (asBinary)
+            socket->sendBinaryMessage(bytes);
+        else
+            socket->sendTextMessage(message);
     });
 }
 

@@ -2,6 +2,7 @@
 #include "protocol/JsonRPCProtocolHandler.h"
 #include "protocol/ParseExceptions.h"
 #include "protocol/ProtocolHub.h"
+#include "protocol/RoutedJsonServiceProtocolHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,53 @@ TEST(JsonRPCRequests, TextFormIsTheCompactObjectALineFeedAndANul) {
     EXPECT_EQ(handler.buildJsonRequest(request, "set", params), 2);
     const std::string second(
         "{\"id\":2,\"jsonrpc\":\"2.0\",\"method\":\"set\",\"params\":"
-        "{\"a\":\"\\u00e9\",\"z\":0.10000000000000001}}\n\0",
-        89);
+        "{\"a\":\"\xc3\xa9\",\"z\":0.10000000000000001}}\n\0",
+        85);
     EXPECT_EQ(request, second);
+}
+
+// Texts keep the caller's bytes, UTF-8 or not; only quotes, backslashes and control bytes are
+// escaped. `written` is the JSON string each one must become, written out by hand.
+struct TextBytesCase {
+    const char* what;
+    std::string bytes;
+    std::string written;
+};
+
+const TextBytesCase kTextBytesCases[] = {
+    {"valid UTF-8 of two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+     "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+    {"a lead byte before ASCII, then 0xFF", "\xc3\x28\xff", "\"\xc3(\xff\""},
+    {"a lone continuation byte", "\x80", "\"\x80\""},
+    {"a three-byte sequence cut short, then ASCII",
+     "\xe2\x82"
+     "x",
+     "\"\xe2\x82x\""},
+    {"a three-byte sequence cut short at the end", "a\xe2\x82", "\"a\xe2\x82\""},
+    {"NUL inside", std::string("a\0b", 3), "\"a\\u0000b\""},
+    {"quotes, backslashes and control bytes", "\"\\/\b\f\n\r\t\x01\x1f\x7f",
+     "\"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\""},
+};
+
+TEST(JsonRPCRequests, TextsCarryTheCallersBytes) {
+    for (const TextBytesCase& c : kTextBytesCases) {
+        SCOPED_TRACE(c.what);
+        JsonRPCProtocolHandler handler;
+        Json::Value params(Json::objectValue);
+        params[c.bytes] = c.bytes;
+        std::string request;
+        handler.buildJsonRequest(request, c.bytes, params);
+        EXPECT_EQ(request, "{\"id\":1,\"jsonrpc\":\"2.0\",\"method\":" + c.written + ",\"params\":{" + c.written + ":" +
+                               c.written + "}}\n" + std::string(1, '\0'));
+        const Json::Value back = parseJson(request);
+        EXPECT_EQ(back["method"].asString(), c.bytes) << "the text reads back as the same bytes";
+
+        RoutedJsonServiceProtocolHandler routed;
+        routed.buildRequest(request, c.bytes, c.bytes, c.bytes);
+        EXPECT_EQ(request, "{\"id\":1,\"jsonrpc\":\"2.0\",\"method\":\"route:message\",\"params\":{\"hint\":" +
+                               c.written + ",\"message\":" + c.written + ",\"to\":" + c.written + "}}\n");
+        EXPECT_EQ(RoutedJsonServiceProtocolHandler::extractRoutedMessage(parseJson(request)).asString(), c.bytes);
+    }
 }
 
 TEST(JsonRPCRequests, ObjectFormBuildsAValueAndKeepsOtherMembers) {

@@ -156,17 +156,12 @@ public:
         while (QWebSocket* socket = m_server->nextPendingConnection()) {
             socket->setParent(m_context);
             m_sockets.append(socket);
-            QObject::connect(socket, &QWebSocket::textMessageReceived, m_context, [this, socket](const QString& text) {
-                const std::string received = text.toStdString();
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_texts.push_back(received);
-                }
-                m_changed.notify_all();
-                if (m_responder)
-                    for (const std::string& answer : m_responder(received))
-                        socket->sendTextMessage(QString::fromStdString(answer));
-            });
+            QObject::connect(socket, &QWebSocket::textMessageReceived, m_context,
+                             [this, socket](const QString& text) { received(socket, text.toStdString(), false); });
+            QObject::connect(
+                socket, &QWebSocket::binaryMessageReceived, m_context, [this, socket](const QByteArray& bytes) {
+                    received(socket, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())), true);
+                });
             QObject::connect(socket, &QWebSocket::disconnected, m_context, [this, socket] {
                 m_sockets.removeAll(socket);
                 socket->deleteLater();
@@ -177,6 +172,19 @@ public:
             }
             m_changed.notify_all();
         }
+    }
+
+    /// Records one message (a text, or the bytes of a binary message) and answers it.
+    void received(QWebSocket* socket, const std::string& message, bool binary) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_texts.push_back(message);
+            m_binary.push_back(binary);
+        }
+        m_changed.notify_all();
+        if (m_responder)
+            for (const std::string& answer : m_responder(message))
+                socket->sendTextMessage(QString::fromStdString(answer));
     }
 
     /// Runs `work` on the peer's thread and waits for it.
@@ -196,6 +204,7 @@ public:
     std::condition_variable m_changed;
     int m_connections = 0;
     std::vector<std::string> m_texts;
+    std::vector<bool> m_binary;  // per entry of m_texts: whether it came as a binary message
 };
 
 WebSocketPeer::WebSocketPeer(const Tls* tls, Responder responder)
@@ -242,6 +251,11 @@ std::vector<std::string> WebSocketPeer::waitForTexts(std::size_t count, std::chr
     std::unique_lock<std::mutex> lock(m_worker->m_mutex);
     m_worker->m_changed.wait_for(lock, timeout, [&] { return m_worker->m_texts.size() >= count; });
     return m_worker->m_texts;
+}
+
+std::vector<bool> WebSocketPeer::binaryFlags() const {
+    std::lock_guard<std::mutex> lock(m_worker->m_mutex);
+    return m_worker->m_binary;
 }
 
 }  // namespace PlyraTest

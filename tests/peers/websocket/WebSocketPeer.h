@@ -12,7 +12,8 @@ namespace PlyraTest {
 /// A WebSocket server on 127.0.0.1 with a port the system chose, on a thread of its own (so
 /// that a client's blocking connect can reach it). Plain ws, or wss with the given server
 /// certificate and key. It collects every text it receives, answers each with what the
-/// responder returns, and sends, or drops every connection, on request. It stops with the object.
+/// responder returns, and sends, or drops every connection, on request. A binary message is
+/// collected and answered like a text, with its bytes as they came. It stops with the object.
 class WebSocketPeer {
 public:
     struct Tls {
@@ -40,6 +41,9 @@ public:
     /// Waits until `count` texts were received in all (or `timeout` passed) and returns them.
     std::vector<std::string> waitForTexts(std::size_t count,
                                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    /// For each message received so far, in the order of waitForTexts: whether it came as a
+    /// binary message.
+    std::vector<bool> binaryFlags() const;
 
     class Worker;
 
