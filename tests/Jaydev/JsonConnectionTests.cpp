@@ -5,10 +5,13 @@
 #include "TestJson.h"
 
 #include "Common/HalvaneException.h"
+#include "Communicator/Communicator.h"
 #include "Communicator/DeviceException.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -387,6 +390,134 @@ TEST_F(JsonConnectionTest, ValidKeysNameTheFirstMissingOne) {
     for (const auto& [request, message] : cases) {
         SCOPED_TRACE(request);
         EXPECT_EQ(parseFailure([&] { connection.validKeysInRequest(json(request)); }), message);
+    }
+}
+
+TEST_F(JsonConnectionTest, RequestsCarryTheCallersBytes) {
+    // Only quotes, backslashes and control bytes are escaped; `written` is the JSON string
+    // each text must become, written out by hand.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"valid UTF-8 of two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+         "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+        {"a lead byte before ASCII, then 0xFF", "\xc3\x28\xff", "\"\xc3(\xff\""},
+        {"a lone continuation byte", "\x80", "\"\x80\""},
+        {"a three-byte sequence cut short, then ASCII",
+         "\xe2\x82"
+         "x",
+         "\"\xe2\x82x\""},
+        {"a three-byte sequence cut short at the end", "a\xe2\x82", "\"a\xe2\x82\""},
+        {"NUL inside", std::string("a\0b", 3), "\"a\\u0000b\""},
+        {"quotes, backslashes and control bytes", "\"\\/\b\f\n\r\t\x01\x1f\x7f",
+         "\"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json::Value params(Json::objectValue);
+        params[c.bytes] = c.bytes;
+        const std::string expected = "{\"id\":7,\"jsonrpc\":\"2.0\",\"method\":" + c.written + ",\"params\":{" +
+                                     c.written + ":" + c.written + "}}\n";
+        EXPECT_EQ(JsonConnection::buildRequestString(c.bytes, Json::Value(7), params), expected);
+
+        // The bytes an exchange writes, and the reply's text read back as it came.
+        communicator.clearWrites();
+        const std::int64_t id = connection.getNextId() + 1;
+        communicator.addBytes(nul("{\"id\":" + std::to_string(id) + ",\"result\":" + c.written + "}"));
+        Json::Value array(Json::arrayValue);
+        array.append(c.bytes);
+        EXPECT_EQ(connection.callInternal(c.bytes, array, 10000).asString(), c.bytes);
+        const std::vector<std::string> writes = communicator.writes();
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0], requestBytes("{\"id\":" + std::to_string(id) + ",\"jsonrpc\":\"2.0\",\"method\":" +
+                                          c.written + ",\"params\":[" + c.written + "]}"));
+    }
+}
+
+/// A device on a virtual clock that answers every `periodMs` with the same reply, whatever it
+/// was asked. `honoursWait`: a read returns when the next reply comes or when its wait is
+/// over, as a socket's does; otherwise a read waits for the next reply however long that is
+/// (a link that overshoots its wait: the most one read can add to a call).
+class PeriodicReplyLink : public Communicator {
+public:
+    PeriodicReplyLink(std::string reply, std::int64_t periodMs, bool honoursWait)
+        : m_reply(nul(reply)), m_periodMs(periodMs), m_nextReplyMs(periodMs), m_honoursWait(honoursWait) {}
+    ~PeriodicReplyLink() override { disconnect(); }
+
+    std::wstring getType() const override { return L"PERIODIC"; }
+    std::wstring getLocationDes() const override { return L"dev:1"; }
+    std::int64_t nowMs() const { return m_nowMs.load(); }
+    int replies() const { return m_replies; }
+    /// The wait each read asked for.
+    const std::vector<int>& waits() const { return m_waits; }
+
+protected:
+    int readInternal(char* buffer, int max, int timeoutMs) override {
+        m_waits.push_back(timeoutMs);
+        if (m_honoursWait && m_nowMs.load() + timeoutMs < m_nextReplyMs) {
+            m_nowMs += timeoutMs;
+            return -1;
+        }
+        m_nowMs = std::max(m_nowMs.load(), m_nextReplyMs);
+        m_nextReplyMs += m_periodMs;
+        ++m_replies;
+        const int count = std::min(max, static_cast<int>(m_reply.size()));
+        std::copy(m_reply.begin(), m_reply.begin() + count, buffer);
+        return count;
+    }
+    void writeInternal(const char*, int) override {}
+    void connectInternal() override {}
+    void disconnectInternal() override {}
+    void toXmlInternal(std::wostream&, int) const override {}
+
+private:
+    const std::string m_reply;
+    const std::int64_t m_periodMs;
+    std::int64_t m_nextReplyMs;
+    const bool m_honoursWait;
+    std::atomic<std::int64_t> m_nowMs{0};  // the library's clock reads it
+    int m_replies = 0;
+    std::vector<int> m_waits;
+};
+
+TEST(JsonConnectionDeadline, StaleRepliesCannotHoldACallPastItsTimeOutAndOneRead) {
+    struct Case {
+        const char* what;
+        bool honoursWait;
+        std::int64_t endsAtMs;  // after the send
+        int staleReplies;
+        std::vector<int> waits;  // each read waits what is left of the call's time
+    };
+    const Case cases[] = {
+        {"reads that end with their wait", true, 500, 1, {500, 100}},
+        {"reads that overshoot their wait", false, 800, 2, {500, 100}},
+    };
+    constexpr unsigned kTimeoutMs = 500;
+    constexpr std::int64_t kPeriodMs = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PeriodicReplyLink link(R"({"id":1,"result":"stale"})", kPeriodMs, c.honoursWait);
+        Jaydev::ProcessClock::Scope clock([&link] { return link.nowMs(); });
+        JsonConnection connection(&link);
+        Json::Value earlier = json(R"({"jsonrpc":"2.0","method":"x","params":[]})");
+        connection.sendMsg(earlier);  // request 1, whose reply keeps coming late
+        PlyraTest::LogCapture log("DeviceManager.Jaydev.JsonConnection");
+        std::string message;
+        try {
+            connection.callInternal("A::b", noArguments, kTimeoutMs);
+            ADD_FAILURE() << "the call returned";
+        } catch (const HalvaneParseException& e) {
+            message = messageOf(e);
+        }
+        EXPECT_EQ(message, "[dev:1] Failed to parse JSON response: ") << "the time-out text";
+        EXPECT_LE(link.nowMs(), static_cast<std::int64_t>(kTimeoutMs) + kPeriodMs);
+        EXPECT_EQ(link.nowMs(), c.endsAtMs);
+        EXPECT_EQ(link.replies(), c.staleReplies);
+        EXPECT_EQ(link.waits(), c.waits);
+        EXPECT_TRUE(log.contains("Dropped a late reply with the id 1 to request 2"));
     }
 }
 

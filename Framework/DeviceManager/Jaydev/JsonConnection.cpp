@@ -170,10 +170,13 @@ Json::Value JsonConnection::sendAndReplyInternal(const std::string& method, cons
     const std::int64_t id = takeNextId();
     std::string text = buildRequestString(method, Json::Value(static_cast<Json::Int64>(id)), params);
     LOG4CXX_DEBUG(logger, m_logContext + "sendAndReplyInternal--->" + text);
+    // One deadline for the whole exchange, counted from the send: late replies use up the
+    // call's time, they do not start it again.
+    const std::int64_t deadline = ProcessClock::milliseconds() + static_cast<std::int64_t>(timeoutMs);
     writeText(text);
     int lateReplies = 0;
     for (;;) {
-        const std::string response = readResponse(timeoutMs);
+        const std::string response = readResponseUntil(deadline, timeoutMs != 0, lateReplies == 0);
         LOG4CXX_DEBUG(logger, m_logContext + "<---Response was:" + response);
         Json::Value reply = checkResponse(response, kRequiresId, m_logContext);
         std::int64_t answered = 0;
@@ -181,9 +184,11 @@ Json::Value JsonConnection::sendAndReplyInternal(const std::string& method, cons
             if (answered == id)
                 return reply;
             // A late reply to one of the requests before; a peer that keeps repeating old ids
-            // cannot hold the caller for more than the window.
+            // cannot hold a call without deadline for more than the window either.
             if (answered < id && answered >= id - kLateReplyWindow && lateReplies < kLateReplyWindow) {
                 ++lateReplies;
+                LOG4CXX_DEBUG(logger, m_logContext + "Dropped a late reply with the id " + std::to_string(answered) +
+                                          " to request " + std::to_string(id));
                 continue;
             }
         }
@@ -235,8 +240,10 @@ void JsonConnection::clearText() {
 }
 
 std::string JsonConnection::readResponse(unsigned timeoutMs) {
-    const std::int64_t deadline = ProcessClock::milliseconds() + static_cast<std::int64_t>(timeoutMs);
-    bool firstRead = true;
+    return readResponseUntil(ProcessClock::milliseconds() + static_cast<std::int64_t>(timeoutMs), timeoutMs != 0, true);
+}
+
+std::string JsonConnection::readResponseUntil(std::int64_t deadline, bool hasDeadline, bool firstRead) {
     for (;;) {
         // Scan the held bytes: NULs before a text are skipped, a NUL ends a text.
         while (m_readPos < m_bytesHeld) {
@@ -276,9 +283,9 @@ std::string JsonConnection::readResponse(unsigned timeoutMs) {
             }
         }
         std::int64_t waitMs = kNoDeadlineReadMs;
-        if (timeoutMs != 0) {
+        if (hasDeadline) {
             const std::int64_t now = ProcessClock::milliseconds();
-            // The first read is always made; a text begun stays for the next call.
+            // The first read of a call is always made; a text begun stays for the next call.
             if (now >= deadline && !firstRead)
                 return std::string();
             waitMs = std::min<std::int64_t>(0x7fffffff, std::max<std::int64_t>(1, deadline - now));
@@ -298,7 +305,7 @@ std::string JsonConnection::readResponse(unsigned timeoutMs) {
         m_bytesHeld = count > 0 ? count : 0;
         if (m_bytesHeld > 0 && logger->isTraceEnabled())
             LOG4CXX_TRACE(logger, m_logContext + "FullLine:" + std::string(m_buffer.get(), m_bytesHeld));
-        if (timeoutMs != 0 && m_bytesHeld == 0 && ProcessClock::milliseconds() >= deadline)
+        if (hasDeadline && m_bytesHeld == 0 && ProcessClock::milliseconds() >= deadline)
             return std::string();
     }
 }

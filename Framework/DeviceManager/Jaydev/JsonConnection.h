@@ -60,7 +60,9 @@ struct JsonResultKey<Json::Value> {
 /// The JSON-RPC 2.0 client of one device link: writes a request as compact JSON text with a
 /// line feed and a NUL, reads the NUL-ended texts that come back and hands back the reply
 /// whose id is the request's. Replies to one of the 16 requests before (late replies after a
-/// time-out) are dropped, at most 16 per exchange.
+/// time-out) are dropped, at most 16 per exchange. An exchange has one deadline, its time-out
+/// counted from the send: however many late replies come, the call ends with the time-out
+/// text once that has passed (at the latest one read of the communicator later).
 ///
 /// Connections over one communicator share one id counter while they live, so that a late
 /// reply is never taken for another connection's request. Alone, a connection numbers its
@@ -171,6 +173,10 @@ private:
     /// The next complete text without its NUL, or an empty text when the time ran out (a text
     /// begun is kept for the next read).
     std::string readResponse(unsigned timeoutMs);
+    /// As readResponse, waiting until `deadline` on the library's clock (none when
+    /// `hasDeadline` is false). `firstRead`: the communicator is read once even when the
+    /// deadline has passed (the first read of a call); otherwise a passed deadline ends it.
+    std::string readResponseUntil(std::int64_t deadline, bool hasDeadline, bool firstRead);
     /// Writes the text and its NUL in one call.
     void writeText(std::string& text);
     /// Takes the next id from the shared counter.
