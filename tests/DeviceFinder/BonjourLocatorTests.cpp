@@ -293,9 +293,6 @@ TEST(BonjourLocator, ErrorNames) {
 
 namespace {
 
-/// How long the live browse listens.
-constexpr int kLiveBrowseMs = 800;
-
 /// The network interfaces that are up, loopback aside: none inside the private network.
 std::vector<std::string> interfacesUpBesideLoopback() {
     ifaddrs* list = nullptr;
@@ -356,12 +353,8 @@ TEST(BonjourLocatorLive, TwoPublishedServicesAreFoundInOneBrowse) {
     ASSERT_TRUE(first.waitUntilEstablished()) << first.output();
     ASSERT_TRUE(second.waitUntilEstablished()) << second.output();
 
-    // The daemon holds both services now and answers a new browse from them at once, so the
-    // browse needs only a fraction of its usual time.
-    struct BrowseTime {
-        int saved = DiscoveryWaits::instance().browseTimeoutMs.exchange(kLiveBrowseMs);
-        ~BrowseTime() { DiscoveryWaits::instance().browseTimeoutMs = saved; }
-    } browseTime;
+    // The daemon holds both services now and answers a new browse from them at once: both
+    // are found well within the browse's time, which is not waited out.
     BonjourLocator locator;
     std::vector<std::shared_ptr<DeviceInfo>> found;
     int completions = 0;
@@ -369,8 +362,8 @@ TEST(BonjourLocatorLive, TwoPublishedServicesAreFoundInOneBrowse) {
                      [&](std::shared_ptr<DeviceInfo> info) { found.push_back(info); });
     QObject::connect(&locator, &BonjourLocator::searchComplete, [&] { ++completions; });
     locator.browseForBonjourServices("_plyratest._tcp");
-    ASSERT_TRUE(FinderTest::runUntil([&] { return completions > 0; }));
-    EXPECT_EQ(completions, 1);
+    ASSERT_TRUE(FinderTest::runUntil([&] { return found.size() >= 2 || completions > 0; }));
+    EXPECT_EQ(completions, 0) << "both services come in one browse, before its time is over";
 
     ASSERT_EQ(found.size(), 2u);
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a->port < b->port; });

@@ -40,8 +40,13 @@ unavailable() {
   exit 0
 }
 
+# Whether process $1 runs: an ended process that its parent (here init, which may be slow to
+# reap) has not yet reaped counts as ended.
 alive() {
-  [ -n "$1" ] && kill -0 "$1" 2>/dev/null
+  local stat
+  [ -n "$1" ] && stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
 }
 
 stop_supervisor() {
@@ -208,7 +213,7 @@ start() {
     if ! alive "$launcher" && [ ! -f "$state/pid.new" ]; then
       break
     fi
-    if [ -f "$state/pid.new" ] && ! alive "$(cat "$state/pid.new")"; then
+    if [ -f "$state/pid.new" ] && ! alive "$(cat "$state/pid.new" 2>/dev/null)"; then
       break
     fi
     sleep 0.05
