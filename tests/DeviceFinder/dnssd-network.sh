@@ -111,7 +111,7 @@ supervise() {
   local bus=0 avahi=0 timer=0
   finish() {
     set +e
-    trap - TERM INT
+    trap - TERM INT EXIT
     [ "$timer" != 0 ] && kill "$timer" 2>/dev/null
     [ "$avahi" != 0 ] && kill -TERM "$avahi" 2>/dev/null && wait "$avahi" 2>/dev/null
     [ "$bus" != 0 ] && kill -TERM "$bus" 2>/dev/null && wait "$bus" 2>/dev/null
@@ -123,7 +123,8 @@ supervise() {
     echo "supervisor: $*"
     finish
   }
-  trap finish TERM INT
+  # Whatever ends the supervisor, a failed step included, stops the daemons.
+  trap finish TERM INT EXIT
   echo $$ >"$state/pid.new"
 
   ip link set lo up
