@@ -429,3 +429,166 @@ TEST(Concurrency, LazyStateReadersHoldingValuesWhileAnotherThreadResolves) {
         EXPECT_EQ(state.value()->stamp, std::uint64_t(kStateEdits));
     }
 }
+
+namespace {
+
+// A published state of the many-reader test: a sequence number, a payload derived from it,
+// and a count of the live states of each sequence (a destructor takes it back), so a test can
+// tell which replaced states are still kept.
+struct Sequenced {
+    static constexpr std::uint64_t kSequences = 1100;
+    static std::atomic<int> liveOf[kSequences];
+    std::uint64_t sequence;
+    std::uint64_t words[16];
+    explicit Sequenced(std::uint64_t s) : sequence(s) {
+        for (std::uint64_t i = 0; i < 16; ++i)
+            words[i] = word(s, i);
+        ++liveOf[s];
+    }
+    ~Sequenced() {
+        --liveOf[sequence];
+        std::fill(std::begin(words), std::end(words), 0);
+    }
+    Sequenced(const Sequenced&) = delete;
+    Sequenced& operator=(const Sequenced&) = delete;
+    static std::uint64_t word(std::uint64_t s, std::uint64_t i) { return (s + 1) * 0x9e3779b97f4a7c15ULL ^ (i << 56); }
+    bool whole() const {
+        for (std::uint64_t i = 0; i < 16; ++i)
+            if (words[i] != word(sequence, i))
+                return false;
+        return true;
+    }
+};
+std::atomic<int> Sequenced::liveOf[Sequenced::kSequences];
+
+struct SequencedOwner {
+    detail::PointOwner owner;
+    detail::LazyState<Sequenced> state;
+    void edit() {
+        std::lock_guard<std::mutex> lock(owner.mutex);
+        owner.touch();
+    }
+    detail::LazyState<Sequenced>::Ref value() const {
+        return state.get(owner, [this] {
+            const std::uint64_t sequence = owner.changes.load();
+            return [sequence] { return std::make_shared<const Sequenced>(sequence); };
+        });
+    }
+};
+
+}  // namespace
+
+// More readers than there are read records (the later ones read through the counter path),
+// each holding one or three reads at once (the third past its record's cells), while one
+// writer edits and re-solves a thousand times. The writer never waits for the readers: the
+// test ends when its rounds are done. Every read is whole, no older than what was published
+// before it began, no newer than the newest edit, and never older than the reader's previous
+// read; and every replaced state that no reader can still hold is freed by the next publish.
+TEST(Concurrency, LazyStateManyReadersThreeDeepWhileTheWriterPublishes) {
+    constexpr int kReaders = 300;
+    constexpr std::uint64_t kRounds = 1000;
+    constexpr std::uint64_t kIdle = ~std::uint64_t(0);
+    static_assert(kRounds + 2 <= Sequenced::kSequences);
+    static_assert(kReaders > int(detail::kReadRecords));
+    {
+        SequencedOwner state;
+        std::atomic<std::uint64_t> edited{0};     // the newest sequence the writer has begun
+        std::atomic<std::uint64_t> published{0};  // the newest sequence the writer has read back
+        // The least sequence that each reader may hold (kIdle between its reads): it names a
+        // value of `published` before it reads the state, so all it reads is at least that.
+        std::vector<std::atomic<std::uint64_t>> floors(kReaders);
+        for (auto& floor : floors)
+            floor.store(kIdle);
+        std::atomic<int> ready{0};
+        std::atomic<int> withoutRecord{0};
+        std::atomic<int> broken{0};
+        std::atomic<int> kept{0};
+        std::atomic<long> newReads{0};
+        std::atomic<bool> done{false};
+
+        std::vector<std::thread> readers;
+        for (int t = 0; t < kReaders; ++t)
+            readers.emplace_back([&, t] {
+                std::uint64_t last = 0;
+                for (int round = 0;; ++round) {
+                    const bool finishing = done.load();
+                    floors[t].store(published.load());
+                    // Read again after naming the floor: a writer that took the floors before
+                    // the store had published its round before this load, which sees it.
+                    const std::uint64_t floor = published.load();
+                    const auto read = [&] {
+                        auto ref = state.value();
+                        const std::uint64_t s = ref->sequence;
+                        if (s < floor || s < last || s > edited.load() || !ref->whole())
+                            ++broken;
+                        last = s;
+                        return ref;
+                    };
+                    {
+                        auto a = read();
+                        if ((round + t) % 2 == 0) {
+                            auto b = read();
+                            auto c = read();  // past the record's two cells
+                            if ((round + t) % 8 == 0)
+                                std::this_thread::yield();  // hold all three across a publish
+                            if (!a->whole() || !b->whole() || !c->whole())
+                                ++broken;
+                        }
+                        if (a->sequence > 0)
+                            ++newReads;
+                    }
+                    floors[t].store(kIdle);
+                    if (round == 0) {
+                        if (!detail::readRecordOfThisThread())
+                            ++withoutRecord;
+                        ++ready;
+                    }
+                    if (finishing)
+                        break;
+                }
+            });
+
+        std::thread writer([&] {
+            while (ready.load() < kReaders)
+                std::this_thread::yield();  // every reader has its record, or found none
+            std::uint64_t checked = 0;      // sequences below this were seen freed
+            for (std::uint64_t k = 1; k <= kRounds; ++k) {
+                std::uint64_t lowest = k - 1;
+                for (const auto& floor : floors)
+                    lowest = std::min(lowest, floor.load());
+                auto held = state.value();
+                edited = k;
+                state.edit();
+                auto now = state.value();
+                if (held->sequence != k - 1 || now->sequence != k || !held->whole() || !now->whole())
+                    ++broken;
+                published = k;
+                // A reader that began after `lowest` was taken reads k - 1 or later; so every
+                // state older than `lowest` is held by no one, and this round's publish (done
+                // under the owner's lock, by this thread or a reader) has freed it.
+                std::lock_guard<std::mutex> lock(state.owner.mutex);
+                for (; checked < lowest; ++checked)
+                    if (Sequenced::liveOf[checked].load() != 0)
+                        ++kept;
+            }
+            done = true;
+        });
+        writer.join();
+        for (std::thread& reader : readers)
+            reader.join();
+
+        EXPECT_EQ(broken.load(), 0);
+        EXPECT_EQ(kept.load(), 0) << "replaced states that nobody can hold are freed";
+        EXPECT_GE(withoutRecord.load(), kReaders - int(detail::kReadRecords));
+        EXPECT_GT(newReads.load(), 0) << "the readers read while the writer published";
+        state.edit();
+        EXPECT_EQ(state.value()->sequence, kRounds + 1);
+        int live = 0;
+        for (const auto& count : Sequenced::liveOf)
+            live += count.load();
+        EXPECT_EQ(live, 1) << "once nothing is held, a publish frees every replaced state";
+        EXPECT_EQ(Sequenced::liveOf[kRounds + 1].load(), 1);
+    }
+    for (const auto& count : Sequenced::liveOf)
+        ASSERT_EQ(count.load(), 0);
+}

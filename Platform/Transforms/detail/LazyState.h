@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace Halvane::Transforms::detail {
@@ -31,13 +30,24 @@ namespace Halvane::Transforms::detail {
 ///
 /// The published slot is read through an atomic pointer. A hit holds its slot by naming it
 /// in the thread's read record (ReadHazards.h): plain stores and loads, no read-modify-write,
-/// so a hit costs a few loads and readers on many threads share no written cache line. A
-/// thread without a free cell (more than ReadRecord::kDepth reads held at once, or no record
-/// left) announces itself in a counter instead for the few instructions it takes to copy the
-/// slot's shared pointer. A slot that a publish replaced is freed only once that counter has
-/// been seen at zero after the replacement and no read record names it; a publish never waits
-/// for a held Ref (only, past kMaxRetired kept slots, for the counter's short copies), so a
-/// thread may hold a Ref across its own edit and re-solve.
+/// so a hit costs a few loads and readers on many threads share no written cache line.
+///
+/// Limits: there are kReadRecords (256) records, one per thread that reads, claimed on the
+/// thread's first read and given back when it ends; each holds ReadRecord::kDepth (2) reads
+/// at once. A thread that finds every record taken reads through the counter path for the
+/// rest of its life, and so does a thread's third read held at once (or deeper): it counts
+/// itself in the slot it reads, reads the published pointer again and copies the slot's
+/// shared pointer, so such a read costs four read-modify-writes on lines that all counter-path
+/// readers of the slot share (the count up and down, the share up and, when the Ref ends,
+/// down). Neither path makes a publish wait: a replaced slot that a record names or whose own
+/// count is not zero stays retired and is looked at again by the next publish, the others are
+/// freed at once; so a publish never waits for a reader, and a thread may hold a Ref across
+/// its own edit and re-solve. Memory stays bounded: a replaced value is freed by the first
+/// publish that finds its slot neither named in a record nor counted (a counter-path Ref holds
+/// a share of its own and frees it when it ends). The slots themselves (a stamp, a shared
+/// pointer and a count) are kept for reuse until the LazyState ends, since a counter-path
+/// reader may count itself in a slot it saw published just before the slot was replaced;
+/// there are never more of them than were published or retired at once.
 template <typename T>
 class LazyState {
 public:
@@ -90,12 +100,7 @@ public:
                 return slowGet(owner, Prepare(std::forward<PrepareFn>(prepare)));
             }
         }
-        std::shared_ptr<const T> keep;
-        m_readers.fetch_add(1, std::memory_order_seq_cst);
-        const Slot* slot = m_fast.load(std::memory_order_seq_cst);
-        if (slot && slot->stamp == owner.stamp())
-            keep = slot->value;
-        m_readers.fetch_sub(1, std::memory_order_release);
+        std::shared_ptr<const T> keep = copyCounted(owner);
         if (keep)
             return Ref(std::move(keep));
         return slowGet(owner, Prepare(std::forward<PrepareFn>(prepare)));
@@ -115,8 +120,10 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t stamp;
+        std::uint64_t stamp = 0;
         std::shared_ptr<const T> value;
+        // Counter-path readers between their look at this slot and their copy of `value`.
+        mutable std::atomic<int> readers{0};
     };
     struct Pending {
         std::uint64_t stamp = 0;
@@ -124,9 +131,6 @@ private:
         tbb::collaborative_once_flag flag;
         std::shared_ptr<const T> result;
     };
-
-    // Replaced slots kept before a publish waits for the readers to drain.
-    static constexpr std::size_t kMaxRetired = 8;
 
     // Names the published slot in `cell` and returns it once the pointer, read again after the
     // announcement, still names it (null when nothing is published). A writer that replaces
@@ -144,28 +148,55 @@ private:
         return nullptr;
     }
 
+    // The counter path: the published value when it is up to date for the owner, as a share.
+    // The count is raised before the pointer is read again, so a writer that replaced the slot
+    // and then sees the count at zero knows that no reader of it is still copying; a reader
+    // that finds the slot replaced meanwhile lets it go and tries the new one.
+    std::shared_ptr<const T> copyCounted(const PointOwner& owner) const {
+        std::shared_ptr<const T> keep;
+        const Slot* slot = m_fast.load(std::memory_order_seq_cst);
+        while (slot) {
+            slot->readers.fetch_add(1, std::memory_order_seq_cst);
+            const Slot* again = m_fast.load(std::memory_order_seq_cst);
+            if (again == slot && slot->stamp == owner.stamp())
+                keep = slot->value;
+            slot->readers.fetch_sub(1, std::memory_order_release);
+            if (again == slot)
+                break;
+            slot = again;
+        }
+        return keep;
+    }
+
     void publishLocked(std::uint64_t stamp, std::shared_ptr<const T> value) const {
         if (!value)
             return;
-        auto slot = std::make_unique<Slot>(Slot{stamp, std::move(value)});
-        m_fast.store(slot.get(), std::memory_order_seq_cst);
-        if (m_current)
-            m_retired.push_back(std::move(m_current));
-        m_current = std::move(slot);
-        if (m_retired.size() > kMaxRetired) {
-            // A reader stays in the counter only while it copies a shared pointer.
-            while (m_readers.load(std::memory_order_seq_cst) != 0)
-                std::this_thread::yield();
-        } else if (m_readers.load(std::memory_order_seq_cst) != 0) {
-            return;
+        Slot* slot = nullptr;
+        if (m_free.empty()) {
+            m_slots.push_back(std::make_unique<Slot>());
+            slot = m_slots.back().get();
+        } else {
+            slot = m_free.back();
+            m_free.pop_back();
         }
+        slot->stamp = stamp;
+        slot->value = std::move(value);
+        m_fast.store(slot, std::memory_order_seq_cst);
+        if (m_current)
+            m_retired.push_back(m_current);
+        m_current = slot;
         if (!makeAnnouncementsVisible())
             return;
-        // Slots that a held Ref names stay for a later publish (or the destructor).
+        // Slots that a reader still holds or copies stay for a later publish (or the destructor).
         std::size_t kept = 0;
-        for (std::unique_ptr<Slot>& retired : m_retired)
-            if (anyReaderReads(retired.get()))
-                m_retired[kept++] = std::move(retired);
+        for (Slot* retired : m_retired) {
+            if (retired->readers.load(std::memory_order_seq_cst) != 0 || anyReaderReads(retired)) {
+                m_retired[kept++] = retired;
+            } else {
+                retired->value.reset();
+                m_free.push_back(retired);
+            }
+        }
         m_retired.resize(kept);
     }
 
@@ -197,10 +228,13 @@ private:
     }
 
     mutable std::atomic<const Slot*> m_fast{nullptr};
-    mutable std::atomic<int> m_readers{0};
-    mutable std::unique_ptr<Slot> m_current;               // guarded by the owner's lock
-    mutable std::vector<std::unique_ptr<Slot>> m_retired;  // guarded by the owner's lock
-    mutable std::shared_ptr<Pending> m_pending;            // guarded by the owner's lock
+    // Guarded by the owner's lock: every slot made (owned), the published one, the replaced
+    // ones still held or copied, and the free ones (borrowed from m_slots).
+    mutable std::vector<std::unique_ptr<Slot>> m_slots;
+    mutable Slot* m_current = nullptr;
+    mutable std::vector<Slot*> m_retired;
+    mutable std::vector<Slot*> m_free;
+    mutable std::shared_ptr<Pending> m_pending;  // guarded by the owner's lock
 };
 
 }  // namespace Halvane::Transforms::detail

@@ -10,8 +10,7 @@ namespace Halvane::Transforms::detail {
 
 namespace {
 
-// Threads beyond this many at once read through the slower path.
-constexpr std::size_t kRecords = 256;
+constexpr std::size_t kRecords = kReadRecords;
 
 ReadRecord g_records[kRecords];
 std::atomic<bool> g_taken[kRecords];

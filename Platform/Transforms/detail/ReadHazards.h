@@ -3,6 +3,7 @@
 #include "Transforms/Export.h"
 
 #include <atomic>
+#include <cstddef>
 
 namespace Halvane::Transforms::detail {
 
@@ -16,14 +17,23 @@ namespace Halvane::Transforms::detail {
 /// scans with a process-wide barrier (Linux membarrier), so the reader's store needs no
 /// fence of its own. Where the process-wide barrier is not available, readers fence each
 /// store themselves (readerFence), which is as sound and costs one full fence per read.
+///
+/// Limits: kReadRecords records, each of kDepth cells. A thread claims one on its first read
+/// and gives it back when it ends; a thread that finds every record taken gets none for the
+/// rest of its life, and its readers (like a read held beyond a record's cells) take their
+/// own slower path, which must not rely on a record.
 struct alignas(64) ReadRecord {
     /// Reads a thread may hold at once through records; a deeper read takes the slower path.
     static constexpr int kDepth = 2;
     std::atomic<const void*> cells[kDepth];
 };
 
-/// This thread's record; null when every record is taken (the caller then reads without
-/// one) or while the thread ends.
+/// Records in the process: threads beyond this many reading at once get none.
+inline constexpr std::size_t kReadRecords = 256;
+
+/// This thread's record; null when every record was taken at this thread's first read (the
+/// caller then reads without one, and will for the rest of the thread) or while the thread
+/// ends.
 TRANSFORMS_API ReadRecord* readRecordOfThisThread() noexcept;
 
 /// True when writers make readers' announcements visible (readers need no fence).
