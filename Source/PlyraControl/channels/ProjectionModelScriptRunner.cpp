@@ -1,75 +1,278 @@
 #include "PlyraControl/channels/ProjectionModelScriptRunner.h"
 
+#include "devflags/DeveloperSettings.h"
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include <lua.hpp>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
 // Registry keys: the addresses of these objects.
 const char kChannelToDegreesKey = 0;
 const char kDegreesToChannelKey = 0;
-const char kRunnerKey = 0;
+const char kStopMessageKey = 0;
 
-// The hook runs every kHookInterval instructions.
-constexpr int kHookInterval = 1000;
+const DeveloperSettings::Integer projectionScriptMemoryLimitMiB("projectionScriptMemoryLimitMiB",
+                                                                ProjectionModelScriptRunner::kDefaultMemoryLimitMiB);
 
-void openLibrary(lua_State* state, lua_CFunction open, const char* name) {
-    lua_pushcfunction(state, open);
-    lua_pushstring(state, name);
-    lua_call(state, 1, 0);
-}
+constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kLeastMemoryLimit = kMiB;
 
-void removeGlobal(lua_State* state, const char* name) {
-    lua_pushnil(state);
-    lua_setglobal(state, name);
-}
+// The text Lua reports for a failed allocation; Lua keeps it interned for the state's life,
+// so pushing it allocates nothing.
+constexpr const char* kMemoryMessage = "not enough memory";
+constexpr const char* kBinaryChunkMessage = "binary chunks are refused: only Lua text can be loaded";
 
 }  // namespace
 
-struct ScriptRunnerHook {
+// The state the allocator and the hook share; both find it through the allocator's user data.
+struct ProjectionModelScriptRunner::Sandbox {
+    std::size_t memoryLimit = 0;
+    std::size_t memoryInUse = 0;
+    bool memoryRefused = false;
+
+    long instructionBudget = 0;
+    long instructionsLeft = 0;
+    long instructionsCounted = 0;
+    Stop stop = Stop::None;
+    const std::atomic<bool>* stopRequest = nullptr;
+
+    lua_State* mainState = nullptr;
+
+    static Sandbox& of(lua_State* state) {
+        void* data = nullptr;
+        lua_getallocf(state, &data);
+        return *static_cast<Sandbox*>(data);
+    }
+
+    // Lua's allocation function, with a cap on the bytes held at once. Lua 5.1 passes the old
+    // size of every block (0 for a new one).
+    static void* allocate(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
+        Sandbox& sandbox = *static_cast<Sandbox*>(data);
+        if (newSize == 0) {
+            std::free(block);
+            sandbox.memoryInUse -= oldSize;
+            return nullptr;
+        }
+        if (newSize > oldSize && newSize - oldSize > sandbox.memoryLimit - sandbox.memoryInUse) {
+            sandbox.memoryRefused = true;
+            return nullptr;
+        }
+        void* grown = std::realloc(block, newSize);
+        if (grown == nullptr) {
+            sandbox.memoryRefused = true;
+            return nullptr;
+        }
+        sandbox.memoryInUse = sandbox.memoryInUse - oldSize + newSize;
+        return grown;
+    }
+
+    // The count hook. Once the run has to stop it raises at every instruction of the state it
+    // runs in and of the main state (a new coroutine takes its hook from the state that makes
+    // it), so a pcall that catches the error cannot keep the script going. The error value is
+    // a string made before the script ran: raising it allocates nothing, also at the cap.
     static void onCount(lua_State* state, lua_Debug*) {
-        lua_pushlightuserdata(state, const_cast<char*>(&kRunnerKey));
+        Sandbox& sandbox = of(state);
+        const int interval = lua_gethookcount(state);
+        sandbox.instructionsCounted += interval;
+        if (sandbox.stop == Stop::None) {
+            sandbox.instructionsLeft -= interval;
+            if (sandbox.instructionsLeft < 0)
+                sandbox.stop = Stop::InstructionBudget;
+            else if (sandbox.stopRequest != nullptr && sandbox.stopRequest->load(std::memory_order_relaxed))
+                sandbox.stop = Stop::Requested;
+            if (sandbox.stop == Stop::None) {
+                // A coroutine left armed by an earlier stopped run goes back to the usual step.
+                if (interval != kHookInterval)
+                    lua_sethook(state, &onCount, LUA_MASKCOUNT, kHookInterval);
+                return;
+            }
+        }
+        lua_sethook(state, &onCount, LUA_MASKCOUNT, 1);
+        if (state != sandbox.mainState)
+            lua_sethook(sandbox.mainState, &onCount, LUA_MASKCOUNT, 1);
+        lua_pushlightuserdata(state, const_cast<char*>(&kStopMessageKey));
         lua_rawget(state, LUA_REGISTRYINDEX);
-        auto* runner = static_cast<ProjectionModelScriptRunner*>(lua_touserdata(state, -1));
-        lua_pop(state, 1);
-        if (runner == nullptr)
-            return;
-        runner->m_instructionsLeft -= kHookInterval;
-        if (runner->m_instructionsLeft < 0)
-            luaL_error(state, "the projection script ran past its instruction budget");
+        lua_error(state);
     }
 };
 
-void ProjectionModelScriptRunner::StateCloser::operator()(lua_State* state) const {
-    lua_close(state);
+namespace {
+
+using Sandbox = ProjectionModelScriptRunner::Sandbox;
+
+bool isBinaryChunk(const char* text, std::size_t size) {
+    return size > 0 && text[0] == LUA_SIGNATURE[0];
 }
 
-ProjectionModelScriptRunner::ProjectionModelScriptRunner(const std::wstring& scriptText)
-    : m_luaState(luaL_newstate()), m_scriptText(scriptText) {
-    lua_State* state = m_luaState.get();
-    if (state == nullptr)
-        HALVANE_THROW(HalvaneException, L"cannot create a Lua state");
-    openLibrary(state, luaopen_base, "");
-    openLibrary(state, luaopen_math, LUA_MATHLIBNAME);
-    openLibrary(state, luaopen_string, LUA_STRLIBNAME);
-    openLibrary(state, luaopen_table, LUA_TABLIBNAME);
-    for (const char* name : {"dofile", "loadfile", "load", "loadstring"})
-        removeGlobal(state, name);
-    lua_settop(state, 0);
+// load's and loadstring's answer: the function, or nil and the message.
+int loadResult(lua_State* state, int status) {
+    if (status == 0)
+        return 1;
+    lua_pushnil(state);
+    lua_insert(state, -2);
+    return 2;
+}
 
-    lua_pushlightuserdata(state, const_cast<char*>(&kRunnerKey));
-    lua_pushlightuserdata(state, this);
+int refuseBinaryChunk(lua_State* state) {
+    lua_pushnil(state);
+    lua_pushstring(state, kBinaryChunkMessage);
+    return 2;
+}
+
+int loadText(lua_State* state, const char* defaultName) {
+    std::size_t size = 0;
+    const char* text = luaL_checklstring(state, 1, &size);
+    const char* name = luaL_optstring(state, 2, defaultName != nullptr ? defaultName : text);
+    if (isBinaryChunk(text, size))
+        return refuseBinaryChunk(state);
+    return loadResult(state, luaL_loadbuffer(state, text, size, name));
+}
+
+// loadstring(text [, name]), refusing precompiled chunks.
+int guardedLoadstring(lua_State* state) {
+    return loadText(state, nullptr);
+}
+
+struct PieceReader {
+    bool started = false;
+    bool refused = false;
+};
+
+// Hands load's pieces to Lua as its own reader does; the first non-empty piece decides
+// whether the chunk is text.
+const char* readPiece(lua_State* state, void* data, std::size_t* size) {
+    PieceReader& reader = *static_cast<PieceReader*>(data);
+    luaL_checkstack(state, 2, "too many nested functions");
+    lua_pushvalue(state, 1);
+    lua_call(state, 0, 1);
+    if (lua_isnil(state, -1)) {
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(state, -1))
+        luaL_error(state, "reader function must return a string");
+    lua_replace(state, 3);
+    const char* piece = lua_tolstring(state, 3, size);
+    if (!reader.started && *size > 0) {
+        reader.started = true;
+        if (isBinaryChunk(piece, *size)) {
+            reader.refused = true;
+            *size = 0;
+            return nullptr;
+        }
+    }
+    return piece;
+}
+
+// load(reader [, name]) as Lua 5.1 has it, and load(text [, name]) as later versions have it;
+// both refuse precompiled chunks.
+int guardedLoad(lua_State* state) {
+    if (lua_type(state, 1) == LUA_TSTRING)
+        return loadText(state, "=(load)");
+    const char* name = luaL_optstring(state, 2, "=(load)");
+    luaL_checktype(state, 1, LUA_TFUNCTION);
+    lua_settop(state, 3);
+    PieceReader reader;
+    const int status = lua_load(state, &readPiece, &reader, name);
+    if (reader.refused) {
+        lua_pop(state, 1);
+        return refuseBinaryChunk(state);
+    }
+    return loadResult(state, status);
+}
+
+// xpcall(f, handler) that calls the handler once the error has unwound, not at the place of
+// the error: an error raised by the count hook arrives with hooks off, and a handler run
+// there would not be counted.
+int guardedXpcall(lua_State* state) {
+    luaL_checkany(state, 2);
+    lua_settop(state, 2);
+    lua_insert(state, 1);  // handler, f
+    const int status = lua_pcall(state, 0, LUA_MULTRET, 0);
+    if (status == 0) {
+        lua_pushboolean(state, 1);
+        lua_replace(state, 1);
+        return lua_gettop(state);
+    }
+    if (status == LUA_ERRRUN) {
+        lua_pushvalue(state, 1);
+        lua_insert(state, -2);  // handler, error
+        if (lua_pcall(state, 1, 1, 0) != 0) {
+            lua_pop(state, 1);
+            lua_pushliteral(state, "error in error handling");
+        }
+    }
+    lua_pushboolean(state, 0);
+    lua_insert(state, -2);
+    return 2;
+}
+
+// string.rep that refuses a result larger than the memory left before it starts building it:
+// Lua builds it a byte at a time and would spend seconds on the way to the cap.
+int guardedRep(lua_State* state) {
+    std::size_t size = 0;
+    luaL_checklstring(state, 1, &size);
+    const lua_Integer count = luaL_checkinteger(state, 2);
+    Sandbox& sandbox = Sandbox::of(state);
+    if (count > 0 && static_cast<double>(size) * static_cast<double>(count) >
+                         static_cast<double>(sandbox.memoryLimit - sandbox.memoryInUse)) {
+        sandbox.memoryRefused = true;
+        lua_pushstring(state, kMemoryMessage);
+        return lua_error(state);
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+void setField(lua_State* state, const char* table, const char* name, lua_CFunction function, bool keepOld) {
+    lua_getglobal(state, table);
+    if (keepOld) {
+        lua_getfield(state, -1, name);
+        lua_pushcclosure(state, function, 1);
+    } else {
+        lua_pushcfunction(state, function);
+    }
+    lua_setfield(state, -2, name);
+    lua_pop(state, 1);
+}
+
+// Opens the libraries and puts the guards in place; run in protected mode.
+int openSandbox(lua_State* state) {
+    const std::pair<lua_CFunction, const char*> libraries[] = {{luaopen_base, ""},
+                                                               {luaopen_math, LUA_MATHLIBNAME},
+                                                               {luaopen_string, LUA_STRLIBNAME},
+                                                               {luaopen_table, LUA_TABLIBNAME}};
+    for (const auto& [open, name] : libraries) {
+        lua_pushcfunction(state, open);
+        lua_pushstring(state, name);
+        lua_call(state, 1, 0);
+    }
+    // Files, and userdata with finalisers (which Lua runs with hooks off).
+    for (const char* name : {"dofile", "loadfile", "newproxy"}) {
+        lua_pushnil(state);
+        lua_setglobal(state, name);
+    }
+    lua_register(state, "load", &guardedLoad);
+    lua_register(state, "loadstring", &guardedLoadstring);
+    lua_register(state, "xpcall", &guardedXpcall);
+    setField(state, LUA_STRLIBNAME, "rep", &guardedRep, true);
+
+    lua_pushlightuserdata(state, const_cast<char*>(&kStopMessageKey));
+    lua_pushliteral(state, "the projection script was stopped");
     lua_rawset(state, LUA_REGISTRYINDEX);
-    lua_sethook(state, &ScriptRunnerHook::onCount, LUA_MASKCOUNT, kHookInterval);
+    lua_settop(state, 0);
+    return 0;
+}
 
-    const std::string text = Common::wideToUtf8(m_scriptText);
-    if (luaL_loadbuffer(state, text.data(), text.size(), "projection map") != 0)
-        raiseLuaError();
-    m_instructionsLeft = kInstructionBudget;
-    if (lua_pcall(state, 0, 0, 0) != 0)
-        raiseLuaError();
-
+// Keeps the two functions in the registry; run in protected mode.
+int keepFunctions(lua_State* state) {
     lua_pushlightuserdata(state, const_cast<char*>(&kChannelToDegreesKey));
     lua_getglobal(state, "channelToDegrees");
     lua_rawset(state, LUA_REGISTRYINDEX);
@@ -77,6 +280,53 @@ ProjectionModelScriptRunner::ProjectionModelScriptRunner(const std::wstring& scr
     lua_getglobal(state, "degreesToChannel");
     lua_rawset(state, LUA_REGISTRYINDEX);
     lua_settop(state, 0);
+    return 0;
+}
+
+std::wstring scriptLabel(const std::wstring& name) {
+    return L"the projection script \"" + (name.empty() ? std::wstring(L"projection map") : name) + L"\"";
+}
+
+}  // namespace
+
+std::size_t ProjectionModelScriptRunner::memoryLimitFromSettings() {
+    const int mebibytes = projectionScriptMemoryLimitMiB.value();
+    return mebibytes > 0 ? static_cast<std::size_t>(mebibytes) * kMiB : kDefaultMemoryLimitMiB * kMiB;
+}
+
+void ProjectionModelScriptRunner::StateCloser::operator()(lua_State* state) const {
+    lua_close(state);
+}
+
+ProjectionModelScriptRunner::ProjectionModelScriptRunner(const std::wstring& scriptText, Options options)
+    : m_sandbox(std::make_unique<Sandbox>()), m_scriptText(scriptText) {
+    Sandbox& sandbox = *m_sandbox;
+    sandbox.memoryLimit = std::max(options.memoryLimit, kLeastMemoryLimit);
+    sandbox.instructionBudget = options.instructionBudget;
+    sandbox.stopRequest = options.stopRequest;
+    m_scriptName = std::move(options.scriptName);
+
+    m_luaState.reset(lua_newstate(&Sandbox::allocate, &sandbox));
+    lua_State* state = m_luaState.get();
+    if (state == nullptr)
+        HALVANE_THROW(HalvaneException, scriptLabel(m_scriptName) + L": cannot create a Lua state");
+    sandbox.mainState = state;
+    if (int status = lua_cpcall(state, &openSandbox, nullptr))
+        raiseLuaError(status);
+
+    const std::string text = Common::wideToUtf8(m_scriptText);
+    if (isBinaryChunk(text.data(), text.size()))
+        HALVANE_THROW(HalvaneException,
+                      scriptLabel(m_scriptName) + L" is a precompiled Lua chunk, which is refused: give it as text");
+    const std::string chunkName =
+        m_scriptName.empty() ? std::string("projection map") : "@" + Common::wideToUtf8(m_scriptName);
+    beginRun();
+    if (int status = luaL_loadbuffer(state, text.data(), text.size(), chunkName.c_str()))
+        raiseLuaError(status);
+    if (int status = lua_pcall(state, 0, 0, 0))
+        raiseLuaError(status);
+    if (int status = lua_cpcall(state, &keepFunctions, nullptr))
+        raiseLuaError(status);
 
     std::pair<double, double> degrees{0.0, 0.0};
     if (!channelToDegrees(0.0, 0.0, degrees))
@@ -85,7 +335,16 @@ ProjectionModelScriptRunner::ProjectionModelScriptRunner(const std::wstring& scr
     degreesToChannel(degrees.first, degrees.second, ignored);
 }
 
-ProjectionModelScriptRunner::~ProjectionModelScriptRunner() = default;
+ProjectionModelScriptRunner::ProjectionModelScriptRunner(const std::wstring& scriptText)
+    : ProjectionModelScriptRunner(scriptText, Options()) {}
+
+ProjectionModelScriptRunner::~ProjectionModelScriptRunner() {
+    // Closing runs no script code (no finalisers can be made); should it ever, it stops at once.
+    if (m_luaState) {
+        m_sandbox->stop = Stop::Requested;
+        lua_sethook(m_luaState.get(), &Sandbox::onCount, LUA_MASKCOUNT, 1);
+    }
+}
 
 bool ProjectionModelScriptRunner::channelToDegrees(double u, double v, std::pair<double, double>& degrees) {
     return call(&kChannelToDegreesKey, u, v, degrees);
@@ -99,16 +358,41 @@ int ProjectionModelScriptRunner::stackDepth() const {
     return lua_gettop(m_luaState.get());
 }
 
+long ProjectionModelScriptRunner::getCountedInstructions() const {
+    return m_sandbox->instructionsCounted;
+}
+
+ProjectionModelScriptRunner::Stop ProjectionModelScriptRunner::getLastStop() const {
+    return m_sandbox->stop;
+}
+
+std::size_t ProjectionModelScriptRunner::getMemoryInUse() const {
+    return m_sandbox->memoryInUse;
+}
+
+void ProjectionModelScriptRunner::beginRun() {
+    Sandbox& sandbox = *m_sandbox;
+    sandbox.instructionsLeft = sandbox.instructionBudget;
+    sandbox.instructionsCounted = 0;
+    sandbox.stop = Stop::None;
+    sandbox.memoryRefused = false;
+    lua_sethook(m_luaState.get(), &Sandbox::onCount, LUA_MASKCOUNT, kHookInterval);
+}
+
 bool ProjectionModelScriptRunner::call(const void* key, double a, double b, std::pair<double, double>& out) {
     lua_State* state = m_luaState.get();
     lua_settop(state, 0);
+    beginRun();
+    if (m_sandbox->stopRequest != nullptr && m_sandbox->stopRequest->load(std::memory_order_relaxed)) {
+        m_sandbox->stop = Stop::Requested;
+        raiseLuaError(LUA_ERRRUN);
+    }
     lua_pushlightuserdata(state, const_cast<void*>(key));
     lua_rawget(state, LUA_REGISTRYINDEX);
     lua_pushnumber(state, a);
     lua_pushnumber(state, b);
-    m_instructionsLeft = kInstructionBudget;
-    if (lua_pcall(state, 2, LUA_MULTRET, 0) != 0)
-        raiseLuaError();
+    if (int status = lua_pcall(state, 2, LUA_MULTRET, 0))
+        raiseLuaError(status);
     bool answered = false;
     if (lua_gettop(state) >= 2 && lua_isnumber(state, -2) && lua_isnumber(state, -1)) {
         out = {lua_tonumber(state, -2), lua_tonumber(state, -1)};
@@ -118,11 +402,41 @@ bool ProjectionModelScriptRunner::call(const void* key, double a, double b, std:
     return answered;
 }
 
-void ProjectionModelScriptRunner::raiseLuaError() {
+void ProjectionModelScriptRunner::raiseLuaError(int status) {
     lua_State* state = m_luaState.get();
-    const char* message = lua_tostring(state, -1);
-    const std::wstring text = Common::utf8ToWide(message != nullptr ? message : "(error object is not a string)");
+    Sandbox& sandbox = *m_sandbox;
+    // Only a string is read as it is: converting a number in place could allocate at the cap.
+    std::string message = "(error object is not a string)";
+    if (lua_gettop(state) > 0 && lua_type(state, -1) == LUA_TSTRING)
+        message = lua_tostring(state, -1);
+    else if (lua_gettop(state) > 0 && lua_type(state, -1) == LUA_TNUMBER)
+        message = std::to_string(lua_tonumber(state, -1));
     // Leave nothing behind: repeated failures must not grow the stack.
     lua_settop(state, 0);
-    HALVANE_THROW(HalvaneException, text);
+    if (status == LUA_ERRMEM || (sandbox.memoryRefused && message == kMemoryMessage && sandbox.stop == Stop::None))
+        sandbox.stop = Stop::MemoryLimit;
+
+    // A stopped run may leave its garbage at the cap; the runner goes back to the pool light.
+    if (sandbox.stop != Stop::None)
+        lua_gc(state, LUA_GCCOLLECT, 0);
+
+    const std::wstring label = scriptLabel(m_scriptName);
+    switch (sandbox.stop) {
+    case Stop::InstructionBudget:
+        HALVANE_THROW(HalvaneException, label + L" was stopped: it ran past its budget of " +
+                                            std::to_wstring(sandbox.instructionBudget) + L" Lua instructions");
+    case Stop::MemoryLimit:
+        HALVANE_THROW(HalvaneException, label + L" was stopped: it needed more than the " +
+                                            std::to_wstring(sandbox.memoryLimit / kMiB) + L" MiB of memory it may use");
+    case Stop::Requested:
+        HALVANE_THROW(HalvaneException, label + L" was stopped: another call of the same script was stopped");
+    case Stop::None: break;
+    }
+    // Lua names the script where the error has a place in it; elsewhere (an error raised by a
+    // library function, a refused chunk) the name goes in front.
+    const std::string where =
+        m_scriptName.empty() ? std::string("[string \"projection map\"]") : Common::wideToUtf8(m_scriptName);
+    if (message.compare(0, where.size(), where) != 0)
+        message = where + ": " + message;
+    HALVANE_THROW(HalvaneException, Common::utf8ToWide(message));
 }

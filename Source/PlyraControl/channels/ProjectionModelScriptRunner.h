@@ -1,6 +1,8 @@
 #pragma once
 
 #include "PlyraControl/Export.h"
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,17 +12,47 @@ struct lua_State;
 /// One Lua interpreter loaded with a projection script. The script defines the global
 /// functions "channelToDegrees"(u, v) -> h, w and "degreesToChannel"(h, w) -> u, v; both are
 /// kept in the registry when the script has run, so later changes to the globals do not
-/// redirect the calls. The interpreter opens only the base, math, string and table libraries,
-/// without dofile, loadfile, load and loadstring, so a script cannot reach files or programs,
-/// and a script that runs longer than the instruction budget stops with a Lua error.
-/// Thread rule: one thread at a time per runner (the scripted model lends runners out).
+/// redirect the calls. The interpreter opens the base (with coroutines), math, string and table
+/// libraries, without dofile, loadfile and newproxy, so a script cannot reach files or
+/// programs; load and loadstring take Lua text only, never a precompiled chunk, which Lua does
+/// not check.
+///
+/// A script cannot hang or exhaust its caller: every run (the first one and each call) may
+/// take kInstructionBudget instructions, counted by a hook; once they are spent the hook raises
+/// again at every further instruction of every coroutine, so no pcall keeps the script going.
+/// Its memory is capped (the developer setting projectionScriptMemoryLimitMiB, 64 by default).
+/// A stopped run raises HalvaneException with a text that names the script and the reason.
+/// Thread rule: one thread at a time per runner (the scripted model lends runners out); only
+/// the stop request is read from other threads.
 class PLYRACONTROL_EXPORT ProjectionModelScriptRunner {
 public:
     /// The number of Lua instructions one call (or the script's first run) may take.
     static constexpr long kInstructionBudget = 10'000'000;
+    /// The hook counts instructions in steps of this many.
+    static constexpr int kHookInterval = 1000;
+    /// The memory cap when the developer setting does not give one, in MiB.
+    static constexpr int kDefaultMemoryLimitMiB = 64;
+
+    /// Why the last run ended before its end.
+    enum class Stop { None, InstructionBudget, MemoryLimit, Requested };
+
+    struct Options {
+        /// Names the script in messages (the file it came from); empty: "projection map".
+        std::wstring scriptName;
+        long instructionBudget = kInstructionBudget;
+        /// Bytes the interpreter may hold at once (at least 1 MiB is granted).
+        std::size_t memoryLimit = memoryLimitFromSettings();
+        /// When another thread sets it, a run stops at its next hook call (borrowed; may be null).
+        const std::atomic<bool>* stopRequest = nullptr;
+    };
+
+    /// The memory cap of the developer setting, in bytes.
+    static std::size_t memoryLimitFromSettings();
 
     /// Loads and runs the script, then calls both functions once as a self test. Any failure
-    /// raises HalvaneException with Lua's message.
+    /// raises HalvaneException with Lua's message (or the stop's text).
+    ProjectionModelScriptRunner(const std::wstring& scriptText, Options options);
+    /// As above, with the default options.
     explicit ProjectionModelScriptRunner(const std::wstring& scriptText);
     ProjectionModelScriptRunner(const ProjectionModelScriptRunner&) = delete;
     ProjectionModelScriptRunner& operator=(const ProjectionModelScriptRunner&) = delete;
@@ -35,18 +67,28 @@ public:
     /// The number of values on the Lua stack (zero between calls).
     int stackDepth() const;
     const std::wstring& getScriptText() const { return m_scriptText; }
+    /// The name messages give the script.
+    const std::wstring& getScriptName() const { return m_scriptName; }
+    /// The instructions the hook counted in the last run (the first run or the last call).
+    long getCountedInstructions() const;
+    /// Why the last run was stopped (None when it ended by itself or with a Lua error).
+    Stop getLastStop() const;
+    /// Bytes the interpreter holds now.
+    std::size_t getMemoryInUse() const;
+
+    struct Sandbox;
 
 private:
     struct StateCloser {
         void operator()(lua_State* state) const;
     };
 
+    void beginRun();
     bool call(const void* key, double a, double b, std::pair<double, double>& out);
-    [[noreturn]] void raiseLuaError();
+    [[noreturn]] void raiseLuaError(int status);
 
+    std::unique_ptr<Sandbox> m_sandbox;  // outlives the state: it holds the allocator's account
     std::unique_ptr<lua_State, StateCloser> m_luaState;
     std::wstring m_scriptText;
-    long m_instructionsLeft = kInstructionBudget;
-
-    friend struct ScriptRunnerHook;
+    std::wstring m_scriptName;
 };

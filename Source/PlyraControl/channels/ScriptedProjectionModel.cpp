@@ -1,39 +1,25 @@
 #include "PlyraControl/channels/ScriptedProjectionModel.h"
 
+#include "Common/HalvaneException.h"
 #include "Common/RotationMatrix.h"
 #include <cmath>
-#include <functional>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Gives the borrowed runner back however the call ends.
-class RunnerLoan {
-public:
-    RunnerLoan(ProjectionModelScriptRunner* runner, std::function<void(ProjectionModelScriptRunner*)> giveBack)
-        : m_runner(runner), m_giveBack(std::move(giveBack)) {}
-    RunnerLoan(const RunnerLoan&) = delete;
-    RunnerLoan& operator=(const RunnerLoan&) = delete;
-    ~RunnerLoan() { m_giveBack(m_runner); }
-    ProjectionModelScriptRunner& operator*() const { return *m_runner; }
-
-private:
-    ProjectionModelScriptRunner* m_runner;
-    std::function<void(ProjectionModelScriptRunner*)> m_giveBack;
-};
-
 }  // namespace
 
 ScriptedProjectionModel::ScriptedProjectionModel(Viewport viewport, const std::wstring& script,
                                                  const std::wstring& filename)
-    : m_viewport(std::move(viewport)), m_projectionMapFilename(filename), m_projectionMapScript(script) {
+    : m_viewport(std::move(viewport)), m_projectionMapFilename(filename), m_projectionMapScript(script),
+      m_memoryLimit(ProjectionModelScriptRunner::memoryLimitFromSettings()) {
     primePool();
 }
 
 ScriptedProjectionModel::ScriptedProjectionModel(const ScriptedProjectionModel& other)
     : ProjectionModel(other), m_viewport(other.m_viewport), m_projectionMapFilename(other.m_projectionMapFilename),
-      m_projectionMapScript(other.m_projectionMapScript) {
+      m_projectionMapScript(other.m_projectionMapScript), m_memoryLimit(other.m_memoryLimit) {
     primePool();
 }
 
@@ -43,10 +29,13 @@ ScriptedProjectionModel& ScriptedProjectionModel::operator=(const ScriptedProjec
     m_viewport = other.m_viewport;
     m_projectionMapFilename = other.m_projectionMapFilename;
     m_projectionMapScript = other.m_projectionMapScript;
+    m_memoryLimit = other.m_memoryLimit;
     {
         std::lock_guard<std::mutex> lock(m_runnerLock);
         while (!m_runners.empty())
             m_runners.pop_back();
+        m_stopText.clear();
+        m_stopped.store(false, std::memory_order_release);
     }
     primePool();
     return *this;
@@ -63,32 +52,89 @@ std::size_t ScriptedProjectionModel::getPooledRunnerCount() const {
     return m_runners.size();
 }
 
+std::wstring ScriptedProjectionModel::getStopText() const {
+    std::lock_guard<std::mutex> lock(m_runnerLock);
+    return m_stopText;
+}
+
+ProjectionModelScriptRunner::Options ScriptedProjectionModel::runnerOptions() const {
+    ProjectionModelScriptRunner::Options options;
+    options.scriptName = m_projectionMapFilename;
+    options.memoryLimit = m_memoryLimit;
+    options.stopRequest = &m_stopped;
+    return options;
+}
+
+std::unique_ptr<ProjectionModelScriptRunner> ScriptedProjectionModel::createRunner() const {
+    return std::make_unique<ProjectionModelScriptRunner>(m_projectionMapScript, runnerOptions());
+}
+
 void ScriptedProjectionModel::primePool() {
-    returnRunner(getRunner());
+    returnRunner(ScriptedProjectionModel::createRunner());
 }
 
-ProjectionModelScriptRunner* ScriptedProjectionModel::getRunner() {
-    std::lock_guard<std::mutex> lock(m_runnerLock);
-    if (m_runners.empty())
-        return new ProjectionModelScriptRunner(std::wstring(m_projectionMapScript));
-    ProjectionModelScriptRunner* runner = m_runners.back().release();
-    m_runners.pop_back();
-    return runner;
+std::unique_ptr<ProjectionModelScriptRunner> ScriptedProjectionModel::getRunner() {
+    {
+        std::lock_guard<std::mutex> lock(m_runnerLock);
+        if (!m_runners.empty()) {
+            std::unique_ptr<ProjectionModelScriptRunner> runner = std::move(m_runners.back());
+            m_runners.pop_back();
+            return runner;
+        }
+    }
+    return createRunner();
 }
 
-void ScriptedProjectionModel::returnRunner(ProjectionModelScriptRunner* runner) {
+void ScriptedProjectionModel::returnRunner(std::unique_ptr<ProjectionModelScriptRunner> runner) {
     std::lock_guard<std::mutex> lock(m_runnerLock);
-    m_runners.emplace_back(runner);
+    m_runners.push_back(std::move(runner));
+}
+
+void ScriptedProjectionModel::raiseStop() {
+    std::wstring text;
+    {
+        std::lock_guard<std::mutex> lock(m_runnerLock);
+        text = m_stopText;
+    }
+    HALVANE_THROW(HalvaneException, text);
+}
+
+template <typename Mapping>
+bool ScriptedProjectionModel::withRunner(const Mapping& mapping) {
+    if (m_stopped.load(std::memory_order_acquire))
+        raiseStop();
+    std::unique_ptr<ProjectionModelScriptRunner> runner = getRunner();
+    using Stop = ProjectionModelScriptRunner::Stop;
+    try {
+        const bool answered = mapping(*runner);
+        returnRunner(std::move(runner));
+        return answered;
+    } catch (const HalvaneException& e) {
+        const Stop stop = runner->getLastStop();
+        returnRunner(std::move(runner));
+        if (stop == Stop::None)
+            throw;
+        if (stop != Stop::Requested) {
+            std::lock_guard<std::mutex> lock(m_runnerLock);
+            if (!m_stopped.load(std::memory_order_relaxed)) {
+                m_stopText = e.getMessage();
+                m_stopped.store(true, std::memory_order_release);
+            }
+        }
+        raiseStop();
+    } catch (...) {
+        returnRunner(std::move(runner));
+        throw;
+    }
 }
 
 bool ScriptedProjectionModel::mapChannelToHeading(const Point<double, 2>& channel, Point<double, 3>& heading) {
-    RunnerLoan runner(getRunner(), [this](ProjectionModelScriptRunner* r) { returnRunner(r); });
-    return mapChannelToHeading(*runner, channel, heading);
+    return withRunner(
+        [&](ProjectionModelScriptRunner& runner) { return mapChannelToHeading(runner, channel, heading); });
 }
 
 bool ScriptedProjectionModel::mapGlobalToChannel(const Point<double, 3>& point, Point<int, 2>& channel) {
-    RunnerLoan runner(getRunner(), [this](ProjectionModelScriptRunner* r) { returnRunner(r); });
-    return mapGlobalToChannel(*runner, point, channel);
+    return withRunner([&](ProjectionModelScriptRunner& runner) { return mapGlobalToChannel(runner, point, channel); });
 }
 
 bool ScriptedProjectionModel::mapChannelToHeading(ProjectionModelScriptRunner& runner, const Point<double, 2>& channel,

@@ -2,11 +2,29 @@
 #include "PlyraControl/channels/ProjectionModelScriptRunner.h"
 #include "PlyraControl/channels/ScriptedProjectionModel.h"
 #include "PlyraControl/channels/Viewport.h"
+#include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/InterSet.h"
+#include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/document/Set.h"
+#include "PlyraScreen/FlatScreen.h"
+#include "Devices/Images.h"
 #include "Common/HalvaneException.h"
+#include "Common/RotationMatrix.h"
+#include "Common/Utf.h"
+#include "devflags/DeveloperSettings.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +60,21 @@ std::wstring messageOf(const std::function<void()>& action) {
     }
     return L"(nothing thrown)";
 }
+
+// Answers one integer setting; every other key reads as its default.
+class OneIntegerProvider : public DeveloperSettings::Provider {
+public:
+    OneIntegerProvider(const char* key, int value) : m_key(key), m_value(value) { setInstance(this); }
+    ~OneIntegerProvider() override { setInstance(nullptr); }
+    int getValue(const char* key, int fallback) const override {
+        return std::string(key) == m_key ? m_value : fallback;
+    }
+    bool exists(const char* key) const override { return std::string(key) == m_key; }
+
+private:
+    std::string m_key;
+    int m_value;
+};
 
 bool contains(const std::wstring& text, const std::wstring& part) {
     return text.find(part) != std::wstring::npos;
@@ -179,14 +212,26 @@ TEST(ProjectionModelScriptRunner, ScriptsReachNoFilesOrPrograms) {
         L"\nfunction channelToDegrees(u, v) return 0, 0 end\nfunction degreesToChannel(h, w) return 0, 0 end\n";
     for (const wchar_t* use :
          {L"io.open('/tmp/x', 'w')", L"os.execute('true')", L"dofile('/etc/passwd')", L"loadfile('/etc/passwd')",
-          L"loadstring('return 1')()", L"load(function() end)", L"require('io')", L"package.loadlib('x', 'y')"}) {
+          L"require('io')", L"package.loadlib('x', 'y')", L"debug.sethook()", L"newproxy(true)"}) {
         SCOPED_TRACE(use);
         EXPECT_THROW(ProjectionModelScriptRunner(use + functions), HalvaneException);
     }
-    // What the sandbox keeps still works.
-    ProjectionModelScriptRunner kept(L"local t = {} table.insert(t, string.format('%d', math.floor(2.5)))" +
-                                     std::wstring(L"\nassert(t[1] == '2' and tostring(3) == '3' and pcall(type, 1))") +
-                                     functions);
+    // What the sandbox keeps still works, load and loadstring for Lua text included; xpcall
+    // calls its handler with the error and answers what the handler answers.
+    ProjectionModelScriptRunner kept(
+        LR"(
+local t = {} table.insert(t, string.format('%d', math.floor(2.5)))
+assert(t[1] == '2' and tostring(3) == '3' and pcall(type, 1))
+assert(loadstring('return 1')() == 1 and load('return 2')() == 2)
+local pieces = {'return ', '3'}
+assert(load(function() return table.remove(pieces, 1) end)() == 3)
+assert(select(2, loadstring('return +')) ~= nil)
+local ok, handled = xpcall(function() error('x', 0) end, function(e) return 'handled ' .. e end)
+assert(not ok and handled == 'handled x')
+assert(select('#', xpcall(function() return 1, 2 end, print)) == 3)
+assert(string.rep('ab', 3) == 'ababab' and ('-'):rep(2) == '--' and string.rep('x', 0) == '')
+assert(coroutine.wrap(function() coroutine.yield(4) end)() == 4)
+)" + functions);
     std::pair<double, double> out;
     EXPECT_TRUE(kept.channelToDegrees(0, 0, out));
 }
@@ -205,13 +250,15 @@ function degreesToChannel(h, w) return h, w end
     } catch (const HalvaneException& e) {
         message = e.getMessage();
     }
-    EXPECT_TRUE(contains(message, L"instruction budget"));
+    EXPECT_TRUE(contains(message, L"ran past its budget of 10000000 Lua instructions"));
+    EXPECT_EQ(runner.getLastStop(), ProjectionModelScriptRunner::Stop::InstructionBudget);
     EXPECT_EQ(runner.stackDepth(), 0);
     // The budget is per call: the next call runs in full.
     ASSERT_TRUE(runner.channelToDegrees(0.25, 0.125, out));
     EXPECT_EQ(out, std::make_pair(0.25, 0.125));
     // An endless first run fails the construction.
-    EXPECT_TRUE(contains(messageOf([] { ProjectionModelScriptRunner(L"while true do end"); }), L"instruction budget"));
+    EXPECT_TRUE(contains(messageOf([] { ProjectionModelScriptRunner(L"while true do end"); }),
+                         L"the projection script \"projection map\" was stopped: it ran past its budget"));
 }
 
 TEST(ProjectionModelScriptRunner, ScriptTextGoesToLuaAsUtf8) {
@@ -296,4 +343,394 @@ TEST(ScriptedProjectionModelStress, ManyThreadsMapAtOnce) {
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_GE(model.getPooledRunnerCount(), 1u);
     EXPECT_LE(model.getPooledRunnerCount(), threads);
+}
+
+namespace {
+
+// The wall example blended in pose mode on a flat wall: the two projectors of the document,
+// moved apart so that their pictures overlap by about a fifth, each with the lens a factory
+// hands out (the built-in pinhole model, or a script).
+using LensFactory = std::function<std::shared_ptr<ProjectionModel>(const Viewport&, int index)>;
+
+std::unique_ptr<PlyraManager> poseWall(const LensFactory& lens) {
+    auto wall = PlyraManager::load(Common::utf8ToWide(PLYRA_EXAMPLES_DIR "/two-projector-wall.plyrax"), 0);
+    if (!wall)
+        return nullptr;
+    PlyraControl::Configuration& configuration = *wall->getConfiguration();
+    configuration.setScreenGeometryInterface(std::make_shared<PlyraScreen::FlatScreen>(10.0, 4.0));
+    int index = 0;
+    for (const auto& entry : configuration.getSets()) {
+        Blend& blend = *entry.second->getBlend();
+        const Viewport& document = blend.getPoseBlendProjectionModel()->getViewport();
+        const Viewport moved(document.getPosition() + Point<double, 3>{index == 0 ? -1.6 : 1.6, -4.0, 0.0}, {0, 0, 0},
+                             -30 * kDegree, 30 * kDegree, 20 * kDegree, -20 * kDegree, 192, 108);
+        blend.setPoseBlendProjectionModel(lens(moved, index));
+        ++index;
+    }
+    configuration.setBlendMode(BlendModeBasicCentric);
+    return wall;
+}
+
+// Every pixel of every set's pose image, as bits.
+std::vector<std::uint32_t> poseImageBits(PlyraControl::Configuration& configuration) {
+    std::vector<std::uint32_t> bits;
+    for (const auto& entry : configuration.getSets()) {
+        const auto image = configuration.getInterSet()->getBasicPoseImageAdapter(entry.first, 192, 108);
+        if (!image)
+            return {};
+        for (int y = 0; y < 108; ++y)
+            for (int x = 0; x < 192; ++x) {
+                const float value = image->getLatticeValue(x + 0.5f, y + 0.5f);
+                std::uint32_t word;
+                std::memcpy(&word, &value, sizeof word);
+                bits.push_back(word);
+            }
+    }
+    return bits;
+}
+
+}  // namespace
+
+namespace {
+
+using Stop = ProjectionModelScriptRunner::Stop;
+constexpr long kBudget = ProjectionModelScriptRunner::kInstructionBudget;
+constexpr long kInterval = ProjectionModelScriptRunner::kHookInterval;
+
+// The pinhole lens of kPlanarScript, whose `body` runs when a call reaches the right half of
+// the picture (or looks right of the axis), after a self test that passes.
+std::wstring scriptWithHostilePath(const std::wstring& body) {
+    return L"local function hostile()\n" + body + L"\nend\n" + kPlanarScript +
+           LR"(
+local pinholeToDegrees, pinholeToChannel = channelToDegrees, degreesToChannel
+function channelToDegrees(u, v) if u > 0.5 then hostile() end return pinholeToDegrees(u, v) end
+function degreesToChannel(h, w) if h > 1 then hostile() end return pinholeToChannel(h, w) end
+)";
+}
+
+struct HostileCase {
+    const char* name;
+    const wchar_t* body;
+    Stop stop;
+    const wchar_t* reason;
+};
+
+const wchar_t kBudgetReason[] = L"was stopped: it ran past its budget of 10000000 Lua instructions";
+const wchar_t kMemoryReason[] = L"was stopped: it needed more than the 64 MiB of memory it may use";
+const wchar_t kBinaryReason[] = L"binary chunks are refused: only Lua text can be loaded";
+
+const HostileCase kHostileCases[] = {
+    {"an endless loop that catches the stop in pcall", L"while true do pcall(function() while true do end end) end",
+     Stop::InstructionBudget, kBudgetReason},
+    {"an xpcall whose handler loops", L"xpcall(function() while true do end end, function() while true do end end)",
+     Stop::InstructionBudget, kBudgetReason},
+    {"string.rep of a gigabyte", L"local s = string.rep('x', 2^30)", Stop::MemoryLimit, kMemoryReason},
+    {"string.rep as a method", L"local s = ('xy'):rep(2^29)", Stop::MemoryLimit, kMemoryReason},
+    {"a table grown in a loop", L"local t = {} while true do t[#t + 1] = {1, 2, 3, 4, 5, 6, 7, 8} end",
+     Stop::MemoryLimit, kMemoryReason},
+    {"a string doubled in a loop", L"local s = 'x' while true do s = s .. s end", Stop::MemoryLimit, kMemoryReason},
+    {"a binary chunk through loadstring", L"assert(loadstring(string.dump(function() end)))()", Stop::None,
+     kBinaryReason},
+    {"a binary chunk through load", L"assert(load(string.dump(function() end)))()", Stop::None, kBinaryReason},
+    {"a binary chunk through load's reader",
+     L"local d = string.dump(function() end) assert(load(function() local p = d d = nil return p end))()", Stop::None,
+     kBinaryReason},
+    {"a loop inside coroutine.wrap", L"coroutine.wrap(function() while true do end end)()", Stop::InstructionBudget,
+     kBudgetReason},
+    {"coroutines made and caught in a loop",
+     L"while true do pcall(coroutine.wrap(function() while true do end end)) end", Stop::InstructionBudget,
+     kBudgetReason},
+    {"a coroutine resumed in a loop",
+     L"local c = coroutine.create(function() while true do coroutine.yield() end end)\n"
+     L"while true do coroutine.resume(c) end",
+     Stop::InstructionBudget, kBudgetReason},
+    {"load of an endless loop inside pcall", L"pcall(load('while true do end'))", Stop::InstructionBudget,
+     kBudgetReason},
+    {"loadstring of an endless loop inside pcall", L"pcall(loadstring('while true do end'))", Stop::InstructionBudget,
+     kBudgetReason},
+    {"a finaliser, which would run without the hook", L"newproxy(true)", Stop::None, L"newproxy"},
+};
+
+ProjectionModelScriptRunner::Options named(const std::wstring& name) {
+    ProjectionModelScriptRunner::Options options;
+    options.scriptName = name;
+    return options;
+}
+
+}  // namespace
+
+TEST(ProjectionModelScriptRunner, HostileScriptsStopWithinTheBudget) {
+    for (const HostileCase& c : kHostileCases) {
+        SCOPED_TRACE(c.name);
+        ProjectionModelScriptRunner runner(scriptWithHostilePath(c.body), named(L"lens.lua"));
+        std::pair<double, double> out;
+        const std::wstring message = messageOf([&] { runner.channelToDegrees(0.75, 0.5, out); });
+        EXPECT_TRUE(contains(message, L"lens.lua")) << Common::wideToUtf8(message);
+        EXPECT_TRUE(contains(message, c.reason)) << Common::wideToUtf8(message);
+        EXPECT_EQ(runner.getLastStop(), c.stop);
+        // The hook's count: a stop arrives at most one step past the budget, however often the
+        // script catches it.
+        EXPECT_LE(runner.getCountedInstructions(), kBudget + 2 * kInterval);
+        if (c.stop == Stop::InstructionBudget) {
+            EXPECT_GT(runner.getCountedInstructions(), kBudget);
+        }
+        EXPECT_EQ(runner.stackDepth(), 0);
+        // The stop's garbage is collected (Lua halves its concatenation buffer per collection).
+        EXPECT_LT(runner.getMemoryInUse(), 16u * 1024 * 1024);
+
+        // The next call has a budget of its own and answers as the pinhole does.
+        ASSERT_TRUE(runner.channelToDegrees(0.5, 0.5, out));
+        EXPECT_NEAR(out.first, 0.0, 1e-12);
+        EXPECT_LT(runner.getCountedInstructions(), kInterval);
+        EXPECT_EQ(runner.getLastStop(), Stop::None);
+    }
+}
+
+TEST(ProjectionModelScriptRunner, APrecompiledScriptIsRefusedBeforeLuaReadsIt) {
+    // Lua's signature and a header that claims a chunk: Lua 5.1 would run whatever follows.
+    const std::wstring binary = std::wstring(L"\x1bLuaQ") + std::wstring(1, L'\0') + L"\x01\x04\x08\x04\x08";
+    const std::wstring message = messageOf([&] { ProjectionModelScriptRunner(binary, named(L"lens.luac")); });
+    EXPECT_EQ(message,
+              L"the projection script \"lens.luac\" is a precompiled Lua chunk, which is refused: give it as text");
+}
+
+TEST(ProjectionModelScriptRunner, TheMemoryCapIsADeveloperSetting) {
+    // A script that keeps 4 MiB: within the default cap, past a cap of 2 MiB.
+    const std::wstring script = L"kept = string.rep('x', 4 * 1024 * 1024)\n" + kPlanarScript;
+    {
+        ProjectionModelScriptRunner runner(script);
+        EXPECT_GT(runner.getMemoryInUse(), 4u * 1024 * 1024);
+    }
+    EXPECT_EQ(ProjectionModelScriptRunner::memoryLimitFromSettings(), 64u * 1024 * 1024);
+    const OneIntegerProvider provider("projectionScriptMemoryLimitMiB", 2);
+    EXPECT_EQ(ProjectionModelScriptRunner::memoryLimitFromSettings(), 2u * 1024 * 1024);
+    EXPECT_EQ(messageOf([&] { ProjectionModelScriptRunner(script, named(L"big.lua")); }),
+              L"the projection script \"big.lua\" was stopped: it needed more than the 2 MiB of memory it may use");
+}
+
+TEST(ProjectionModelScriptRunner, AStopRequestEndsARunAtTheNextHookCall) {
+    std::atomic<bool> stop{true};
+    ProjectionModelScriptRunner::Options options = named(L"loop.lua");
+    options.stopRequest = &stop;
+    // Only the request can end this first run before its budget; it ends it with its own text.
+    EXPECT_EQ(messageOf([&] { ProjectionModelScriptRunner(L"while true do end", options); }),
+              L"the projection script \"loop.lua\" was stopped: another call of the same script was stopped");
+    stop = false;
+    ProjectionModelScriptRunner runner(kPlanarScript, options);
+    stop = true;
+    std::pair<double, double> out;
+    EXPECT_THROW(runner.channelToDegrees(0.5, 0.5, out), HalvaneException);
+    EXPECT_EQ(runner.getLastStop(), Stop::Requested);
+    EXPECT_EQ(runner.getCountedInstructions(), 0);
+}
+
+TEST(ScriptedProjectionModel, AStoppedScriptStopsTheModelUntilItIsAssigned) {
+    ScriptedProjectionModel model(pictureViewport(), scriptWithHostilePath(L"while true do end"), L"lens.lua");
+    Point<double, 3> heading;
+    const std::wstring first = messageOf([&] { model.mapChannelToHeading({1500, 600}, heading); });
+    EXPECT_EQ(first, std::wstring(L"the projection script \"lens.lua\" ") + kBudgetReason);
+    EXPECT_EQ(model.getStopText(), first);
+    // Every later call fails at once with the same text, also where the script would answer.
+    Point<int, 2> channel;
+    EXPECT_EQ(messageOf([&] { model.mapChannelToHeading({100, 600}, heading); }), first);
+    EXPECT_EQ(messageOf([&] { model.mapGlobalToChannel({0, 5, 0}, channel); }), first);
+    EXPECT_EQ(model.getPooledRunnerCount(), 1u);
+
+    // A Lua error does not stop the model.
+    ScriptedProjectionModel erring(pictureViewport(), scriptWithHostilePath(L"error('right half')"), L"e.lua");
+    EXPECT_TRUE(contains(messageOf([&] { erring.mapChannelToHeading({1500, 600}, heading); }), L"right half"));
+    EXPECT_TRUE(erring.getStopText().empty());
+    EXPECT_TRUE(erring.mapChannelToHeading({100, 600}, heading));
+
+    model = ScriptedProjectionModel(pictureViewport(), kPlanarScript, L"planar.lua");
+    EXPECT_TRUE(model.getStopText().empty());
+    ASSERT_TRUE(model.mapGlobalToChannel({0, 5, 0}, channel));
+    EXPECT_EQ(channel, (Point<int, 2>{960, 600}));
+}
+
+namespace {
+
+// A model whose new runners wait at a gate until the test opens it.
+class GatedModel : public ScriptedProjectionModel {
+public:
+    using ScriptedProjectionModel::getRunner;
+    using ScriptedProjectionModel::returnRunner;
+    using ScriptedProjectionModel::ScriptedProjectionModel;
+
+    void waitUntilMaking() const {
+        std::unique_lock<std::mutex> lock(m_gateLock);
+        m_changed.wait(lock, [this] { return m_making; });
+    }
+    void open() {
+        std::lock_guard<std::mutex> lock(m_gateLock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+protected:
+    std::unique_ptr<ProjectionModelScriptRunner> createRunner() const override {
+        {
+            std::unique_lock<std::mutex> lock(m_gateLock);
+            m_making = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_open; });
+        }
+        return ScriptedProjectionModel::createRunner();
+    }
+
+private:
+    mutable std::mutex m_gateLock;
+    mutable std::condition_variable m_changed;
+    mutable bool m_making = false;
+    bool m_open = false;
+};
+
+}  // namespace
+
+TEST(ScriptedProjectionModelStress, ARunnerIsMadeOutsideThePoolsLock) {
+    GatedModel model(pictureViewport(), kPlanarScript, L"planar.lua");
+    std::unique_ptr<ProjectionModelScriptRunner> held = model.getRunner();  // the pool is empty now
+    bool mapped = false;
+    Point<int, 2> channel;
+    std::thread mapping([&] { mapped = model.mapGlobalToChannel({0, 5, 0}, channel); });
+    model.waitUntilMaking();
+
+    // While that call makes its runner, the pool serves another thread.
+    std::future<bool> served = std::async(std::launch::async, [&] {
+        model.returnRunner(std::move(held));
+        std::unique_ptr<ProjectionModelScriptRunner> runner = model.getRunner();
+        std::pair<double, double> out;
+        const bool answered = runner->channelToDegrees(0.5, 0.5, out);
+        model.returnRunner(std::move(runner));
+        return answered && model.getPooledRunnerCount() == 1;
+    });
+    // The bound is only a way out should the pool be locked; a passing run never waits on it.
+    const bool inTime = served.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    EXPECT_TRUE(inTime) << "the pool stayed locked while a runner was made";
+    model.open();
+    mapping.join();
+    EXPECT_TRUE(served.get());
+    EXPECT_TRUE(mapped);
+    EXPECT_EQ(channel, (Point<int, 2>{960, 600}));
+    EXPECT_EQ(model.getPooledRunnerCount(), 2u);
+}
+
+namespace {
+
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+// kPlanarScript's lens in C++, operation for operation as Lua 5.1 computes it (math.rad and
+// math.deg multiply and divide by pi / 180), around the scripted model's own arithmetic.
+class PinholeTwin : public ProjectionModel {
+public:
+    explicit PinholeTwin(const Viewport& viewport) : m_viewport(viewport) {}
+    bool mapChannelToHeading(const Point<double, 2>& channel, Point<double, 3>& heading) override {
+        const double u = channel.x / m_viewport.getWidth();
+        const double v = channel.y / m_viewport.getHeight();
+        const double h = std::atan(m_tanLeft + u * m_tanWidth) / kRadiansPerDegree;
+        const double w = std::atan(m_tanTop + v * m_tanHeight) / kRadiansPerDegree;
+        const Point<double, 3> local{std::tan(h * kPi / 180.0), 1.0, std::tan(w * kPi / 180.0)};
+        heading = Common::multiply(m_viewport.getRotation(), local);
+        return true;
+    }
+    bool mapGlobalToChannel(const Point<double, 3>& point, Point<int, 2>& channel) override {
+        const Point<double, 3> local =
+            Common::multiply(m_viewport.getInverseRotation(), point - m_viewport.getPosition());
+        if (local.y <= 1e-6)
+            return false;
+        const double h = std::atan(local.x / local.y) * 180.0 / kPi;
+        const double w = std::atan(local.z / local.y) * 180.0 / kPi;
+        const double u = (std::tan(h * kRadiansPerDegree) - m_tanLeft) / m_tanWidth;
+        const double s = (std::tan(w * kRadiansPerDegree) - m_tanTop) / m_tanHeight;
+        channel = {doubleToInt(m_viewport.getWidth() * u), doubleToInt(m_viewport.getHeight() * s)};
+        return true;
+    }
+    const Viewport& getViewport() const override { return m_viewport; }
+
+private:
+    static constexpr double kPi = 3.14159265358979323846;
+    Viewport m_viewport;
+    double m_tanLeft = std::tan(-30 * kRadiansPerDegree);
+    double m_tanWidth = std::tan(30 * kRadiansPerDegree) - m_tanLeft;
+    double m_tanTop = std::tan(20 * kRadiansPerDegree);
+    double m_tanHeight = std::tan(-20 * kRadiansPerDegree) - m_tanTop;
+};
+
+std::vector<std::uint32_t> calculatedPoseBits(const LensFactory& lens) {
+    const auto wall = poseWall(lens);
+    if (!wall || !wall->getConfiguration()->precalcFullResBlend(true) ||
+        wall->getConfiguration()->getInterSet()->getCalculationFailure(BlendModeBasicCentric))
+        return {};
+    return poseImageBits(*wall->getConfiguration());
+}
+
+std::shared_ptr<ProjectionModel> scriptedLens(const Viewport& viewport, int) {
+    return std::make_shared<ScriptedProjectionModel>(viewport, kPlanarScript, L"planar.lua");
+}
+
+}  // namespace
+
+TEST(ScriptedModelBlend, AGoodScriptBlendsBitForBitAsItsArithmetic) {
+    const std::vector<std::uint32_t> scripted = calculatedPoseBits(&scriptedLens);
+    const std::vector<std::uint32_t> twin =
+        calculatedPoseBits([](const Viewport& v, int) { return std::make_shared<PinholeTwin>(v); });
+    ASSERT_EQ(scripted.size(), 2u * 192 * 108);
+    EXPECT_TRUE(scripted == twin);
+    // Both overlap: some weights are partial.
+    std::size_t partial = 0;
+    for (std::uint32_t word : scripted) {
+        float value;
+        std::memcpy(&value, &word, sizeof value);
+        partial += value > 0.01f && value < 0.99f;
+    }
+    EXPECT_GT(partial, 1000u);
+}
+
+TEST(ScriptedModelBlend, HostileScriptsFailTheCalculationWithTheirNameAndReason) {
+    for (const HostileCase& c : kHostileCases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring script = scriptWithHostilePath(c.body);
+        const auto wall = poseWall([&](const Viewport& v, int index) {
+            return std::make_shared<ScriptedProjectionModel>(v, script, L"lens-" + std::to_wstring(index) + L".lua");
+        });
+        ASSERT_TRUE(wall);
+        ASSERT_TRUE(wall->getConfiguration()->precalcFullResBlend(true));
+        const std::optional<std::wstring> failure =
+            wall->getConfiguration()->getInterSet()->getCalculationFailure(BlendModeBasicCentric);
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(contains(*failure, L"lens-")) << Common::wideToUtf8(*failure);
+        EXPECT_TRUE(contains(*failure, c.reason)) << Common::wideToUtf8(*failure);
+    }
+}
+
+TEST(ScriptedModelBlendStress, AGoodAndABadCalculationRunSideBySide) {
+    const std::vector<std::uint32_t> alone = calculatedPoseBits(&scriptedLens);
+    ASSERT_FALSE(alone.empty());
+    const std::wstring endless = scriptWithHostilePath(L"while true do pcall(function() while true do end end) end");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const auto good = poseWall(&scriptedLens);
+        const auto bad = poseWall([&](const Viewport& v, int) {
+            return std::make_shared<ScriptedProjectionModel>(v, endless, L"endless.lua");
+        });
+        ASSERT_TRUE(good && bad);
+        std::atomic<int> arrived{0};
+        auto calculate = [&arrived](PlyraControl::Configuration& configuration) {
+            // Both start together.
+            arrived.fetch_add(1);
+            while (arrived.load() < 2)
+                std::this_thread::yield();
+            configuration.precalcFullResBlend(true);
+        };
+        std::thread goodThread(calculate, std::ref(*good->getConfiguration()));
+        std::thread badThread(calculate, std::ref(*bad->getConfiguration()));
+        goodThread.join();
+        badThread.join();
+        EXPECT_FALSE(good->getConfiguration()->getInterSet()->getCalculationFailure(BlendModeBasicCentric));
+        EXPECT_TRUE(poseImageBits(*good->getConfiguration()) == alone);
+        const std::optional<std::wstring> failure =
+            bad->getConfiguration()->getInterSet()->getCalculationFailure(BlendModeBasicCentric);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(*failure, std::wstring(L"the projection script \"endless.lua\" ") + kBudgetReason);
+    }
 }
