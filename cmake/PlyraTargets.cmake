@@ -36,6 +36,9 @@ function(plyra_apply_build_options name)
   # oneTBB uses `emit` as a name; Qt's keyword macros would break it.
   target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  # Messages (the place after " @ "), logs, assertions and debug information name files
+  # relative to the tree, the same on every machine that builds it.
+  target_compile_options(${name} PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
   if(PLYRA_WERROR)
     target_compile_options(${name} PRIVATE -Werror)
   endif()

@@ -55,6 +55,9 @@ TEST(XmlText, RequiredAttributesRaiseTheCallersMessage) {
         FAIL() << "no exception";
     } catch (const HalvaneParseException& e) {
         EXPECT_EQ(e.getMessage(), L"InputWindowPosition::y not specified");
+        // The place names the file within the tree, the same on every machine that builds it.
+        EXPECT_EQ(e.getFile(), "Framework/Common/XmlText.cpp");
+        EXPECT_EQ(e.fullMessageUtf8().find(PLYRA_SOURCE_DIR), std::string::npos) << e.fullMessageUtf8();
     }
 }
 
