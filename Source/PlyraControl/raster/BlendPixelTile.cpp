@@ -148,6 +148,9 @@ void BlendPixelTile::countBlendPixels() {
 }
 
 std::unique_ptr<BlendPixel> BlendPixelTile::splitPixel(int X, int Y) const {
+    // Pixel u is the canvas sample at u / width (so the mode blenders' region tests and the readout
+    // take it): the new pixel 2u lies on the old pixel u and 2u + 1 midway between u and u + 1, and
+    // a mirror of the canvas (u to width - u) maps even positions to even ones.
     const bool xOdd = X % 2 != 0;
     const bool yOdd = Y % 2 != 0;
     if (!xOdd && !yOdd) {
@@ -200,8 +203,9 @@ std::unique_ptr<BlendPixel> BlendPixelTile::splitPixel(int X, int Y) const {
 
     pixel->calculateIsStackedOnly();
     if (!pixel->bInBlend()) {
-        // As a freshly initialised pixel: a stack or a single region reads the same weights at
-        // odd positions as at the even ones copied from the parents.
+        // Normalised as a freshly initialised pixel is: a stack or a single region reads the same
+        // weights at odd positions as at the even ones copied from the parents (a lone region of
+        // a stack of two 1, not 1/2 beside the copied 1).
         pixel->normalize();
         return pixel;
     }
@@ -223,7 +227,8 @@ std::unique_ptr<BlendPixel> BlendPixelTile::splitPixel(int X, int Y) const {
             neighbours.setvalue(r, 0.0);
     if (neighbours.sum() == 0.0) {
         // No parent shares the pixel's regions: keep the covering weights rather than a pixel
-        // that reads black for every region it covers.
+        // that reads black for every region it covers and, with no weight left, is never
+        // averaged again.
         pixel->normalize();
         return pixel;
     }

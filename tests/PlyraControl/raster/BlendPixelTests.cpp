@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 using RasterTest::Rect;
 using RasterTest::RectangleBlender;
@@ -245,5 +249,107 @@ TEST(BlendPixelTile, SplitDecidesMixedVotesByTheGeometry) {
         SCOPED_TRACE(u);
         EXPECT_EQ(blender.hasBlendContribution(u, 30, 1), u < 40);
         EXPECT_TRUE(blender.hasBlendContribution(u, 30, 0));
+    }
+}
+
+namespace {
+
+// The test blender with the split that decides coverage by the region test alone.
+class ExactSplitBlender : public RectangleBlender {
+public:
+    explicit ExactSplitBlender(std::vector<Rect> regions) : RectangleBlender(std::move(regions)) {
+        setUp();  // again: the base built its canvas before this override existed
+    }
+    bool doResampleOnPixelSplit() const override { return true; }
+};
+
+}  // namespace
+
+TEST(BlendPixelTile, DoublingKeepsLoneAndNewPixelsLitAndMirroredOverlapsCentred) {
+    struct Probe {
+        int u, v, region;
+        double weight;  // raw
+    };
+    struct Case {
+        const char* what;
+        std::vector<Rect> regions;
+        bool exactSplit;
+        int maxResolution;  // blend(m, m) doubles while the canvas is not above m: 50 -> 100 -> 200 for 100
+        int width;          // the canvas after the blend
+        std::vector<Probe> probes;
+        bool mirrored;  // region 1 is region 0 mirrored about x = 1/2
+    };
+    // Pixel u is the sample at x = u / width.
+    const Case cases[] = {
+        // Region 0 covers the canvas with a stack height of 2; region 1, its stack partner, only
+        // x < 0.5. On the right region 0 is alone: 1/2 normalised over its one region is 1, as the
+        // canvas starts at 50 and as the even pixels copy it, so the odd pixels there read 1 too;
+        // 1/2 would make a pattern of 1 and 1/2 out of one region. On the left the stack reads
+        // 1/2 and 1/2 (stacked only, not blended), normalised or not.
+        {"a lone region of a stack of two",
+         {{0, 0, 1, 1, 2}, {0, 0, 0.5, 1, 2}},
+         false,
+         50,
+         100,
+         {{75, 31, 0, 1.0}, {75, 31, 1, 0.0}, {74, 30, 0, 1.0}, {49, 31, 0, 0.5}, {49, 31, 1, 0.5}},
+         false},
+        // Two regions on the same sliver 0.505 <= x < 0.515: no sample of the 50 wide canvas
+        // (x = 0.50, 0.52) lies on it, so only the doubled canvas has pixels there, column 51
+        // (x = 0.51), with no parent at all. Each region covers them with 1, normalised 1/2 and
+        // 1/2, and the averaging keeps that (a pixel's neighbours are the same). Zeros would leave
+        // a black column where two projectors shine, never averaged again.
+        {"a new pixel whose regions no parent shares",
+         {{0.505, 0, 0.515, 1}, {0.505, 0, 0.515, 1}},
+         true,
+         50,
+         100,
+         {{51, 7, 0, 0.5}, {51, 7, 1, 0.5}, {51, 60, 1, 0.5}, {50, 7, 0, 0.0}, {52, 7, 1, 0.0}},
+         false},
+        // Regions mirrored about x = 1/2, overlapping on 0.401 <= x < 0.599 (pixels 81 to 119 of
+        // 200; no sample of 50, 100 or 200 lies on an edge), after two doublings. Outside the
+        // overlap each region alone reads 1. The weights are mirror images, w0(u) = w1(200 - u),
+        // and sum to 1, so the overlap's centre, pixel 100 at x = 1/2, reads 1/2 for each (raw,
+        // and smoothed because s(1/2) = 1/2).
+        {"two mirrored regions after two doublings",
+         {{0.0, 0, 0.599, 1}, {0.401, 0, 1.0, 1}},
+         false,
+         100,
+         200,
+         {{40, 100, 0, 1.0}, {40, 100, 1, 0.0}, {160, 100, 1, 1.0}, {160, 100, 0, 0.0}},
+         true},
+    };
+    // Mirrored pixels sum their neighbourhoods in opposite orders, so they may differ in the last
+    // bits (measured: below 1e-15); a seam off centre differs by hundredths.
+    const double tolerance = 1e-12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<RectangleBlender> blender = c.exactSplit ? std::make_unique<ExactSplitBlender>(c.regions)
+                                                                 : std::make_unique<RectangleBlender>(c.regions);
+        blender->blend(c.maxResolution, c.maxResolution);
+        ASSERT_EQ(blender->getHorizResolution(), c.width);
+        const int width = c.width;
+        const int height = blender->getVertResolution();
+        for (bool smoothed : {false, true}) {
+            SCOPED_TRACE(smoothed ? "smoothed" : "raw");
+            blender->setSmoothed(smoothed);
+            if (!smoothed) {
+                for (const Probe& p : c.probes) {
+                    SCOPED_TRACE(std::to_string(p.u) + "," + std::to_string(p.v));
+                    EXPECT_DOUBLE_EQ(blender->getBlendUV(p.u, p.v, p.region), p.weight);
+                }
+            }
+            if (!c.mirrored)
+                continue;
+            double worst = 0.0;
+            for (int v = 0; v < height; ++v)
+                for (int u = 1; u < width; ++u)
+                    worst =
+                        std::max(worst, std::fabs(blender->getBlendUV(u, v, 0) - blender->getBlendUV(width - u, v, 1)));
+            EXPECT_LE(worst, tolerance);
+            for (int v : {0, height / 2, height - 1}) {
+                EXPECT_NEAR(blender->getBlendUV(width / 2, v, 0), 0.5, tolerance) << v;
+                EXPECT_NEAR(blender->getBlendXY(width / 2, v, 1), 0.5, tolerance) << v;
+            }
+        }
     }
 }

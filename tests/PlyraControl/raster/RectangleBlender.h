@@ -24,7 +24,9 @@ struct Rect {
 };
 
 /// A mode blender of rectangular regions, as the real mode blenders fill the engine: it sets the
-/// regions up, then initialises the canvas. A pixel belongs to a region when its centre does.
+/// regions up, then initialises the canvas. Pixel (u, v) is the canvas sample at (u / width,
+/// v / height), as the mode blenders take it and as the engine's doubling (pixel 2u of the doubled
+/// canvas lies on the old pixel u) and its readout (pixel u is read at canvas position u) assume.
 class RectangleBlender : public RasterBlender2 {
 public:
     explicit RectangleBlender(std::vector<Rect> regions, double aspectRatio = 1.0,
@@ -54,7 +56,7 @@ public:
         const int width = getHorizResolution();
         const int u = pixelIndex % width;
         const int v = pixelIndex / width;
-        return isInRegion((u + 0.5) / width, (v + 0.5) / getVertResolution(), region);
+        return isInRegion(static_cast<double>(u) / width, static_cast<double>(v) / getVertResolution(), region);
     }
     int getStackHeightFromDuplicateChannelExtent(int region) const override {
         return m_regions[static_cast<std::size_t>(region)].stackHeight;
