@@ -6,6 +6,7 @@
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,13 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocation hooks (GCC installs no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void*, std::size_t),
+                                                         void (*freed)(const volatile void*));
+#define OMBRIN_TESTS_SEE_ALLOCATIONS 1
+#endif
 
 namespace {
 
@@ -170,6 +178,62 @@ TEST(PngRead, BrokenAndHostileFilesGiveTheEmptyImage) {
     }
     std::string text;
     EXPECT_EQ(readPngFromBuffer(good, text).format(), GREY_8);
+}
+
+#if defined(OMBRIN_TESTS_SEE_ALLOCATIONS)
+// The largest block allocated since the test reset it, seen through the address sanitizer's
+// allocation hook (libpng allocates with malloc, out of reach of operator new).
+std::atomic<std::size_t> g_largestAllocation{0};
+void recordAllocation(const volatile void*, std::size_t size) {
+    std::size_t largest = g_largestAllocation.load();
+    while (size > largest && !g_largestAllocation.compare_exchange_weak(largest, size)) {
+    }
+}
+void ignoreFree(const volatile void*) {}
+#endif
+
+// A file of a few dozen bytes whose header or chunk claims a gigabyte is refused before the
+// gigabyte is taken: what the file claims is held against the bytes it has.
+TEST(PngRead, AFewBytesCannotClaimGigabytes) {
+#if !defined(OMBRIN_TESTS_SEE_ALLOCATIONS)
+    GTEST_SKIP() << "the sizes of allocations are seen through the address sanitizer's hook";
+#else
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(recordAllocation, ignoreFree) != 0;
+    ASSERT_TRUE(installed);
+    // A text chunk whose length says 1 GiB, cut off after its keyword.
+    const Bytes hugeText = PngBytes::concat({PngBytes::signature(), PngBytes::header(1, 1, 8, 0),
+                                             Bytes{0x40, 0, 0, 0, 't', 'E', 'X', 't', 'x', 'm', 'l', 0, 'a'}});
+    // 32768 x 32768 grey is 1 GiB of pixels; the image data holds one row.
+    Bytes row(32769, 0);
+    const Bytes hugeImage = PngBytes::concat(
+        {PngBytes::signature(), PngBytes::header(32768, 32768, 8, 0), PngBytes::imageData(row), PngBytes::end()});
+    constexpr std::size_t kLimit = std::size_t(16) << 20;
+    for (const Bytes* png : {&hugeText, &hugeImage}) {
+        SCOPED_TRACE(png == &hugeText ? "text chunk" : "image");
+        std::string text = "kept";
+        g_largestAllocation = 0;
+        expectEmpty(readPngFromBuffer(*png, text));
+        EXPECT_LT(g_largestAllocation.load(), kLimit);
+        std::istringstream stream(std::string(png->begin(), png->end()));
+        g_largestAllocation = 0;
+        expectEmpty(readPngFromStream(stream, text));
+        EXPECT_LT(g_largestAllocation.load(), kLimit);
+        EXPECT_EQ(text, "kept");
+    }
+#endif
+}
+
+// The bound on what a file may claim leaves room for what deflate really packs: a megabyte of
+// zeros in about a kilobyte reads, from memory and from a stream.
+TEST(PngRead, TightlyPackedFilesStillRead) {
+    const Bytes zeros(1024 * 1024, 0);
+    Bytes dense;
+    ASSERT_TRUE(writePngToBuffer(dense, imageOf(GREY_8, 1024, 1024, zeros)));
+    ASSERT_GT(zeros.size(), 500 * dense.size());
+    std::string text;
+    EXPECT_EQ(pixelsOf(readPngFromBuffer(dense, text)), zeros);
+    std::istringstream stream(std::string(dense.begin(), dense.end()));
+    EXPECT_EQ(pixelsOf(readPngFromStream(stream, text)), zeros);
 }
 
 TEST(PngRead, AThrowingStreamDoesNotEscape) {

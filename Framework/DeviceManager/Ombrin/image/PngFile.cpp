@@ -2,8 +2,10 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <sstream>
@@ -22,6 +24,51 @@ namespace {
 // whatever the file claims.
 constexpr png_uint_32 kMaxPngDimension = png_uint_32(1) << 20;
 
+// What a file claims is held against the bytes it has, so that a few bytes cannot make the
+// reader take gigabytes. deflate packs at most 1032 bytes into one, so neither the image data
+// nor a chunk that libpng holds whole (a text, a profile, each inflated when compressed) can
+// come to more than kMaxInflation times the file's bytes. libpng's own blocks are refused
+// above that (at least kMinPngBlockBytes, for the row buffers of the widest image; at most
+// kMaxPngBlockBytes, also the bound for a stream of unknown length): libpng then skips the
+// chunk as it does when memory runs out, or fails the read. The image itself is held to the
+// same rule (and to kMaxPngImageBytes).
+constexpr std::int64_t kMaxInflation = 1100;
+constexpr std::int64_t kMinPngBlockBytes = std::int64_t(16) << 20;
+constexpr std::int64_t kMaxPngBlockBytes = std::int64_t(64) << 20;
+
+// The largest block libpng may take for a file of `available` bytes (-1: unknown).
+std::int64_t pngBlockLimit(std::int64_t available) {
+    if (available < 0)
+        return kMaxPngBlockBytes;
+    return std::clamp((available + 1) * kMaxInflation, kMinPngBlockBytes, kMaxPngBlockBytes);
+}
+
+// libpng's allocation functions; the memory pointer is the block limit of the read.
+png_voidp limitedMalloc(png_structp png, png_alloc_size_t size) {
+    const auto* limit = static_cast<const std::int64_t*>(png_get_mem_ptr(png));
+    if (limit && size > png_alloc_size_t(*limit))
+        return nullptr;
+    return std::malloc(size);
+}
+
+void plainFree(png_structp, png_voidp block) {
+    std::free(block);
+}
+
+// The bytes from the stream's position to its end, or -1 when the stream cannot tell.
+std::int64_t bytesLeft(std::istream& stream) {
+    const std::istream::pos_type here = stream.tellg();
+    if (here == std::istream::pos_type(-1))
+        return -1;
+    stream.seekg(0, std::ios::end);
+    const std::istream::pos_type end = stream.tellg();
+    stream.clear();
+    stream.seekg(here);
+    if (end == std::istream::pos_type(-1) || !stream)
+        return -1;
+    return std::int64_t(end - here);
+}
+
 using Step = void (*)(void* job);
 
 bool runGuarded(png_structp png, Step step, void* job) {
@@ -37,6 +84,7 @@ struct PngReadJob {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::istream* stream = nullptr;
+    std::int64_t available = -1;  // bytes after the signature, -1 when unknown
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     std::int32_t format = 0;
@@ -124,8 +172,11 @@ image_t readPng(std::istream& stream, std::string& text) {
         png_sig_cmp(signature, 0, sizeof signature) != 0)
         return image_t();
 
+    const std::int64_t available = bytesLeft(stream);
+    const std::int64_t blockLimit = pngBlockLimit(available);  // outlives the read structs
     ReadStructs structs;
-    structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    structs.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr,
+                                           const_cast<std::int64_t*>(&blockLimit), limitedMalloc, plainFree);
     if (!structs.png)
         return image_t();
     structs.info = png_create_info_struct(structs.png);
@@ -136,6 +187,7 @@ image_t readPng(std::istream& stream, std::string& text) {
     job.png = structs.png;
     job.info = structs.info;
     job.stream = &stream;
+    job.available = available;
     if (!runGuarded(structs.png, readHeaderStep, &job))
         return image_t();
 
@@ -144,7 +196,8 @@ image_t readPng(std::istream& stream, std::string& text) {
     const std::int64_t rowBytes = std::int64_t(job.width) * bytesPerPixel(job.format);
     if (job.width == 0 || job.height == 0 || job.width > kMaxPngDimension || job.height > kMaxPngDimension ||
         bytes > kMaxPngImageBytes || std::int64_t(job.rowBytes) != rowBytes ||
-        job.channels != imageChannelCount(job.format))
+        job.channels != imageChannelCount(job.format) ||
+        (job.available >= 0 && bytes > (job.available + 1) * kMaxInflation))
         return image_t();
 
     image_t image(job.format, std::int32_t(job.width), std::int32_t(job.height));

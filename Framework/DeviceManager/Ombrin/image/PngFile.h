@@ -14,7 +14,9 @@ image_t readPngFromBuffer(const std::vector<std::uint8_t>& bytes, std::string& t
 
 /// Decodes a PNG from the stream's current position, as readPngFromBuffer. Grey of 1, 2 or 4
 /// bits reads as GREY_8, palettes as RGB_8, 16-bit samples little-endian in the image. Images
-/// whose decoded buffer would pass 2^31 bytes are refused.
+/// whose decoded buffer would pass 2^31 bytes are refused, and so are images and chunks larger
+/// than the bytes from the position to the stream's end could hold (when the stream tells its
+/// end); a text chunk skipped for its size is not returned.
 image_t readPngFromStream(std::istream& stream, std::string& text);
 
 /// Appends the image as a PNG to `out`; with a non-empty `text` (up to its first zero byte)
