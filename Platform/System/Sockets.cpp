@@ -23,11 +23,15 @@ int remainingMs(Clock::time_point deadline) {
 }  // namespace
 
 short waitFor(int fd, short events, int timeoutMs) {
+    return waitFor(fd, events, timeoutMs, ::poll);
+}
+
+short waitFor(int fd, short events, int timeoutMs, PollCall poll) {
     const bool unlimited = timeoutMs < 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : timeoutMs);
     for (;;) {
         pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, unlimited ? -1 : remainingMs(deadline));
+        const int ready = poll(&entry, 1, unlimited ? -1 : remainingMs(deadline));
         if (ready > 0)
             return entry.revents;
         if (ready == 0)
@@ -42,6 +46,10 @@ int openSocket(int family, int type, int protocol) {
 }
 
 int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, int timeoutMs) {
+    return connectWithTimeout(fd, address, length, timeoutMs, ::poll);
+}
+
+int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, int timeoutMs, PollCall poll) {
     int result = ::connect(fd, address, length);
     while (result != 0 && errno == EINTR)
         result = ::connect(fd, address, length);
@@ -51,7 +59,7 @@ int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, int ti
     if (error != EINPROGRESS && error != EALREADY && error != EAGAIN)
         return error;
     // A Unix-domain socket with a full queue answers EAGAIN; it is waited on like a TCP handshake.
-    const short events = waitFor(fd, POLLOUT, timeoutMs < 0 ? 0 : timeoutMs);
+    const short events = waitFor(fd, POLLOUT, timeoutMs < 0 ? 0 : timeoutMs, poll);
     if (events == 0)
         return ETIMEDOUT;
     socklen_t size = sizeof error;

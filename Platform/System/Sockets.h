@@ -1,6 +1,7 @@
 #pragma once
 
 #include "System/Export.h"
+#include <poll.h>
 #include <sys/socket.h>
 #include <string>
 
@@ -9,9 +10,15 @@
 // descriptor made here is close-on-exec.
 namespace Halvane::Sockets {
 
+/// The call the waits make to wait on a descriptor: `::poll`, unless a test hands in its own to
+/// see the time-outs asked for.
+using PollCall = int (*)(pollfd* entries, nfds_t count, int timeoutMs);
+
 /// Waits up to `timeoutMs` (negative: no limit) for `events` on `fd`: the events that came
 /// (POLLERR, POLLHUP or POLLNVAL included), or 0 when the time ran out.
 PLATFORMSYSTEM_EXPORT short waitFor(int fd, short events, int timeoutMs);
+/// waitFor, waiting through `poll`.
+PLATFORMSYSTEM_EXPORT short waitFor(int fd, short events, int timeoutMs, PollCall poll);
 
 /// A non-blocking, close-on-exec socket; -1 with errno set on failure.
 PLATFORMSYSTEM_EXPORT int openSocket(int family, int type, int protocol = 0);
@@ -19,6 +26,9 @@ PLATFORMSYSTEM_EXPORT int openSocket(int family, int type, int protocol = 0);
 /// Connects the non-blocking socket `fd`, waiting up to `timeoutMs`: 0 when connected, else the
 /// error (ETIMEDOUT when the time ran out). The socket stays non-blocking.
 PLATFORMSYSTEM_EXPORT int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, int timeoutMs);
+/// connectWithTimeout, waiting through `poll`.
+PLATFORMSYSTEM_EXPORT int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, int timeoutMs,
+                                             PollCall poll);
 
 /// Joins the IPv4 multicast `group` (dotted decimal) on the interface with index
 /// `interfaceIndex` (0: the system chooses). False with errno set on failure.

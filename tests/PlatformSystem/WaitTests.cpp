@@ -28,12 +28,6 @@ namespace Sockets = Halvane::Sockets;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long long elapsedMs(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
 // A descriptor that closes with its scope.
 struct Fd {
     explicit Fd(int value = -1) : fd(value) {}
@@ -66,9 +60,42 @@ Fd listener(int backlog, int* port) {
     return socket;
 }
 
-int connectTo(int socket, int port, int timeoutMs) {
+int connectTo(int socket, int port, int timeoutMs, Sockets::PollCall poll = ::poll) {
     const sockaddr_in address = loopback(port);
-    return Sockets::connectWithTimeout(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address, timeoutMs);
+    return Sockets::connectWithTimeout(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address, timeoutMs,
+                                       poll);
+}
+
+// What a wait asked of poll.
+struct PollAsked {
+    int fd;
+    short events;
+    int timeoutMs;
+};
+
+// The polls of one test, in order; the test thread alone polls through the recorders.
+std::vector<PollAsked> asked;
+
+void record(const pollfd* entries, nfds_t count, int timeoutMs) {
+    ASSERT_EQ(count, 1u);
+    asked.push_back({entries[0].fd, entries[0].events, timeoutMs});
+}
+
+// Records what was asked and answers what the descriptor holds now, without waiting.
+int pollWithoutWaiting(pollfd* entries, nfds_t count, int timeoutMs) {
+    record(entries, count, timeoutMs);
+    return ::poll(entries, count, 0);
+}
+
+// Records what was asked; the first call is interrupted by a signal, the later ones find the
+// time run out.
+int pollInterruptedOnce(pollfd* entries, nfds_t count, int timeoutMs) {
+    record(entries, count, timeoutMs);
+    if (asked.size() == 1) {
+        errno = EINTR;
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -90,12 +117,44 @@ TEST(Sockets, ConnectToAFullQueueTimesOutAtItsTime) {
     }
     ASSERT_EQ(error, ETIMEDOUT) << "the queue never filled";
 
+    // The handshake cannot finish, so the wait runs out: poll is asked to wait for the socket to
+    // become writable for at most the connect's time (and answers at once here).
     Fd client(Sockets::openSocket(AF_INET, SOCK_STREAM));
-    const auto start = Clock::now();
-    EXPECT_EQ(connectTo(client.fd, port, 500), ETIMEDOUT);
-    const long long took = elapsedMs(start);
-    EXPECT_GE(took, 480);
-    EXPECT_LT(took, 3000);
+    asked.clear();
+    EXPECT_EQ(connectTo(client.fd, port, 60000, pollWithoutWaiting), ETIMEDOUT);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fd, client.fd);
+    EXPECT_EQ(asked[0].events, POLLOUT);
+    EXPECT_GT(asked[0].timeoutMs, 0);
+    EXPECT_LE(asked[0].timeoutMs, 60000);
+
+    // Asked again while the handshake is pending (EALREADY), with a negative time: no wait.
+    asked.clear();
+    EXPECT_EQ(connectTo(client.fd, port, -1, pollWithoutWaiting), ETIMEDOUT);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].timeoutMs, 0);
+}
+
+TEST(Sockets, AnInterruptedWaitGoesOnWithTheTimeThatIsLeft) {
+    Halvane::EventFd never;
+    asked.clear();
+    EXPECT_EQ(Sockets::waitFor(never.fd(), POLLIN, 60000, pollInterruptedOnce), 0);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_GT(asked[0].timeoutMs, 0);
+    EXPECT_LE(asked[0].timeoutMs, 60000);
+    EXPECT_LE(asked[1].timeoutMs, asked[0].timeoutMs);
+    EXPECT_GE(asked[1].timeoutMs, 0);
+    for (const PollAsked& a : asked) {
+        EXPECT_EQ(a.fd, never.fd());
+        EXPECT_EQ(a.events, POLLIN);
+    }
+
+    // Without a limit every poll is asked to wait for ever, also after the interruption.
+    asked.clear();
+    EXPECT_EQ(Sockets::waitFor(never.fd(), POLLIN, -1, pollInterruptedOnce), 0);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].timeoutMs, -1);
+    EXPECT_EQ(asked[1].timeoutMs, -1);
 }
 
 TEST(Sockets, ConnectAndWaitsWorkAboveDescriptor1024) {
