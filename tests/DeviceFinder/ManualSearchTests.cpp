@@ -138,14 +138,13 @@ TEST_F(ManualSearch, AnAddressThatDoesNotAnswerInTimeIsSkipped) {
     EXPECT_EQ(completions, 1);
 }
 
-TEST_F(ManualSearch, AnAddressThatDoesNotAnswerIsSkippedAfterTheRealWait) {
-    ASSERT_EQ(DiscoveryWaits::instance().socketTimeoutMs.load(), 500);
+// The wait for each address when no test shortens it: what a fresh set holds, what the
+// process-wide set holds outside a test's change, and the service's own constant.
+TEST_F(ManualSearch, EachAddressIsWaitedForHalfASecond) {
+    const DiscoveryWaits fresh;
+    EXPECT_EQ(fresh.socketTimeoutMs.load(), 500);
+    EXPECT_EQ(DiscoveryWaits::instance().socketTimeoutMs.load(), 500);
     EXPECT_EQ(DeviceFinderService::SOCKET_TIMEOUT_MS, 500);
-    FullBacklogListener listener;
-    auto finder = add({0});
-    service->doManualSearch("127.0.0.1", "127.0.0.1", static_cast<quint32>(listener.port()), QString());
-    ASSERT_TRUE(listener.full());
-    EXPECT_TRUE(finder->examined.empty());
 }
 
 TEST_F(ManualSearch, TheShortFormProbesPort3003WithAnEmptyPassword) {

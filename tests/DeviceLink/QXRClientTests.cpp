@@ -170,15 +170,11 @@ TEST(QXRClient, GarbageAndAnOversizedMessageAreReportedAndTheClientRecovers) {
     ASSERT_TRUE(c.log.waitFor("Connection closed: "));
     ASSERT_TRUE(peer.waitForConnections(2)) << "reconnected";
     EXPECT_GE(c.scheduled(), 1u);
-    // The reconnection may still be finishing; a call made before it is ready times out.
-    Json::Value reply;
-    for (int attempt = 0; attempt < 50 && reply.isNull(); ++attempt) {
-        try {
-            reply = c.client.call("after-oversize", Json::Value(), 1);
-        } catch (const std::runtime_error&) {
-        }
-    }
-    EXPECT_EQ(reply["result"]["method"], Json::Value("after-oversize"));
+    // The client may still be finishing the new upgrade, and a call sent before it is done
+    // would be lost: a notification that reaches the client shows that it is done.
+    peer.sendToAll("{\"jsonrpc\":\"2.0\",\"method\":\"reconnected\"}");
+    ASSERT_TRUE(c.log.waitFor("Inbound message received: {\"jsonrpc\":\"2.0\",\"method\":\"reconnected\"}"));
+    EXPECT_EQ(c.client.call("after-oversize", Json::Value(), 20)["result"]["method"], Json::Value("after-oversize"));
 }
 
 TEST(QXRClient, ADroppedConnectionIsReopenedAfterTheBackoffDelay) {
@@ -220,12 +216,12 @@ TEST(QXRClient, AnUnansweredUpgradeTimesOutAndIsTriedAgain) {
     ASSERT_TRUE(silent.waitForConnections(2, std::chrono::seconds(20))) << "the back-off opened it again";
 }
 
-TEST(QXRClient, AnUnansweredUpgradeTimesOutAfterTheRealWait) {
-    ASSERT_EQ(LinkWaits::instance().connectTimeoutMs.load(), 10000);
-    PlyraTest::TcpPeer silent;
-    Client c(false);
-    EXPECT_THROW(c.connect("ws://127.0.0.1:" + std::to_string(silent.port())), HalvaneException);
-    EXPECT_GE(silent.connections(), 1);
+// The upgrade's wait when no test shortens it: what a fresh set holds and what the process-wide
+// set holds outside a test's ShortWaits.
+TEST(QXRClient, AnUpgradeIsWaitedForTenSeconds) {
+    const LinkWaits fresh;
+    EXPECT_EQ(fresh.connectTimeoutMs.load(), 10000);
+    EXPECT_EQ(LinkWaits::instance().connectTimeoutMs.load(), 10000);
 }
 
 TEST(QXRClient, CallbacksAndConnectAreRefusedWhileConnected) {

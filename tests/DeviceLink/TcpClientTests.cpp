@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,12 +92,27 @@ TEST(TcpClient, ASilentPeerIsATimeoutNamingItsAddress) {
     EXPECT_EQ(peer.waitForBytes(8), "pingping");
 }
 
-TEST(TcpClient, ASilentPeerIsATimeoutAfterTheRealWait) {
-    ASSERT_EQ(LinkWaits::instance().tcpReplyTimeoutMs.load(), 10000);
-    PlyraTest::TcpPeer peer;
-    TcpClient client;
-    client.establishConnection("127.0.0.1", static_cast<quint16>(peer.port()), 5);
-    EXPECT_THROW(client.sendData("ping", 4), DeviceWriteFailedException);
+// The waits the client works with when no test shortens them: what a fresh set holds and what
+// the process-wide set holds outside a test's ShortWaits.
+TEST(TcpClient, WaitsTenSecondsForAnAnswerOrAConnectionAndPausesASecondBetweenTests) {
+    const LinkWaits fresh;
+    const LinkWaits& used = LinkWaits::instance();
+    struct WaitCase {
+        const char* name;
+        const std::atomic<int>& fresh;
+        const std::atomic<int>& used;
+        int milliseconds;
+    };
+    const WaitCase cases[] = {
+        {"reply", fresh.tcpReplyTimeoutMs, used.tcpReplyTimeoutMs, 10000},
+        {"default connect", fresh.tcpDefaultConnectTimeoutMs, used.tcpDefaultConnectTimeoutMs, 10000},
+        {"retry pause", fresh.tcpRetryPauseMs, used.tcpRetryPauseMs, 1000},
+    };
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.fresh.load(), c.milliseconds);
+        EXPECT_EQ(c.used.load(), c.milliseconds);
+    }
 }
 
 TEST(TcpClient, ARefusedConnectionIsSignalledAtTheDeadlineWithTheTimeoutInSeconds) {
