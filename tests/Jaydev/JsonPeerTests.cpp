@@ -124,12 +124,17 @@ TEST_F(JsonPeerTest, ThreadsAndConnectionsOnOneCommunicatorNeverInterleave) {
     JsonConnection other(&communicator);
     JsonInterpreter interpreter(&communicator);
     std::atomic<int> wrong{0};
+    std::atomic<int> calls{0};
+    std::atomic<int> callersDone{0};
+    constexpr int kCallers = 4;
     auto work = [&](int thread, auto call) {
         for (int i = 0; i < 40; ++i) {
             const std::string tag = std::to_string(thread) + ":" + std::to_string(i);
             if (call(tag) != tag)
                 ++wrong;
+            ++calls;
         }
+        ++callersDone;
     };
     auto onShared = [&](const std::string& tag) {
         return shared.callInternal<std::string>("A::echo", array(tag), 10000);
@@ -145,9 +150,16 @@ TEST_F(JsonPeerTest, ThreadsAndConnectionsOnOneCommunicatorNeverInterleave) {
     threads.emplace_back([&] { work(1, onShared); });
     threads.emplace_back([&] { work(2, onOther); });
     threads.emplace_back([&] { work(3, onInterpreter); });
+    // A poll holds the link for its whole wait (50 ms when nothing comes), so polls in a row
+    // would keep the callers out until the last one: after each poll the poller lets a call
+    // through, and it stops when the callers are done.
     threads.emplace_back([&] {
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 8 && callersDone.load() < kCallers; ++i) {
+            const int before = calls.load();
             interpreter.processMessages();
+            while (calls.load() == before && callersDone.load() < kCallers)
+                std::this_thread::yield();
+        }
     });
     for (auto& t : threads)
         t.join();
