@@ -23,10 +23,18 @@ std::int64_t toMilliseconds(std::int64_t nanoseconds) {
     return nanoseconds / 1000000;
 }
 
+// The clock a test put in place of the monotonic one, or nullptr.
+std::atomic<Instrumentation::Clock> clockOverride{nullptr};
+
+Instrumentation::Clock currentClock() {
+    const Instrumentation::Clock clock = clockOverride.load();
+    return clock ? clock : &Common::monotonicNanoseconds;
+}
+
 }  // namespace
 
 Instrumentation::Instrumentation(std::string name, bool enabled, MessageHandler handler)
-    : m_name(std::move(name)), m_handler(std::move(handler)), m_enabled(enabled) {
+    : m_clock(currentClock()), m_name(std::move(name)), m_handler(std::move(handler)), m_enabled(enabled) {
     m_depth = liveScopes.fetch_add(1);
     try {
         sendMessage("Begin");
@@ -35,7 +43,7 @@ Instrumentation::Instrumentation(std::string name, bool enabled, MessageHandler 
         throw;
     }
     ++m_depth;
-    m_start = m_lastLap = Common::monotonicNanoseconds();
+    m_start = m_lastLap = m_clock();
 }
 
 Instrumentation::Instrumentation(std::string name, MessageHandler handler)
@@ -56,7 +64,7 @@ Instrumentation::~Instrumentation() {
 }
 
 std::int64_t Instrumentation::lap(const std::string& label) {
-    const std::int64_t now = Common::monotonicNanoseconds();
+    const std::int64_t now = m_clock();
     const std::int64_t milliseconds = toMilliseconds(now - m_lastLap);
     m_lastLap = now;
     sendTimeMessage(milliseconds, label);
@@ -65,7 +73,7 @@ std::int64_t Instrumentation::lap(const std::string& label) {
 }
 
 std::int64_t Instrumentation::elapsed() const {
-    return toMilliseconds(Common::monotonicNanoseconds() - m_start);
+    return toMilliseconds(m_clock() - m_start);
 }
 
 void Instrumentation::note(const std::string& text) {
@@ -99,6 +107,10 @@ void Instrumentation::setGlobalLogMessageHandler(MessageHandler handler) {
         globalHandler = std::move(handler);
     }
     // `previous` is destroyed here, outside the lock.
+}
+
+void Instrumentation::setClock(Clock clock) {
+    clockOverride.store(clock);
 }
 
 Instrumentation::MessageHandler Instrumentation::logFunction() const {

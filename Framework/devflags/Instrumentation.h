@@ -13,6 +13,8 @@
 class DEVFLAGS_EXPORT Instrumentation {
 public:
     using MessageHandler = std::function<void(const std::string& line)>;
+    /// Where a scope reads the time: nanoseconds of a clock that never goes back.
+    using Clock = std::int64_t (*)();
 
     Instrumentation(std::string name, bool enabled, MessageHandler handler = {});
     Instrumentation(std::string name, MessageHandler handler);
@@ -32,6 +34,9 @@ public:
 
     /// Replaces the process-wide handler; an empty handler removes it.
     static void setGlobalLogMessageHandler(MessageHandler handler);
+    /// The clock of the scopes made from now on (any thread; a scope keeps the one it began
+    /// with); nullptr puts back the monotonic clock. Tests pass their own.
+    static void setClock(Clock clock);
 
 private:
     MessageHandler logFunction() const;
@@ -39,8 +44,9 @@ private:
     void sendTimeMessage(std::int64_t milliseconds, const std::string& label);
     void unchecked_sendMessage(const MessageHandler& handler, const std::string& text) const;
 
-    std::int64_t m_start = 0;    // monotonic nanoseconds
-    std::int64_t m_lastLap = 0;  // monotonic nanoseconds
+    Clock m_clock;
+    std::int64_t m_start = 0;    // m_clock's nanoseconds
+    std::int64_t m_lastLap = 0;  // m_clock's nanoseconds
     std::string m_name;
     MessageHandler m_handler;
     std::int32_t m_lapCount = 0;

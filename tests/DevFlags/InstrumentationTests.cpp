@@ -1,10 +1,14 @@
 #include "devflags/Instrumentation.h"
 
+#include "StoppedClock.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using DevFlagsTest::StoppedClock;
 
 namespace {
 
@@ -15,83 +19,105 @@ struct Lines {
     }
 };
 
-// "label - N ms" with the number replaced by N, so that lines compare exactly.
-std::string withoutTime(const std::string& line) {
-    const auto dash = line.rfind(" - ");
-    const auto ms = line.rfind(" ms");
-    if (dash == std::string::npos || ms == std::string::npos || ms < dash)
-        return line;
-    return line.substr(0, dash + 3) + "N" + line.substr(ms);
-}
-
-std::vector<std::string> normalised(const std::vector<std::string>& lines) {
-    std::vector<std::string> out;
-    for (const auto& l : lines)
-        out.push_back(withoutTime(l));
-    return out;
-}
-
 }  // namespace
 
+// Laps count from the previous lap, the end from the start; parts of a millisecond are dropped.
 TEST(Instrumentation, ScopeSendsBeginLapsFinalLapAndEnd) {
+    StoppedClock clock;
     Lines sink;
     {
         Instrumentation scope("Upload", true, sink.handler());
-        scope.lap("Encode");
-        scope.lap("Send");
+        clock.advanceMs(3);
+        EXPECT_EQ(scope.lap("Encode"), 3);
+        clock.advance(5900000);
+        EXPECT_EQ(scope.lap("Send"), 5);
+        clock.advanceMs(1);
+        EXPECT_EQ(scope.elapsed(), 9);
     }
-    EXPECT_EQ(normalised(sink.lines), (std::vector<std::string>{
-                                          "Upload: Begin",
-                                          "  Upload: Encode - N ms",
-                                          "  Upload: Send - N ms",
-                                          "  Upload: Final Lap - N ms",
-                                          "Upload: End - N ms",
-                                      }));
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{
+                              "Upload: Begin",
+                              "  Upload: Encode - 3 ms",
+                              "  Upload: Send - 5 ms",
+                              "  Upload: Final Lap - 1 ms",
+                              "Upload: End - 9 ms",
+                          }));
 }
 
 TEST(Instrumentation, ScopeWithoutLapsSendsBeginAndEndAndShortLapsReportZero) {
+    StoppedClock clock;
     Lines bare;
-    { Instrumentation scope("Bare", bare.handler()); }
-    EXPECT_EQ(normalised(bare.lines), (std::vector<std::string>{"Bare: Begin", "Bare: End - N ms"}));
+    {
+        Instrumentation scope("Bare", bare.handler());
+        clock.advanceMs(12);
+    }
+    EXPECT_EQ(bare.lines, (std::vector<std::string>{"Bare: Begin", "Bare: End - 12 ms"}));
     Lines fast;
     {
         Instrumentation scope("Fast", fast.handler());
+        clock.advance(999999);
         EXPECT_EQ(scope.lap("now"), 0);
     }
-    EXPECT_EQ(fast.lines[1], "  Fast: now - 0 ms");
+    EXPECT_EQ(fast.lines, (std::vector<std::string>{"Fast: Begin", "  Fast: now - 0 ms", "  Fast: Final Lap - 0 ms",
+                                                    "Fast: End - 0 ms"}));
 }
 
 TEST(Instrumentation, NestedScopesIndentTwoSpacesPerLevel) {
+    StoppedClock clock;
     Lines sink;
     {
         Instrumentation outer("Outer", sink.handler());
+        clock.advanceMs(1);
         {
             Instrumentation inner("Inner", sink.handler());
+            clock.advanceMs(2);
             inner.lap("step");
         }
+        clock.advanceMs(4);
     }
-    EXPECT_EQ(normalised(sink.lines), (std::vector<std::string>{
-                                          "Outer: Begin",
-                                          "  Inner: Begin",
-                                          "    Inner: step - N ms",
-                                          "    Inner: Final Lap - N ms",
-                                          "  Inner: End - N ms",
-                                          "Outer: End - N ms",
-                                      }));
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{
+                              "Outer: Begin",
+                              "  Inner: Begin",
+                              "    Inner: step - 2 ms",
+                              "    Inner: Final Lap - 0 ms",
+                              "  Inner: End - 2 ms",
+                              "Outer: End - 7 ms",
+                          }));
+}
+
+// A clock set while a scope is open is the clock of the scopes made after it only.
+TEST(Instrumentation, AScopeKeepsTheClockItBeganWith) {
+    StoppedClock clock;
+    Lines sink;
+    {
+        Instrumentation scope("Kept", sink.handler());
+        clock.advanceMs(6);
+        Instrumentation::setClock([] { return std::int64_t(-1000000000); });
+        {
+            Instrumentation later("Later", sink.handler());
+            EXPECT_EQ(later.elapsed(), 0);
+        }
+        EXPECT_EQ(scope.elapsed(), 6) << "the open scope still reads the clock it began with";
+    }
+    EXPECT_EQ(sink.lines,
+              (std::vector<std::string>{"Kept: Begin", "  Later: Begin", "  Later: End - 0 ms", "Kept: End - 6 ms"}));
 }
 
 TEST(Instrumentation, SwitchedOffScopeMeasuresButSendsNothing) {
+    StoppedClock clock;
     Lines sink;
     {
         Instrumentation scope("Off", false, sink.handler());
-        EXPECT_GE(scope.lap("a"), 0);
-        EXPECT_GE(scope.elapsed(), 0);
+        clock.advanceMs(4);
+        EXPECT_EQ(scope.lap("a"), 4);
+        clock.advanceMs(2);
+        EXPECT_EQ(scope.elapsed(), 6);
         scope.note("hidden");
     }
     EXPECT_TRUE(sink.lines.empty());
 }
 
 TEST(Instrumentation, NotesWithAndWithoutTitle) {
+    StoppedClock clock;
     Lines sink;
     {
         Instrumentation scope("S", sink.handler());
@@ -100,20 +126,21 @@ TEST(Instrumentation, NotesWithAndWithoutTitle) {
         scope.notes({"c"}, "");
         scope.notes({"x", "y"}, "Title");
     }
-    EXPECT_EQ(normalised(sink.lines), (std::vector<std::string>{
-                                          "S: Begin",
-                                          "  S: one",
-                                          "  S: a",
-                                          "  S: b",
-                                          "  S: c",
-                                          "  S: Title",
-                                          "    Title: x",
-                                          "    Title: y",
-                                          "S: End - N ms",
-                                      }));
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{
+                              "S: Begin",
+                              "  S: one",
+                              "  S: a",
+                              "  S: b",
+                              "  S: c",
+                              "  S: Title",
+                              "    Title: x",
+                              "    Title: y",
+                              "S: End - 0 ms",
+                          }));
 }
 
 TEST(Instrumentation, ProcessWideHandlerIsLookedUpAtEveryLine) {
+    StoppedClock clock;
     Lines global;
     {
         Instrumentation scope("G", true);
@@ -122,8 +149,7 @@ TEST(Instrumentation, ProcessWideHandlerIsLookedUpAtEveryLine) {
         scope.lap("after");
     }
     Instrumentation::setGlobalLogMessageHandler({});
-    EXPECT_EQ(normalised(global.lines),
-              (std::vector<std::string>{"  G: after - N ms", "  G: Final Lap - N ms", "G: End - N ms"}));
+    EXPECT_EQ(global.lines, (std::vector<std::string>{"  G: after - 0 ms", "  G: Final Lap - 0 ms", "G: End - 0 ms"}));
     // Its own handler takes precedence over the process-wide one.
     Lines own, other;
     Instrumentation::setGlobalLogMessageHandler(other.handler());

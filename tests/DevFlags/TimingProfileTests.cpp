@@ -1,6 +1,8 @@
 #include "devflags/DeveloperSettings.h"
 #include "devflags/TimingProfile.h"
 
+#include "StoppedClock.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -89,35 +91,28 @@ TEST(TimingProfileSampling, CollectsAndEmulatesWithTheMeasuredDuration) {
     std::vector<std::string> lines;
     Instrumentation::setGlobalLogMessageHandler([&](const std::string& l) { lines.push_back(l); });
     SwitchProvider on(true);
+    DevFlagsTest::StoppedClock clock;
     std::vector<std::pair<std::string, std::int64_t>> collected, emulated;
-    std::int64_t inside = -1;  // what the operation measured of itself, in whole milliseconds
     collectTimingProfileSampleAndEmulate(
-        [&](const std::string& s, std::int64_t d) { collected.emplace_back(s, d); },
+        [&](const std::string& s, std::int64_t d) {
+            collected.emplace_back(s, d);
+            clock.advanceMs(3);  // the collector's own time is not the operation's
+        },
         [&](const std::string& s, std::int64_t d) { emulated.emplace_back(s, d); }, "Upload",
-        [&](Instrumentation&) {
-            const auto start = std::chrono::steady_clock::now();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            inside =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        });
+        [&](Instrumentation&) { clock.advanceMs(7); });
     Instrumentation::setGlobalLogMessageHandler({});
 
-    ASSERT_EQ(collected.size(), 1u);
-    ASSERT_EQ(emulated.size(), 1u);
-    EXPECT_EQ(collected[0].first, "Upload");
-    // The sample spans the whole operation: never less than the operation's own measure of
-    // itself, however slow the machine is.
-    ASSERT_GE(inside, 0);
-    EXPECT_GE(collected[0].second, inside);
-    EXPECT_EQ(emulated[0].second, collected[0].second);
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "Upload: Begin");
-    EXPECT_EQ(lines[1], "  Upload: note: executing timing profile sample fn took - " +
-                            std::to_string(collected[0].second) + "ms");
-    EXPECT_EQ(lines[2].rfind("  Upload: about to augment timing profile sample - ", 0), 0u);
-    EXPECT_EQ(lines[3].rfind("  Upload: about to emulate timing profile average sample time - ", 0), 0u);
-    EXPECT_EQ(lines[4].rfind("  Upload: Final Lap - ", 0), 0u);
-    EXPECT_EQ(lines[5].rfind("Upload: End - ", 0), 0u);
+    // The sample is the operation's whole time, as the scope measured it.
+    EXPECT_EQ(collected, (std::vector<std::pair<std::string, std::int64_t>>{{"Upload", 7}}));
+    EXPECT_EQ(emulated, (std::vector<std::pair<std::string, std::int64_t>>{{"Upload", 7}}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Upload: Begin",
+                         "  Upload: note: executing timing profile sample fn took - 7ms",
+                         "  Upload: about to augment timing profile sample - 7 ms",
+                         "  Upload: about to emulate timing profile average sample time - 3 ms",
+                         "  Upload: Final Lap - 0 ms",
+                         "Upload: End - 10 ms",
+                     }));
 }
 
 TEST(TimingProfileSampling, SwitchedOffStillCallsTheCallables) {
@@ -138,12 +133,16 @@ TEST(TimingProfileSampling, SwitchedOffStillCallsTheCallables) {
 }
 
 TEST(TimingProfileSampling, FailingOperationCollectsZeroAndSkipsTheEmulator) {
+    DevFlagsTest::StoppedClock clock;
     std::vector<std::int64_t> collected;
     int emulated = 0;
     auto collector = [&](const std::string&, std::int64_t d) { collected.push_back(d); };
     auto emulator = [&](const std::string&, std::int64_t) { ++emulated; };
     EXPECT_THROW(collectTimingProfileSampleAndEmulate(collector, emulator, "Bad",
-                                                      [](Instrumentation&) { throw std::runtime_error("device"); }),
+                                                      [&](Instrumentation&) {
+                                                          clock.advanceMs(5);
+                                                          throw std::runtime_error("device");
+                                                      }),
                  std::runtime_error);
     EXPECT_THROW(collectTimingProfileSampleAndEmulate(collector, emulator, "None", TimingProfileOperation()),
                  std::bad_function_call);
