@@ -231,9 +231,15 @@ TEST(BUPolyline, ContainsSegmentInEitherOrder) {
 }
 
 TEST(PointUIDCreator, NumbersIdentifiersFromTheSharedCounter) {
+    const auto calendarSeconds = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const long long before = calendarSeconds();
     const std::wstring first = PointUIDCreator::CreateUID();
     const std::wstring control = Halvane::Transforms::ControlPoint::CreateUID();
     const std::wstring second = PointUIDCreator::CreateUID();
+    const long long after = calendarSeconds();
     auto split = [](const std::wstring& uid) {
         const auto colon = uid.find(L':');
         EXPECT_NE(colon, std::wstring::npos) << uid;
@@ -245,11 +251,11 @@ TEST(PointUIDCreator, NumbersIdentifiersFromTheSharedCounter) {
     const auto [s3, n3] = split(second);
     EXPECT_EQ(n2, n1 + 1);
     EXPECT_EQ(n3, n1 + 2);
-    EXPECT_LE(s1, s3);
-    const auto now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    EXPECT_LE(now - s3, 5);
-    (void)s2;
+    // The seconds are the calendar time when each was made.
+    EXPECT_LE(before, s1);
+    EXPECT_LE(s1, s2);
+    EXPECT_LE(s2, s3);
+    EXPECT_LE(s3, after);
 }
 
 TEST(PointUIDCreator, IdentifiersStayUniqueAcrossThreads) {
