@@ -86,6 +86,8 @@ std::unique_ptr<ProjectionModelScriptRunner> ScriptedProjectionModel::getRunner(
 }
 
 void ScriptedProjectionModel::returnRunner(std::unique_ptr<ProjectionModelScriptRunner> runner) {
+    if (!runner)
+        return;
     std::lock_guard<std::mutex> lock(m_runnerLock);
     m_runners.push_back(std::move(runner));
 }
@@ -105,15 +107,15 @@ bool ScriptedProjectionModel::withRunner(const Mapping& mapping) {
         raiseStop();
     std::unique_ptr<ProjectionModelScriptRunner> runner = getRunner();
     using Stop = ProjectionModelScriptRunner::Stop;
+    bool answered = false;
     try {
-        const bool answered = mapping(*runner);
-        returnRunner(std::move(runner));
-        return answered;
+        answered = mapping(*runner);
     } catch (const HalvaneException& e) {
         const Stop stop = runner->getLastStop();
         returnRunner(std::move(runner));
         if (stop == Stop::None)
             throw;
+        // The first stop's text stands for the model; a requested stop raises that text too.
         if (stop != Stop::Requested) {
             std::lock_guard<std::mutex> lock(m_runnerLock);
             if (!m_stopped.load(std::memory_order_relaxed)) {
@@ -126,6 +128,8 @@ bool ScriptedProjectionModel::withRunner(const Mapping& mapping) {
         returnRunner(std::move(runner));
         throw;
     }
+    returnRunner(std::move(runner));
+    return answered;
 }
 
 bool ScriptedProjectionModel::mapChannelToHeading(const Point<double, 2>& channel, Point<double, 3>& heading) {
