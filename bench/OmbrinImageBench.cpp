@@ -38,7 +38,7 @@ void BM_ConvertPixels(benchmark::State& state) {
     image_t target(Target, image.width(), image.height());
     const std::int64_t width = image.width();
     for (auto _ : state) {
-        Common::parallelForRanges(0, image.height(), 16, [&](const tbb::blocked_range<int>& rows) {
+        Common::parallelForRanges(0, image.height(), 16, [&](const Common::IndexRange& rows) {
             const std::int64_t first = rows.begin() * width;
             convertPixels(GREY_FLOAT, Target, (rows.end() - rows.begin()) * width,
                           image.pixels() + first * bytesPerPixel(GREY_FLOAT),

@@ -114,7 +114,7 @@ void lookUp(benchmark::State& state) {
     const std::vector<Point<float, 2>> points = lookupPoints();
     std::vector<Point<float, 2>> results(points.size());
     for (auto _ : state) {
-        Common::parallelForRanges(0, kLookups, 256, [&](const tbb::blocked_range<int>& range) {
+        Common::parallelForRanges(0, kLookups, 256, [&](const Common::IndexRange& range) {
             for (int i = range.begin(); i < range.end(); ++i)
                 results[std::size_t(i)] = field.map(points[std::size_t(i)].x, points[std::size_t(i)].y);
         });

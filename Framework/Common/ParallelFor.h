@@ -1,10 +1,9 @@
 #pragma once
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_group.h>
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #if defined(__SANITIZE_THREAD__)
@@ -12,52 +11,109 @@ extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);
 #endif
 
-// Parallel loops over rows. oneTBB hands its tasks from thread to thread inside its own
-// library, which a thread-sanitizer build cannot see into; these loops tell the sanitizer
-// that the caller's work happens before every body and every body before the loop returns,
-// so that the sanitizer judges the code in the bodies, not the scheduler. Without the
-// sanitizer they are plain tbb::parallel_for.
+// Parallel loops over rows, task groups and collaborative one-time builds, run on oneTBB's pool. oneTBB hands its tasks
+// from thread to thread inside its own library, which a thread-sanitizer build cannot see
+// into, and its inlined bookkeeping (task objects, wait objects, contexts on the caller's
+// stack) would show up as races if it were compiled into our code. So oneTBB is called only
+// from ParallelFor.cpp, which a thread-sanitizer build compiles without instrumentation, as
+// oneTBB itself is; it gets the bodies through one plain function pointer per range. The
+// templates below mark the hand-over instead: the caller's work happens before every body,
+// and every body before the loop (or the group's wait, or the one-time build) returns, also
+// when a body throws.
+// So the sanitizer judges the code in the bodies, not the scheduler. Without the sanitizer
+// the marks are nothing.
 namespace Common {
+
+/// The indices [begin, end) that one call of a range body covers.
+class IndexRange {
+public:
+    IndexRange(int begin, int end) : m_begin(begin), m_end(end) {}
+    int begin() const { return m_begin; }
+    int end() const { return m_end; }
+    int size() const { return m_end - m_begin; }
+
+private:
+    int m_begin;
+    int m_end;
+};
 
 namespace ParallelDetail {
 
-inline void release(void* token) {
+inline void release(const void* token) {
 #if defined(__SANITIZE_THREAD__)
-    __tsan_release(token);
+    __tsan_release(const_cast<void*>(token));
 #else
     (void)token;
 #endif
 }
 
-inline void acquire(void* token) {
+inline void acquire(const void* token) {
 #if defined(__SANITIZE_THREAD__)
-    __tsan_acquire(token);
+    __tsan_acquire(const_cast<void*>(token));
 #else
     (void)token;
 #endif
 }
+
+// Marks the end of a hand-over when the scope is left, by return or by exception.
+struct ReleaseOnExit {
+    const void* token;
+    ~ReleaseOnExit() { release(token); }
+};
+struct AcquireOnExit {
+    const void* token;
+    ~AcquireOnExit() { acquire(token); }
+};
+
+// The entry points into oneTBB (ParallelFor.cpp). `call` runs on the pool's threads.
+using RangeCall = void (*)(const void* loop, int begin, int end);
+void runRanges(int begin, int end, int grain, RangeCall call, const void* loop);
+
+struct Group;  // a tbb::task_group
+struct GroupDeleter {
+    void operator()(Group* group) const;
+};
+std::unique_ptr<Group, GroupDeleter> makeGroup();
+void runInGroup(Group& group, void (*call)(const void* task), const void* task);
+void waitForGroup(Group& group);
+
+struct Once;  // a tbb::collaborative_once_flag
+struct OnceDeleter {
+    void operator()(Once* once) const;
+};
+std::unique_ptr<Once, OnceDeleter> makeOnce();
+void runOnce(Once& once, void (*call)(const void* build), const void* build);
+
+// One loop's body and its two hand-over marks, on the caller's stack for the loop's time.
+template <typename Body>
+struct Loop {
+    const Body& body;
+    char started = 0;   // released by the caller, acquired by every range
+    char finished = 0;  // released by every range, acquired by the caller
+
+    static void call(const void* self, int begin, int end) {
+        const Loop& loop = *static_cast<const Loop*>(self);
+        acquire(&loop.started);
+        const ReleaseOnExit done{&loop.finished};
+        loop.body(IndexRange(begin, end));
+    }
+};
 
 }  // namespace ParallelDetail
 
 /// Runs body(range) over [begin, end) split into ranges of at least `grain` indices.
 template <typename Body>
 void parallelForRanges(int begin, int end, int grain, const Body& body) {
-    char started = 0;
-    char finished = 0;
-    ParallelDetail::release(&started);
-    tbb::parallel_for(tbb::blocked_range<int>(begin, end, grain > 0 ? grain : 1),
-                      [&](const tbb::blocked_range<int>& range) {
-                          ParallelDetail::acquire(&started);
-                          body(range);
-                          ParallelDetail::release(&finished);
-                      });
-    ParallelDetail::acquire(&finished);
+    const ParallelDetail::Loop<Body> loop{body};
+    ParallelDetail::release(&loop.started);
+    const ParallelDetail::AcquireOnExit joined{&loop.finished};
+    ParallelDetail::runRanges(begin, end, grain, &ParallelDetail::Loop<Body>::call, &loop);
 }
 
 /// Runs body(i) for every i in [begin, end).
 template <typename Body>
 void parallelFor(int begin, int end, const Body& body) {
-    parallelForRanges(begin, end, 1, [&](const tbb::blocked_range<int>& range) {
+    parallelForRanges(begin, end, 1, [&](const IndexRange& range) {
         for (int i = range.begin(); i < range.end(); ++i)
             body(i);
     });
@@ -66,10 +122,10 @@ void parallelFor(int begin, int end, const Body& body) {
 /// oneTBB's task group with the same hand-overs as the loops: the caller's work before run()
 /// happens before the task, every task before wait() returns. Tasks still running when the
 /// group goes are waited for (their failure then goes unseen: tasks that can fail catch it
-/// themselves).
+/// themselves). run() and wait() on the group's owner thread only.
 class TaskGroup {
 public:
-    TaskGroup() = default;
+    TaskGroup() : m_group(ParallelDetail::makeGroup()) {}
     TaskGroup(const TaskGroup&) = delete;
     TaskGroup& operator=(const TaskGroup&) = delete;
     ~TaskGroup() {
@@ -81,26 +137,72 @@ public:
 
     template <typename Task>
     void run(Task&& task) {
-        // The task is kept here, made before the hand-over; oneTBB only copies a pointer to it.
-        const std::function<void()>* kept = &m_tasks.emplace_back(std::forward<Task>(task));
-        ParallelDetail::release(&m_started);
-        m_group.run([this, kept] {
-            ParallelDetail::acquire(&m_started);
-            (*kept)();
-            ParallelDetail::release(&m_finished);
-        });
+        // The task is kept here, made before the hand-over; the pool only gets a pointer to it.
+        m_tasks.push_back(Kept{this, std::function<void()>(std::forward<Task>(task))});
+        const Kept& kept = m_tasks.back();
+        ParallelDetail::release(&kept);
+        ParallelDetail::runInGroup(*m_group, &TaskGroup::call, &kept);
     }
 
     void wait() {
-        m_group.wait();
-        ParallelDetail::acquire(&m_finished);
+        const ParallelDetail::AcquireOnExit joined{&m_finished};
+        ParallelDetail::waitForGroup(*m_group);
     }
 
 private:
-    std::deque<std::function<void()>> m_tasks;  // grows without moving what it holds
-    tbb::task_group m_group;
-    char m_started = 0;
-    char m_finished = 0;
+    struct Kept {
+        TaskGroup* group;
+        std::function<void()> work;
+    };
+
+    static void call(const void* task) {
+        ParallelDetail::acquire(task);
+        const Kept& kept = *static_cast<const Kept*>(task);
+        const ParallelDetail::ReleaseOnExit done{&kept.group->m_finished};
+        kept.work();
+    }
+
+    std::deque<Kept> m_tasks;  // grows without moving what it holds; each released by run()
+    char m_finished = 0;       // released by each task, acquired by wait()
+    std::unique_ptr<ParallelDetail::Group, ParallelDetail::GroupDeleter> m_group;  // last: goes first
 };
+
+/// Marks a value that callOnce builds once. Threads that come while it is being built help
+/// with the build's parallel loops instead of blocking, and go on once it is done.
+class OnceFlag {
+public:
+    OnceFlag() : m_once(ParallelDetail::makeOnce()) {}
+    OnceFlag(const OnceFlag&) = delete;
+    OnceFlag& operator=(const OnceFlag&) = delete;
+
+private:
+    template <typename Build>
+    friend void callOnce(OnceFlag& flag, const Build& build);
+
+    std::atomic<bool> m_done{false};  // set once the build has returned
+    std::unique_ptr<ParallelDetail::Once, ParallelDetail::OnceDeleter> m_once;
+};
+
+/// Runs build() on one of the threads that call this with `flag` until one such call returns
+/// (oneTBB's collaborative_call_once): everything the build did happens before any of the
+/// calls returns. A build that throws leaves the flag unset for the next call.
+template <typename Build>
+void callOnce(OnceFlag& flag, const Build& build) {
+    if (flag.m_done.load(std::memory_order_acquire))
+        return;
+    struct Run {
+        OnceFlag& flag;
+        const Build& build;
+        static void call(const void* self) {
+            const Run& run = *static_cast<const Run*>(self);
+            run.build();
+            run.flag.m_done.store(true, std::memory_order_release);
+        }
+    };
+    const Run run{flag, build};
+    ParallelDetail::runOnce(*flag.m_once, &Run::call, &run);
+    // The build ran here or on another thread that set the mark before oneTBB let this call go.
+    flag.m_done.load(std::memory_order_acquire);
+}
 
 }  // namespace Common

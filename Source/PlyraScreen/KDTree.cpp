@@ -56,7 +56,7 @@ template <std::size_t Axes>
 void KDTree::buildKeyed(const std::vector<const Triangle*>& references) {
     std::vector<Keyed<Axes>> items;
     LargeMemory::resize(items, references.size());
-    Common::parallelForRanges(0, static_cast<int>(references.size()), 65536, [&](const tbb::blocked_range<int>& range) {
+    Common::parallelForRanges(0, static_cast<int>(references.size()), 65536, [&](const Common::IndexRange& range) {
         for (int i = range.begin(); i != range.end(); ++i) {
             const Triangle* triangle = references[static_cast<std::size_t>(i)];
             Keyed<Axes>& item = items[static_cast<std::size_t>(i)];

@@ -34,7 +34,7 @@ inline void touchPages(void* data, std::size_t bytes) {
     constexpr std::size_t kPage = 4096;
     auto* bytesOf = static_cast<unsigned char*>(data);
     const std::size_t pages = (bytes + kPage - 1) / kPage;
-    Common::parallelForRanges(0, static_cast<int>(pages), 256, [&](const tbb::blocked_range<int>& range) {
+    Common::parallelForRanges(0, static_cast<int>(pages), 256, [&](const Common::IndexRange& range) {
         for (int p = range.begin(); p != range.end(); ++p)
             bytesOf[static_cast<std::size_t>(p) * kPage] = 0;
     });

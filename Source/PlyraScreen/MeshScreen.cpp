@@ -134,11 +134,10 @@ void MeshScreen::rebuild(bool withScene) {
 
     std::vector<const Triangle*> references;
     LargeMemory::resize(references, m_triangles.size());
-    Common::parallelForRanges(
-        0, static_cast<int>(m_triangles.size()), 65536, [&](const tbb::blocked_range<int>& range) {
-            for (int i = range.begin(); i != range.end(); ++i)
-                references[static_cast<std::size_t>(i)] = &m_triangles[static_cast<std::size_t>(i)];
-        });
+    Common::parallelForRanges(0, static_cast<int>(m_triangles.size()), 65536, [&](const Common::IndexRange& range) {
+        for (int i = range.begin(); i != range.end(); ++i)
+            references[static_cast<std::size_t>(i)] = &m_triangles[static_cast<std::size_t>(i)];
+    });
 
     // Every part reads only the triangles and writes its own member.
     BuildParts parts;
@@ -149,13 +148,12 @@ void MeshScreen::rebuild(bool withScene) {
     parts.run(4, m_buildTimes.bounds, [&] {
         calculateBoundsAndCentroid();
         LargeMemory::resize(m_hitUVs, m_triangles.size());
-        Common::parallelForRanges(
-            0, static_cast<int>(m_triangles.size()), 65536, [&](const tbb::blocked_range<int>& range) {
-                for (int i = range.begin(); i != range.end(); ++i) {
-                    const Triangle& t = m_triangles[static_cast<std::size_t>(i)];
-                    m_hitUVs[static_cast<std::size_t>(i)] = {t.corners[0].uv, t.uvEdge1, t.uvEdge2};
-                }
-            });
+        Common::parallelForRanges(0, static_cast<int>(m_triangles.size()), 65536, [&](const Common::IndexRange& range) {
+            for (int i = range.begin(); i != range.end(); ++i) {
+                const Triangle& t = m_triangles[static_cast<std::size_t>(i)];
+                m_hitUVs[static_cast<std::size_t>(i)] = {t.corners[0].uv, t.uvEdge1, t.uvEdge2};
+            }
+        });
     });
     if (withScene)
         parts.run(5, m_buildTimes.scene, [&] {

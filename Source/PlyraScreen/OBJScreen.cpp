@@ -262,7 +262,7 @@ int OBJScreen::assembleTriangles(const ObjTextData& data, const Matrix<float, 4>
     std::vector<Point<double, 3>> positions;
     LargeMemory::resize(positions, vertexCount);
     std::atomic<std::size_t> firstNonFinite{vertexCount};
-    Common::parallelForRanges(0, static_cast<int>(vertexCount), 16384, [&](const tbb::blocked_range<int>& range) {
+    Common::parallelForRanges(0, static_cast<int>(vertexCount), 16384, [&](const Common::IndexRange& range) {
         for (auto i = static_cast<std::size_t>(range.begin()); i != static_cast<std::size_t>(range.end()); ++i) {
             const Point<double, 3> position = transformed(data.vertices[i]);
             positions[i] = position;
@@ -289,7 +289,7 @@ int OBJScreen::assembleTriangles(const ObjTextData& data, const Matrix<float, 4>
     std::atomic<std::size_t> firstBadFace{faceCount};
     std::atomic<int> missing{0};
     std::atomic<bool> outOfRange{false};
-    Common::parallelForRanges(0, static_cast<int>(faceCount), 4096, [&](const tbb::blocked_range<int>& range) {
+    Common::parallelForRanges(0, static_cast<int>(faceCount), 4096, [&](const Common::IndexRange& range) {
         int missingHere = 0;
         bool outOfRangeHere = false;
         for (auto f = static_cast<std::size_t>(range.begin()); f != static_cast<std::size_t>(range.end()); ++f) {

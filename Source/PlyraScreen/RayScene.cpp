@@ -243,7 +243,7 @@ void RayScene::setTriangles(const std::vector<Triangle>& triangles, const Alloca
 
     auto* v = static_cast<float*>(m_vertices);
     auto* index = static_cast<std::uint32_t*>(m_indices);
-    Common::parallelForRanges(0, static_cast<int>(count), 65536, [&](const tbb::blocked_range<int>& range) {
+    Common::parallelForRanges(0, static_cast<int>(count), 65536, [&](const Common::IndexRange& range) {
         for (auto i = static_cast<std::size_t>(range.begin()); i != static_cast<std::size_t>(range.end()); ++i) {
             for (std::size_t k = 0; k < 3; ++k) {
                 const Point<double, 3>& p = triangles[i].corners[k].position;

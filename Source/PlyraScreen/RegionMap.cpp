@@ -42,7 +42,7 @@ void RegionMap::build(const std::vector<Triangle>& triangles) {
     const std::size_t n = triangles.size();
     LargeMemory::resize(m_order, n);
     // Each triangle's UV box on all threads, then their union in the triangles' order.
-    Common::parallelForRanges(0, static_cast<int>(n), 65536, [&](const tbb::blocked_range<int>& range) {
+    Common::parallelForRanges(0, static_cast<int>(n), 65536, [&](const Common::IndexRange& range) {
         for (int i = range.begin(); i != range.end(); ++i) {
             const Triangle& triangle = triangles[static_cast<std::size_t>(i)];
             Box box{most, -most, most, -most};

@@ -52,7 +52,7 @@ protected:
         environment.insert("XDG_RUNTIME_DIR", m_home.path());
         // In the sanitizer builds the program gets the rules for the outside libraries it runs.
         writeRules("leak-rules.txt", PlyraTest::kQtOffscreenLeakRule);
-        writeRules("thread-rules.txt", PlyraTest::kTsanTbbAndEmbreeRules.data());
+        writeRules("thread-rules.txt", PlyraTest::kTsanRules.data());
         environment.insert("ASAN_OPTIONS", PlyraTest::kOutsideLibraryAsanOptions);
         environment.insert("LSAN_OPTIONS", "suppressions=" + m_home.filePath("leak-rules.txt"));
         environment.insert("TSAN_OPTIONS", "suppressions=" + m_home.filePath("thread-rules.txt"));

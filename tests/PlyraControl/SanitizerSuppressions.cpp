@@ -1,13 +1,5 @@
 #include "DecimalCommaLocale.h"
-#include "TsanRules.h"
-
-#if defined(__SANITIZE_THREAD__)
-// Read by the thread sanitizer at start-up: the blend objects use oneTBB loops and, through
-// custom planar layouts, Embree's mesh screens.
-extern "C" const char* __tsan_default_suppressions() {
-    return PlyraTest::kTsanTbbAndEmbreeRules.data();
-}
-#endif
+#include "SanitizerRuleText.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Read by the leak checker at exit: the decimal-comma locale's folder list, and Embree, which,

@@ -1,5 +1,4 @@
 #include "OutsideLibraryRules.h"
-#include "TsanRules.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Read by the sanitizers at start-up and at exit: the tests configure logging from the
@@ -9,13 +8,5 @@ extern "C" const char* __asan_default_options() {
 }
 extern "C" const char* __lsan_default_suppressions() {
     return PlyraTest::kQtOffscreenLeakRule;
-}
-#endif
-
-#if defined(__SANITIZE_THREAD__)
-// The export fills its images in oneTBB loops; the stage example has no mesh screen, but the
-// control library's rules come as one.
-extern "C" const char* __tsan_default_suppressions() {
-    return PlyraTest::kTsanTbbAndEmbreeRules.data();
 }
 #endif

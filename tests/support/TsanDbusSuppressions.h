@@ -4,7 +4,7 @@ namespace PlyraTest {
 
 /// Thread-sanitizer rules for programs that reach a D-Bus daemon through libdbus, as the
 /// DNS-SD client library does. libdbus is not instrumented; each rule names what it drops.
-///   extern "C" const char* __tsan_default_suppressions() { return PlyraTest::kTsanDbusSuppressions; }
+/// Part of the one rule set (TsanRules.h).
 inline constexpr char kTsanDbusSuppressions[] =
     // libdbus takes one of its global locks and a connection's lock in one order when it opens
     // the connection and in the other when it closes it; no second thread holds a connection

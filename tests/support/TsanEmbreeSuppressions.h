@@ -2,18 +2,19 @@
 
 namespace PlyraTest {
 
-/// Thread-sanitizer rules for programs that ray-cast mesh screens. Embree comes from Debian
+/// Thread-sanitizer rules for Embree (mesh screens' ray casting). Embree comes from Debian
 /// without instrumentation: the ordering that its own atomics and worker threads give is
-/// invisible to the sanitizer, so memory they hand back and forth shows up as races inside
-/// it, and creating or releasing the shared Embree device (under the process-wide device lock)
-/// ends such stacks in the mesh screen's constructor and destructor or in the string comparison
-/// that Embree calls. Combine them with kTsanTbbSuppressions where oneTBB is used too.
+/// invisible to the sanitizer. Part of the one rule set (TsanRules.h).
 inline constexpr char kTsanEmbreeSuppressions[] =
+    // Memory that Embree's own threads hand back and forth through its uninstrumented atomics.
     "race:libembree3.so\n"
-    "race:MeshScreen::MeshScreen\n"
-    "race:MeshScreen::~MeshScreen\n"
-    "race:RayScene::RayScene\n"
-    "race:RayScene::~RayScene\n"
+    // The shared Embree device is made and released under the process-wide device lock, which
+    // Embree's threads then read without a lock the sanitizer can see; the stacks end in:
+    "race:MeshScreen::MeshScreen\n"   // the mesh screen's constructor, which makes the scene,
+    "race:MeshScreen::~MeshScreen\n"  // its destructor, which releases it,
+    "race:RayScene::RayScene\n"       // the scene's constructor (device and geometry),
+    "race:RayScene::~RayScene\n"      // the scene's destructor,
+    // and the string comparison that Embree calls while it makes the device.
     "race:std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >::compare\n";
 
 }  // namespace PlyraTest

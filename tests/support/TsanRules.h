@@ -1,26 +1,24 @@
 #pragma once
 
+#include "SanitizerRuleText.h"
+#include "TsanDbusSuppressions.h"
 #include "TsanEmbreeSuppressions.h"
-#include "TsanTbbSuppressions.h"
-
-#include <array>
-#include <cstddef>
+#include "TsanQtSuppressions.h"
 
 namespace PlyraTest {
 
-/// Two rule texts as one, made at compile time: the sanitizer asks for its rules before any
-/// static object of the program exists.
-template <std::size_t A, std::size_t B>
-constexpr std::array<char, A + B - 1> joinSanitizerRules(const char (&a)[A], const char (&b)[B]) {
-    std::array<char, A + B - 1> out{};
-    for (std::size_t i = 0; i + 1 < A; ++i)
-        out[i] = a[i];
-    for (std::size_t i = 0; i < B; ++i)
-        out[A - 1 + i] = b[i];
-    return out;
-}
+/// The thread sanitizer's rules for every test program (SanitizerDefaults.cpp hands them over)
+/// and for the programs the tests start. Each rule says beside it why it is there. oneTBB needs
+/// none: the project calls it only from Common/ParallelFor.cpp, which the sanitizer build
+/// compiles without instrumentation, as the library itself is, and Common/ParallelFor.h marks
+/// the hand-over to and from every body; the scheduler's bookkeeping (task dispatch, wait
+/// objects, contexts, the small-object pool) stays out of sight, and every access of a body is
+/// still judged. A rule for oneTBB would go here, narrowed to the scheduler and with its reason.
+inline constexpr auto kTsanRules =
+    joinSanitizerRules(kTsanEmbreeSuppressions, kTsanQtSuppressions, kTsanDbusSuppressions);
 
-/// The rules of a program that runs oneTBB loops and ray-casts mesh screens.
-inline constexpr auto kTsanTbbAndEmbreeRules = joinSanitizerRules(kTsanTbbSuppressions, kTsanEmbreeSuppressions);
+/// The thread sanitizer's options for every test program: the defaults (the default history
+/// too). A report is mended or gets a rule above; no program keeps options of its own.
+inline constexpr char kTsanOptions[] = "";
 
 }  // namespace PlyraTest

@@ -2,8 +2,7 @@
 
 #include "Transforms/detail/PointOwner.h"
 #include "Transforms/detail/ReadHazards.h"
-
-#include <tbb/collaborative_call_once.h>
+#include "Common/ParallelFor.h"
 
 #include <atomic>
 #include <cstddef>
@@ -24,7 +23,7 @@ namespace Halvane::Transforms::detail {
 ///
 /// Readers compare the published value's stamp with the owner's counter; only a miss takes
 /// the owner's lock, and only long enough to snapshot the inputs. The build itself runs
-/// outside the lock through tbb::collaborative_call_once: one thread builds, and threads that
+/// outside the lock through Common::callOnce: one thread builds, and threads that
 /// need the same value meanwhile join its parallel work instead of blocking (the build runs
 /// isolated, so no thread can pick up an outer task that calls back into this object).
 ///
@@ -128,7 +127,7 @@ private:
     struct Pending {
         std::uint64_t stamp = 0;
         std::function<std::shared_ptr<const T>()> build;
-        tbb::collaborative_once_flag flag;
+        Common::OnceFlag flag;
         std::shared_ptr<const T> result;
     };
 
@@ -214,7 +213,7 @@ private:
             }
             pending = m_pending;
         }
-        tbb::collaborative_call_once(pending->flag, [&] { pending->result = pending->build(); });
+        Common::callOnce(pending->flag, [&] { pending->result = pending->build(); });
         std::lock_guard<std::mutex> lock(owner.mutex);
         if (owner.changes.load(std::memory_order_acquire) == pending->stamp &&
             !(m_current && m_current->stamp == pending->stamp))

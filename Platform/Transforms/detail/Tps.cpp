@@ -38,7 +38,7 @@ void forRows(int count, bool parallel, const Body& body) {
         return;
     }
     tbb::this_task_arena::isolate([&] {
-        Common::parallelForRanges(0, count, 8, [&](const tbb::blocked_range<int>& range) {
+        Common::parallelForRanges(0, count, 8, [&](const Common::IndexRange& range) {
             for (int i = range.begin(); i < range.end(); ++i)
                 body(i);
         });
@@ -330,7 +330,7 @@ void TpsSolution::mapWithJacobian(const P2& p, P2& f, Jacobian& j) const {
 }
 
 const SeedGrid& TpsSolution::seedGrid(TpsCounters* counters) const {
-    tbb::collaborative_call_once(m_seedFlag, [&] {
+    Common::callOnce(m_seedFlag, [&] {
         auto grid = std::make_unique<SeedGrid>();
         grid->sourceX0 = -width / 4.0;
         grid->sourceY0 = -height / 4.0;

@@ -3,8 +3,7 @@
 #include "Transforms/detail/DenseLu.h"
 #include "Transforms/detail/Newton.h"
 #include "Transforms/detail/SplineKernel.h"
-
-#include <tbb/collaborative_call_once.h>
+#include "Common/ParallelFor.h"
 
 #include <atomic>
 #include <cstdint>
@@ -85,7 +84,7 @@ private:
     void polynomialPart(const P2& p, double& px, double& py, double& dx, double& dy) const;
     const SeedGrid& seedGrid(TpsCounters* counters) const;
 
-    mutable tbb::collaborative_once_flag m_seedFlag;
+    mutable Common::OnceFlag m_seedFlag;
     mutable std::unique_ptr<SeedGrid> m_seedGrid;
 };
 

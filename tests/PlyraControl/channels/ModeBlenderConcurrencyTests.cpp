@@ -23,7 +23,7 @@ int parallelMismatches(int pixels, const Query& query) {
     for (int i = 0; i < pixels; ++i)
         serial[static_cast<std::size_t>(i)] = query(i);
     std::atomic<int> mismatches{0};
-    Common::parallelForRanges(0, pixels, 64, [&](const tbb::blocked_range<int>& range) {
+    Common::parallelForRanges(0, pixels, 64, [&](const Common::IndexRange& range) {
         for (int i = range.begin(); i < range.end(); ++i)
             if (query(i) != serial[static_cast<std::size_t>(i)])
                 ++mismatches;
