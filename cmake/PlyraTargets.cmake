@@ -46,14 +46,24 @@ function(plyra_apply_build_options name)
     # The instrumentation hides initialisations from GCC's flow analysis: std::regex, inlined
     # into our code, then draws -Wmaybe-uninitialized warnings that the plain build does not.
     target_compile_options(${name} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                           -fno-sanitize-recover=undefined -Wno-maybe-uninitialized)
+                                           -fno-sanitize-recover=undefined
+                                           $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
     target_link_options(${name} PRIVATE -fsanitize=address,undefined)
   endif()
   if(PLYRA_TSAN)
     # GCC warns that it cannot see through standalone fences; the tree does not use them, but
     # outside headers that are inlined into our code may.
-    target_compile_options(${name} PRIVATE -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+    target_compile_options(${name} PRIVATE -fsanitize=thread -fno-omit-frame-pointer
+                                           $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
     target_link_options(${name} PRIVATE -fsanitize=thread)
+  endif()
+  if(PLYRA_FUZZ)
+    # Coverage for libFuzzer and both sanitizers in every library; only the fuzz targets link
+    # the fuzzer itself (fuzz/CMakeLists.txt). Clang alone warns of private fields that are
+    # written but never read; GCC, which builds the product, has no such warning.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                                           -fno-sanitize-recover=undefined -Wno-unused-private-field)
+    target_link_options(${name} PRIVATE -fsanitize=address,undefined)
   endif()
   set_property(GLOBAL APPEND PROPERTY PLYRA_TARGETS ${name})
 endfunction()

@@ -21,10 +21,17 @@
 #define KERNEL_INLINE inline __attribute__((always_inline))
 #define KERNEL_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 
+// GCC names a clone "name.isa"; Clang adds the clone's place in the target_clones list.
+#if defined(__clang__)
+#define KERNEL_CLONE_SYMBOL(name, isa, place) #name "." isa "." #place
+#else
+#define KERNEL_CLONE_SYMBOL(name, isa, place) #name "." isa
+#endif
+
 #define KERNEL_BUILDS(result, name, ...)                                                                               \
-    result name##Avx512(__VA_ARGS__) __asm__(#name ".avx512f");                                                        \
-    result name##Avx2(__VA_ARGS__) __asm__(#name ".avx2");                                                             \
-    result name##Baseline(__VA_ARGS__) __asm__(#name ".default");
+    result name##Avx512(__VA_ARGS__) __asm__(KERNEL_CLONE_SYMBOL(name, "avx512f", 0));                                 \
+    result name##Avx2(__VA_ARGS__) __asm__(KERNEL_CLONE_SYMBOL(name, "avx2", 1));                                      \
+    result name##Baseline(__VA_ARGS__) __asm__(KERNEL_CLONE_SYMBOL(name, "default", 2));
 
 #define KERNEL_DISPATCH(name, isa, ...)                                                                                \
     switch (isa) {                                                                                                     \
