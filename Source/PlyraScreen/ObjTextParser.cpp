@@ -1,6 +1,7 @@
 #include "PlyraScreen/ObjTextParser.h"
 
 #include "PlyraScreen/LargeMemory.h"
+#include "PlyraScreen/ObjTokens.h"
 #include "Common/ParallelFor.h"
 
 #include <algorithm>
@@ -12,137 +13,9 @@
 
 namespace PlyraScreen {
 
+using namespace ObjTokens;
+
 namespace {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isLineEnd(char c) {
-    return c == '\n' || c == '\0';
-}
-
-// What separates values: a blank, and with the full syntax a tab, too.
-struct Separators {
-    bool tabs = false;
-    bool is(char c) const { return c == ' ' || (tabs && c == '\t'); }
-};
-
-const char* skipBlanks(const char* p, Separators separators = {}) {
-    while (separators.is(*p))
-        ++p;
-    return p;
-}
-
-// Passes the characters up to a separator, line feed or NUL, then the separators after them.
-const char* skipToken(const char* p, Separators separators = {}) {
-    while (!separators.is(*p) && !isLineEnd(*p))
-        ++p;
-    return skipBlanks(p, separators);
-}
-
-const char* nextLine(const char* p, const char* end) {
-    while (p < end && !isLineEnd(*p))
-        ++p;
-    return p + 1;
-}
-
-// Digits as a whole number, saturating far above any index a file could use.
-std::int64_t readDigits(const char*& p) {
-    constexpr std::int64_t kCeiling = std::int64_t(1) << 40;
-    std::int64_t value = 0;
-    while (isDigit(*p)) {
-        value = std::min(kCeiling, value * 10 + (*p - '0'));
-        ++p;
-    }
-    return value;
-}
-
-std::int32_t toIndex(std::int64_t value) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(value - 1, std::numeric_limits<std::int32_t>::max()));
-}
-
-bool startsWithWord(const char* p, const char* word) {
-    for (; *word; ++p, ++word)
-        if ((*p | 0x20) != *word)
-            return false;
-    return true;
-}
-
-// A value of the full syntax: a "+" may lead, and "nan" and "inf" ("infinity") stand for
-// themselves, so that the loader can refuse them.
-float readValue(const char* p, bool full) {
-    if (!full)
-        return parseObjFloat(p);
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    if (startsWithWord(p, "nan"))
-        return std::numeric_limits<float>::quiet_NaN();
-    if (startsWithWord(p, "inf"))
-        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-    const float value = parseObjFloat(p);
-    return negative ? -value : value;
-}
-
-// The kind of a line; with the full syntax a tab after "v" makes a vertex line as a blank does.
-ObjLineKind lineKind(const char* p, bool full) {
-    if (full && p[0] == 'v' && p[1] == '\t')
-        return ObjLineKind::Vertex;
-    return classifyObjLine(p);
-}
-
-bool endsFace(char c) {
-    return c == '\n' || c == '\r' || c == '\0';
-}
-
-// The records of each kind read before the current line: what a negative index counts back from.
-struct RecordCounts {
-    std::int64_t vertices = 0, textureCoordinates = 0, normals = 0;
-};
-
-// One index of the full syntax: digits count from 1, a "-" counts back from the records read
-// so far (-1 the last one); -1 where none is written or the count reaches before the first.
-std::int32_t readIndex(const char*& p, std::int64_t recordsSoFar) {
-    if (*p == '-' && isDigit(p[1])) {
-        ++p;
-        const std::int64_t back = readDigits(p);
-        return back <= recordsSoFar ? static_cast<std::int32_t>(recordsSoFar - back) : -1;
-    }
-    if (*p == '+' && isDigit(p[1]))
-        ++p;
-    return toIndex(readDigits(p));
-}
-
-// parseObjFaceCorner with the full syntax: signed indices and tabs.
-void readFullCorner(const char* p, const RecordCounts& counts, std::int32_t& vertex, std::int32_t& textureCoordinate,
-                    std::int32_t& normal) {
-    const Separators separators{true};
-    p = skipBlanks(p, separators);
-    vertex = readIndex(p, counts.vertices);
-    textureCoordinate = -1;
-    normal = -1;
-    if (*p != '/')
-        return;
-    if (p[1] == '/') {
-        p = skipBlanks(p + 2, separators);
-        normal = readIndex(p, counts.normals);
-        return;
-    }
-    ++p;
-    const char* afterSlash = p;
-    p = skipBlanks(p, separators);
-    textureCoordinate = readIndex(p, counts.textureCoordinates);
-    p = afterSlash;
-    while (isDigit(*p) || *p == '-' || *p == '+')
-        ++p;
-    if (*p == '/') {
-        p = skipBlanks(p + 1, separators);
-        normal = readIndex(p, counts.normals);
-    }
-}
 
 // A polygon of more than three corners, as the fan of `count` - 2 faces from `first` on.
 struct Polygon {
@@ -505,25 +378,13 @@ void parseObjFaceCorner(const char* p, std::int32_t& vertex, std::int32_t& textu
 
 void parseObjText(ObjTextData& data, const std::string& text, ObjSyntax syntax) {
     const bool full = syntax == ObjSyntax::Full;
-    const char* begin = text.c_str();  // NUL-terminated: every scan stops at the end
-    const char* end = begin + text.size();
-    if (full && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        begin += 3;  // the UTF-8 byte-order mark some tools write first
+    const char* end = text.c_str() + text.size();  // NUL-terminated: every scan stops at the end
+    const char* begin = skipByteOrderMark(text.c_str(), end, full);
 
     // The text in pieces of whole lines (a line starts after a line feed or NUL), read side by
     // side: first counted, so that every piece knows where its records and faces go and how
     // many records come before it (what a negative index counts back from), then read.
-    constexpr std::size_t kPieceBytes = std::size_t(1) << 21;
-    std::vector<const char*> starts{begin};
-    while (static_cast<std::size_t>(end - starts.back()) > kPieceBytes) {
-        const char* p = starts.back() + kPieceBytes - 1;
-        while (p < end && !isLineEnd(*p))
-            ++p;
-        if (p + 1 >= end)
-            break;
-        starts.push_back(p + 1);
-    }
-    starts.push_back(end);
+    const std::vector<const char*> starts = pieceStarts(begin, end, kPieceBytes);
     const int pieces = static_cast<int>(starts.size()) - 1;
     std::vector<PieceCounts> counts(static_cast<std::size_t>(pieces) + 1);
     std::vector<std::vector<Polygon>> polygons(static_cast<std::size_t>(pieces));

@@ -1,6 +1,7 @@
 // The text parser that reads its pieces side by side against the reader it replaced, kept
 // here as the reference: one pass over the whole text for the records and one for the faces.
 #include "PlyraScreen/ObjTextParser.h"
+#include "PlyraScreen/ObjTokens.h"
 
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
@@ -19,85 +20,9 @@ namespace {
 
 namespace Reference {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isLineEnd(char c) {
-    return c == '\n' || c == '\0';
-}
-
-// What separates values: a blank, and with the full syntax a tab, too.
-struct Separators {
-    bool tabs = false;
-    bool is(char c) const { return c == ' ' || (tabs && c == '\t'); }
-};
-
-const char* skipBlanks(const char* p, Separators separators = {}) {
-    while (separators.is(*p))
-        ++p;
-    return p;
-}
-
-// Passes the characters up to a separator, line feed or NUL, then the separators after them.
-const char* skipToken(const char* p, Separators separators = {}) {
-    while (!separators.is(*p) && !isLineEnd(*p))
-        ++p;
-    return skipBlanks(p, separators);
-}
-
-const char* nextLine(const char* p, const char* end) {
-    while (p < end && !isLineEnd(*p))
-        ++p;
-    return p + 1;
-}
-
-// Digits as a whole number, saturating far above any index a file could use.
-std::int64_t readDigits(const char*& p) {
-    constexpr std::int64_t kCeiling = std::int64_t(1) << 40;
-    std::int64_t value = 0;
-    while (isDigit(*p)) {
-        value = std::min(kCeiling, value * 10 + (*p - '0'));
-        ++p;
-    }
-    return value;
-}
-
-std::int32_t toIndex(std::int64_t value) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(value - 1, std::numeric_limits<std::int32_t>::max()));
-}
-
-bool startsWithWord(const char* p, const char* word) {
-    for (; *word; ++p, ++word)
-        if ((*p | 0x20) != *word)
-            return false;
-    return true;
-}
-
-// A value of the full syntax: a "+" may lead, and "nan" and "inf" ("infinity") stand for
-// themselves, so that the loader can refuse them.
-float readValue(const char* p, bool full) {
-    if (!full)
-        return parseObjFloat(p);
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    if (startsWithWord(p, "nan"))
-        return std::numeric_limits<float>::quiet_NaN();
-    if (startsWithWord(p, "inf"))
-        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-    const float value = parseObjFloat(p);
-    return negative ? -value : value;
-}
-
-// The kind of a line; with the full syntax a tab after "v" makes a vertex line as a blank does.
-ObjLineKind lineKind(const char* p, bool full) {
-    if (full && p[0] == 'v' && p[1] == '\t')
-        return ObjLineKind::Vertex;
-    return classifyObjLine(p);
-}
+// The tokens are read with the parser's own helpers, which ObjParserTests checks against a
+// table of hand-written cases; the passes and the order of the records are this reader's.
+using namespace PlyraScreen::ObjTokens;
 
 void readVertexRecords(ObjTextData& data, const char* begin, const char* end, bool full) {
     const Separators separators{full};
@@ -123,63 +48,7 @@ void readVertexRecords(ObjTextData& data, const char* begin, const char* end, bo
     }
 }
 
-bool endsFace(char c) {
-    return c == '\n' || c == '\r' || c == '\0';
-}
-
-// The records of each kind read before the current line: what a negative index counts back from.
-struct RecordCounts {
-    std::int64_t vertices = 0, textureCoordinates = 0, normals = 0;
-};
-
-// One index of the full syntax: digits count from 1, a "-" counts back from the records read
-// so far (-1 the last one); -1 where none is written or the count reaches before the first.
-std::int32_t readIndex(const char*& p, std::int64_t recordsSoFar) {
-    if (*p == '-' && isDigit(p[1])) {
-        ++p;
-        const std::int64_t back = readDigits(p);
-        return back <= recordsSoFar ? static_cast<std::int32_t>(recordsSoFar - back) : -1;
-    }
-    if (*p == '+' && isDigit(p[1]))
-        ++p;
-    return toIndex(readDigits(p));
-}
-
-// parseObjFaceCorner with the full syntax: signed indices and tabs.
-void readFullCorner(const char* p, const RecordCounts& counts, std::int32_t& vertex, std::int32_t& textureCoordinate,
-                    std::int32_t& normal) {
-    const Separators separators{true};
-    p = skipBlanks(p, separators);
-    vertex = readIndex(p, counts.vertices);
-    textureCoordinate = -1;
-    normal = -1;
-    if (*p != '/')
-        return;
-    if (p[1] == '/') {
-        p = skipBlanks(p + 2, separators);
-        normal = readIndex(p, counts.normals);
-        return;
-    }
-    ++p;
-    const char* afterSlash = p;
-    p = skipBlanks(p, separators);
-    textureCoordinate = readIndex(p, counts.textureCoordinates);
-    p = afterSlash;
-    while (isDigit(*p) || *p == '-' || *p == '+')
-        ++p;
-    if (*p == '/') {
-        p = skipBlanks(p + 1, separators);
-        normal = readIndex(p, counts.normals);
-    }
-}
-
-// A polygon of more than three corners, as the fan of `count` - 2 faces from `first` on.
-struct Polygon {
-    std::size_t first = 0;
-    std::size_t count = 0;
-};
-
-void readFaces(ObjTextData& data, std::vector<Polygon>& polygons, const char* begin, const char* end, bool full) {
+void readFaces(ObjTextData& data, const char* begin, const char* end, bool full) {
     const Separators separators{full};
     RecordCounts counts;
     const auto corner = [full, &counts](const char* p, std::int32_t& v, std::int32_t& t, std::int32_t& n) {
@@ -200,7 +69,6 @@ void readFaces(ObjTextData& data, std::vector<Polygon>& polygons, const char* be
             ++counts.normals;
         if (kind != ObjLineKind::Face)
             continue;
-        const std::size_t first = data.faces.size();
         std::array<std::int32_t, 9> face{};
         corner(p, face[0], face[1], face[2]);
         p = skipToken(p, separators);
@@ -219,23 +87,16 @@ void readFaces(ObjTextData& data, std::vector<Polygon>& polygons, const char* be
             data.faces.push_back(next);
             p = skipToken(p, separators);
         }
-        if (data.faces.size() - first > 1)
-            polygons.push_back({first, data.faces.size() - first + 2});
     }
 }
 
-// ---- Concave polygons ----
-
 // The records and the fan faces as the former reader left them (before concave polygons
-// are split).
+// are split): one pass over the whole text for the faces, one for the records.
 ObjTextData parse(const std::string& text, bool full) {
     ObjTextData data;
-    const char* begin = text.c_str();
-    const char* end = begin + text.size();
-    if (full && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        begin += 3;
-    std::vector<Polygon> polygons;
-    readFaces(data, polygons, begin, end, full);
+    const char* end = text.c_str() + text.size();
+    const char* begin = skipByteOrderMark(text.c_str(), end, full);
+    readFaces(data, begin, end, full);
     readVertexRecords(data, begin, end, full);
     return data;
 }
