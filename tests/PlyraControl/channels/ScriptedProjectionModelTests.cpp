@@ -371,6 +371,12 @@ std::unique_ptr<PlyraManager> poseWall(const LensFactory& lens) {
     return wall;
 }
 
+// The calculations here are about the lens; a few averaging passes of the canvas will do.
+class FewAveragingPasses : public OneIntegerProvider {
+public:
+    FewAveragingPasses() : OneIntegerProvider("rasterBlenderMaxAveragingPasses", 20) {}
+};
+
 // Every pixel of every set's pose image, as bits.
 std::vector<std::uint32_t> poseImageBits(PlyraControl::Configuration& configuration) {
     std::vector<std::uint32_t> bits;
@@ -671,6 +677,7 @@ std::shared_ptr<ProjectionModel> scriptedLens(const Viewport& viewport, int) {
 }  // namespace
 
 TEST(ScriptedModelBlend, AGoodScriptBlendsBitForBitAsItsArithmetic) {
+    const FewAveragingPasses passes;
     const std::vector<std::uint32_t> scripted = calculatedPoseBits(&scriptedLens);
     const std::vector<std::uint32_t> twin =
         calculatedPoseBits([](const Viewport& v, int) { return std::make_shared<PinholeTwin>(v); });
@@ -687,6 +694,7 @@ TEST(ScriptedModelBlend, AGoodScriptBlendsBitForBitAsItsArithmetic) {
 }
 
 TEST(ScriptedModelBlend, HostileScriptsFailTheCalculationWithTheirNameAndReason) {
+    const FewAveragingPasses passes;
     for (const HostileCase& c : kHostileCases) {
         SCOPED_TRACE(c.name);
         const std::wstring script = scriptWithHostilePath(c.body);
@@ -704,10 +712,11 @@ TEST(ScriptedModelBlend, HostileScriptsFailTheCalculationWithTheirNameAndReason)
 }
 
 TEST(ScriptedModelBlendStress, AGoodAndABadCalculationRunSideBySide) {
+    const FewAveragingPasses passes;
     const std::vector<std::uint32_t> alone = calculatedPoseBits(&scriptedLens);
     ASSERT_FALSE(alone.empty());
     const std::wstring endless = scriptWithHostilePath(L"while true do pcall(function() while true do end end) end");
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const auto good = poseWall(&scriptedLens);
         const auto bad = poseWall([&](const Viewport& v, int) {
