@@ -1,0 +1,146 @@
+#include "Common/ParallelFor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+// oneTBB runs the bodies from a file that the thread-sanitizer build leaves uninstrumented, so
+// these tests hold the hand-over marks to what they promise: plain data written before a loop,
+// a group's run() or a one-time build is seen by the bodies, and what the bodies write (or the
+// failure they throw) is seen after the return. Under ThreadSanitizer a missing mark is a report.
+namespace {
+
+TEST(ParallelFor, BodiesSeeTheCallersDataAndTheCallerSeesTheirs) {
+    constexpr int kCount = 200000;
+    std::vector<int> in(kCount);
+    for (int i = 0; i < kCount; ++i)
+        in[static_cast<std::size_t>(i)] = i;
+    std::vector<int> out(kCount, -1);
+    Common::parallelFor(0, kCount,
+                        [&](int i) { out[static_cast<std::size_t>(i)] = 2 * in[static_cast<std::size_t>(i)]; });
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(out[static_cast<std::size_t>(i)], 2 * i) << i;
+}
+
+TEST(ParallelFor, RangesCoverEveryIndexOnce) {
+    struct Case {
+        int begin, end, grain;
+    };
+    const Case cases[] = {{0, 100000, 1}, {-50, 50, 7}, {3, 4, 16}, {0, 1000, 0}, {10, 10, 4}, {10, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.begin) + ".." + std::to_string(c.end) + " grain " + std::to_string(c.grain));
+        const int size = c.end > c.begin ? c.end - c.begin : 0;
+        std::vector<int> seen(static_cast<std::size_t>(size), 0);
+        std::atomic<int> calls{0};
+        Common::parallelForRanges(c.begin, c.end, c.grain, [&](const Common::IndexRange& range) {
+            ++calls;
+            EXPECT_LT(range.begin(), range.end());
+            EXPECT_EQ(range.size(), range.end() - range.begin());
+            for (int i = range.begin(); i < range.end(); ++i)
+                ++seen[static_cast<std::size_t>(i - c.begin)];
+        });
+        EXPECT_EQ(calls.load() == 0, size == 0);
+        for (int i = 0; i < size; ++i)
+            ASSERT_EQ(seen[static_cast<std::size_t>(i)], 1) << i;
+    }
+}
+
+TEST(ParallelFor, AFailureOfABodyReachesTheCallerWhole) {
+    const std::string text(300, 'x');  // longer than a short string: the message is on the heap
+    try {
+        Common::parallelFor(0, 10000, [&](int i) {
+            if (i == 7777)
+                throw std::runtime_error(text + std::to_string(i));
+        });
+        FAIL() << "the failure went unseen";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_EQ(failure.what(), text + "7777");
+    }
+}
+
+TEST(TaskGroup, TasksSeeWhatCameBeforeRunAndWaitSeesWhatTheyDid) {
+    constexpr int kTasks = 64;
+    std::vector<int> in(kTasks);
+    std::vector<std::string> out(kTasks);
+    Common::TaskGroup group;
+    for (int t = 0; t < kTasks; ++t) {
+        in[static_cast<std::size_t>(t)] = t * 3;
+        group.run([&in, &out, t] {
+            std::vector<int> row(1000);
+            Common::parallelFor(0, 1000, [&](int i) { row[static_cast<std::size_t>(i)] = i; });
+            out[static_cast<std::size_t>(t)] = std::to_string(in[static_cast<std::size_t>(t)] + row[999]);
+        });
+    }
+    group.wait();
+    for (int t = 0; t < kTasks; ++t)
+        EXPECT_EQ(out[static_cast<std::size_t>(t)], std::to_string(t * 3 + 999));
+}
+
+// A failure cancels the tasks that have not started; the waiter gets it whole, and the group
+// runs again afterwards.
+TEST(TaskGroup, AFailedTaskIsRethrownByWaitAndTheGroupRunsAgain) {
+    const std::string text(200, 'y');
+    Common::TaskGroup group;
+    group.run([&text] { throw std::runtime_error(text); });
+    try {
+        group.wait();
+        FAIL() << "the failure went unseen";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_EQ(failure.what(), text);
+    }
+    std::string after;
+    group.run([&after] { after = std::string(100, 'z'); });
+    group.wait();
+    EXPECT_EQ(after, std::string(100, 'z'));
+}
+
+TEST(CallOnce, ManyCallersOneBuildAndEveryCallerSeesItsResult) {
+    constexpr int kCallers = 16;
+    constexpr int kValues = 50000;
+    Common::OnceFlag flag;
+    int builds = 0;  // plain: two builds at once would be a report
+    std::vector<int> values;
+    std::atomic<int> ready{0};
+    std::vector<long long> sums(kCallers, 0);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c)
+        callers.emplace_back([&, c] {
+            ++ready;
+            while (ready.load() < kCallers)
+                std::this_thread::yield();
+            Common::callOnce(flag, [&] {
+                ++builds;
+                values.assign(kValues, 0);
+                Common::parallelFor(0, kValues, [&](int i) { values[static_cast<std::size_t>(i)] = i; });
+            });
+            long long sum = 0;
+            for (int v : values)
+                sum += v;
+            sums[static_cast<std::size_t>(c)] = sum;
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(builds, 1);
+    for (int c = 0; c < kCallers; ++c)
+        EXPECT_EQ(sums[static_cast<std::size_t>(c)], static_cast<long long>(kValues) * (kValues - 1) / 2) << c;
+}
+
+TEST(CallOnce, AFailedBuildLeavesTheFlagForTheNextCall) {
+    Common::OnceFlag flag;
+    int builds = 0;
+    EXPECT_THROW(Common::callOnce(flag,
+                                  [&] {
+                                      ++builds;
+                                      throw std::runtime_error("not yet");
+                                  }),
+                 std::runtime_error);
+    Common::callOnce(flag, [&] { ++builds; });
+    Common::callOnce(flag, [&] { ++builds; });
+    EXPECT_EQ(builds, 2);
+}
+
+}  // namespace
