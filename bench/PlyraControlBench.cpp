@@ -21,10 +21,13 @@
 #include "PlyraControl/channels/CustomPlanarScreenToChannelMap.h"
 #include "PlyraControl/channels/PlanarBlender.h"
 #include "PlyraControl/channels/ProjectionModel.h"
+#include "PlyraControl/channels/ProjectionModelScriptRunner.h"
 #include "PlyraControl/channels/ScreenToChannelMap.h"
+#include "PlyraControl/channels/ScriptedProjectionModel.h"
 #include "PlyraControl/channels/Viewport.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/InterSet.h"
+#include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/patterns/AlignmentTestPattern.h"
 #include "PlyraControl/raster/BlendConstraintMap.h"
@@ -34,7 +37,9 @@
 #include "PlyraControl/warp/ForwardMapRBF.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
 #include "Common/ParallelFor.h"
+#include "Common/Utf.h"
 #include "PlyraScreen/CylinderScreen.h"
+#include "PlyraScreen/FlatScreen.h"
 #include "Devices/PatternInterfaces.h"
 #include "DeviceHub/Device.h"
 #include "DeviceHub/DeviceType.h"
@@ -43,6 +48,7 @@
 #include "BenchThreads.h"
 
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 #include <tbb/info.h>
 
 #include <cmath>
@@ -579,5 +585,136 @@ void blackLevelPlainMapping(benchmark::State& state) {
     state.counters["pixels"] = 1920.0 * 1080.0;
 }
 BENCHMARK(blackLevelPlainMapping)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+// Benchmarks of the scripted projection model: the wall example (two 1920 x 1080 projectors)
+// calculated in pose mode on a flat wall, the two projectors moved apart so that their
+// pictures overlap by about a fifth, once with the built-in pinhole model and once with the
+// same lens as a projection script; every iteration calculates the blend and reads both
+// images on a 192 x 108 grid. Beside them the script's calls alone: the pinhole's
+// channelToDegrees called through our runner (instruction hook, memory cap, guarded
+// libraries) and through a bare Lua state, called the same way; their ratio is the sandbox's
+// cost.
+namespace {
+
+const wchar_t kPinholeScript[] =
+    LR"(
+local tanLeft = math.tan(math.rad(-30))
+local tanWidth = math.tan(math.rad(30)) - tanLeft
+local tanTop = math.tan(math.rad(20))
+local tanHeight = math.tan(math.rad(-20)) - tanTop
+function channelToDegrees(u, v)
+  return math.deg(math.atan(tanLeft + u * tanWidth)), math.deg(math.atan(tanTop + v * tanHeight))
+end
+function degreesToChannel(h, w)
+  return (math.tan(math.rad(h)) - tanLeft) / tanWidth, (math.tan(math.rad(w)) - tanTop) / tanHeight
+end
+)";
+
+template <bool Scripted>
+void poseBlendWallExample(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    const auto wall = PlyraManager::load(Common::utf8ToWide(PLYRA_EXAMPLES_DIR "/two-projector-wall.plyrax"), 0);
+    if (!wall) {
+        state.SkipWithError("the wall example does not load");
+        return;
+    }
+    PlyraControl::Configuration& configuration = *wall->getConfiguration();
+    configuration.setScreenGeometryInterface(std::make_shared<PlyraScreen::FlatScreen>(10.0, 4.0));
+    constexpr double kDegree = 0.017453292519943295;
+    double side = -1.6;
+    for (const auto& entry : configuration.getSets()) {
+        Blend& blend = *entry.second->getBlend();
+        const Viewport moved(
+            blend.getPoseBlendProjectionModel()->getViewport().getPosition() + Point<double, 3>{side, -4.0, 0.0},
+            {0, 0, 0}, -30 * kDegree, 30 * kDegree, 20 * kDegree, -20 * kDegree, kProjectorWidth, kProjectorHeight);
+        if (Scripted)
+            blend.setPoseBlendProjectionModel(
+                std::make_shared<ScriptedProjectionModel>(moved, kPinholeScript, L"pinhole.lua"));
+        else
+            blend.setPoseBlendProjectionModel(std::make_shared<PlanarProjectionModel>(moved));
+        side = -side;
+    }
+    configuration.setBlendMode(BlendModeBasicCentric);
+    for (auto _ : state) {
+        configuration.precalcFullResBlend(true);
+        if (configuration.getInterSet()->getCalculationFailure(BlendModeBasicCentric)) {
+            state.SkipWithError("the calculation failed");
+            return;
+        }
+        double sum = 0.0;
+        for (const auto& entry : configuration.getSets()) {
+            const auto image = entry.second->getBlend()->getBlendImageAdapter(true);
+            for (int y = 0; y < kProjectorHeight; y += 10)
+                for (int x = 0; x < kProjectorWidth; x += 10)
+                    sum += image->getLatticeValue(static_cast<float>(x), static_cast<float>(y));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK_TEMPLATE(poseBlendWallExample, false)
+    ->Name("poseBlendWallExamplePinholeModel")
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(poseBlendWallExample, true)
+    ->Name("poseBlendWallExampleScriptedModel")
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+constexpr int kScriptCalls = 100000;
+
+void projectionScriptCallsInTheSandbox(benchmark::State& state) {
+    ProjectionModelScriptRunner runner(kPinholeScript);
+    std::pair<double, double> out;
+    for (auto _ : state) {
+        for (int i = 0; i < kScriptCalls; ++i)
+            runner.channelToDegrees(i * (1.0 / kScriptCalls), 0.5, out);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * kScriptCalls);
+}
+BENCHMARK(projectionScriptCallsInTheSandbox)->Unit(benchmark::kMillisecond);
+
+// The reference: the runner's call sequence on a plain state with every library open, no hook
+// and no cap.
+void projectionScriptCallsBareLua(benchmark::State& state) {
+    lua_State* lua = luaL_newstate();
+    luaL_openlibs(lua);
+    const std::string script = Common::wideToUtf8(kPinholeScript);
+    if (luaL_loadbuffer(lua, script.data(), script.size(), "pinhole") != 0 || lua_pcall(lua, 0, 0, 0) != 0) {
+        state.SkipWithError("the script does not run");
+        lua_close(lua);
+        return;
+    }
+    static const char key = 0;
+    lua_pushlightuserdata(lua, const_cast<char*>(&key));
+    lua_getglobal(lua, "channelToDegrees");
+    lua_rawset(lua, LUA_REGISTRYINDEX);
+    std::pair<double, double> out;
+    for (auto _ : state) {
+        for (int i = 0; i < kScriptCalls; ++i) {
+            lua_settop(lua, 0);
+            lua_pushlightuserdata(lua, const_cast<char*>(&key));
+            lua_rawget(lua, LUA_REGISTRYINDEX);
+            lua_pushnumber(lua, i * (1.0 / kScriptCalls));
+            lua_pushnumber(lua, 0.5);
+            if (lua_pcall(lua, 2, LUA_MULTRET, 0) == 0 && lua_gettop(lua) >= 2 && lua_isnumber(lua, -2) &&
+                lua_isnumber(lua, -1))
+                out = {lua_tonumber(lua, -2), lua_tonumber(lua, -1)};
+            lua_settop(lua, 0);
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * kScriptCalls);
+    lua_close(lua);
+}
+BENCHMARK(projectionScriptCallsBareLua)->Unit(benchmark::kMillisecond);
 
 }  // namespace
