@@ -20,6 +20,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <string_view>
 
 namespace PlyraScreen {
 
@@ -28,6 +30,8 @@ namespace {
 constexpr std::int32_t kNormalsProblem = 1;
 constexpr std::int32_t kVerticesProblem = 2;
 constexpr std::int32_t kFileProblem = 3;
+constexpr std::int32_t kMemoryProblem = 4;
+constexpr const wchar_t* kNotEnoughMemory = L"Not enough memory to load the mesh.";
 
 Point<double, 3> axisVector(const std::wstring& text) {
     if (text.empty())
@@ -68,6 +72,38 @@ std::string readWhole(std::istream& stream) {
     stream.clear();
     stream.seekg(noted);
     return text;
+}
+
+bool isXmlBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The bytes of the Base64 text an element holds, blanks around it passed over. A text that is
+// anything else, or holds nothing, fails the read: decoding alone would stop at the first
+// character outside the digits and load a screen of nothing, which the next save drops.
+std::string decodeScreenText(const xercesc::DOMNode* element) {
+    if (!element->hasChildNodes())
+        ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionBytes(element);  // raises the reader's error for it
+    const std::string content = Common::wideToUtf8(XmlHelper::getNodeText(element));
+    std::size_t first = 0, last = content.size();
+    while (first < last && isXmlBlank(content[first]))
+        ++first;
+    while (last > first && isXmlBlank(content[last - 1]))
+        --last;
+    const std::string_view digits(content.data() + first, last - first);
+    if (digits.empty())
+        throw HalvaneParseException(L"The OBJ screen holds no text.");
+    std::size_t padding = 0;
+    while (padding < 2 && padding < digits.size() && digits[digits.size() - 1 - padding] == '=')
+        ++padding;
+    const std::string_view body = digits.substr(0, digits.size() - padding);
+    const bool alphabet = std::all_of(body.begin(), body.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    });
+    const bool length = padding > 0 ? digits.size() % 4 == 0 : body.size() % 4 != 1;
+    if (!alphabet || !length || body.empty())
+        throw HalvaneParseException(L"The OBJ screen text is not Base64.");
+    return Common::base64Decode(body);
 }
 
 }  // namespace
@@ -148,7 +184,7 @@ void OBJScreen::replaceNewLineEscapeSequencesWithBlanks(std::string& text) {
             p = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(data + end - p)));
             if (!p)
                 break;
-            if (p[1] == '\n') {
+            if (p[1] == '\n' || p[1] == '\r') {
                 mine.push_back(static_cast<std::size_t>(p - data));
                 p += 2;
             } else {
@@ -156,9 +192,14 @@ void OBJScreen::replaceNewLineEscapeSequencesWithBlanks(std::string& text) {
             }
         }
     });
+    // The text is NUL-terminated, so the character after a pair that ends it can be looked at.
     for (const std::vector<std::size_t>& positions : found)
-        for (const std::size_t i : positions)
+        for (const std::size_t i : positions) {
+            const bool crLf = text[i + 1] == '\r' && text[i + 2] == '\n';
             text[i] = text[i + 1] = ' ';
+            if (crLf)
+                text[i + 2] = ' ';
+        }
 }
 
 void OBJScreen::deserializeFromFile(const std::wstring& path) {
@@ -172,7 +213,12 @@ void OBJScreen::deserializeFromFile(const std::wstring& path) {
 
 void OBJScreen::deserialize(std::istream& stream) {
     const auto started = Common::MonotonicClock::now();
-    std::string text = readWhole(stream);
+    std::string text;
+    try {
+        text = readWhole(stream);
+    } catch (const std::bad_alloc&) {
+        throw ObjLoadException(kMemoryProblem, kNotEnoughMemory);  // nothing has changed yet
+    }
     const double read = Common::secondsSince(started);
     loadFromText(std::move(text));
     m_loadTimes.read = read;
@@ -181,11 +227,42 @@ void OBJScreen::deserialize(std::istream& stream) {
 
 void OBJScreen::loadFromText(std::string&& text) {
     const auto started = Common::MonotonicClock::now();
-    m_loadTimes = LoadTimes();
-    clearMesh();
-    m_loadedFileContents = std::move(text);
-    if (!m_loadedFileContents.empty())
-        loadText();
+    // What the screen was, brought back when the memory runs out on the way: a load that
+    // stopped there would leave a mesh that reports itself valid but lacks its search data.
+    const bool previouslyBuilt = isValid();
+    const Status previousStatus = m_status;
+    const ScreenDataHash previousHash = m_uniqueDataHash;
+    const LoadTimes previousTimes = m_loadTimes;
+    std::string previousText = std::move(m_loadedFileContents);
+    std::vector<Triangle> previousTriangles = std::move(m_triangles);
+    m_triangles.clear();
+    try {
+        m_loadTimes = LoadTimes();
+        clearMesh();
+        m_loadedFileContents = std::move(text);
+        if (!m_loadedFileContents.empty())
+            loadText();
+    } catch (const std::bad_alloc&) {
+        std::string().swap(m_loadedFileContents);  // what this load made goes first
+        std::vector<Triangle>().swap(m_triangles);
+        m_loadedFileContents = std::move(previousText);
+        m_triangles = std::move(previousTriangles);
+        m_status = previousStatus;
+        m_uniqueDataHash = previousHash;
+        m_loadTimes = previousTimes;
+        try {
+            if (previouslyBuilt)
+                addScreenToScene();  // a failed load's triangles stayed out of the search data
+        } catch (const std::bad_alloc&) {
+            // Not even the old mesh can be built again: the screen is left empty, not half-built.
+            std::string().swap(m_loadedFileContents);
+            std::vector<Triangle>().swap(m_triangles);
+            m_status = Status::NotLoaded;
+            m_uniqueDataHash = ScreenDataHash{};
+            clearMesh();
+        }
+        throw ObjLoadException(kMemoryProblem, kNotEnoughMemory);
+    }
     m_loadTimes.total = Common::secondsSince(started);
 }
 
@@ -360,7 +437,7 @@ void OBJScreen::deserialize(xercesc::DOMNode* node) {
     std::string text;
     const xercesc::DOMNodeList* children = node->getChildNodes();
     if (children->getLength() < 4) {
-        text = ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionBytes(node);
+        text = decodeScreenText(node);
     } else {
         for (xercesc::DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
             const std::wstring name = Common::Xml::nodeName(*child);
@@ -372,9 +449,11 @@ void OBJScreen::deserialize(xercesc::DOMNode* node) {
             else if (name == L"Scale")
                 m_scale = static_cast<float>(XmlHelper::readNumber(XmlHelper::getNodeText(child, message)));
             else if (name == L"ScreenString")
-                text = ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionBytes(child);
+                text = decodeScreenText(child);
         }
     }
+    if (text.empty())
+        throw HalvaneParseException(L"The OBJ screen holds no text.");
     loadFromText(std::move(text));
 }
 

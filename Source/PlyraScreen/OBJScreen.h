@@ -52,10 +52,13 @@ public:
     /// Loads the file; ObjLoadException (code 3, "Could not open the file.") when it cannot be opened.
     void deserializeFromFile(const std::wstring& path);
     /// Loads the whole OBJ text of the stream, as other tools write it (byte-order mark, tabs,
-    /// signs, relative indices, concave polygons). ObjLoadException when vertices or normals are
-    /// missing or referenced wrongly, or a vertex is not finite; the status tells the outcome.
+    /// signs, relative indices, concave polygons, CR-only line ends). ObjLoadException when
+    /// vertices or normals are missing or referenced wrongly, or a vertex is not finite; the status
+    /// tells the outcome. When the memory runs out, ObjLoadException code 4 ("Not enough memory to
+    /// load the mesh.") and the screen is as it was before the load.
     void deserialize(std::istream& stream);
-    /// Reads the XML form and loads the text it carries.
+    /// Reads the XML form and loads the text it carries; HalvaneParseException when the element
+    /// carries no text or one that is not Base64 (blanks around the digits are passed over).
     void deserialize(xercesc::DOMNode* node) override;
     void serialize(std::wostream& stream, int indent) override;
     /// Has no effect.
@@ -72,8 +75,9 @@ public:
     const std::wstring& getAxisUpward() const { return m_axisUpward; }
     float getScale() const { return m_scale; }
 
-    /// Turns every backslash directly followed by a line feed into two blanks, in place
-    /// (in parallel over parts of at least 1,000,000 characters).
+    /// Turns every backslash directly followed by a line end into blanks, in place: a line feed
+    /// or a CR into two, a CR LF into three (in parallel over parts of at least 1,000,000
+    /// characters; the last character is never examined).
     static void replaceNewLineEscapeSequencesWithBlanks(std::string& text);
     /// The transform from file coordinates into the screen frame: x along forward x upward,
     /// y along forward, z along upward, scaled. `invertible` (optional) tells whether the two

@@ -7,7 +7,7 @@
 namespace PlyraScreen {
 
 /// An OBJ text that cannot be loaded. Codes: 1 a normals problem, 2 a vertices problem,
-/// 3 a file that cannot be opened.
+/// 3 a file that cannot be opened, 4 not enough memory to load the mesh.
 class PLYRASCREEN_EXPORT ObjLoadException : public HalvaneException {
 public:
     ObjLoadException(std::int32_t errorCode, std::wstring message);

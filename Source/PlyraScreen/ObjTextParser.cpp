@@ -33,7 +33,7 @@ struct PieceCounts {
 PieceCounts countPiece(const char* begin, const char* end, bool full) {
     const Separators separators{full};
     PieceCounts counts;
-    for (const char* p = begin; p < end; p = nextLine(p, end)) {
+    for (const char* p = begin; p < end; p = nextLine(p, end, separators)) {
         p = skipBlanks(p, separators);
         const ObjLineKind kind = lineKind(p, full);
         if (kind == ObjLineKind::Vertex)
@@ -72,7 +72,7 @@ void readPiece(ObjTextData& data, std::vector<Polygon>& polygons, const char* be
         else
             parseObjFaceCorner(p, v, t, n);
     };
-    for (const char* p = begin; p < end; p = nextLine(p, end)) {
+    for (const char* p = begin; p < end; p = nextLine(p, end, separators)) {
         p = skipBlanks(p, separators);
         const ObjLineKind kind = lineKind(p, full);
         p = skipToken(p, separators);

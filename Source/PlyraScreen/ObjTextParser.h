@@ -38,7 +38,8 @@ enum class ObjSyntax {
     /// negative corner index names none, polygons are fans, a byte-order mark is a character.
     Basic = 0,
     /// The text as the format means it (and as other tools write it): a UTF-8 byte-order mark
-    /// before the first line is skipped, tabs separate like blanks, a number may begin with
+    /// before the first line is skipped, a CR ends a line as a line feed does (so that files of
+    /// CR-only line ends read), tabs separate like blanks, a number may begin with
     /// "+", "nan" and "inf" are read as such, a negative corner index counts back from the
     /// records read so far, and a concave polygon of more than three corners is split by ear
     /// clipping (a convex one keeps the fan's triangles exactly).
@@ -46,7 +47,8 @@ enum class ObjSyntax {
 };
 
 /// Reads an OBJ text into `data` with the rules of `syntax`: in pieces of whole lines on
-/// oneTBB's threads, the same records and faces as one reading from the top. A NUL or line feed ends a line. Indices are
+/// oneTBB's threads, the same records and faces as one reading from the top. A NUL or line feed ends a line (and a
+/// CR, in the full syntax; pieces are cut after line feeds only). Indices are
 /// not checked here. An exception raised while reading reaches the caller (the first piece's).
 PLYRASCREEN_EXPORT void parseObjText(ObjTextData& data, const std::string& text, ObjSyntax syntax = ObjSyntax::Basic);
 

@@ -28,10 +28,13 @@ inline bool endsFace(char c) {
     return c == '\n' || c == '\r' || c == '\0';
 }
 
-/// What separates values: a blank, and with the full syntax a tab, too.
+/// What separates values and ends lines: a blank separates, and with the full syntax a tab,
+/// too; a line feed or NUL ends a line, and with the full syntax a CR, too (files of CR-only
+/// line ends; the line feed of a CR LF then ends an empty line).
 struct Separators {
-    bool tabs = false;
-    bool is(char c) const { return c == ' ' || (tabs && c == '\t'); }
+    bool full = false;
+    bool is(char c) const { return c == ' ' || (full && c == '\t'); }
+    bool endsLine(char c) const { return isLineEnd(c) || (full && c == '\r'); }
 };
 
 inline const char* skipBlanks(const char* p, Separators separators = {}) {
@@ -40,16 +43,16 @@ inline const char* skipBlanks(const char* p, Separators separators = {}) {
     return p;
 }
 
-/// Passes the characters up to a separator, line feed or NUL, then the separators after them.
+/// Passes the characters up to a separator or line end, then the separators after them.
 inline const char* skipToken(const char* p, Separators separators = {}) {
-    while (!separators.is(*p) && !isLineEnd(*p))
+    while (!separators.is(*p) && !separators.endsLine(*p))
         ++p;
     return skipBlanks(p, separators);
 }
 
 /// The start of the line after the one `p` is in (one past `end` when that line has no end).
-inline const char* nextLine(const char* p, const char* end) {
-    while (p < end && !isLineEnd(*p))
+inline const char* nextLine(const char* p, const char* end, Separators separators = {}) {
+    while (p < end && !separators.endsLine(*p))
         ++p;
     return p + 1;
 }
@@ -117,11 +120,13 @@ struct RecordCounts {
 
 /// One index of the full syntax: digits count from 1, a "-" counts back from the records read
 /// so far (-1 the last one); -1 where none is written or the count reaches before the first.
+/// "-0" names no record, as "0" does: counting back nothing would reach the place after the last
+/// record read, a record the face has not seen yet.
 inline std::int32_t readIndex(const char*& p, std::int64_t recordsSoFar) {
     if (*p == '-' && isDigit(p[1])) {
         ++p;
         const std::int64_t back = readDigits(p);
-        return back <= recordsSoFar ? static_cast<std::int32_t>(recordsSoFar - back) : -1;
+        return back >= 1 && back <= recordsSoFar ? static_cast<std::int32_t>(recordsSoFar - back) : -1;
     }
     if (*p == '+' && isDigit(p[1]))
         ++p;
@@ -160,8 +165,8 @@ inline void readFullCorner(const char* p, const RecordCounts& counts, std::int32
 constexpr std::size_t kPieceBytes = std::size_t(1) << 21;
 
 /// Where the pieces of [begin, end) start, each about `pieceBytes` long and made of whole lines:
-/// a piece ends after the first line end at or past its length (a CR LF stays whole). The
-/// last entry is `end`.
+/// a piece ends after the first line feed or NUL at or past its length (a CR LF stays whole;
+/// a text of CR-only line ends is one piece). The last entry is `end`.
 inline std::vector<const char*> pieceStarts(const char* begin, const char* end, std::size_t pieceBytes) {
     std::vector<const char*> starts{begin};
     while (static_cast<std::size_t>(end - starts.back()) > pieceBytes) {

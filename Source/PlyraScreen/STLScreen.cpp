@@ -1,6 +1,7 @@
 #include "PlyraScreen/STLScreen.h"
 
 #include "PlyraScreen/ScreenGeometryXmlHelper.h"
+#include "Common/HalvaneException.h"
 #include "Common/Numbers.h"
 #include "Common/Utf.h"
 #include <cmath>
@@ -63,6 +64,13 @@ bool finite(const Point<double, 3> (&corners)[3]) {
     return true;
 }
 
+// Writes a read error to the error stream and, when asked, keeps it for the caller.
+void report(const std::string& text, std::string* error) {
+    std::cerr << text;
+    if (error)
+        *error = text;
+}
+
 std::string nonFiniteError(unsigned long long facetNumber) {
     return "Error: facet " + std::to_string(facetNumber) + " has a corner that is not a finite number\n";
 }
@@ -85,8 +93,40 @@ bool sizedAsBinary(std::istream& stream) {
     return static_cast<unsigned long long>(size) == sizeof header + count * kRecordBytes;
 }
 
+// A word of the file as a message shows it: printable ASCII as it is, other bytes (those of a
+// binary file read as text, say) as \xHH, and no more than 32 characters of it.
+std::string shownWord(const std::string& word) {
+    constexpr std::size_t kShown = 32;
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (std::size_t i = 0; i < word.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(word[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            shown += "\\x";
+            shown += digits[c >> 4];
+            shown += digits[c & 0xF];
+        }
+    }
+    if (word.size() > kShown)
+        shown += "...";
+    return shown;
+}
+
 std::string wordError(const std::string& word, const std::string& expected) {
-    return "Error: got \"" + word + "\" while expecting " + expected + "\n";
+    return "Error: got \"" + shownWord(word) + "\" while expecting " + expected + "\n";
+}
+
+// Why a text that does not read as ASCII STL did not read as binary either, when that was its
+// size: joined to the text's own error, whose line end it takes.
+std::string withBinaryError(const std::string& textError, const std::string& binaryError) {
+    constexpr const char* kSizePrefix = "Error: binary STL of ";
+    if (binaryError.rfind(kSizePrefix, 0) != 0)
+        return textError;
+    const std::string sizes = binaryError.substr(std::char_traits<char>::length(kSizePrefix));
+    return textError.substr(0, textError.size() - 1) + " (as binary STL of " + sizes.substr(0, sizes.size() - 1) +
+           ")\n";
 }
 
 }  // namespace
@@ -136,7 +176,8 @@ void STLScreen::deserialize(std::istream& stream) {
     stream.clear();
     stream.seekg(noted);
 
-    m_valid = readStl(stream, m_triangles);
+    m_readError.clear();
+    m_valid = readStl(stream, m_triangles, &m_readError);
     if (m_valid) {
         m_uniqueDataHash = calcUniqueDataHash(m_loadedFileContents);
     } else {
@@ -146,27 +187,41 @@ void STLScreen::deserialize(std::istream& stream) {
     addScreenToScene();
 }
 
-bool STLScreen::readBinaryStl(std::istream& stream, std::vector<Triangle>& triangles) {
+bool STLScreen::readBinaryStl(std::istream& stream, std::vector<Triangle>& triangles, std::string* error) {
     stream.clear();
     stream.seekg(0, std::ios::end);
     const std::streamoff size = stream.tellg();
     stream.seekg(0, std::ios::beg);
+    const std::string sizeText = size >= 0 ? std::to_string(size) : std::string("fewer");
 
     unsigned char header[kHeaderBytes + 4];
-    if (!stream.read(reinterpret_cast<char*>(header), sizeof header))
+    if (!stream.read(reinterpret_cast<char*>(header), sizeof header)) {
+        if (error)
+            *error = "Error: the file is too short for binary STL: it needs " + std::to_string(sizeof header) +
+                     " bytes of header and count, the file has " + sizeText + "\n";
         return false;
+    }
     const std::uint32_t count = littleEndianCount(header + kHeaderBytes);
     if (count == 0)
         return true;
     // A count that promises more records than the data holds is refused before anything is read.
-    const long long available = static_cast<long long>(size) - static_cast<long long>(sizeof header);
-    if (size >= 0 && static_cast<long long>(count) * static_cast<long long>(kRecordBytes) > available)
+    const long long needed = static_cast<long long>(sizeof header) + static_cast<long long>(count) * kRecordBytes;
+    const auto sizeError = [&] {
+        if (error)
+            *error = "Error: binary STL of " + std::to_string(count) + " facets needs " + std::to_string(needed) +
+                     " bytes, the file has " + sizeText + "\n";
+    };
+    if (size >= 0 && needed > static_cast<long long>(size)) {
+        sizeError();
         return false;
+    }
     std::vector<Triangle> read;
     for (std::uint32_t i = 0; i < count; ++i) {
         unsigned char record[kRecordBytes];
-        if (!stream.read(reinterpret_cast<char*>(record), sizeof record))
+        if (!stream.read(reinterpret_cast<char*>(record), sizeof record)) {
+            sizeError();
             return false;
+        }
         const Point<double, 3> normal(littleEndianFloat(record), littleEndianFloat(record + 4),
                                       littleEndianFloat(record + 8));
         Point<double, 3> corners[3];
@@ -175,7 +230,7 @@ bool STLScreen::readBinaryStl(std::istream& stream, std::vector<Triangle>& trian
             corners[k] = {littleEndianFloat(p), littleEndianFloat(p + 4), littleEndianFloat(p + 8)};
         }
         if (!finite(corners)) {
-            std::cerr << nonFiniteError(i + 1);
+            report(nonFiniteError(i + 1), error);
             return false;
         }
         read.push_back(facet(normal, corners));
@@ -184,9 +239,9 @@ bool STLScreen::readBinaryStl(std::istream& stream, std::vector<Triangle>& trian
     return true;
 }
 
-bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles) {
+bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles, std::string* error) {
     if (sizedAsBinary(stream))
-        return readBinaryStl(stream, triangles);
+        return readBinaryStl(stream, triangles, error);
     const Common::CLocaleScope classic(stream);
     std::vector<Triangle> read;  // added to the mesh only when the whole file is read
     try {
@@ -227,9 +282,10 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles) 
             switch (state) {
             case 0: {
                 if (word != "solid") {
-                    if (firstSolid && readBinaryStl(stream, triangles))
+                    std::string binaryError;
+                    if (firstSolid && readBinaryStl(stream, triangles, &binaryError))
                         return true;
-                    throw ReadError{wordError(word, "\"solid\"")};
+                    throw ReadError{withBinaryError(wordError(word, "\"solid\""), binaryError)};
                 }
                 // The rest of the line is the name: at most 79 characters.
                 std::string name;
@@ -242,9 +298,10 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles) 
                     name += c;
                 }
                 if (!ended || name.size() > 79) {
-                    if (firstSolid && readBinaryStl(stream, triangles))
+                    std::string binaryError;
+                    if (firstSolid && readBinaryStl(stream, triangles, &binaryError))
                         return true;
-                    throw ReadError{"Error: solid name exceeded limit\n"};
+                    throw ReadError{withBinaryError("Error: solid name exceeded limit\n", binaryError)};
                 }
                 state = 1;
                 break;
@@ -307,10 +364,10 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles) 
                 break;
             }
         }
-    } catch (const ReadError& error) {
-        std::cerr << error.text;
+    } catch (const ReadError& failure) {
+        report(failure.text, error);
     } catch (...) {
-        std::cerr << "Error: unknown exception...\n";
+        report("Error: unknown exception...\n", error);
     }
     return false;
 }
@@ -323,6 +380,14 @@ void STLScreen::deserialize(xercesc::DOMNode* node) {
     // The bytes as they were encoded: a binary file is no UTF-8 text.
     std::istringstream stream(ScreenGeometryXmlHelper::extractAndBase64DecodeDefinitionBytes(node));
     deserialize(stream);
+    // A screen that does not read fails the read of its element, rather than leaving a screen of
+    // nothing that the next save drops.
+    if (!m_valid) {
+        std::string message = m_readError.empty() ? std::string("Error: the STL screen does not read") : m_readError;
+        if (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        throw HalvaneParseException(Common::utf8ToWide(message));
+    }
 }
 
 }  // namespace PlyraScreen

@@ -24,6 +24,8 @@ public:
     /// Reads the STL bytes from the stream's position on; the triangles are added to those
     /// already there.
     void deserialize(std::istream& stream);
+    /// Reads the XML form; bytes that do not read as STL raise HalvaneParseException with the
+    /// reader's error (the screen is then invalid, as after a stream read).
     void deserialize(xercesc::DOMNode* node) override;
     void serialize(std::wostream& stream, int indent) override;
     /// Has no effect.
@@ -35,19 +37,24 @@ public:
     bool isValid() const override;
     ScreenDataHash getUniqueDataHash() const override;
     const std::string& getLoadedFileContents() const { return m_loadedFileContents; }
+    /// The error of the last read, as written to the error stream; empty after one that succeeded.
+    const std::string& getReadError() const { return m_readError; }
 
     /// Reads STL: binary when the stream's size is exactly that of the records its count
     /// announces (whatever the header says), otherwise ASCII, one solid after another (falling
     /// back to binary where the text does not start as ASCII STL). A corner that is not finite
-    /// refuses the file. Nothing is added to `triangles` unless the whole file reads.
-    static bool readStl(std::istream& stream, std::vector<Triangle>& triangles);
+    /// refuses the file. Nothing is added to `triangles` unless the whole file reads. The error
+    /// goes to the standard error stream and, when `error` is given, into it.
+    static bool readStl(std::istream& stream, std::vector<Triangle>& triangles, std::string* error = nullptr);
     /// Reads binary STL from the start of the stream; a count (unsigned) larger than the data is
-    /// refused.
-    static bool readBinaryStl(std::istream& stream, std::vector<Triangle>& triangles);
+    /// refused. When `error` is given, it receives why a file is refused (the sizes expected and
+    /// found, for one too short); a refusal for its size is left to the caller to report.
+    static bool readBinaryStl(std::istream& stream, std::vector<Triangle>& triangles, std::string* error = nullptr);
 
 private:
     bool m_valid = false;
     std::string m_loadedFileContents;
+    std::string m_readError;
     ScreenDataHash m_uniqueDataHash{};
 };
 

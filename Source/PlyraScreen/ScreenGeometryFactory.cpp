@@ -4,6 +4,7 @@
 #include "PlyraScreen/FlatScreen.h"
 #include "PlyraScreen/OBJScreen.h"
 #include "PlyraScreen/RuledSurfaceScreen.h"
+#include "PlyraScreen/STLScreen.h"
 #include "PlyraScreen/SphericalScreen.h"
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
@@ -21,6 +22,8 @@ std::shared_ptr<IScreenGeometry> ScreenGeometryFactory::createScreenGeometry(con
         return std::make_shared<RuledSurfaceScreen>();
     if (type == SphericalScreen::type())
         return std::make_shared<SphericalScreen>();
+    if (type == STLScreen::type())
+        return std::make_shared<STLScreen>();
     // The source the document reader's messages have always named, without a line.
     throw HalvaneExceptionRuntime("Source/PlyraScreen/ScreenGeometryFactory", -1,
                                   L"Screen type [ " + Common::utf8ToWide(type) + L" ] not implemented");

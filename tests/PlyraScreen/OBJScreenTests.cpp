@@ -191,6 +191,7 @@ TEST(OBJScreen, LineContinuationsBecomeBlanks) {
     ASSERT_FALSE(load(screen, text).code);
     std::string blanked = text;
     blanked.replace(blanked.find("\\\n"), 2, "  ");
+    blanked.replace(blanked.find("\\\r"), 2, "  ");  // a CR ends a line, too
     EXPECT_EQ(screen.getLoadedFileContents(), blanked);
     EXPECT_EQ(screen.getTriangles().size(), 1u);  // the face continued on the next line
     EXPECT_EQ(screen.getUniqueDataHash(), ScreenGeometry::calculateHash(blanked));

@@ -221,10 +221,14 @@ TEST(ObjTokens, SkipsBlanksTokensAndLines) {
                 {"x", Step::Blanks, true, 0},
                 {"12\t3 4", Step::Token, false, 5},  // a tab is part of a basic token
                 {"12\t3 4", Step::Token, true, 3},
-                {"1.5\r\n", Step::Token, true, 4},  // the CR is the last token's, the line feed ends it
+                {"1.5\r\n", Step::Token, false, 4},  // the CR is the last token's, the line feed ends it
+                {"1.5\r\n", Step::Token, true, 3},   // a CR ends the line in the full syntax
                 {"1.5 \r\n", Step::Token, true, 4},
                 {"7", Step::Token, false, 1},
                 {"ab\r\ncd", Step::Line, false, 4},
+                {"ab\r\ncd", Step::Line, true, 3},  // then the line feed ends an empty line
+                {"ab\rcd", Step::Line, false, 6},
+                {"ab\rcd", Step::Line, true, 3},
                 {"ab\ncd\n", Step::Line, false, 3},
                 {"ab", Step::Line, false, 3},  // no line end: one past the end
                 {"\n", Step::Line, false, 1},
@@ -235,7 +239,7 @@ TEST(ObjTokens, SkipsBlanksTokensAndLines) {
         const char* end = c.text + std::strlen(c.text);
         const char* to = c.step == Step::Blanks  ? Tokens::skipBlanks(c.text, separators)
                          : c.step == Step::Token ? Tokens::skipToken(c.text, separators)
-                                                 : Tokens::nextLine(c.text, end);
+                                                 : Tokens::nextLine(c.text, end, separators);
         EXPECT_EQ(to - c.text, c.to);
     }
     const char nul[] = "a\0b";
@@ -310,8 +314,8 @@ TEST(ObjTokens, ReadsIndicesFromOneOrBackFromTheRecordsReadSoFar) {
         {"-10", 10, 0, 3},
         {"-11", 10, -1, 3},
         {"-1", 0, -1, 2},
-        {"-0", 10, 10, 2},  // counts back nothing: the place after the last record read
-        {"-0", 0, 0, 2},
+        {"-0", 10, -1, 2},  // names no record, as "0" does
+        {"-0", 0, -1, 2},
         {"+", 10, -1, 0},
         {"-", 10, -1, 0},
         {"+-1", 10, -1, 0},
@@ -336,9 +340,9 @@ TEST(ObjTokens, ReadsTheCornersOfTheFullSyntax) {
         std::int32_t v, t, n;
     };
     const Case cases[] = {
-        {"7", 6, -1, -1},          {"\t7/2/3", 6, 1, 2},  {"-1/-1/-1", 9, 3, 2}, {"-10/-4/-3", 0, 0, 0},
-        {"-11/-5/-4", -1, -1, -1}, {"-0//-0", 10, -1, 3}, {"+2/+1", 1, 0, -1},   {"0/0/0", -1, -1, -1},
-        {"7/\t2/\t3", 6, 1, -1},   {"5\r\n", 4, -1, -1},  {"5/\r\n", 4, -1, -1}, {"x/2/3", -1, -1, -1},
+        {"7", 6, -1, -1},          {"\t7/2/3", 6, 1, 2},   {"-1/-1/-1", 9, 3, 2}, {"-10/-4/-3", 0, 0, 0},
+        {"-11/-5/-4", -1, -1, -1}, {"-0//-0", -1, -1, -1}, {"+2/+1", 1, 0, -1},   {"0/0/0", -1, -1, -1},
+        {"7/\t2/\t3", 6, 1, -1},   {"5\r\n", 4, -1, -1},   {"5/\r\n", 4, -1, -1}, {"x/2/3", -1, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -26,7 +26,7 @@ using namespace PlyraScreen::ObjTokens;
 
 void readVertexRecords(ObjTextData& data, const char* begin, const char* end, bool full) {
     const Separators separators{full};
-    for (const char* p = begin; p < end; p = nextLine(p, end)) {
+    for (const char* p = begin; p < end; p = nextLine(p, end, separators)) {
         p = skipBlanks(p, separators);
         const ObjLineKind kind = lineKind(p, full);
         p = skipToken(p, separators);
@@ -57,7 +57,7 @@ void readFaces(ObjTextData& data, const char* begin, const char* end, bool full)
         else
             parseObjFaceCorner(p, v, t, n);
     };
-    for (const char* p = begin; p < end; p = nextLine(p, end)) {
+    for (const char* p = begin; p < end; p = nextLine(p, end, separators)) {
         p = skipBlanks(p, separators);
         const ObjLineKind kind = lineKind(p, full);
         p = skipToken(p, separators);

@@ -103,7 +103,8 @@ TEST(STLScreen, AsciiErrorsGoToTheErrorStreamAndInvalidateTheScreen) {
         {"stray word", "solid s\nfacets\n", "Error: got \"facets\" while expecting \"facet\" or \"endsolid\"\n"},
         {"facet without normal", "solid s\nfacet 0 0 1\n", "Error: got \"0\" while expecting \"solid\"\n"},
         {"not STL", "hello world, not an STL file at all but longer than eighty-four bytes of header and count ...",
-         "Error: got \"hello\" while expecting \"solid\"\n"},
+         "Error: got \"hello\" while expecting \"solid\" (as binary STL of 543452769 facets needs 27172638534 "
+         "bytes, the file has 93)\n"},
         {"bad corner word", facetStart + "vertx 0 0 0\n",
          "Error: got \"vertx\" while expecting \"vertex\" or \"endloop\"\n"},
         {"bad facet end", facetStart + "vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nendloop\nend\n",
@@ -149,7 +150,9 @@ TEST(STLScreen, TruncatedBinaryDataIsRefused) {
     STLScreen huge;  // a count far beyond the data does not make the reader allocate or read on
     EXPECT_FALSE(read(huge, binaryStl("x", 0x7FFFFFFF, {kFacet})).valid);
     STLScreen longName;
-    EXPECT_EQ(read(longName, "solid " + std::string(100, 'n') + "\n").errors, "Error: solid name exceeded limit\n");
+    EXPECT_EQ(read(longName, "solid " + std::string(100, 'n') + "\n").errors,
+              "Error: solid name exceeded limit (as binary STL of 1852730990 facets needs 92636549584 bytes, the "
+              "file has 107)\n");
 }
 
 TEST(STLScreen, ReadsAddToTheMeshAndXmlKeepsTheBytes) {

@@ -12,7 +12,7 @@ using namespace PlyraScreen;
 
 TEST(ScreenFactory, CreatesEveryCreatableTypeEmpty) {
     for (const char* type : {"class OBJScreen", "class FlatScreen", "class CylinderScreen", "class RuledSurfaceScreen",
-                             "class SphericalScreen"}) {
+                             "class SphericalScreen", "class STLScreen"}) {
         SCOPED_TRACE(type);
         const std::shared_ptr<IScreenGeometry> screen = ScreenGeometryFactory::createScreenGeometry(type);
         ASSERT_NE(screen, nullptr);
@@ -22,7 +22,7 @@ TEST(ScreenFactory, CreatesEveryCreatableTypeEmpty) {
 }
 
 TEST(ScreenFactory, RefusesOtherTypes) {
-    for (const char* type : {"class STLScreen", "class flatscreen", "class FlatScreen ", "FlatScreen", ""}) {
+    for (const char* type : {"class stlscreen", "class flatscreen", "class FlatScreen ", "FlatScreen", ""}) {
         SCOPED_TRACE(type);
         try {
             ScreenGeometryFactory::createScreenGeometry(type);
