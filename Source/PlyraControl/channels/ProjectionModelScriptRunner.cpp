@@ -1,5 +1,6 @@
 #include "PlyraControl/channels/ProjectionModelScriptRunner.h"
 
+#include "PlyraControl/channels/ScriptPatterns.h"
 #include "devflags/DeveloperSettings.h"
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
@@ -29,8 +30,9 @@ constexpr const char* kBinaryChunkMessage = "binary chunks are refused: only Lua
 
 }  // namespace
 
-// The state the allocator and the hook share; both find it through the allocator's user data.
-struct ProjectionModelScriptRunner::Sandbox {
+// The state the allocator, the hook and the pattern functions share; the first two find it
+// through the allocator's user data, the pattern functions as their step account.
+struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount {
     std::size_t memoryLimit = 0;
     std::size_t memoryInUse = 0;
     bool memoryRefused = false;
@@ -73,28 +75,51 @@ struct ProjectionModelScriptRunner::Sandbox {
 
     // The count hook. Once the run has to stop it raises at every instruction of the state it
     // runs in and of the main state (a new coroutine takes its hook from the state that makes
-    // it), so a pcall that catches the error cannot keep the script going. The error value is
-    // a string made before the script ran: raising it allocates nothing, also at the cap.
+    // it), so a pcall that catches the error cannot keep the script going.
     static void onCount(lua_State* state, lua_Debug*) {
         Sandbox& sandbox = of(state);
         const int interval = lua_gethookcount(state);
         sandbox.instructionsCounted += interval;
         if (sandbox.stop == Stop::None) {
             sandbox.instructionsLeft -= interval;
-            if (sandbox.instructionsLeft < 0)
-                sandbox.stop = Stop::InstructionBudget;
-            else if (sandbox.stopRequest != nullptr && sandbox.stopRequest->load(std::memory_order_relaxed))
-                sandbox.stop = Stop::Requested;
-            if (sandbox.stop == Stop::None) {
+            if (!sandbox.mustStop()) {
                 // A coroutine left armed by an earlier stopped run goes back to the usual step.
                 if (interval != kHookInterval)
                     lua_sethook(state, &onCount, LUA_MASKCOUNT, kHookInterval);
                 return;
             }
         }
+        sandbox.raiseStop(state);
+    }
+
+    // Steps of the pattern functions, which run in C where the hook does not reach, count as
+    // instructions.
+    long stepsLeft(lua_State*) override { return stop == Stop::None ? std::max(instructionsLeft, 0L) : 0; }
+    void charge(lua_State* state, long steps) override {
+        instructionsCounted += steps;
+        if (stop == Stop::None) {
+            instructionsLeft -= steps;
+            if (!mustStop())
+                return;
+        }
+        raiseStop(state);
+    }
+
+    // Whether the run has to stop now; notes why.
+    bool mustStop() {
+        if (instructionsLeft < 0)
+            stop = Stop::InstructionBudget;
+        else if (stopRequest != nullptr && stopRequest->load(std::memory_order_relaxed))
+            stop = Stop::Requested;
+        return stop != Stop::None;
+    }
+
+    // Arms the hook at every instruction and raises. The error value is a string made before
+    // the script ran: raising it allocates nothing, also at the cap.
+    void raiseStop(lua_State* state) {
         lua_sethook(state, &onCount, LUA_MASKCOUNT, 1);
-        if (state != sandbox.mainState)
-            lua_sethook(sandbox.mainState, &onCount, LUA_MASKCOUNT, 1);
+        if (state != mainState)
+            lua_sethook(mainState, &onCount, LUA_MASKCOUNT, 1);
         lua_pushlightuserdata(state, const_cast<char*>(&kStopMessageKey));
         lua_rawget(state, LUA_REGISTRYINDEX);
         lua_error(state);
@@ -263,6 +288,7 @@ int openSandbox(lua_State* state) {
     lua_register(state, "loadstring", &guardedLoadstring);
     lua_register(state, "xpcall", &guardedXpcall);
     setField(state, LUA_STRLIBNAME, "rep", &guardedRep, true);
+    ScriptPatterns::install(state, Sandbox::of(state));
 
     lua_pushlightuserdata(state, const_cast<char*>(&kStopMessageKey));
     lua_pushliteral(state, "the projection script was stopped");

@@ -20,6 +20,8 @@ struct lua_State;
 /// A script cannot hang or exhaust its caller: every run (the first one and each call) may
 /// take kInstructionBudget instructions, counted by a hook; once they are spent the hook raises
 /// again at every further instruction of every coroutine, so no pcall keeps the script going.
+/// The string library's pattern functions are ScriptPatterns', whose steps count as
+/// instructions of the same budget.
 /// Its memory is capped (the developer setting projectionScriptMemoryLimitMiB, 64 by default).
 /// A stopped run raises HalvaneException with a text that names the script and the reason.
 /// Thread rule: one thread at a time per runner (the scripted model lends runners out); only

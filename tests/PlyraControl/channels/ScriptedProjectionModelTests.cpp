@@ -455,6 +455,27 @@ const HostileCase kHostileCases[] = {
     {"loadstring of an endless loop inside pcall", L"pcall(loadstring('while true do end'))", Stop::InstructionBudget,
      kBudgetReason},
     {"a finaliser, which would run without the hook", L"newproxy(true)", Stop::None, L"newproxy"},
+    // Pattern matching runs in C, where the hook does not reach: its steps count in the budget.
+    {"exponential backtracking in string.find", L"string.find(string.rep('a', 40), string.rep('a*', 12) .. 'b')",
+     Stop::InstructionBudget, kBudgetReason},
+    {"backtracking caught by pcall in a loop",
+     L"while true do pcall(string.match, string.rep('a', 40), string.rep('a-', 12) .. 'b') end",
+     Stop::InstructionBudget, kBudgetReason},
+    {"backtracking in gsub called as a method", L"local s = ('a'):rep(40) s:gsub(('a?'):rep(40) .. s .. 'b', '')",
+     Stop::InstructionBudget, kBudgetReason},
+    {"backtracking in gmatch", L"for m in string.gmatch(string.rep('a', 40), string.rep('(a*)', 12) .. 'b') do end",
+     Stop::InstructionBudget, kBudgetReason},
+    {"a plain find that compares a megabyte at every place",
+     L"string.find(string.rep('a', 2^22), string.rep('a', 2^21) .. 'b', 1, true)", Stop::InstructionBudget,
+     kBudgetReason},
+    {"a replacement expanded at every place", L"string.gsub(string.rep('a', 1e6), '', string.rep('%0', 1e6))",
+     Stop::InstructionBudget, kBudgetReason},
+    {"a back reference compared at every split", L"string.find(string.rep('a', 1e5), '(a*)%1%1b')",
+     Stop::InstructionBudget, kBudgetReason},
+    {"a pattern nested deeper than the C stack", L"string.find(string.rep('a', 3e5), string.rep('a?', 3e5))",
+     Stop::None, L"pattern too complex"},
+    {"gsub with a pattern nested deeper than the C stack",
+     L"string.gsub(string.rep('a', 1e5), string.rep('a?', 1e5), '')", Stop::None, L"pattern too complex"},
 };
 
 ProjectionModelScriptRunner::Options named(const std::wstring& name) {
