@@ -36,8 +36,9 @@ log4cxx::LoggerPtr PlyraProjector::log = log4cxx::Logger::getLogger("Plyra.Plyra
 
 namespace {
 
-// Device descriptions nested deeper than this are refused when read: nothing a device
-// describes comes near it, and every step below works without recursion anyway.
+// Device descriptions whose elements nest more levels deep than this inside `device` are refused
+// when read: nothing a device describes comes near it, and every step below works without
+// recursion anyway.
 constexpr int kMaximumDeviceDepth = 16384;
 // Levels written on lines of their own, one tab each; deeper elements follow on the line of
 // the last indented one, so that deep nesting does not grow the file with the square of its depth.
@@ -312,7 +313,7 @@ PlyraProjector::PlyraProjector(const DOMNode* node) {
         if (name == L"device") {
             m_uid = PlyraProjectorUID(
                 Common::Xml::requiredAttribute(childElement, L"UID", L"No UID for the associated device"));
-            if (elementDepth(childElement) > kMaximumDeviceDepth)
+            if (elementDepth(childElement) - 1 > kMaximumDeviceDepth)  // the levels inside `device`
                 HALVANE_THROW(HalvaneParseException, L"The device description is nested more than " +
                                                          std::to_wstring(kMaximumDeviceDepth) + L" levels deep");
             m_deviceSnippet = serializeElement(childElement);
