@@ -1,6 +1,6 @@
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/PlyraManager.h"
-#include "PlyraScreen/STLScreen.h"
+#include "PlyraScreen/MeshScreen.h"
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include "DocumentTestSupport.h"
@@ -83,20 +83,24 @@ TEST(ScreenDocuments, AScreenThatDoesNotReadFailsTheLoadWithItsReadersMessage) {
     }
 }
 
-TEST(ScreenDocuments, AnStlScreenIsKeptAndTwoSavesGiveTheSameBytes) {
-    const TempDir dir;
-    loadAndSave(fixture("screen-stl.plyrax"), dir / "first.plyrax");
-    const std::string first = readFile(dir / "first.plyrax");
-    EXPECT_NE(first.find("<ScreenGeometry ClassType=\"class STLScreen\">"), std::string::npos);
-    loadAndSave(dir / "first.plyrax", dir / "second.plyrax");
-    EXPECT_EQ(readFile(dir / "second.plyrax"), first);
+TEST(ScreenDocuments, MeshScreensAreKeptAndTwoSavesGiveTheSameBytes) {
+    // An STL screen, and OBJ screens of CR-only line ends and of a continuation before CR LF.
+    for (const char* file : {"screen-stl.plyrax", "screen-obj-cr-only.plyrax", "screen-obj-continuation-crlf.plyrax"}) {
+        SCOPED_TRACE(file);
+        const TempDir dir;
+        loadAndSave(fixture(file), dir / "first.plyrax");
+        const std::string first = readFile(dir / "first.plyrax");
+        EXPECT_NE(first.find("<ScreenGeometry ClassType="), std::string::npos);
+        loadAndSave(dir / "first.plyrax", dir / "second.plyrax");
+        EXPECT_EQ(readFile(dir / "second.plyrax"), first);
 
-    auto document = PlyraManager::load(wide(dir / "second.plyrax"), 3);
-    const auto* screen =
-        dynamic_cast<const PlyraScreen::STLScreen*>(document->getConfiguration()->getScreenGeometryInterface().get());
-    ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(screen->isValid());
-    EXPECT_EQ(screen->getTriangles().size(), 1u);
+        auto document = PlyraManager::load(wide(dir / "second.plyrax"), 3);
+        const auto* screen = dynamic_cast<const PlyraScreen::MeshScreen*>(
+            document->getConfiguration()->getScreenGeometryInterface().get());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->isValid());
+        EXPECT_EQ(screen->getTriangles().size(), 1u);
+    }
 }
 
 TEST(ScreenDocuments, TheDepthRefusalNamesTheLevelsItAllows) {
