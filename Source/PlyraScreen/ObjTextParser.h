@@ -39,10 +39,10 @@ enum class ObjSyntax {
     Basic = 0,
     /// The text as the format means it (and as other tools write it): a UTF-8 byte-order mark
     /// before the first line is skipped, a CR ends a line as a line feed does (so that files of
-    /// CR-only line ends read), tabs separate like blanks, a number may begin with
-    /// "+", "nan" and "inf" are read as such, a negative corner index counts back from the
-    /// records read so far, and a concave polygon of more than three corners is split by ear
-    /// clipping (a convex one keeps the fan's triangles exactly).
+    /// CR-only line ends read), tabs separate like blanks, a number may begin with "+", "nan"
+    /// and "inf" are read as such, a negative corner index counts back from the records read so
+    /// far ("-0", like "0", names none), and a concave polygon of more than three corners is
+    /// split by ear clipping (a convex one keeps the fan's triangles exactly).
     Full = 1,
 };
 
