@@ -422,8 +422,8 @@ Blend::Reading Blend::read(const xercesc::DOMNode& node) const {
             const auto sharpness = Common::Xml::attribute(element, L"sharpness");
             if (!sharpness)
                 HALVANE_THROW(HalvaneParseException, L"sharpness not defined");
-            edgeBlend->setBrightness(static_cast<float>(finiteNumber(*brightness)));
-            edgeBlend->setSharpness(static_cast<float>(finiteNumber(*sharpness)));
+            edgeBlend->setBrightness(PlyraControl::XmlValues::floatNumber(*brightness));
+            edgeBlend->setSharpness(PlyraControl::XmlValues::floatNumber(*sharpness));
             for (xercesc::DOMNode* curveNode = element.getFirstChild(); curveNode;
                  curveNode = curveNode->getNextSibling()) {
                 if (curveNode->getNodeType() != xercesc::DOMNode::ELEMENT_NODE ||

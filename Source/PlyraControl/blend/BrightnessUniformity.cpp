@@ -15,7 +15,8 @@
 #include <cmath>
 
 using PlyraControl::XmlValues::clampNaNSafe;
-using PlyraControl::XmlValues::finiteNumber;
+using PlyraControl::XmlValues::floatNumber;
+using PlyraControl::XmlValues::saturatedFloat;
 
 log4cxx::LoggerPtr BrightnessUniformity::log = log4cxx::Logger::getLogger("Plyra.PlyraControl.BrightnessUniformity");
 
@@ -463,10 +464,10 @@ void BrightnessUniformity::readAttributes(const xercesc::DOMElement& element) {
     const auto global = Common::Xml::attribute(element, L"GlobalIntensity");
     if (!global)
         HALVANE_THROW(HalvaneParseException, L"");
-    m_globalIntensity = static_cast<float>(finiteNumber(*global));
+    m_globalIntensity = floatNumber(*global);
     m_boundaryMode = Common::Xml::boolAttribute(element, L"BoundaryMode", false);
     const auto diameter = Common::Xml::attribute(element, L"CircleDiameter");
-    m_circleDiameter = diameter ? static_cast<float>(finiteNumber(*diameter)) : 5.0;
+    m_circleDiameter = diameter ? floatNumber(*diameter) : 5.0;
 }
 
 void BrightnessUniformity::readElement(const xercesc::DOMElement& element) {
@@ -480,9 +481,9 @@ void BrightnessUniformity::readElement(const xercesc::DOMElement& element) {
 
     const std::vector<std::wstring> numbers = tokensOf(PlyraControl::XmlValues::firstChildText(element));
     for (std::size_t i = 0; i < numbers.size(); i += 3) {
-        auto token = [&](std::size_t k) { return k < numbers.size() ? finiteNumber(numbers[k]) : 0.0; };
-        addIsolatedPoint({static_cast<float>(token(i)) * sx, static_cast<float>(token(i + 1)) * sy},
-                         static_cast<float>(token(i + 2)), std::wstring());
+        auto token = [&](std::size_t k) { return k < numbers.size() ? floatNumber(numbers[k]) : 0.0f; };
+        addIsolatedPoint({saturatedFloat(token(i) * sx), saturatedFloat(token(i + 1) * sy)}, token(i + 2),
+                         std::wstring());
     }
 
     for (const xercesc::DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
@@ -494,8 +495,8 @@ void BrightnessUniformity::readElement(const xercesc::DOMElement& element) {
         std::vector<int> indexes;
         bool matches = true;
         for (std::size_t i = 0; i < vertices.size(); i += 2) {
-            const float x = static_cast<float>(finiteNumber(vertices[i])) * sx;
-            const float y = i + 1 < vertices.size() ? static_cast<float>(finiteNumber(vertices[i + 1])) * sy : 0.0f;
+            const float x = saturatedFloat(floatNumber(vertices[i]) * sx);
+            const float y = i + 1 < vertices.size() ? saturatedFloat(floatNumber(vertices[i + 1]) * sy) : 0.0f;
             double distance = 0.0;
             const int index = findClosestBUPoint({x, y}, distance);
             if (index < 0 || !(distance < kSamePointDistance)) {

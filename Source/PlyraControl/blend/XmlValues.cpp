@@ -4,6 +4,7 @@
 #include "Common/Numbers.h"
 #include "Common/XmlText.h"
 
+#include <cfloat>
 #include <cmath>
 
 using namespace xercesc;
@@ -13,6 +14,20 @@ namespace PlyraControl::XmlValues {
 double finiteNumber(std::wstring_view text) {
     const double value = Common::parseDouble(text);
     return std::isfinite(value) ? value : 0.0;
+}
+
+float saturatedFloat(double value) {
+    if (std::isnan(value))
+        return 0.0f;
+    if (value > FLT_MAX)
+        return FLT_MAX;
+    if (value < -FLT_MAX)
+        return -FLT_MAX;
+    return static_cast<float>(value);
+}
+
+float floatNumber(std::wstring_view text) {
+    return saturatedFloat(finiteNumber(text));
 }
 
 int intAttribute(const DOMElement& element, std::wstring_view name) {

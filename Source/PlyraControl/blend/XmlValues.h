@@ -13,6 +13,13 @@ namespace PlyraControl::XmlValues {
 /// no non-finite value reaches a stored object.
 double finiteNumber(std::wstring_view text);
 
+/// `value` held in a float: beyond the float range it saturates at +-FLT_MAX (NaN gives 0),
+/// so that a float field is written back as a number that reads the same, never as "inf".
+float saturatedFloat(double value);
+
+/// finiteNumber held in a float field, saturated as saturatedFloat does.
+float floatNumber(std::wstring_view text);
+
 /// The leading whole number of an attribute; 0 when the attribute is missing or holds no number.
 int intAttribute(const xercesc::DOMElement& element, std::wstring_view name);
 
