@@ -20,6 +20,9 @@ std::wstring escape(std::wstring_view text) {
         case L'\'': out += L"&apos;"; break;
         case L'<': out += L"&lt;"; break;
         case L'>': out += L"&gt;"; break;
+        case L'\t': out += L"&#9;"; break;
+        case L'\n': out += L"&#10;"; break;
+        case L'\r': out += L"&#13;"; break;
         default: out += c;
         }
     }
@@ -36,6 +39,9 @@ std::string escape(std::string_view utf8) {
         case '\'': out += "&apos;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
         default: out += c;
         }
     }

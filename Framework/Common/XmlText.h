@@ -11,7 +11,11 @@ namespace Common::Xml {
 
 static_assert(sizeof(XMLCh) == 2, "Xerces must use UTF-16 code units");
 
-/// Replaces the five characters XML reserves: " & ' < > by their entity references.
+/// Replaces the five characters XML reserves: " & ' < > by their entity references, and tab,
+/// line feed and carriage return by character references (&#9; &#10; &#13;). For attribute
+/// values and the texts of elements: a reader gets those characters back as they were (not
+/// turned into spaces, nor joined to the indentation of the lines the document adds), and a
+/// value always stays on one line.
 COMMON_LOCAL std::wstring escape(std::wstring_view text);
 COMMON_LOCAL std::string escape(std::string_view utf8);
 

@@ -21,6 +21,19 @@ TEST(XmlText, EscapesTheFiveReservedCharacters) {
     EXPECT_EQ(escape(std::wstring_view(L"plain")), L"plain");
 }
 
+TEST(XmlText, EscapesTabsAndLineBreaksAsCharacterReferencesThatReadBackAsTheyWere) {
+    EXPECT_EQ(escape(std::wstring_view(L"1\n2\t3\r4")), L"1&#10;2&#9;3&#13;4");
+    EXPECT_EQ(escape(std::string_view("\r\n\t")), "&#13;&#10;&#9;");
+    EXPECT_EQ(escape(std::wstring_view(L"a b\u00e9")), L"a b\u00e9");
+    // Written as an attribute value and as an element text, both come back unchanged (a raw
+    // line break in an attribute value would read as a space, a raw CR LF as one line feed).
+    const std::wstring value = L"S\nT\t\"x\"\r\nend\r";
+    const DocumentPtr document =
+        parseText(std::wstring_view(L"<a v=\"" + escape(value) + L"\">" + escape(value) + L"</a>"));
+    EXPECT_EQ(attribute(*document->getDocumentElement(), L"v"), value);
+    EXPECT_EQ(textContent(*document->getDocumentElement()), value);
+}
+
 TEST(XmlText, BooleansIgnoreLetterCaseAndFallBackToTheDefault) {
     struct Case {
         const wchar_t* text;

@@ -47,9 +47,12 @@ WarpBackgroundImage::~WarpBackgroundImage() = default;
 std::wstring WarpBackgroundImage::toXml() const {
     std::wstring text = formatWString(L"<WarpBackgroundImage Name=\"%s\" Width=\"%d\" Height=\"%d\">\n",
                                       Common::Xml::escape(std::wstring_view(m_name)), m_width, m_height);
-    text.reserve(text.size() + m_imageText.size() + 32);
+    std::wstring image;
+    image.reserve(m_imageText.size());
     for (char c : m_imageText)
-        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+        image.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    // Escaped as every other text: line breaks inside the image text stay on its one line.
+    text += Common::Xml::escape(std::wstring_view(image));
     text += L"\n</WarpBackgroundImage>\n";
     return text;
 }
