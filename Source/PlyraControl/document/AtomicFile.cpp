@@ -24,7 +24,9 @@ log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraControl.Atomi
 // Removes the temporary file unless the rename has taken it.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::string& target) {
+    /// Makes the file beside `target`; when it cannot be made, fd() is negative and `error`
+    /// says why.
+    TemporaryFile(const std::string& target, int& error) {
         static std::atomic<unsigned> counter{0};
         for (int attempt = 0; attempt < 100; ++attempt) {
             m_path = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
@@ -32,11 +34,9 @@ public:
             if (m_fd >= 0 || errno != EEXIST)
                 break;
         }
-        if (m_fd < 0) {
-            const int error = errno;
+        error = m_fd < 0 ? errno : 0;
+        if (m_fd < 0)
             m_path.clear();
-            fail("the temporary file cannot be created", target, error);
-        }
     }
     ~TemporaryFile() {
         if (m_fd >= 0)
@@ -86,33 +86,12 @@ std::string followLinks(const std::string& path) {
     fail("the symbolic links do not end", path, ELOOP);
 }
 
-}  // namespace
-
-void writeFileAtomically(const std::string& requestedPath, std::string_view bytes) {
-    const std::string path = followLinks(requestedPath);
-
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    // A file this process may not open for writing is refused, as opening it would be; the
-    // rename below would replace it all the same.
-    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        fail("the file is read-only", path, errno);
-
-    TemporaryFile temporary(path);
-    if (exists) {
-        struct stat made {};
-        if (::fstat(temporary.fd(), &made) == 0 && (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
-            ::fchown(temporary.fd(), existing.st_uid, existing.st_gid) != 0)
-            LOG4CXX_WARN(logger, "The owner of " << path << " cannot be kept: " << std::strerror(errno));
-        // After the owner: a change of owner may clear the set-id bits.
-        if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0)
-            LOG4CXX_WARN(logger, "The permissions of " << path << " cannot be kept: " << std::strerror(errno));
-    }
-
+// Writes all of `bytes` to `fd`; a failure raises kind 7.
+void writeAll(int fd, std::string_view bytes, const std::string& path) {
     const char* data = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(temporary.fd(), data, left);
+        const ssize_t written = ::write(fd, data, left);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -123,6 +102,71 @@ void writeFileAtomically(const std::string& requestedPath, std::string_view byte
         data += written;
         left -= static_cast<size_t>(written);
     }
+}
+
+// Writes through the path as opening it for writing does: the file is truncated and written,
+// the node stays what it is (a device, a pipe, a file with other names, a file in a folder
+// this process may not add to).
+void writeInPlace(const std::string& path, std::string_view bytes, bool regular) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        fail("the file cannot be opened for writing", path, errno);
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer{fd};
+    writeAll(fd, bytes, path);
+    // A device or a pipe may have nothing to flush.
+    if (::fsync(fd) != 0 && (regular || (errno != EINVAL && errno != ENOTSUP)))
+        fail("the data cannot be flushed to disk", path, errno);
+    closer.fd = -1;
+    if (::close(fd) != 0)
+        fail("closing the file failed", path, errno);
+}
+
+}  // namespace
+
+void writeFileAtomically(const std::string& requestedPath, std::string_view bytes) {
+    const std::string path = followLinks(requestedPath);
+
+    struct stat existing {};
+    const bool found = ::stat(path.c_str(), &existing) == 0;
+    // What a rename would replace instead of writing through: a node that is not a regular
+    // file, and a file with other names, which would keep the old content.
+    if (found && (!S_ISREG(existing.st_mode) || existing.st_nlink > 1)) {
+        writeInPlace(path, bytes, S_ISREG(existing.st_mode));
+        return;
+    }
+    const bool exists = found && S_ISREG(existing.st_mode);
+    // A file this process may not open for writing is refused, as opening it would be; the
+    // rename below would replace it all the same.
+    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        fail("the file is read-only", path, errno);
+
+    int error = 0;
+    TemporaryFile temporary(path, error);
+    if (temporary.fd() < 0) {
+        // A file the process may write in a folder it may not add to is written in place.
+        if (exists && (error == EACCES || error == EPERM)) {
+            writeInPlace(path, bytes, true);
+            return;
+        }
+        fail("the temporary file cannot be created", path, error);
+    }
+    if (exists) {
+        struct stat made {};
+        if (::fstat(temporary.fd(), &made) == 0 && (made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+            ::fchown(temporary.fd(), existing.st_uid, existing.st_gid) != 0)
+            LOG4CXX_WARN(logger, "The owner of " << path << " cannot be kept: " << std::strerror(errno));
+        // After the owner: a change of owner may clear the set-id bits.
+        if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0)
+            LOG4CXX_WARN(logger, "The permissions of " << path << " cannot be kept: " << std::strerror(errno));
+    }
+
+    writeAll(temporary.fd(), bytes, path);
     if (::fsync(temporary.fd()) != 0)
         fail("the data cannot be flushed to disk", path, errno);
     if (!temporary.close())

@@ -12,6 +12,10 @@ namespace PlyraControl {
 /// where the process may set them (a warning otherwise); one this process may not open for
 /// writing is refused. Any failure raises PlyraException kind 7 with an empty message; the old
 /// file is then untouched and no temporary file is left behind.
+/// What a rename would replace rather than write through is written in place instead, through a
+/// truncating open with every write and the flush checked: a node that is not a regular file (a
+/// device, a pipe), a file with more than one name, and a writable file in a folder that refuses
+/// the new file. A failure there raises kind 7 as well, but may leave the file part written.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace PlyraControl

@@ -425,6 +425,7 @@ Point<int, 2> Configuration::getAdvancedPlanarLayout() const {
 
 std::wstring Configuration::toXml() const {
     Common::CWStringStream out;
+    out.exceptions(std::ios::badbit);  // a part that cannot be added fails the save
     out << m_memoryLocation.toXml();
     if (!m_authorAttributes.empty()) {
         out << kIndent << L"<AuthorAttributes>\n";

@@ -7,7 +7,6 @@
 #include "PlyraControl/PlyraException.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "PlyraControl/document/Set.h"
-#include "PlyraControl/document/TextIndent.h"
 #include "PlyraControl/warp/WarpBackgroundImage.h"
 #include "PlyraScreen/ScreenGeometryFactory.h"
 #include "Devices/ControlInterfaces.h"
@@ -26,6 +25,7 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <fstream>
 #include <iterator>
 
@@ -100,17 +100,27 @@ std::wstring asciiUpper(std::wstring text) {
     return text;
 }
 
-// The file's bytes: UTF-8 with CR LF line breaks.
-std::string fileBytes(const std::wstring& text) {
-    const std::string utf8 = Common::wideToUtf8(text);
-    std::string bytes;
-    bytes.reserve(utf8.size() + utf8.size() / 32);
-    for (char c : utf8) {
-        if (c == '\n')
-            bytes += '\r';
-        bytes += c;
+// Appends `text` to the file's bytes: UTF-8 with CR LF line breaks, and `prefix` before the
+// first character of every line that has one (as indentNonEmptyLines does). It goes a piece at a
+// time, so that a part of hundreds of millions of characters needs no indented wide copy.
+void appendFileBytes(std::string& bytes, std::wstring_view text, std::wstring_view prefix = {}) {
+    constexpr size_t kPiece = 1 << 16;
+    std::wstring piece;
+    piece.reserve(kPiece + prefix.size() + 2);
+    bool lineStart = true;
+    for (size_t at = 0; at < text.size();) {
+        piece.clear();
+        for (; at < text.size() && piece.size() < kPiece; ++at) {
+            const wchar_t c = text[at];
+            if (lineStart && c != L'\n')
+                piece += prefix;
+            if (c == L'\n')
+                piece += L'\r';
+            piece += c;
+            lineStart = c == L'\n';
+        }
+        bytes += Common::wideToUtf8(piece);
     }
-    return bytes;
 }
 
 }  // namespace
@@ -144,35 +154,44 @@ const std::wstring& PlyraManager::getPlyraFilenameExtension() {
 }
 
 std::unique_ptr<PlyraManager> PlyraManager::load(const std::wstring& path, unsigned flags) {
-    std::unique_ptr<PlyraManager> document(new PlyraManager());
-    document->setFilename(path);
-    // Reading writes nothing: the layout copies the blends ask for are made once the whole
-    // document has been read, and a load that fails leaves the folder as it was.
-    PlyraControl::PendingLayoutCopies layoutCopies;
+    // A thread that cannot be started while the document is read (a screen's mesh is built
+    // in parallel) fails the load as an unreadable file does.
+    try {
+        std::unique_ptr<PlyraManager> document(new PlyraManager());
+        document->setFilename(path);
+        // Reading writes nothing: the layout copies the blends ask for are made once the whole
+        // document has been read, and a load that fails leaves the folder as it was.
+        PlyraControl::PendingLayoutCopies layoutCopies;
 
-    const Common::Xml::DocumentPtr xml = parseDocumentFile(path);
-    const DOMElement& root = documentRoot(*xml);
-    const std::wstring versionText = Common::Xml::requiredAttribute(root, L"version", L"Version missing");
-    const Halvane::Version version = documentVersion(versionText);
-    if ((flags & RejectOlderThanSupported) && version < getMinimumSupportedFileFormatVersion())
-        PLYRA_THROW(PlyraException::FileVersionTooOld, L"");
-    if ((flags & RejectNewerThanCurrent) && getFileFormatVersion() < version)
-        PLYRA_THROW(PlyraException::FileVersionTooNew, L"");
-    const bool predatesMapperMasks = version < getFirstMapperMaskVersion();
+        const Common::Xml::DocumentPtr xml = parseDocumentFile(path);
+        const DOMElement& root = documentRoot(*xml);
+        const std::wstring versionText = Common::Xml::requiredAttribute(root, L"version", L"Version missing");
+        const Halvane::Version version = documentVersion(versionText);
+        if ((flags & RejectOlderThanSupported) && version < getMinimumSupportedFileFormatVersion())
+            PLYRA_THROW(PlyraException::FileVersionTooOld, L"");
+        if ((flags & RejectNewerThanCurrent) && getFileFormatVersion() < version)
+            PLYRA_THROW(PlyraException::FileVersionTooNew, L"");
+        const bool predatesMapperMasks = version < getFirstMapperMaskVersion();
 
-    for (const DOMNode* child = root.getFirstChild(); child; child = child->getNextSibling()) {
-        const std::wstring name = Common::Xml::nodeName(*child);
-        if (name == L"Projector") {
-            if (!(flags & SkipProjectors))
-                document->addProjector(std::make_unique<PlyraProjector>(child));
-        } else if (name == L"Configuration") {
-            document->loadConfiguration(child, predatesMapperMasks);
-        } else if (name == L"WarpBackgroundImage") {
-            document->addWarpBackgroundImage(std::make_unique<WarpBackgroundImage>(child));
+        for (const DOMNode* child = root.getFirstChild(); child; child = child->getNextSibling()) {
+            const std::wstring name = Common::Xml::nodeName(*child);
+            if (name == L"Projector") {
+                if (!(flags & SkipProjectors))
+                    document->addProjector(std::make_unique<PlyraProjector>(child));
+            } else if (name == L"Configuration") {
+                document->loadConfiguration(child, predatesMapperMasks);
+            } else if (name == L"WarpBackgroundImage") {
+                document->addWarpBackgroundImage(std::make_unique<WarpBackgroundImage>(child));
+            }
         }
+        layoutCopies.commit();
+        return document;
+    } catch (const HalvaneExceptionBase&) {
+        throw;
+    } catch (const std::system_error& e) {
+        LOG4CXX_ERROR(log, "Cannot open " << Common::wideToUtf8(path) << ": " << e.what());
+        PLYRA_THROW(PlyraException::FileError, L"");
     }
-    layoutCopies.commit();
-    return document;
 }
 
 void PlyraManager::loadConfiguration(const DOMNode* node, bool predatesMapperMasks) {
@@ -181,42 +200,53 @@ void PlyraManager::loadConfiguration(const DOMNode* node, bool predatesMapperMas
 }
 
 void PlyraManager::save(const std::wstring& path, std::wstring lastModifier) {
+    // The whole text is made before the file is touched: whatever runs short while it is made
+    // (memory, a thread that cannot start) fails the save and leaves the old file as it was.
+    std::string bytes;
     try {
-        PlyraControl::writeFileAtomically(Common::wideToUtf8(path), fileBytes(documentText(lastModifier)));
+        bytes = documentBytes(lastModifier);
+    } catch (const HalvaneExceptionBase&) {
+        throw;
     } catch (const std::bad_alloc&) {
-        // A document too large for the memory left fails as every other save does: the old file stays.
         LOG4CXX_ERROR(log, "Cannot save " << Common::wideToUtf8(path) << ": out of memory");
         PLYRA_THROW(PlyraException::FileError, L"");
+    } catch (const std::length_error&) {
+        LOG4CXX_ERROR(log, "Cannot save " << Common::wideToUtf8(path) << ": the document is too long");
+        PLYRA_THROW(PlyraException::FileError, L"");
+    } catch (const std::system_error& e) {  // a stream that failed, a thread that did not start
+        LOG4CXX_ERROR(log, "Cannot save " << Common::wideToUtf8(path) << ": " << e.what());
+        PLYRA_THROW(PlyraException::FileError, L"");
     }
+    PlyraControl::writeFileAtomically(Common::wideToUtf8(path), bytes);
     m_filename = path;
 }
 
-std::wstring PlyraManager::documentText(const std::wstring& lastModifier) const {
+std::string PlyraManager::documentBytes(const std::wstring& lastModifier) const {
     const std::tm time = m_clock ? m_clock() : localNow();
     const std::wstring timeText = formatWString(
         L"%04u-%02u-%02u_%02u-%02u-%02u", static_cast<unsigned>(time.tm_year + 1900),
         static_cast<unsigned>(time.tm_mon + 1), static_cast<unsigned>(time.tm_mday),
         static_cast<unsigned>(time.tm_hour), static_cast<unsigned>(time.tm_min), static_cast<unsigned>(time.tm_sec));
 
-    std::wstring text =
-        L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        L"<!-- If you hand-modify this file, you may want to update the lastModifiedBy and "
-        L"lastModifiedTime fields -->\n";
-    text += formatWString(
-        L"<PlyraConfiguration version=\"%s\" build=\"%s\" xmlns=\"%s\" lastModifiedTime=\"%s\" "
-        L"lastModifiedBy=\"%s\">\n",
-        getFileFormatVersion().toString(), kBuildText, kNamespace, timeText,
-        Common::Xml::escape(std::wstring_view(lastModifier)));
+    std::string bytes;
+    appendFileBytes(bytes,
+                    L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    L"<!-- If you hand-modify this file, you may want to update the lastModifiedBy and "
+                    L"lastModifiedTime fields -->\n");
+    appendFileBytes(bytes, formatWString(L"<PlyraConfiguration version=\"%s\" build=\"%s\" xmlns=\"%s\" "
+                                         L"lastModifiedTime=\"%s\" lastModifiedBy=\"%s\">\n",
+                                         getFileFormatVersion().toString(), kBuildText, kNamespace, timeText,
+                                         Common::Xml::escape(std::wstring_view(lastModifier))));
     for (const auto& projector : m_projectors)
-        text += PlyraControl::indentNonEmptyLines(projector->toXml(), kIndent);
-    text += L"\n";
-    text += PlyraControl::indentNonEmptyLines(m_configuration->toXml(), kIndent);
-    text += L"\n";
+        appendFileBytes(bytes, projector->toXml(), kIndent);
+    appendFileBytes(bytes, L"\n");
+    appendFileBytes(bytes, m_configuration->toXml(), kIndent);
+    appendFileBytes(bytes, L"\n");
     for (const auto& image : m_warpBackgroundImages)
-        text += PlyraControl::indentNonEmptyLines(image->toXml(), kIndent);
-    text += L"\n";
-    text += L"</" + kRootName + L">";
-    return text;
+        appendFileBytes(bytes, image->toXml(), kIndent);
+    appendFileBytes(bytes, L"\n");
+    appendFileBytes(bytes, L"</" + kRootName + L">");
+    return bytes;
 }
 
 bool PlyraManager::checkLastModifier(const std::wstring& path, std::wstring& lastModifier,

@@ -130,8 +130,8 @@ public:
     static const wchar_t* const kNamespace;
 
 private:
-    /// The document's text as save() writes it (before the line breaks become CR LF).
-    std::wstring documentText(const std::wstring& lastModifier) const;
+    /// The document's bytes as save() writes them: UTF-8, CR LF line breaks.
+    std::string documentBytes(const std::wstring& lastModifier) const;
     std::vector<std::unique_ptr<PlyraProjector>> m_projectors;
     std::shared_ptr<PlyraControl::Configuration> m_configuration;
     std::vector<std::unique_ptr<WarpBackgroundImage>> m_warpBackgroundImages;

@@ -33,6 +33,7 @@ int leadingNumber(const std::wstring& text) {
 template <class Write>
 std::wstring childText(Write write) {
     Common::CWStringStream out;
+    out.exceptions(std::ios::badbit);  // a part that cannot be added fails the save
     write(out);
     return indentAllLines(out.str(), kIndent);
 }

@@ -60,16 +60,56 @@ bool isText(const DOMNode& node) {
     return node.getNodeType() == DOMNode::TEXT_NODE || node.getNodeType() == DOMNode::CDATA_SECTION_NODE;
 }
 
+// Writes a value escaped, a piece at a time: a value of hundreds of millions of characters
+// then needs no wide copy and no escaped copy of its own beside the text being built.
+void writeEscaped(std::wostream& out, const XMLCh* value) {
+    if (!value)
+        return;
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(value));
+    constexpr size_t kPiece = 1 << 16;
+    for (size_t at = 0; at < text.size();) {
+        size_t length = std::min(kPiece, text.size() - at);
+        // A surrogate pair stays in one piece.
+        if (at + length < text.size() && text[at + length - 1] >= 0xD800 && text[at + length - 1] <= 0xDBFF)
+            ++length;
+        out << Common::Xml::escape(std::wstring_view(Common::utf16ToWide(text.substr(at, length))));
+        at += length;
+    }
+}
+
 void writeStartTag(std::wostream& out, const DOMElement& element) {
     out << L"<" << Common::Xml::nodeName(element);
     if (const DOMNamedNodeMap* attributes = element.getAttributes()) {
         for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
             const DOMNode* attribute = attributes->item(i);
-            out << L" " << Common::Xml::toWString(attribute->getNodeName()) << L"=\""
-                << Common::Xml::escape(std::wstring_view(Common::Xml::toWString(attribute->getNodeValue()))) << L"\"";
+            out << L" " << Common::Xml::toWString(attribute->getNodeName()) << L"=\"";
+            writeEscaped(out, attribute->getNodeValue());
+            out << L"\"";
         }
     }
 }
+
+// The buffer of a wide stream that appends to a string, handed over at the end without a
+// copy. It grows as far as memory allows; a growth that fails raises std::bad_alloc, which
+// the stream passes on when its exceptions include badbit.
+class TextBuffer : public std::wstreambuf {
+public:
+    std::wstring take() { return std::move(m_text); }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            m_text += traits_type::to_char_type(c);
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const wchar_t* text, std::streamsize count) override {
+        m_text.append(text, static_cast<size_t>(count));
+        return count;
+    }
+
+private:
+    std::wstring m_text;
+};
 
 // The levels of elements in the tree under `root` (1 for an element without element children).
 int elementDepth(const DOMElement& root) {
@@ -411,24 +451,39 @@ void PlyraProjector::setGlobalIntensity(float intensity) {
 }
 
 std::wstring PlyraProjector::toXml() const {
-    Common::CWStringStream out;
+    TextBuffer buffer;
+    std::wostream out(&buffer);
+    out.imbue(std::locale::classic());
+    // Whatever the writers cannot add fails the whole text instead of leaving a part out.
+    out.exceptions(std::ios::badbit | std::ios::failbit);
     out << formatWString(L"<Projector Width=\"%d\" Height=\"%d\" WarpContinuityMode=\"%s\" PortraitMode=\"%d\">\n",
                          m_screenDimensions.x, m_screenDimensions.y, Common::Xml::boolText(m_warpContinuityMode),
                          m_orientation);
     if (m_device) {
         m_device->toXml(out, 1);
     } else if (!m_deviceSnippet.empty()) {
+        // The stored description is written again as it was read; one that cannot be read
+        // now (memory runs short, say) fails the text rather than losing the device.
+        Common::Xml::DocumentPtr document;
         try {
-            const Common::Xml::DocumentPtr document = Common::Xml::parseText(std::wstring_view(m_deviceSnippet));
-            writeElement(out, *document->getDocumentElement(), 1);
+            document = Common::Xml::parseText(std::wstring_view(m_deviceSnippet));
         } catch (const HalvaneExceptionBase& e) {
             LOG4CXX_ERROR(log, "The stored device description of " << Common::wideToUtf8(m_uid.asString())
                                                                    << " cannot be read: " << e.fullMessageUtf8());
+            PLYRA_THROW(PlyraException::FileError, L"");
         }
+        if (!document || !document->getDocumentElement()) {
+            LOG4CXX_ERROR(log, "The stored device description of " << Common::wideToUtf8(m_uid.asString())
+                                                                   << " cannot be read");
+            PLYRA_THROW(PlyraException::FileError, L"");
+        }
+        writeElement(out, *document->getDocumentElement(), 1);
     }
     out << formatWString(L"    <GlobalIntensity>%f</GlobalIntensity>\n", m_globalIntensity);
     out << L"</Projector>\n";
-    return out.str();
+    if (!out)
+        PLYRA_THROW(PlyraException::FileError, L"");
+    return buffer.take();
 }
 
 bool PlyraProjector::isSlotInRange(int slot, const PlyraControl::MemoryLocation& location) const {

@@ -59,7 +59,8 @@ public:
     /// A null device raises PlyraException kind 5.
     virtual void setDevice(Device* device, IDeviceManager* manager);
     /// The Projector element, lines ended by "\n". Without a bound device the stored device
-    /// description is written, so the projector keeps its identity.
+    /// description is written, so the projector keeps its identity. A stored description that
+    /// cannot be read again, or a part the text cannot take, raises PlyraException kind 7.
     virtual std::wstring toXml() const;
 
     /// The stored description of the device (XML), as the device manager rebuilds it.

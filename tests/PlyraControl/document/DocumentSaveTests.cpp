@@ -1,0 +1,430 @@
+#include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/projector/PlyraProjector.h"
+#include "PlyraControl/PlyraException.h"
+#include "Testing/FakeDevice.h"
+#include "Common/HalvaneException.h"
+#include "Common/Utf.h"
+#include "DocumentTestSupport.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using PlatformTesting::FakeDevice;
+using PlyraControlTest::readFile;
+using PlyraControlTest::TempDir;
+using PlyraControlTest::writeFile;
+
+// What a save leaves behind when something runs short while it makes the text, and what it
+// writes through rather than replaces.
+
+namespace {
+
+std::wstring wide(const std::filesystem::path& path) {
+    return Common::utf8ToWide(path.string());
+}
+
+std::tm fixedTime() {
+    return PlyraControlTest::localTime(2025, 1, 15, 12, 0, 0);
+}
+
+std::set<std::string> entriesOf(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The exception kind a call raises; -1 when none.
+template <class Call>
+int kindOf(Call call) {
+    try {
+        call();
+    } catch (const PlyraException& e) {
+        return e.getExceptionType();
+    }
+    return -1;
+}
+
+// A document of two projectors; the first one's device description holds an attribute of
+// `characters` characters. The attribute starts with a character beyond the basic plane where
+// the writer's pieces meet, and holds characters the writer escapes.
+std::string bigDeviceDocument(std::size_t characters) {
+    std::string value(65535, 'x');
+    value += "\xF0\x9F\x98\x80&amp;&lt;\xC3\xA9";  // U+1F600, "&<", U+00E9: 4 characters
+    value.append(characters - 65535 - 4, 'y');
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PlyraConfiguration version=\"2.10\">"
+        "<Projector Width=\"1920\" Height=\"1200\" PortraitMode=\"0\"><device type=\"FakeQ6M\" name=\"big\" "
+        "UID=\"FakeQ6M-big\" version=\"1.0\" blob=\"";
+    text.reserve(text.size() + value.size() + 400);
+    text += value;
+    text +=
+        "\"><id>1</id></device></Projector>"
+        "<Projector Width=\"800\" Height=\"600\" PortraitMode=\"1\"><device type=\"FakeQ6M\" name=\"small\" "
+        "UID=\"FakeQ6M-small\" version=\"1.0\"><id>2</id></device></Projector></PlyraConfiguration>";
+    return text;
+}
+
+// Whether the two documents hold the same projectors with the same devices (the white space
+// between the elements of a device description aside, which a save lays out anew).
+bool sameProjectors(const PlyraManager& a, const PlyraManager& b) {
+    const auto first = a.getProjectors();
+    const auto second = b.getProjectors();
+    if (first.size() != second.size())
+        return false;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (!(first[i]->getUID() == second[i]->getUID()) ||
+            first[i]->getScreenDimensions() != second[i]->getScreenDimensions() ||
+            first[i]->getOrientation() != second[i]->getOrientation() || first[i]->toXml() != second[i]->toXml())
+            return false;
+    }
+    return true;
+}
+
+// How a save under a memory limit ended, as the child process reports it.
+enum Outcome {
+    Saved = 0,        // the file reloads to the same projectors and devices
+    FileError = 7,    // kind 7, the old file byte for byte as it was
+    LoadFailed = 20,  // the source document did not load (before any limit)
+    NoLimit,          // the limit could not be set
+    SavedWrongly,     // a save that reported success over a file that does not reload the same
+    DamagedOldFile,   // kind 7, but the old file changed or a temporary file stayed
+    OtherFailure,     // another exception or kind
+};
+
+const char* const kOldDocument = "old document\r\n";
+
+// In a child process: limits the address space to `kilobytes`, saves `document` over `target`
+// and checks what the save left. Runs no test macro: it answers with its exit code.
+Outcome saveUnderLimit(PlyraManager* document, const std::filesystem::path& target, unsigned long kilobytes) {
+    if (!document)
+        return LoadFailed;
+    document->setClock(fixedTime);
+    rlimit before{};
+    ::getrlimit(RLIMIT_AS, &before);
+    rlimit limited = before;
+    limited.rlim_cur = static_cast<rlim_t>(kilobytes) * 1024;  // the hard limit stays: raised again below
+    if (::setrlimit(RLIMIT_AS, &limited) != 0)
+        return NoLimit;
+    int kind = -1;
+    bool other = false;
+    try {
+        document->save(wide(target), L"Plyra");
+    } catch (const PlyraException& e) {
+        kind = e.getExceptionType();
+    } catch (...) {
+        other = true;
+    }
+    ::setrlimit(RLIMIT_AS, &before);
+    if (other)
+        return OtherFailure;
+    if (kind == PlyraException::FileError) {
+        const bool untouched = readFile(target) == kOldDocument &&
+                               entriesOf(target.parent_path()) == std::set<std::string>{target.filename().string()};
+        return untouched ? FileError : DamagedOldFile;
+    }
+    if (kind != -1)
+        return OtherFailure;
+    try {
+        const auto reloaded = PlyraManager::load(wide(target), 3);
+        return sameProjectors(*document, *reloaded) ? Saved : SavedWrongly;
+    } catch (...) {
+        return SavedWrongly;
+    }
+}
+
+const char* outcomeName(int status) {
+    if (!WIFEXITED(status))
+        return "killed";
+    switch (WEXITSTATUS(status)) {
+    case Saved: return "saved";
+    case FileError: return "kind 7";
+    case LoadFailed: return "the source did not load";
+    case NoLimit: return "no limit";
+    case SavedWrongly: return "SAVED A BROKEN FILE";
+    case DamagedOldFile: return "kind 7 OVER A CHANGED FILE";
+    default: return "another failure";
+    }
+}
+
+struct LimitRow {
+    std::size_t characters;  // of the device attribute
+    unsigned long kilobytes;
+};
+
+}  // namespace
+
+TEST(DocumentSave, UnderEveryMemoryLimitASaveWritesTheWholeDocumentOrLeavesTheOldFile) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a limit on the address space does not go with the sanitizers' shadow memory";
+#else
+    const TempDir dir;
+    const std::size_t sizes[] = {20'000'000, 200'000'000};
+    const unsigned long limits[] = {500000, 600000, 700000, 800000, 4000000};
+    std::vector<LimitRow> rows;
+    for (const std::size_t size : sizes)
+        for (const unsigned long limit : limits)
+            rows.push_back({size, limit});
+    std::vector<int> statuses(rows.size(), -1);
+    // Each row in a child process of its own, several at a time, but no more than two of the
+    // large ones: each holds a few gigabytes while it saves, reloads and compares.
+    const auto weight = [&](std::size_t row) { return rows[row].characters > 100'000'000 ? 4 : 1; };
+    const int kBudget = 9;
+    for (const std::size_t size : sizes) {
+        // Loaded once before any limit, and only while its rows run: the children share it,
+        // and the limit of a small row counts nothing of a large document.
+        const auto source = dir / "source.plyrax";
+        writeFile(source, bigDeviceDocument(size));
+        const std::unique_ptr<PlyraManager> document = PlyraManager::load(wide(source), 3);
+        std::filesystem::remove(source);
+
+        int running = 0;
+        std::map<pid_t, std::size_t> children;
+        const auto waitForOne = [&] {
+            int status = 0;
+            const pid_t child = ::waitpid(-1, &status, 0);
+            ASSERT_TRUE(children.count(child));
+            const std::size_t row = children[child];
+            children.erase(child);
+            running -= weight(row);
+            statuses[row] = status;
+            // The saved files are large; what is checked below is only an old one.
+            if (WIFEXITED(status) && WEXITSTATUS(status) == Saved)
+                std::filesystem::remove(dir / ("row" + std::to_string(row)) / "show.plyrax");
+        };
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].characters != size)
+                continue;
+            while (running + weight(i) > kBudget)
+                waitForOne();
+            const auto folder = dir / ("row" + std::to_string(i));
+            std::filesystem::create_directory(folder);
+            writeFile(folder / "show.plyrax", kOldDocument);
+            std::fflush(nullptr);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0)
+                std::_Exit(saveUnderLimit(document.get(), folder / "show.plyrax", rows[i].kilobytes));
+            children[child] = i;
+            running += weight(i);
+        }
+        while (!children.empty())
+            waitForOne();
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(std::to_string(rows[i].characters) + " characters under " + std::to_string(rows[i].kilobytes) +
+                     " KB: " + outcomeName(statuses[i]));
+        std::printf("[ row      ] %9zu characters, %7lu KB: %s\n", rows[i].characters, rows[i].kilobytes,
+                    outcomeName(statuses[i]));
+        ASSERT_TRUE(WIFEXITED(statuses[i]));
+        const int code = WEXITSTATUS(statuses[i]);
+        EXPECT_TRUE(code == Saved || code == FileError);
+        if (code == FileError) {
+            EXPECT_EQ(readFile(dir / ("row" + std::to_string(i)) / "show.plyrax"), kOldDocument);
+        }
+        // With memory enough, also the largest document is saved.
+        if (rows[i].kilobytes == 4000000) {
+            EXPECT_EQ(code, Saved);
+        }
+    }
+#endif
+}
+
+namespace {
+
+// Who saves in a row of the write-through table.
+enum class Saver {
+    Root,    // root; in the folder row without the right to write anywhere
+    Nobody,  // uid 65534
+};
+
+// Gives up root's right to write and search where the permissions say no, keeping uid 0.
+bool dropFileOverride() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        const unsigned bit = 1u << (capability % 32);
+        data[capability / 32].effective &= ~bit;
+        data[capability / 32].permitted &= ~bit;
+        data[capability / 32].inheritable &= ~bit;
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// Runs `body` in a child process as `saver` and expects it to answer true.
+void expectAs(Saver saver, bool withoutOverride, const std::function<bool()>& body) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child works on this very folder
+    EXPECT_EXIT(
+        {
+            if (saver == Saver::Nobody && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                std::_Exit(2);
+            if (saver == Saver::Root && withoutOverride && !dropFileOverride())
+                std::_Exit(3);
+            std::_Exit(body() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+struct stat statOf(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// A projector made here, bound to a device the test gives it.
+class BoundProjector : public PlyraProjector {
+public:
+    explicit BoundProjector(Device* device) : PlyraProjector(L"", {640, 480}) { setDevice(device, nullptr); }
+};
+
+// A device whose description cannot be written: as when a thread it needs cannot start, or
+// as when the stream that takes it cannot grow.
+class FailingDevice : public FakeDevice {
+public:
+    enum class Failure { ThreadStart, FullStream };
+    explicit FailingDevice(Failure failure) : FakeDevice(config()), m_failure(failure) {}
+
+    void toXml(std::wostream& out, int indent) const override {
+        FakeDevice::toXml(out, indent);
+        if (m_failure == Failure::ThreadStart)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        out.setstate(std::ios::badbit);
+    }
+
+private:
+    static Config config() {
+        Config config;
+        config.uid = L"Dev-1";
+        config.xml = L"<device type=\"T\" UID=\"Dev-1\">\n\t<id>2</id>\n</device>";
+        return config;
+    }
+    Failure m_failure;
+};
+
+}  // namespace
+
+TEST(DocumentSave, WritesThroughWhatARenameWouldReplace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the table makes device nodes and saves as root and as another user";
+    PlyraManager document;
+    document.setClock(fixedTime);
+
+    enum class Target { CharacterDevice, SecondName, FolderWithoutWriteAccess, PlainFile };
+    struct Row {
+        const char* name;
+        Target target;
+        Saver saver;
+    };
+    const Row rows[] = {
+        {"character device, root", Target::CharacterDevice, Saver::Root},
+        {"character device, nobody", Target::CharacterDevice, Saver::Nobody},
+        {"second hard link, root", Target::SecondName, Saver::Root},
+        {"second hard link, nobody", Target::SecondName, Saver::Nobody},
+        {"folder refuses new files, root", Target::FolderWithoutWriteAccess, Saver::Root},
+        {"folder refuses new files, nobody", Target::FolderWithoutWriteAccess, Saver::Nobody},
+        {"plain file, root", Target::PlainFile, Saver::Root},
+        {"plain file, nobody", Target::PlainFile, Saver::Nobody},
+    };
+    const TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+    document.save(wide(dir / "reference.plyrax"), L"Plyra");
+    const std::string saved = readFile(dir / "reference.plyrax");
+    ASSERT_EQ(saved.rfind("<?xml", 0), 0u);
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto folder = dir / row.name;
+        std::filesystem::create_directory(folder);
+        const auto path = folder / "show.plyrax";
+        const uid_t owner = row.saver == Saver::Nobody ? 65534 : 0;
+        if (row.target == Target::CharacterDevice) {
+            // The numbers of the null device: what is written goes nowhere.
+            ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        } else {
+            writeFile(path, kOldDocument);
+            ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+        }
+        if (row.target == Target::SecondName)
+            std::filesystem::create_hard_link(path, folder / "other.plyrax");
+        std::filesystem::permissions(
+            folder, std::filesystem::perms(row.target == Target::FolderWithoutWriteAccess ? 0555 : 0777));
+        const std::set<std::string> entries = entriesOf(folder);
+        const struct stat before = statOf(path);
+
+        expectAs(row.saver, row.target == Target::FolderWithoutWriteAccess, [&] {
+            document.save(wide(path), L"Plyra");
+            return true;
+        });
+
+        const struct stat after = statOf(path);
+        EXPECT_EQ(entriesOf(folder), entries);  // no temporary file stayed, none replaced a name
+        if (row.target == Target::CharacterDevice) {
+            EXPECT_TRUE(S_ISCHR(after.st_mode));
+            EXPECT_EQ(after.st_rdev, before.st_rdev);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            continue;
+        }
+        EXPECT_EQ(readFile(path), saved);
+        EXPECT_EQ(after.st_uid, owner);
+        if (row.target == Target::PlainFile) {
+            EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed over the old one
+            continue;
+        }
+        EXPECT_EQ(after.st_ino, before.st_ino);  // written in place
+        if (row.target == Target::SecondName) {
+            EXPECT_EQ(after.st_nlink, 2u);
+            EXPECT_EQ(readFile(folder / "other.plyrax"), saved);
+        }
+        std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    }
+}
+
+TEST(DocumentSave, AWriteThroughThatCannotOpenTheTargetIsAFileError) {
+    const TempDir dir;
+    // A folder is not written through: the open refuses it, and it stays a folder.
+    std::filesystem::create_directory(dir / "show.plyrax");
+    PlyraManager document;
+    document.setClock(fixedTime);
+    EXPECT_EQ(kindOf([&] { document.save(wide(dir / "show.plyrax"), L"Plyra"); }), PlyraException::FileError);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "show.plyrax"));
+    EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"show.plyrax"});
+}
+
+TEST(DocumentSave, APartThatCannotBeWrittenIsAFileErrorAndLeavesTheOldFile) {
+    const FailingDevice::Failure failures[] = {FailingDevice::Failure::ThreadStart, FailingDevice::Failure::FullStream};
+    for (const auto failure : failures) {
+        SCOPED_TRACE(failure == FailingDevice::Failure::ThreadStart ? "thread start" : "full stream");
+        const TempDir dir;
+        const auto path = dir / "show.plyrax";
+        writeFile(path, kOldDocument);
+        FailingDevice device(failure);
+        PlyraManager document;
+        document.setClock(fixedTime);
+        document.addProjector(std::make_unique<BoundProjector>(&device));
+        EXPECT_EQ(kindOf([&] { document.save(wide(path), L"Plyra"); }), PlyraException::FileError);
+        EXPECT_EQ(readFile(path), kOldDocument);
+        EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"show.plyrax"});
+    }
+}
