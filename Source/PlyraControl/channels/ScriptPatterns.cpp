@@ -30,8 +30,10 @@ constexpr const char* kSpecials = "^$*+?.([%-";
 // The length of a capture that is open, and of a position capture.
 constexpr std::ptrdiff_t kUnfinished = -1;
 constexpr std::ptrdiff_t kPosition = -2;
-// Bytes compared (or scanned) by the C library at once count one step per this many.
+// Bytes compared, scanned or copied by the C library at once count one step per this many;
+// bytes of a set that a match reads one by one, one step per kSetBytesPerStep.
 constexpr std::size_t kBytesPerStep = 64;
+constexpr std::size_t kSetBytesPerStep = 8;
 
 enum class Fault {
     None,
@@ -140,6 +142,9 @@ struct Matcher {
         stepsTaken += count;
     }
     void stepBytes(std::size_t bytes) { step(1 + static_cast<long>(bytes / kBytesPerStep)); }
+    void stepSet(const char* open, const char* end) {
+        step(1 + static_cast<long>(static_cast<std::size_t>(end - open) / kSetBytesPerStep));
+    }
 
     // Where the pattern at p matches from s to; null where it does not.
     const char* match(const char* s, const char* p) {
@@ -176,7 +181,7 @@ struct Matcher {
 
 private:
     // Past the single-character class at p.
-    const char* itemEnd(const char* p) const {
+    const char* itemEnd(const char* p) {
         if (*p == kEscape) {
             if (p + 1 >= patternEnd)
                 throw PatternFault{Fault::EndsWithEscape};
@@ -193,16 +198,17 @@ private:
                 if (*at++ == kEscape && at < patternEnd)
                     ++at;
             } while (at >= patternEnd || *at != ']');
+            stepSet(p, at);
             return at + 1;
         }
         return p + 1;
     }
 
-    bool itemMatches(unsigned char c, const char* p, const char* end) const {
+    bool itemMatches(unsigned char c, const char* p, const char* end) {
         switch (*p) {
         case '.': return true;
         case kEscape: return inClass(c, byteOf(p[1]));
-        case '[': return inSet(c, p, end - 1);
+        case '[': stepSet(p, end); return inSet(c, p, end - 1);
         default: return byteOf(*p) == c;
         }
     }
@@ -236,6 +242,7 @@ private:
                     if (p >= patternEnd || *p != '[')
                         throw PatternFault{Fault::MissingFrontierSet};
                     const char* const setEnd = itemEnd(p);
+                    stepSet(p, setEnd);
                     const unsigned char before = s == subject ? 0 : byteOf(s[-1]);
                     const unsigned char here = s < subjectEnd ? byteOf(*s) : 0;
                     if (inSet(before, p, setEnd - 1) || !inSet(here, p, setEnd - 1))
@@ -368,16 +375,6 @@ Account& accountOf(lua_State* state) {
     return *static_cast<Account*>(lua_touserdata(state, lua_upvalueindex(1)));
 }
 
-void begin(Matcher& matcher, lua_State* state, const char* subject, std::size_t length, const char* pattern) {
-    matcher.subject = subject;
-    matcher.subjectEnd = subject + length;
-    matcher.patternEnd = pattern + std::strlen(pattern);
-    matcher.level = 0;
-    matcher.depth = 0;
-    matcher.stepsTaken = 0;
-    matcher.stepLimit = accountOf(state).stepsLeft(state);
-}
-
 // Books the steps taken so far (the account raises when they were too many) and gives the
 // matcher what is left.
 void settle(lua_State* state, Matcher& matcher) {
@@ -401,6 +398,19 @@ void spend(lua_State* state, Matcher& matcher, std::size_t steps) {
         raiseFault(state, matcher, Fault::OutOfSteps);
     }
     matcher.stepsTaken += static_cast<long>(steps);
+}
+
+// Starts a search: the subject, the pattern up to its first zero byte, and the steps left,
+// from which reading the pattern takes its share.
+void begin(Matcher& matcher, lua_State* state, const char* subject, std::size_t length, const char* pattern) {
+    matcher.subject = subject;
+    matcher.subjectEnd = subject + length;
+    matcher.patternEnd = pattern + std::strlen(pattern);
+    matcher.level = 0;
+    matcher.depth = 0;
+    matcher.stepsTaken = 0;
+    matcher.stepLimit = accountOf(state).stepsLeft(state);
+    spend(state, matcher, static_cast<std::size_t>(matcher.patternEnd - pattern) / kBytesPerStep);
 }
 
 // One attempt at s, from a clean capture list; a fault becomes a Lua error.
@@ -434,24 +444,27 @@ const char* findPlainAt(lua_State* state, Matcher& matcher, const char* from, st
 }
 
 // Capture `index` of the match [s, e); with no captures, capture 0 is the whole match.
-void pushCapture(lua_State* state, const Matcher& matcher, int index, const char* s, const char* e) {
+void pushCapture(lua_State* state, Matcher& matcher, int index, const char* s, const char* e) {
     if (index >= matcher.level) {
         if (index != 0)
             luaL_error(state, "%s", faultText(Fault::InvalidCaptureIndex));
+        spend(state, matcher, static_cast<std::size_t>(e - s) / kBytesPerStep);
         lua_pushlstring(state, s, static_cast<std::size_t>(e - s));
         return;
     }
     const Matcher::Capture& capture = matcher.captures[index];
     if (capture.length == kUnfinished)
         luaL_error(state, "unfinished capture");
-    if (capture.length == kPosition)
+    if (capture.length == kPosition) {
         lua_pushinteger(state, capture.begin - matcher.subject + 1);
-    else
+    } else {
+        spend(state, matcher, static_cast<std::size_t>(capture.length) / kBytesPerStep);
         lua_pushlstring(state, capture.begin, static_cast<std::size_t>(capture.length));
+    }
 }
 
 // All captures; the whole match when there are none and s is given.
-int pushCaptures(lua_State* state, const Matcher& matcher, const char* s, const char* e) {
+int pushCaptures(lua_State* state, Matcher& matcher, const char* s, const char* e) {
     const int count = matcher.level == 0 && s != nullptr ? 1 : matcher.level;
     luaL_checkstack(state, count, "too many captures");
     for (int i = 0; i < count; ++i)
@@ -498,12 +511,16 @@ int findOrMatch(lua_State* state, bool find) {
     begin(matcher, state, subject, length, pattern);
     for (const char* start = subject + init;; ++start) {
         if (const char* end = matchAt(state, matcher, start, pattern)) {
+            int count = 0;
+            if (find) {
+                lua_pushinteger(state, start - subject + 1);
+                lua_pushinteger(state, end - subject);
+                count = pushCaptures(state, matcher, nullptr, nullptr) + 2;
+            } else {
+                count = pushCaptures(state, matcher, start, end);
+            }
             settle(state, matcher);
-            if (!find)
-                return pushCaptures(state, matcher, start, end);
-            lua_pushinteger(state, start - subject + 1);
-            lua_pushinteger(state, end - subject);
-            return pushCaptures(state, matcher, nullptr, nullptr) + 2;
+            return count;
         }
         if (anchored || start >= matcher.subjectEnd)
             break;
@@ -535,8 +552,9 @@ int nextMatch(lua_State* state) {
             // After an empty match the next search starts one further on.
             lua_pushinteger(state, end - subject + (end == start ? 1 : 0));
             lua_replace(state, lua_upvalueindex(4));
+            const int count = pushCaptures(state, matcher, start, end);
             settle(state, matcher);
-            return pushCaptures(state, matcher, start, end);
+            return count;
         }
     }
     settle(state, matcher);
@@ -641,6 +659,7 @@ int patternGsub(lua_State* state) {
         if (anchored)
             break;
     }
+    spend(state, matcher, static_cast<std::size_t>(matcher.subjectEnd - at) / kBytesPerStep);
     luaL_addlstring(&buffer, at, static_cast<std::size_t>(matcher.subjectEnd - at));
     settle(state, matcher);
     luaL_pushresult(&buffer);

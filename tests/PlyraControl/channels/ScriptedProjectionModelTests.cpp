@@ -472,10 +472,18 @@ const HostileCase kHostileCases[] = {
      Stop::InstructionBudget, kBudgetReason},
     {"a back reference compared at every split", L"string.find(string.rep('a', 1e5), '(a*)%1%1b')",
      Stop::InstructionBudget, kBudgetReason},
+    {"a set of a megabyte read at every place",
+     L"string.find(string.rep('a', 1e6), '[' .. string.rep('b', 1e6) .. ']*c')", Stop::InstructionBudget,
+     kBudgetReason},
+    {"a long pattern read by every call",
+     L"local p = string.rep('x', 1e7) .. '.' while true do string.find('a', p) end", Stop::InstructionBudget,
+     kBudgetReason},
     {"a pattern nested deeper than the C stack", L"string.find(string.rep('a', 3e5), string.rep('a?', 3e5))",
      Stop::None, L"pattern too complex"},
     {"gsub with a pattern nested deeper than the C stack",
      L"string.gsub(string.rep('a', 1e5), string.rep('a?', 1e5), '')", Stop::None, L"pattern too complex"},
+    {"gsub nested in its own replacement function", L"local function f(c) return (string.gsub(c, '.', f)) end f('a')",
+     Stop::None, L"C stack overflow"},
 };
 
 ProjectionModelScriptRunner::Options named(const std::wstring& name) {
