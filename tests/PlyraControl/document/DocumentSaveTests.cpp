@@ -1,4 +1,5 @@
 #include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "PlyraControl/PlyraException.h"
 #include "Testing/FakeDevice.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -426,5 +428,51 @@ TEST(DocumentSave, APartThatCannotBeWrittenIsAFileErrorAndLeavesTheOldFile) {
         EXPECT_EQ(kindOf([&] { document.save(wide(path), L"Plyra"); }), PlyraException::FileError);
         EXPECT_EQ(readFile(path), kOldDocument);
         EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"show.plyrax"});
+    }
+}
+
+TEST(DocumentSave, AKillDuringASaveLeavesTheOldOrTheNewDocument) {
+    const TempDir dir;
+    const auto path = dir / "show.plyrax";
+    // Two documents that differ in a long value, so that each save writes for a while.
+    PlyraManager documents[2];
+    std::string bytes[2];
+    for (int i = 0; i < 2; ++i) {
+        documents[i].setClock(fixedTime);
+        documents[i].getConfiguration()->setQXRAddress(std::wstring(2'000'000, i == 0 ? L'a' : L'b'));
+        documents[i].save(wide(path), L"Plyra");
+        bytes[i] = readFile(path);
+    }
+    ASSERT_NE(bytes[0], bytes[1]);
+
+    // The child saves the two in turn without end; the parent kills it while a new file is
+    // being written or renamed: on the n-th time it sees the new file beside the document.
+    // (A kill during a write in place is not covered: that write goes through the one file.)
+    for (int round = 1; round <= 6; ++round) {
+        SCOPED_TRACE(round);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path() != path)
+                std::filesystem::remove(entry.path());
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 1;; ++i)
+                documents[i % 2].save(wide(path), L"Plyra");
+        }
+        // A document of another size counts too: a write in place would show so.
+        int seen = 0;
+        while (seen < round) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(path, error);
+            if (entriesOf(dir.path()).size() > 1 || (!error && size != bytes[0].size() && size != bytes[1].size()))
+                ++seen;
+        }
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string left = readFile(path);
+        EXPECT_TRUE(left == bytes[0] || left == bytes[1]) << left.size() << " bytes";
     }
 }
