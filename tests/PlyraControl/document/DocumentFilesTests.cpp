@@ -1,5 +1,11 @@
 #include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/Set.h"
+#include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/blend/BrightnessUniformity.h"
+#include "PlyraControl/blend/EdgeBlend.h"
+#include "PlyraControl/projector/PlyraProjector.h"
+#include "PlyraControl/warp/WarpBackgroundImage.h"
 #include "PlyraControl/PlyraException.h"
 #include "PlyraScreen/CylinderScreen.h"
 #include "PlyraScreen/FlatScreen.h"
@@ -7,6 +13,7 @@
 #include "PlyraScreen/SphericalScreen.h"
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
+#include "Common/XmlText.h"
 #include "DocumentTestSupport.h"
 #include "TestXml.h"
 #include "TestFiles.h"
@@ -14,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -27,6 +35,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using PlyraControl::Set;
 using PlyraControlTest::readFile;
 using PlyraControlTest::TempDir;
 using PlyraControlTest::writeFile;
@@ -48,6 +57,11 @@ std::filesystem::path example(const char* name) {
     return std::filesystem::path(PLYRA_EXAMPLES_DIR) / name;
 }
 
+// A document written by hand for one case.
+std::filesystem::path fixture(const char* name) {
+    return std::filesystem::path(PLYRA_TEST_DATA_DIR) / name;
+}
+
 void save(PlyraManager& document, const std::filesystem::path& to) {
     document.setClock(fixedTime);
     document.save(wide(to), L"Plyra");
@@ -65,16 +79,19 @@ bool loadAndSave(const std::filesystem::path& from, const std::filesystem::path&
     return true;
 }
 
-// Where the numbers of a document text are: attribute values and element texts that are one
-// decimal number each, the first of each field (the element and attribute it is in) not in
-// `seen` yet.
+// Where the numbers of a document text are: attribute values (in either quote) and element
+// texts that are one decimal number each, and the first number of a line in an element's list
+// of numbers (the points of a brightness map, say); the first of each field (the element and
+// attribute it is in, or the element of the list) not in `seen` yet.
 std::vector<std::pair<std::size_t, std::size_t>> numberFields(const std::string& text, std::set<std::string>& seen) {
-    static const std::regex number(R"((="|>)(-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?)("|<))");
+    static const std::regex number(R"((=["']|>|\n[ \t]+)(-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?)(["'<]| [-0-9]))");
     std::vector<std::pair<std::size_t, std::size_t>> fields;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
         const std::size_t position = static_cast<std::size_t>(it->position(2));
         const std::size_t tag = text.rfind('<', position);
         std::string field = text.substr(tag, position - tag);
+        if (it->str(1)[0] == '\n')
+            field = text.substr(tag, text.find_first_of(" >", tag) - tag) + " list";
         field.erase(std::remove_if(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }),
                     field.end());
         if (seen.insert(field).second)
@@ -120,7 +137,10 @@ TEST(DocumentFiles, OutOfRangeNumbersInEveryFieldReachAFixedPointAfterOneSave) {
         save(*document, bases.back());
     }
 
-    const char* const values[] = {"12345678901234567890", "-12345678901234567890", "1e999", "-1e999", "1e6"};
+    // Beyond the 64-bit integers, beyond every number, beyond the float range (a float field
+    // holds the largest float then), and large.
+    const char* const values[] = {
+        "12345678901234567890", "-12345678901234567890", "1e999", "-1e999", "1e300", "-1e300", "1e6"};
     int fieldsTried = 0;
     std::set<std::string> seen;
     for (const auto& base : bases) {
@@ -144,6 +164,114 @@ TEST(DocumentFiles, OutOfRangeNumbersInEveryFieldReachAFixedPointAfterOneSave) {
     }
     EXPECT_GT(seen.size(), 80u);
     EXPECT_GT(fieldsTried, 300) << fieldsTried;
+}
+
+TEST(DocumentFiles, FloatFieldsBeyondTheFloatRangeHoldTheLargestFloat) {
+    const TempDir dir;
+    const auto document = PlyraManager::load(wide(fixture("float-fields-beyond-float-range.plyrax")), 3);
+    const Set* set = document->getConfiguration()->getSet(PlyraProjectorUID(L"P-1"));
+    ASSERT_NE(set, nullptr);
+    const Blend& blend = *set->getBlend();
+    ASSERT_EQ(blend.getNumEdgeBlends(), 2);
+    EXPECT_EQ(blend.getEdgeBlend(0)->getSharpness(), FLT_MAX);
+    EXPECT_EQ(blend.getEdgeBlend(0)->getBrightness(), 1.0);  // not positive: the default
+    EXPECT_EQ(blend.getEdgeBlend(1)->getSharpness(), -FLT_MAX);
+    EXPECT_EQ(blend.getEdgeBlend(1)->getBrightness(), FLT_MAX);
+
+    const BrightnessUniformity& map = *set->getBrightnessUniformity();
+    EXPECT_EQ(map.getGlobalIntensity(), FLT_MAX);
+    EXPECT_EQ(map.getBUCircleDiameter(), -FLT_MAX);
+    struct PointCase {
+        float x, y, intensity;
+    };
+    // Written for half the size: the points are doubled, and a double beyond the range saturates, too.
+    const PointCase points[] = {{FLT_MAX, -FLT_MAX, 1.25f}, {FLT_MAX, 20.0f, 0.5f}, {20.0f, -FLT_MAX, 1.0f}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const BUPoint* point = map.getBUPoint(i);
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(point->position.x, points[i].x);
+        EXPECT_EQ(point->position.y, points[i].y);
+        EXPECT_EQ(point->intensity, points[i].intensity);
+    }
+    EXPECT_EQ(map.getBUPoint(3), nullptr);
+
+    save(*document, dir / "first.plyrax");
+    const std::string first = readFile(dir / "first.plyrax");
+    EXPECT_NE(first.find("<EdgeBlend sharpness=\"3.40282e+38\" brightness=\"1\">"), std::string::npos);
+    EXPECT_NE(first.find("<EdgeBlend sharpness=\"-3.40282e+38\" brightness=\"3.40282e+38\">"), std::string::npos);
+    const std::string uniformity =
+        "            <BrightnessUniformity GlobalIntensity='3.40282e+38' BoundaryMode='false' "
+        "CircleDiameter='-3.40282e+38'>\r\n"
+        "            \t3.40282e+38 -3.40282e+38 1.25\r\n"
+        "            \t3.40282e+38 20 0.5\r\n"
+        "            \t20 -3.40282e+38 1\r\n"
+        "            \t<boundary isClosed='false'>\r\n"
+        "            \t\t3.40282e+38 -3.40282e+38\r\n"
+        "            \t\t3.40282e+38 20\r\n"
+        "            \t\t20 -3.40282e+38\r\n"
+        "            \t</boundary>\r\n"
+        "            </BrightnessUniformity>\r\n";
+    EXPECT_NE(first.find(uniformity), std::string::npos) << first;
+    EXPECT_EQ(first.find("inf"), std::string::npos);
+
+    ASSERT_TRUE(loadAndSave(dir / "first.plyrax", dir / "second.plyrax"));
+    EXPECT_EQ(difference(readFile(dir / "second.plyrax"), first), "");
+}
+
+TEST(DocumentFiles, LineBreaksAndTabsInTextsAndValuesSurviveSaves) {
+    const TempDir dir;
+    const auto check = [](const PlyraManager& document) {
+        const auto projectors = document.getProjectors();
+        ASSERT_EQ(projectors.size(), 1u);
+        const PlyraControlTest::ParsedXml device(projectors[0]->getDeviceSnippet());
+        EXPECT_EQ(Common::Xml::attribute(*device.root(), L"x"), L"1\n2\t3\r4");
+        EXPECT_EQ(Common::Xml::attribute(*device.root(), L"name"), L"Two\nlines");
+        const auto* note = Common::Xml::firstChildElement(*device.root(), L"note");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(Common::Xml::textContent(*note), L"first line\nsecond line");
+
+        const auto configuration = document.getConfiguration();
+        EXPECT_EQ(configuration->getMemoryLocation().name(), L"Show\tone");
+        EXPECT_EQ(configuration->getAuthorAttributeValue("Note"), "line one\r\nline two");
+        EXPECT_EQ(configuration->getQXRAddress(), L"wss://a.example:3002\nwss://b.example:3002");
+        const Set* set = configuration->getSet(PlyraProjectorUID(L"OFP-00:00:00:00:00:07"));
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->getName(), L"S\nT");
+        EXPECT_EQ(set->getWarpBkImgName(), L"Back\nground");
+
+        const auto images = document.getWarpBackgroundImages();
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0]->getImgName(), L"Back\nground");
+        EXPECT_EQ(images[0]->getImgData(), "AAAA\nBBBB");
+    };
+
+    const auto document = PlyraManager::load(wide(fixture("multi-line-texts.plyrax")), 3);
+    check(*document);
+    save(*document, dir / "first.plyrax");
+    const std::string first = readFile(dir / "first.plyrax");
+    // Every value stays on its line; the document's indentation is never inside one.
+    const char* const lines[] = {
+        "    \t<device UID=\"OFP-00:00:00:00:00:07\" name=\"Two&#10;lines\" password=\"\" type=\"OFP\" "
+        "version=\"1.0\" x=\"1&#10;2&#9;3&#13;4\">\r\n",
+        "    \t\t<note>first line&#10;second line</note>\r\n",
+        "    \t\t\tafter&#10;the break\r\n",
+        "    <Configuration Name=\"Show&#9;one\" WarpLocation=\"1\" BlendLocation=\"1\" BlackLevelLocation=\"2\">\r\n",
+        "            <Note>line one&#13;&#10;line two</Note>\r\n",
+        "        <QxrAddress>wss://a.example:3002&#10;wss://b.example:3002</QxrAddress>\r\n",
+        "        <Set ProjectorUID=\"OFP-00:00:00:00:00:07\" Width=\"200\" Height=\"100\" Name=\"S&#10;T\" "
+        "CanvasPosX=\"0\" CanvasPosY=\"0\">\r\n",
+        "            <WarpBackgroundImage Name=\"Back&#10;ground\"/>\r\n",
+        "    <WarpBackgroundImage Name=\"Back&#10;ground\" Width=\"2\" Height=\"1\">\r\n    AAAA&#10;BBBB\r\n"
+        "    </WarpBackgroundImage>\r\n",
+    };
+    for (const char* line : lines)
+        EXPECT_NE(first.find(line), std::string::npos) << line;
+
+    auto reread = PlyraManager::load(wide(dir / "first.plyrax"), 3);
+    check(*reread);
+    save(*reread, dir / "second.plyrax");
+    EXPECT_EQ(difference(readFile(dir / "second.plyrax"), first), "");
 }
 
 namespace {
