@@ -108,9 +108,19 @@ void writeAll(int fd, std::string_view bytes, const std::string& path) {
 // the node stays what it is (a device, a pipe, a file with other names, a file in a folder
 // this process may not add to).
 void writeInPlace(const std::string& path, std::string_view bytes, bool regular) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // A pipe that nobody reads is refused rather than waited for; what is opened is then
+    // written as usual, waiting while a reader is slow.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | (regular ? 0 : O_NONBLOCK));
     if (fd < 0)
         fail("the file cannot be opened for writing", path, errno);
+    if (!regular) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            const int error = errno;
+            ::close(fd);
+            fail("the file cannot be opened for writing", path, error);
+        }
+    }
     struct Closer {
         int fd;
         ~Closer() {

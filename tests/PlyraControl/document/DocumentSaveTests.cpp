@@ -22,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -401,6 +402,33 @@ TEST(DocumentSave, WritesThroughWhatARenameWouldReplace) {
         }
         std::filesystem::permissions(folder, std::filesystem::perms(0755));
     }
+}
+
+TEST(DocumentSave, APipeIsWrittenThroughWhenItHasAReaderAndRefusedWithout) {
+    const TempDir dir;
+    const auto path = dir / "show.plyrax";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    PlyraManager document;
+    document.setClock(fixedTime);
+    document.save(wide(dir / "reference.plyrax"), L"Plyra");
+    const std::string saved = readFile(dir / "reference.plyrax");
+    ASSERT_LT(saved.size(), 4096u);  // it fits into the pipe: the save never waits for the reader
+
+    // Nobody reads: refused at once, and the pipe stays a pipe.
+    EXPECT_EQ(kindOf([&] { document.save(wide(path), L"Plyra"); }), PlyraException::FileError);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    document.save(wide(path), L"Plyra");
+    std::string received(8192, '\0');
+    const ssize_t length = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    ASSERT_GE(length, 0);
+    received.resize(static_cast<std::size_t>(length));
+    EXPECT_EQ(received, saved);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{"reference.plyrax", "show.plyrax"}));
 }
 
 TEST(DocumentSave, AWriteThroughThatCannotOpenTheTargetIsAFileError) {
