@@ -131,7 +131,14 @@ void writeIndented(int indent, std::wostream& stream, std::wstring_view text) {
 
 void writeElement(int indent, std::wostream& stream, std::wstring_view tag, std::wstring_view value) {
     std::wstring text;
-    text.append(L"<").append(tag).append(L">").append(value).append(L"</").append(tag).append(L">\n");
+    text.append(L"<").append(tag).append(L">");
+    // Numbers and Base64 need no escaping (and get no copy); a text read from a file (an axis)
+    // may hold anything, a line break too, which the indentation must not reach.
+    if (value.find_first_of(L"\"&'<>\t\n\r") == std::wstring_view::npos)
+        text.append(value);
+    else
+        text.append(Common::Xml::escape(value));
+    text.append(L"</").append(tag).append(L">\n");
     writeIndented(indent, stream, text);
 }
 

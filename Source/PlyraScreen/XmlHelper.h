@@ -37,7 +37,7 @@ PLYRASCREEN_EXPORT Point<double, 3> readPoint3(std::wstring_view text);
 /// Writes `text` with 4 x `indent` blanks before its first character and before the first
 /// character after every line feed in it.
 PLYRASCREEN_EXPORT void writeIndented(int indent, std::wostream& stream, std::wstring_view text);
-/// "<tag>value</tag>\n" at level `indent`.
+/// "<tag>value</tag>\n" at level `indent`, the value XML-escaped.
 PLYRASCREEN_EXPORT void writeElement(int indent, std::wostream& stream, std::wstring_view tag, std::wstring_view value);
 /// An element holding "x, y, z", each with 16 significant digits ("%.15e").
 PLYRASCREEN_EXPORT void writePointElement(int indent, std::wostream& stream, std::wstring_view tag,

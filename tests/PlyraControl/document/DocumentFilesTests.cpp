@@ -235,6 +235,12 @@ TEST(DocumentFiles, LineBreaksAndTabsInTextsAndValuesSurviveSaves) {
         EXPECT_EQ(configuration->getMemoryLocation().name(), L"Show\tone");
         EXPECT_EQ(configuration->getAuthorAttributeValue("Note"), "line one\r\nline two");
         EXPECT_EQ(configuration->getQXRAddress(), L"wss://a.example:3002\nwss://b.example:3002");
+        const auto* screen =
+            dynamic_cast<const PlyraScreen::OBJScreen*>(configuration->getScreenGeometryInterface().get());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->isValid());
+        EXPECT_EQ(screen->getAxisForward(), L"Y\nY");  // only the first and last characters count
+        EXPECT_EQ(screen->getAxisUpward(), L"Z&Z");
         const Set* set = configuration->getSet(PlyraProjectorUID(L"OFP-00:00:00:00:00:07"));
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(set->getName(), L"S\nT");
@@ -259,6 +265,8 @@ TEST(DocumentFiles, LineBreaksAndTabsInTextsAndValuesSurviveSaves) {
         "    <Configuration Name=\"Show&#9;one\" WarpLocation=\"1\" BlendLocation=\"1\" BlackLevelLocation=\"2\">\r\n",
         "            <Note>line one&#13;&#10;line two</Note>\r\n",
         "        <QxrAddress>wss://a.example:3002&#10;wss://b.example:3002</QxrAddress>\r\n",
+        "            <AxisForward>Y&#10;Y</AxisForward>\r\n",
+        "            <AxisUpward>Z&amp;Z</AxisUpward>\r\n",
         "        <Set ProjectorUID=\"OFP-00:00:00:00:00:07\" Width=\"200\" Height=\"100\" Name=\"S&#10;T\" "
         "CanvasPosX=\"0\" CanvasPosY=\"0\">\r\n",
         "            <WarpBackgroundImage Name=\"Back&#10;ground\"/>\r\n",
