@@ -70,7 +70,7 @@ int kindOf(Call call) {
 // A document of two projectors; the first one's device description holds an attribute of
 // `characters` characters. The attribute starts with a character beyond the basic plane where
 // the writer's pieces meet, and holds characters the writer escapes.
-std::string bigDeviceDocument(std::size_t characters) {
+[[maybe_unused]] std::string bigDeviceDocument(std::size_t characters) {
     std::string value(65535, 'x');
     value += "\xF0\x9F\x98\x80&amp;&lt;\xC3\xA9";  // U+1F600, "&<", U+00E9: 4 characters
     value.append(characters - 65535 - 4, 'y');
@@ -116,9 +116,11 @@ enum Outcome {
 
 const char* const kOldDocument = "old document\r\n";
 
+// (The helpers of the memory table go unused in the sanitizer builds, which skip it.)
 // In a child process: limits the address space to `kilobytes`, saves `document` over `target`
 // and checks what the save left. Runs no test macro: it answers with its exit code.
-Outcome saveUnderLimit(PlyraManager* document, const std::filesystem::path& target, unsigned long kilobytes) {
+[[maybe_unused]] Outcome saveUnderLimit(PlyraManager* document, const std::filesystem::path& target,
+                                        unsigned long kilobytes) {
     if (!document)
         return LoadFailed;
     document->setClock(fixedTime);
@@ -155,7 +157,7 @@ Outcome saveUnderLimit(PlyraManager* document, const std::filesystem::path& targ
     }
 }
 
-const char* outcomeName(int status) {
+[[maybe_unused]] const char* outcomeName(int status) {
     if (!WIFEXITED(status))
         return "killed";
     switch (WEXITSTATUS(status)) {
