@@ -175,7 +175,9 @@ std::wstring serializeElement(const DOMElement& root) {
                 out << L"/>";
             }
         } else if (isText(*child)) {
-            out << Common::Xml::escape(std::wstring_view(Common::Xml::toWString(child->getNodeValue())));
+            // White space between elements stays as it stands; any other text is escaped.
+            const std::wstring text = Common::Xml::toWString(child->getNodeValue());
+            out << (isBlank(text) ? text : Common::Xml::escape(std::wstring_view(text)));
         }
     }
     return out.str();

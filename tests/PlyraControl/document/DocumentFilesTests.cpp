@@ -254,6 +254,10 @@ TEST(DocumentFiles, LineBreaksAndTabsInTextsAndValuesSurviveSaves) {
 
     const auto document = PlyraManager::load(wide(fixture("multi-line-texts.plyrax")), 3);
     check(*document);
+    // The stored description keeps the white space between its elements as it stands.
+    EXPECT_NE(document->getProjectors()[0]->getDeviceSnippet().find(
+                  L"<id>Left</id>\n<note>first line&#10;second line</note>\n<mixed>"),
+              std::wstring::npos);
     save(*document, dir / "first.plyrax");
     const std::string first = readFile(dir / "first.plyrax");
     // Every value stays on its line; the document's indentation is never inside one.
