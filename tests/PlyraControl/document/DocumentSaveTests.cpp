@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -115,6 +117,7 @@ enum Outcome {
 };
 
 const char* const kOldDocument = "old document\r\n";
+const char* const kRowVariable = "PLYRA_MEMORY_TABLE_ROW";
 
 // (The helpers of the memory table go unused in the sanitizer builds, which skip it.)
 // In a child process: limits the address space to `kilobytes`, saves `document` over `target`
@@ -178,6 +181,25 @@ struct LimitRow {
 
 }  // namespace
 
+// One row of the table below, in the process the table starts for it: the row is given in
+// the environment as the source, the target and the limit in KB, one a line.
+TEST(DocumentSave, ARowOfTheMemoryTable) {
+    const char* row = std::getenv(kRowVariable);
+    if (!row)
+        GTEST_SKIP() << "the memory table runs each of its rows in a process of its own";
+    std::istringstream lines(row);
+    std::string source, target, kilobytes;
+    std::getline(lines, source);
+    std::getline(lines, target);
+    std::getline(lines, kilobytes);
+    std::unique_ptr<PlyraManager> document;
+    try {
+        document = PlyraManager::load(wide(source), 3);
+    } catch (...) {
+    }
+    std::_Exit(saveUnderLimit(document.get(), target, std::stoul(kilobytes)));
+}
+
 TEST(DocumentSave, UnderEveryMemoryLimitASaveWritesTheWholeDocumentOrLeavesTheOldFile) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a limit on the address space does not go with the sanitizers' shadow memory";
@@ -190,51 +212,60 @@ TEST(DocumentSave, UnderEveryMemoryLimitASaveWritesTheWholeDocumentOrLeavesTheOl
         for (const unsigned long limit : limits)
             rows.push_back({size, limit});
     std::vector<int> statuses(rows.size(), -1);
-    // Each row in a child process of its own, several at a time, but no more than two of the
-    // large ones: each holds a few gigabytes while it saves, reloads and compares.
+    // Each row in a process of its own, several at a time, but no more than three of the large
+    // ones: each holds a few gigabytes while it loads, and one of them while it saves, reloads
+    // and compares.
     const auto weight = [&](std::size_t row) { return rows[row].characters > 100'000'000 ? 4 : 1; };
-    const int kBudget = 9;
-    for (const std::size_t size : sizes) {
-        // Loaded once before any limit, and only while its rows run: the children share it,
-        // and the limit of a small row counts nothing of a large document.
-        const auto source = dir / "source.plyrax";
-        writeFile(source, bigDeviceDocument(size));
-        const std::unique_ptr<PlyraManager> document = PlyraManager::load(wide(source), 3);
-        std::filesystem::remove(source);
-
-        int running = 0;
-        std::map<pid_t, std::size_t> children;
-        const auto waitForOne = [&] {
-            int status = 0;
-            const pid_t child = ::waitpid(-1, &status, 0);
-            ASSERT_TRUE(children.count(child));
-            const std::size_t row = children[child];
-            children.erase(child);
-            running -= weight(row);
-            statuses[row] = status;
-            // The saved files are large; what is checked below is only an old one.
-            if (WIFEXITED(status) && WEXITSTATUS(status) == Saved)
-                std::filesystem::remove(dir / ("row" + std::to_string(row)) / "show.plyrax");
-        };
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].characters != size)
-                continue;
-            while (running + weight(i) > kBudget)
-                waitForOne();
-            const auto folder = dir / ("row" + std::to_string(i));
-            std::filesystem::create_directory(folder);
-            writeFile(folder / "show.plyrax", kOldDocument);
-            std::fflush(nullptr);
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0)
-                std::_Exit(saveUnderLimit(document.get(), folder / "show.plyrax", rows[i].kilobytes));
-            children[child] = i;
-            running += weight(i);
-        }
-        while (!children.empty())
+    const int kBudget = 13;
+    for (const std::size_t size : sizes)
+        writeFile(dir / ("source-" + std::to_string(size) + ".plyrax"), bigDeviceDocument(size));
+    int running = 0;
+    std::map<pid_t, std::size_t> children;
+    const auto waitForOne = [&] {
+        int status = 0;
+        const pid_t child = ::waitpid(-1, &status, 0);
+        ASSERT_TRUE(children.count(child));
+        const std::size_t row = children[child];
+        children.erase(child);
+        running -= weight(row);
+        statuses[row] = status;
+        // The saved files are large; what is checked below is only an old one.
+        if (WIFEXITED(status) && WEXITSTATUS(status) == Saved)
+            std::filesystem::remove(dir / ("row" + std::to_string(row)) / "show.plyrax");
+    };
+    // The longest rows first: the large document with the most memory saves, reloads and compares.
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = order.size() - 1 - i;
+    for (const std::size_t i : order) {
+        while (running + weight(i) > kBudget)
             waitForOne();
+        const auto folder = dir / ("row" + std::to_string(i));
+        std::filesystem::create_directory(folder);
+        writeFile(folder / "show.plyrax", kOldDocument);
+        const std::string row = (dir / ("source-" + std::to_string(rows[i].characters) + ".plyrax")).string() + "\n" +
+                                (folder / "show.plyrax").string() + "\n" + std::to_string(rows[i].kilobytes);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A new process of this program runs the row: its address space holds nothing of
+            // what the tests before have left in this one.
+            ::setenv(kRowVariable, row.c_str(), 1);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            char program[] = "PlyraControlTests";
+            char filter[] = "--gtest_filter=DocumentSave.ARowOfTheMemoryTable";
+            char* arguments[] = {program, filter, nullptr};
+            ::execv("/proc/self/exe", arguments);
+            std::_Exit(OtherFailure);
+        }
+        children[child] = i;
+        running += weight(i);
     }
+    while (!children.empty())
+        waitForOne();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(std::to_string(rows[i].characters) + " characters under " + std::to_string(rows[i].kilobytes) +
                      " KB: " + outcomeName(statuses[i]));
