@@ -7,6 +7,7 @@
 #include "PlyraControl/PlyraException.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "PlyraControl/document/Set.h"
+#include "PlyraControl/document/TextIndent.h"
 #include "PlyraControl/warp/WarpBackgroundImage.h"
 #include "PlyraScreen/ScreenGeometryFactory.h"
 #include "Devices/ControlInterfaces.h"
@@ -101,24 +102,16 @@ std::wstring asciiUpper(std::wstring text) {
 }
 
 // Appends `text` to the file's bytes: UTF-8 with CR LF line breaks, and `prefix` before the
-// first character of every line that has one (as indentNonEmptyLines does). It goes a piece at a
-// time, so that a part of hundreds of millions of characters needs no indented wide copy.
+// first character of every line that has one (the rule of indentNonEmptyLines). It goes a piece at
+// a time, so that a part of hundreds of millions of characters needs no indented wide copy.
 void appendFileBytes(std::string& bytes, std::wstring_view text, std::wstring_view prefix = {}) {
     constexpr size_t kPiece = 1 << 16;
     std::wstring piece;
-    piece.reserve(kPiece + prefix.size() + 2);
+    piece.reserve(kPiece + kPiece / 16 * (prefix.size() + 1));
     bool lineStart = true;
-    for (size_t at = 0; at < text.size();) {
+    for (size_t at = 0; at < text.size(); at += kPiece) {
         piece.clear();
-        for (; at < text.size() && piece.size() < kPiece; ++at) {
-            const wchar_t c = text[at];
-            if (lineStart && c != L'\n')
-                piece += prefix;
-            if (c == L'\n')
-                piece += L'\r';
-            piece += c;
-            lineStart = c == L'\n';
-        }
+        PlyraControl::appendNonEmptyLinesIndented(piece, text.substr(at, kPiece), prefix, lineStart, L"\r\n");
         bytes += Common::wideToUtf8(piece);
     }
 }

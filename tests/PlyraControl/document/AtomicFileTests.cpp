@@ -90,5 +90,18 @@ TEST(TextIndent, IndentsLinesAsTheDocumentAndTheConfigurationDo) {
     for (const Case& c : cases) {
         EXPECT_EQ(PlyraControl::indentNonEmptyLines(c.text, L"--"), c.nonEmpty);
         EXPECT_EQ(PlyraControl::indentAllLines(c.text, L"--"), c.all);
+        // Two pieces at any cut give the whole text's lines, and the break is written as asked.
+        const std::wstring text = c.text;
+        std::wstring crlf = c.nonEmpty;
+        for (std::size_t at = crlf.find(L'\n'); at != std::wstring::npos; at = crlf.find(L'\n', at + 2))
+            crlf.insert(at, 1, L'\r');
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            std::wstring out;
+            bool lineStart = true;
+            const std::wstring_view view = text;
+            PlyraControl::appendNonEmptyLinesIndented(out, view.substr(0, cut), L"--", lineStart, L"\r\n");
+            PlyraControl::appendNonEmptyLinesIndented(out, view.substr(cut), L"--", lineStart, L"\r\n");
+            EXPECT_EQ(out, crlf) << cut;
+        }
     }
 }
