@@ -15,6 +15,7 @@
 #include "Common/Utf.h"
 #include "Common/XmlText.h"
 #include "DocumentTestSupport.h"
+#include "document/DocumentTestFiles.h"
 #include "TestXml.h"
 #include "TestFiles.h"
 
@@ -36,6 +37,9 @@
 #include <unistd.h>
 
 using PlyraControl::Set;
+using PlyraControlTest::deepDeviceDocument;
+using PlyraControlTest::entriesOf;
+using PlyraControlTest::kindOf;
 using PlyraControlTest::readFile;
 using PlyraControlTest::TempDir;
 using PlyraControlTest::writeFile;
@@ -288,25 +292,6 @@ TEST(DocumentFiles, LineBreaksAndTabsInTextsAndValuesSurviveSaves) {
 
 namespace {
 
-// The names in a folder.
-std::set<std::string> entriesOf(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-// The exception kind a call raises; -1 when none.
-template <class Call>
-int kindOf(Call call) {
-    try {
-        call();
-    } catch (const PlyraException& e) {
-        return e.getExceptionType();
-    }
-    return -1;
-}
-
 // Runs `body` as a user other than root: as it is when the tests do not run as root, else in a
 // child process that has given up root. Expects it to answer true.
 void expectAsAnotherUser(const std::function<bool()>& body) {
@@ -345,20 +330,6 @@ std::string stageWithLayout(const std::string& layout) {
     const std::string empty = "<CustomLayoutFile></CustomLayoutFile>";
     text.replace(text.find(empty), empty.size(), "<CustomLayoutFile>" + layout + "</CustomLayoutFile>");
     return text;
-}
-
-// A document of one projector whose device description nests `levels` elements.
-std::string deepDeviceDocument(int levels) {
-    std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PlyraConfiguration version=\"2.10\">"
-        "<Projector Width=\"1920\" Height=\"1200\" PortraitMode=\"0\"><device type=\"FakeQ6M\" name=\"n\" "
-        "UID=\"FakeQ6M-deep\" version=\"1.0\">";
-    text.reserve(text.size() + 7 * static_cast<std::size_t>(levels) + 100);
-    for (int i = 0; i < levels; ++i)
-        text += "<a>";
-    for (int i = 0; i < levels; ++i)
-        text += "</a>";
-    return text + "</device></Projector></PlyraConfiguration>";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include "DocumentTestSupport.h"
+#include "document/DocumentTestFiles.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@
 #include <unistd.h>
 
 using PlatformTesting::FakeDevice;
+using PlyraControlTest::entriesOf;
+using PlyraControlTest::kindOf;
 using PlyraControlTest::readFile;
 using PlyraControlTest::TempDir;
 using PlyraControlTest::writeFile;
@@ -49,24 +52,6 @@ std::wstring wide(const std::filesystem::path& path) {
 
 std::tm fixedTime() {
     return PlyraControlTest::localTime(2025, 1, 15, 12, 0, 0);
-}
-
-std::set<std::string> entriesOf(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-// The exception kind a call raises; -1 when none.
-template <class Call>
-int kindOf(Call call) {
-    try {
-        call();
-    } catch (const PlyraException& e) {
-        return e.getExceptionType();
-    }
-    return -1;
 }
 
 // A document of two projectors; the first one's device description holds an attribute of

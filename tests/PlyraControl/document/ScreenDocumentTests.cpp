@@ -4,6 +4,7 @@
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include "DocumentTestSupport.h"
+#include "document/DocumentTestFiles.h"
 #include "TestFiles.h"
 #include "TestXml.h"
 
@@ -14,6 +15,8 @@
 #include <set>
 #include <string>
 
+using PlyraControlTest::deepDeviceDocument;
+using PlyraControlTest::entriesOf;
 using PlyraControlTest::readFile;
 using PlyraControlTest::TempDir;
 using PlyraControlTest::writeFile;
@@ -32,30 +35,11 @@ std::wstring wide(const std::filesystem::path& path) {
     return Common::utf8ToWide(path.string());
 }
 
-std::set<std::string> entriesOf(const std::filesystem::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // Loads `from` and saves it to `to` at a fixed time.
 void loadAndSave(const std::filesystem::path& from, const std::filesystem::path& to) {
     auto document = PlyraManager::load(wide(from), 3);
     document->setClock([] { return PlyraControlTest::localTime(2025, 1, 15, 12, 0, 0); });
     document->save(wide(to), L"Plyra");
-}
-
-std::string deviceDocument(int levels) {
-    std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PlyraConfiguration version=\"2.10\">"
-        "<Projector Width=\"1920\" Height=\"1200\" PortraitMode=\"0\"><device type=\"FakeQ6M\" name=\"n\" "
-        "UID=\"FakeQ6M-deep\" version=\"1.0\">";
-    for (int i = 0; i < levels; ++i)
-        text += "<a>";
-    for (int i = 0; i < levels; ++i)
-        text += "</a>";
-    return text + "</device></Projector></PlyraConfiguration>";
 }
 
 }  // namespace
@@ -106,12 +90,12 @@ TEST(ScreenDocuments, MeshScreensAreKeptAndTwoSavesGiveTheSameBytes) {
 TEST(ScreenDocuments, TheDepthRefusalNamesTheLevelsItAllows) {
     const TempDir dir;
     // As many levels inside the device description as allowed: read, and saved twice alike.
-    writeFile(dir / "deepest.plyrax", deviceDocument(16384));
+    writeFile(dir / "deepest.plyrax", deepDeviceDocument(16384));
     loadAndSave(dir / "deepest.plyrax", dir / "first.plyrax");
     loadAndSave(dir / "first.plyrax", dir / "second.plyrax");
     EXPECT_EQ(readFile(dir / "second.plyrax"), readFile(dir / "first.plyrax"));
     // One more is refused, naming the levels allowed.
-    writeFile(dir / "deeper.plyrax", deviceDocument(16385));
+    writeFile(dir / "deeper.plyrax", deepDeviceDocument(16385));
     EXPECT_EQ(PlyraControlTest::parseErrorOf([&] { PlyraManager::load(wide(dir / "deeper.plyrax"), 3); }),
               L"The device description is nested more than 16384 levels deep");
 }
