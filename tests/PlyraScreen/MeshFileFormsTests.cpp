@@ -1,3 +1,4 @@
+#include "MeshTestFiles.h"
 #include "ScreenTestSupport.h"
 
 #include "PlyraScreen/OBJScreen.h"
@@ -18,6 +19,9 @@
 
 using namespace PlyraScreen;
 
+using MeshTest::cornersOf;
+using MeshTest::loadObj;
+using MeshTest::ObjOutcome;
 using ScreenTest::hex;
 using Status = OBJScreen::Status;
 
@@ -25,28 +29,6 @@ using Status = OBJScreen::Status;
 // refused with a message that says why.
 
 namespace {
-
-struct ObjOutcome {
-    std::optional<int> code;
-    std::wstring message;
-};
-
-ObjOutcome loadObj(OBJScreen& screen, const std::string& text) {
-    std::istringstream stream(text);
-    try {
-        screen.deserialize(stream);
-    } catch (const ObjLoadException& e) {
-        return {e.getErrorCode(), e.getMessage()};
-    }
-    return {};
-}
-
-std::vector<std::array<Point3D, 3>> cornersOf(const MeshScreen& screen) {
-    std::vector<std::array<Point3D, 3>> corners;
-    for (const Triangle& triangle : screen.getTriangles())
-        corners.push_back({triangle.corners[0].position, triangle.corners[1].position, triangle.corners[2].position});
-    return corners;
-}
 
 double area(const std::array<Point3D, 3>& corners) {
     const Point3D a = corners[1] - corners[0];

@@ -1,3 +1,4 @@
+#include "MeshTestFiles.h"
 #include "ScreenTestSupport.h"
 
 #include "PlyraScreen/OBJScreen.h"
@@ -23,6 +24,9 @@
 
 using namespace PlyraScreen;
 
+using MeshTest::cornersOf;
+using MeshTest::loadObj;
+using MeshTest::ObjOutcome;
 using Status = OBJScreen::Status;
 
 // Mesh files written by hand (tests/PlyraScreen/data) for the forms other tools write and for
@@ -35,28 +39,6 @@ std::string fixture(const std::string& name) {
     std::ifstream file(std::string(PLYRA_SCREEN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
     EXPECT_TRUE(file.good()) << name;
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-struct Refusal {
-    std::optional<int> code;
-    std::wstring message;
-};
-
-Refusal loadObj(OBJScreen& screen, const std::string& text) {
-    std::istringstream stream(text);
-    try {
-        screen.deserialize(stream);
-    } catch (const ObjLoadException& e) {
-        return {e.getErrorCode(), e.getMessage()};
-    }
-    return {};
-}
-
-std::vector<std::array<Point3D, 3>> cornersOf(const MeshScreen& screen) {
-    std::vector<std::array<Point3D, 3>> corners;
-    for (const Triangle& triangle : screen.getTriangles())
-        corners.push_back({triangle.corners[0].position, triangle.corners[1].position, triangle.corners[2].position});
-    return corners;
 }
 
 const std::vector<std::array<Point3D, 3>> kUnitTriangle = {{Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(0, 1, 0)}};
@@ -101,7 +83,7 @@ TEST(MeshFixtureFiles, MinusZeroIsRefusedAsZeroIs) {
         SCOPED_TRACE(c.file);
         const std::string text = fixture(c.file);
         OBJScreen screen;
-        const Refusal refusal = loadObj(screen, text);
+        const ObjOutcome refusal = loadObj(screen, text);
         EXPECT_EQ(refusal.code, c.code);
         EXPECT_EQ(refusal.message, c.message);
         EXPECT_FALSE(screen.isValid());
@@ -111,7 +93,7 @@ TEST(MeshFixtureFiles, MinusZeroIsRefusedAsZeroIs) {
         const std::size_t face = zero.find("\nf ") + 1;
         zero.replace(face, zero.find('\n', face) - face, c.zeroForm);
         OBJScreen zeroScreen;
-        const Refusal zeroRefusal = loadObj(zeroScreen, zero);
+        const ObjOutcome zeroRefusal = loadObj(zeroScreen, zero);
         EXPECT_EQ(zeroRefusal.code, refusal.code);
         EXPECT_EQ(zeroRefusal.message, refusal.message);
     }
@@ -122,7 +104,7 @@ TEST(MeshFixtureFiles, ContinuationsBeforeCrLfAndCrOnlyLineEndsReadInTheFullSynt
         SCOPED_TRACE(file);
         const std::string text = fixture(file);
         OBJScreen screen;
-        const Refusal refusal = loadObj(screen, text);
+        const ObjOutcome refusal = loadObj(screen, text);
         EXPECT_FALSE(refusal.code) << Common::wideToUtf8(refusal.message);
         EXPECT_EQ(cornersOf(screen), kUnitTriangle);
         EXPECT_EQ(screen.getStatus(), Status::MissingTextureCoordinates);
@@ -163,7 +145,7 @@ TEST(MeshFixtureFiles, AContinuationAtAPieceBorderStaysInItsFace) {
         ASSERT_EQ(text.size() + 9, target + 1);
         text += face;
         OBJScreen screen;
-        const Refusal refusal = loadObj(screen, text);
+        const ObjOutcome refusal = loadObj(screen, text);
         EXPECT_FALSE(refusal.code) << Common::wideToUtf8(refusal.message);
         EXPECT_EQ(cornersOf(screen), kUnitTriangle);
     }
@@ -187,7 +169,7 @@ TEST(MeshFixtureFiles, AnObjLoadThatRunsOutOfMemoryLeavesTheScreenAsItWas) {
     const std::wstring xml = ScreenTest::written(screen);
 
     screen.refusals = 1;  // the new mesh's scene fails; building the old one again succeeds
-    const Refusal refusal = loadObj(screen, fixture("continuation-crlf.obj"));
+    const ObjOutcome refusal = loadObj(screen, fixture("continuation-crlf.obj"));
     EXPECT_EQ(refusal.code, 4);
     EXPECT_EQ(refusal.message, L"Not enough memory to load the mesh.");
     EXPECT_EQ(screen.refusals, 0);
@@ -243,7 +225,7 @@ TEST(MeshFixtureFiles, AHugeObjFaceUnderAMemoryLimitFailsAsAnObjLoadError) {
             static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t(160) << 20);
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
             return 3;
-        const Refusal refusal = loadObj(screen, text);
+        const ObjOutcome refusal = loadObj(screen, text);
         if (refusal.code != 4 || refusal.message != L"Not enough memory to load the mesh.")
             return 4;
         if (!screen.isValid() || cornersOf(screen) != before)

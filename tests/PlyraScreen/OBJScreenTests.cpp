@@ -1,4 +1,5 @@
 #include "MeshFixtures.h"
+#include "MeshTestFiles.h"
 #include "ScreenTestSupport.h"
 
 #include "PlyraScreen/OBJScreen.h"
@@ -18,6 +19,8 @@
 
 using namespace PlyraScreen;
 
+using MeshTest::loadObj;
+using MeshTest::ObjOutcome;
 using ScreenTest::expectNear;
 using ScreenTest::hex;
 using Status = OBJScreen::Status;
@@ -25,21 +28,6 @@ using Status = OBJScreen::Status;
 namespace {
 
 const char* const kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\n";
-
-struct LoadOutcome {
-    std::optional<int> code;
-    std::wstring message;
-};
-
-LoadOutcome load(OBJScreen& screen, const std::string& text) {
-    std::istringstream stream(text);
-    try {
-        screen.deserialize(stream);
-    } catch (const ObjLoadException& e) {
-        return {e.getErrorCode(), e.getMessage()};
-    }
-    return {};
-}
 
 std::string tempPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() / ("plyra-screen-" + std::to_string(::getpid()) + "-" + name))
@@ -119,7 +107,7 @@ TEST(OBJScreen, StatusTellsWhatTheTextHolds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OBJScreen screen;
-        const LoadOutcome outcome = load(screen, c.text);
+        const ObjOutcome outcome = loadObj(screen, c.text);
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(screen.getStatus(), c.status);
@@ -164,18 +152,18 @@ TEST(OBJScreen, AxesAndScaleTakeFileCoordinatesIntoTheScreenFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << Common::wideToUtf8(c.forward) << " " << Common::wideToUtf8(c.upward));
         OBJScreen screen(c.forward, c.upward, c.scale);
-        ASSERT_FALSE(load(screen, "v 1 2 3\nv 1 2 4\nv 1 3 3\nvn 0 0 1\nf 1//1 2//1 3//1\n").code);
+        ASSERT_FALSE(loadObj(screen, "v 1 2 3\nv 1 2 4\nv 1 3 3\nvn 0 0 1\nf 1//1 2//1 3//1\n").code);
         expectNear(screen.getTriangles()[0].corners[0].position, c.expected, 1e-6);
     }
     OBJScreen identity;
-    load(identity, "v 0.1 0.2 0.3\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n");
+    loadObj(identity, "v 0.1 0.2 0.3\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n");
     EXPECT_EQ(identity.getTriangles()[0].corners[0].position, Point3D(0.1f, 0.2f, 0.3f));  // exactly as read
 }
 
 TEST(OBJScreen, AxesThatAreNotPerpendicularAreRefused) {
     for (const auto& axes : {std::pair<const wchar_t*, const wchar_t*>{L"X", L"X"}, {L"Y", L"-Y"}, {L"W", L"Z"}}) {
         OBJScreen screen(axes.first, axes.second, 1);
-        const LoadOutcome outcome = load(screen, std::string(kTriangle) + "f 1//1 2//1 3//1\n");
+        const ObjOutcome outcome = loadObj(screen, std::string(kTriangle) + "f 1//1 2//1 3//1\n");
         EXPECT_EQ(outcome.code, 2);
         EXPECT_EQ(screen.getStatus(), Status::BadVertices);
         EXPECT_TRUE(screen.getTriangles().empty());
@@ -188,7 +176,7 @@ TEST(OBJScreen, AxesThatAreNotPerpendicularAreRefused) {
 TEST(OBJScreen, LineContinuationsBecomeBlanks) {
     OBJScreen screen;
     const std::string text = std::string(kTriangle) + "f 1//1 \\\n2//1 3//1\n# a\\\rb\n";
-    ASSERT_FALSE(load(screen, text).code);
+    ASSERT_FALSE(loadObj(screen, text).code);
     std::string blanked = text;
     blanked.replace(blanked.find("\\\n"), 2, "  ");
     blanked.replace(blanked.find("\\\r"), 2, "  ");  // a CR ends a line, too
@@ -211,9 +199,9 @@ TEST(OBJScreen, LineContinuationsBecomeBlanks) {
 
 TEST(OBJScreen, AnEmptyStreamOnlyEmptiesTheMesh) {
     OBJScreen screen;
-    ASSERT_FALSE(load(screen, MeshTest::objGrid(2, 2)).code);
+    ASSERT_FALSE(loadObj(screen, MeshTest::objGrid(2, 2)).code);
     const ScreenDataHash hash = screen.getUniqueDataHash();
-    load(screen, "");
+    loadObj(screen, "");
     EXPECT_TRUE(screen.getTriangles().empty());
     EXPECT_TRUE(screen.getBoundary().points.empty());
     EXPECT_EQ(screen.getStatus(), Status::ValidParameterization);
@@ -223,9 +211,9 @@ TEST(OBJScreen, AnEmptyStreamOnlyEmptiesTheMesh) {
 
 TEST(OBJScreen, AFailedLoadLeavesNoStaleSearchData) {
     OBJScreen screen;
-    ASSERT_FALSE(load(screen, MeshTest::objGrid(4, 4)).code);
+    ASSERT_FALSE(loadObj(screen, MeshTest::objGrid(4, 4)).code);
     ASSERT_FALSE(screen.intersect({0.5, 0.5, 1}, {0.5, 0.5, 0}).empty());
-    EXPECT_TRUE(load(screen, std::string(kTriangle) + "f 1//1 2//1 3//1\nf 1//1 2//1 7//1\n").code);
+    EXPECT_TRUE(loadObj(screen, std::string(kTriangle) + "f 1//1 2//1 3//1\nf 1//1 2//1 7//1\n").code);
     EXPECT_EQ(screen.getTriangles().size(), 1u);  // built before the failing face
     EXPECT_TRUE(screen.intersect({0.5, 0.5, 1}, {0.5, 0.5, 0}).empty());
     EXPECT_EQ(screen.getScreenNormal({0.1, 0.1, 0}), Point3D(0, 0, 0));
@@ -266,7 +254,7 @@ TEST(OBJScreen, TheFirstFaultFromTheTopDecidesInALargeText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OBJScreen screen;
-        const LoadOutcome outcome = load(screen, c.text);
+        const ObjOutcome outcome = loadObj(screen, c.text);
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(screen.getStatus(), c.status);
         EXPECT_EQ(screen.getTriangles().size(), c.trianglesLeft);
@@ -275,7 +263,7 @@ TEST(OBJScreen, TheFirstFaultFromTheTopDecidesInALargeText) {
 
 TEST(OBJScreen, XmlFormCarriesTheTextExactly) {
     OBJScreen screen(L"-Z", L"Y", 0.5f);
-    ASSERT_FALSE(load(screen, MeshTest::objGrid(3, 2) + "# caf\xc3\xa9\n").code);
+    ASSERT_FALSE(loadObj(screen, MeshTest::objGrid(3, 2) + "# caf\xc3\xa9\n").code);
     std::wostringstream stream;
     screen.serialize(stream, 1);
     const std::wstring text = stream.str();
@@ -421,12 +409,12 @@ TEST(OBJScreen, WritesScreenFilesAndTexts) {
     std::remove(path.c_str());
 
     OBJScreen missing;
-    load(missing, std::string(kTriangle) + "f 1//1 2//1 3//1\n");
+    loadObj(missing, std::string(kTriangle) + "f 1//1 2//1 3//1\n");
     std::ostringstream plain;
     OBJScreen::serialize(plain, missing);
     EXPECT_EQ(plain.str(), "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\nf 1//1 2//2 3//3\n");
     OBJScreen full;
-    load(full, std::string(kTriangle) + "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1/1 2/2/1 3/3/1\n");
+    loadObj(full, std::string(kTriangle) + "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1/1 2/2/1 3/3/1\n");
     std::ostringstream withUV;
     OBJScreen::serialize(withUV, full);
     EXPECT_NE(withUV.str().find("vt 1 0\n"), std::string::npos);
