@@ -3,6 +3,7 @@
 #include "devflags/DeveloperSettings.h"
 
 #include "LogCapture.h"
+#include "OneIntegerProvider.h"
 #include "RectangleBlender.h"
 #include "TestFiles.h"
 
@@ -19,6 +20,8 @@
 
 using RasterTest::Rect;
 using RasterTest::RectangleBlender;
+
+using PlyraControlTest::OneIntegerProvider;
 
 namespace {
 
@@ -38,21 +41,6 @@ private:
     log4cxx::LoggerPtr m_logger;
     log4cxx::LevelPtr m_previous;  // taken before the capture lowers the level
     PlyraTest::LogCapture m_capture;
-};
-
-// Answers one integer setting; every other key reads as its default.
-class OneIntegerProvider : public DeveloperSettings::Provider {
-public:
-    OneIntegerProvider(const char* key, int value) : m_key(key), m_value(value) { setInstance(this); }
-    ~OneIntegerProvider() override { setInstance(nullptr); }
-    int getValue(const char* key, int fallback) const override {
-        return std::string(key) == m_key ? m_value : fallback;
-    }
-    bool exists(const char* key) const override { return std::string(key) == m_key; }
-
-private:
-    std::string m_key;
-    int m_value;
 };
 
 std::string fileText(const std::filesystem::path& path) {

@@ -7,6 +7,7 @@
 #include "devflags/DeveloperSettings.h"
 #include "Common/Utf.h"
 #include "LogCapture.h"
+#include "OneIntegerProvider.h"
 #include "WarpTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +24,9 @@ using Halvane::Transforms::IRadialBasisFunction;
 using Halvane::Transforms::RadialBasisFunction;
 using Halvane::Transforms::Testing::FunctionField;
 
+using PlyraControlTest::OneIntegerProvider;
+
 namespace {
-
-// Answers one integer setting; every other key reads as its default.
-class OneIntegerProvider : public DeveloperSettings::Provider {
-public:
-    OneIntegerProvider(const char* key, int value) : m_key(key), m_value(value) { setInstance(this); }
-    ~OneIntegerProvider() override { setInstance(nullptr); }
-    int getValue(const char* key, int fallback) const override {
-        return std::string(key) == m_key ? m_value : fallback;
-    }
-    bool exists(const char* key) const override { return std::string(key) == m_key; }
-
-private:
-    std::string m_key;
-    int m_value;
-};
 
 // A control-point warp whose grid points were pushed about, reproducibly.
 std::unique_ptr<ForwardMapRBF> bentWarp(int rows = 4, int columns = 5, double amplitude = 0.03) {
