@@ -13,6 +13,7 @@
 #include "Common/RotationMatrix.h"
 #include "Common/Utf.h"
 #include "devflags/DeveloperSettings.h"
+#include "OneIntegerProvider.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -28,6 +29,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using PlyraControlTest::OneIntegerProvider;
 
 namespace {
 
@@ -60,21 +63,6 @@ std::wstring messageOf(const std::function<void()>& action) {
     }
     return L"(nothing thrown)";
 }
-
-// Answers one integer setting; every other key reads as its default.
-class OneIntegerProvider : public DeveloperSettings::Provider {
-public:
-    OneIntegerProvider(const char* key, int value) : m_key(key), m_value(value) { setInstance(this); }
-    ~OneIntegerProvider() override { setInstance(nullptr); }
-    int getValue(const char* key, int fallback) const override {
-        return std::string(key) == m_key ? m_value : fallback;
-    }
-    bool exists(const char* key) const override { return std::string(key) == m_key; }
-
-private:
-    std::string m_key;
-    int m_value;
-};
 
 bool contains(const std::wstring& text, const std::wstring& part) {
     return text.find(part) != std::wstring::npos;
