@@ -39,23 +39,17 @@
 using PlyraControl::Set;
 using PlyraControlTest::deepDeviceDocument;
 using PlyraControlTest::entriesOf;
+using PlyraControlTest::fixedTime;
 using PlyraControlTest::kindOf;
 using PlyraControlTest::readFile;
 using PlyraControlTest::TempDir;
+using PlyraControlTest::wide;
 using PlyraControlTest::writeFile;
 
 // Documents as files: what a load reads back and a save writes, for files a user or another
 // tool may have changed.
 
 namespace {
-
-std::wstring wide(const std::filesystem::path& path) {
-    return Common::utf8ToWide(path.string());
-}
-
-std::tm fixedTime() {
-    return PlyraControlTest::localTime(2025, 1, 15, 12, 0, 0);
-}
 
 std::filesystem::path example(const char* name) {
     return std::filesystem::path(PLYRA_EXAMPLES_DIR) / name;

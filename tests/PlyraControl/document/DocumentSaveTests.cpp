@@ -36,23 +36,17 @@
 
 using PlatformTesting::FakeDevice;
 using PlyraControlTest::entriesOf;
+using PlyraControlTest::fixedTime;
 using PlyraControlTest::kindOf;
 using PlyraControlTest::readFile;
 using PlyraControlTest::TempDir;
+using PlyraControlTest::wide;
 using PlyraControlTest::writeFile;
 
 // What a save leaves behind when something runs short while it makes the text, and what it
 // writes through rather than replaces.
 
 namespace {
-
-std::wstring wide(const std::filesystem::path& path) {
-    return Common::utf8ToWide(path.string());
-}
-
-std::tm fixedTime() {
-    return PlyraControlTest::localTime(2025, 1, 15, 12, 0, 0);
-}
 
 // A document of two projectors; the first one's device description holds an attribute of
 // `characters` characters. The attribute starts with a character beyond the basic plane where

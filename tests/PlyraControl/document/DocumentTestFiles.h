@@ -1,13 +1,26 @@
 #pragma once
 
 #include "PlyraControl/PlyraException.h"
+#include "Common/Utf.h"
+#include "DocumentTestSupport.h"
 
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
 
 namespace PlyraControlTest {
+
+/// A path as the document's calls take it.
+inline std::wstring wide(const std::filesystem::path& path) {
+    return Common::utf8ToWide(path.string());
+}
+
+/// The time the document tests save at.
+inline std::tm fixedTime() {
+    return localTime(2025, 1, 15, 12, 0, 0);
+}
 
 /// The names in a folder.
 inline std::set<std::string> entriesOf(const std::filesystem::path& folder) {

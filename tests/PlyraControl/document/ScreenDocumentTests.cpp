@@ -19,6 +19,7 @@ using PlyraControlTest::deepDeviceDocument;
 using PlyraControlTest::entriesOf;
 using PlyraControlTest::readFile;
 using PlyraControlTest::TempDir;
+using PlyraControlTest::wide;
 using PlyraControlTest::writeFile;
 
 // Documents written by hand (tests/PlyraControl/data) whose screen or device description the
@@ -29,10 +30,6 @@ namespace {
 
 std::filesystem::path fixture(const char* name) {
     return std::filesystem::path(PLYRA_TEST_DATA_DIR) / name;
-}
-
-std::wstring wide(const std::filesystem::path& path) {
-    return Common::utf8ToWide(path.string());
 }
 
 // Loads `from` and saves it to `to` at a fixed time.
