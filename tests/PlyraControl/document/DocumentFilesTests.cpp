@@ -37,14 +37,7 @@
 #include <unistd.h>
 
 using PlyraControl::Set;
-using PlyraControlTest::deepDeviceDocument;
-using PlyraControlTest::entriesOf;
-using PlyraControlTest::fixedTime;
-using PlyraControlTest::kindOf;
-using PlyraControlTest::readFile;
-using PlyraControlTest::TempDir;
-using PlyraControlTest::wide;
-using PlyraControlTest::writeFile;
+using namespace PlyraControlTest;
 
 // Documents as files: what a load reads back and a save writes, for files a user or another
 // tool may have changed.

@@ -35,13 +35,7 @@
 #include <unistd.h>
 
 using PlatformTesting::FakeDevice;
-using PlyraControlTest::entriesOf;
-using PlyraControlTest::fixedTime;
-using PlyraControlTest::kindOf;
-using PlyraControlTest::readFile;
-using PlyraControlTest::TempDir;
-using PlyraControlTest::wide;
-using PlyraControlTest::writeFile;
+using namespace PlyraControlTest;
 
 // What a save leaves behind when something runs short while it makes the text, and what it
 // writes through rather than replaces.

@@ -15,12 +15,7 @@
 #include <set>
 #include <string>
 
-using PlyraControlTest::deepDeviceDocument;
-using PlyraControlTest::entriesOf;
-using PlyraControlTest::readFile;
-using PlyraControlTest::TempDir;
-using PlyraControlTest::wide;
-using PlyraControlTest::writeFile;
+using namespace PlyraControlTest;
 
 // Documents written by hand (tests/PlyraControl/data) whose screen or device description the
 // readers refuse: the load fails with the reader's message and writes nothing, instead of
