@@ -6,6 +6,7 @@
 #include "Common/Utf.h"
 #include <lua.hpp>
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,7 +21,11 @@ const char kStopMessageKey = 0;
 const DeveloperSettings::Integer projectionScriptMemoryLimitMiB("projectionScriptMemoryLimitMiB",
                                                                 ProjectionModelScriptRunner::kDefaultMemoryLimitMiB);
 
+const DeveloperSettings::Integer projectionScriptTimeLimitMs("projectionScriptTimeLimitMs",
+                                                             ProjectionModelScriptRunner::kDefaultTimeLimitMs);
+
 constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::chrono::milliseconds kLeastTimeLimit{1};
 constexpr std::size_t kLeastMemoryLimit = kMiB;
 
 // The text Lua reports for a failed allocation; Lua keeps it interned for the state's life,
@@ -42,6 +47,14 @@ struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount 
     long instructionsCounted = 0;
     Stop stop = Stop::None;
     const std::atomic<bool>* stopRequest = nullptr;
+
+    // The run's processor time: the clock's reading at the run's first hook call, and the
+    // steps the pattern functions booked since the clock was last read.
+    ProjectionModelScriptRunner::CpuClock cpuClock;
+    std::chrono::nanoseconds timeLimit{0};
+    std::chrono::nanoseconds runStart{0};
+    bool runStarted = false;
+    long stepsSinceClockRead = 0;
 
     lua_State* mainState = nullptr;
 
@@ -82,7 +95,7 @@ struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount 
         sandbox.instructionsCounted += interval;
         if (sandbox.stop == Stop::None) {
             sandbox.instructionsLeft -= interval;
-            if (!sandbox.mustStop()) {
+            if (!sandbox.mustStop(true)) {
                 // A coroutine left armed by an earlier stopped run goes back to the usual step.
                 if (interval != kHookInterval)
                     lua_sethook(state, &onCount, LUA_MASKCOUNT, kHookInterval);
@@ -99,19 +112,35 @@ struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount 
         instructionsCounted += steps;
         if (stop == Stop::None) {
             instructionsLeft -= steps;
-            if (!mustStop())
+            stepsSinceClockRead += steps;
+            const bool readClock = stepsSinceClockRead >= kHookInterval;
+            if (readClock)
+                stepsSinceClockRead = 0;
+            if (!mustStop(readClock))
                 return;
         }
         raiseStop(state);
     }
 
-    // Whether the run has to stop now; notes why.
-    bool mustStop() {
+    // Whether the run has to stop now; notes why. The clock is read only when asked.
+    bool mustStop(bool readClock) {
         if (instructionsLeft < 0)
             stop = Stop::InstructionBudget;
+        else if (readClock && timeIsUp())
+            stop = Stop::TimeLimit;
         else if (stopRequest != nullptr && stopRequest->load(std::memory_order_relaxed))
             stop = Stop::Requested;
         return stop != Stop::None;
+    }
+
+    bool timeIsUp() {
+        const std::chrono::nanoseconds now = cpuClock();
+        if (!runStarted) {
+            runStarted = true;
+            runStart = now;
+            return false;
+        }
+        return now - runStart > timeLimit;
     }
 
     // Arms the hook at every instruction and raises. The error value is a string made before
@@ -320,6 +349,18 @@ std::size_t ProjectionModelScriptRunner::memoryLimitFromSettings() {
     return mebibytes > 0 ? static_cast<std::size_t>(mebibytes) * kMiB : kDefaultMemoryLimitMiB * kMiB;
 }
 
+std::chrono::milliseconds ProjectionModelScriptRunner::timeLimitFromSettings() {
+    const int milliseconds = projectionScriptTimeLimitMs.value();
+    return std::chrono::milliseconds(milliseconds > 0 ? milliseconds : kDefaultTimeLimitMs);
+}
+
+std::chrono::nanoseconds ProjectionModelScriptRunner::threadCpuTime() {
+    timespec time{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time) != 0)
+        return std::chrono::nanoseconds(0);
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
 void ProjectionModelScriptRunner::StateCloser::operator()(lua_State* state) const {
     lua_close(state);
 }
@@ -330,6 +371,8 @@ ProjectionModelScriptRunner::ProjectionModelScriptRunner(const std::wstring& scr
     sandbox.memoryLimit = std::max(options.memoryLimit, kLeastMemoryLimit);
     sandbox.instructionBudget = options.instructionBudget;
     sandbox.stopRequest = options.stopRequest;
+    sandbox.timeLimit = std::max(options.timeLimit, kLeastTimeLimit);
+    sandbox.cpuClock = options.cpuClock ? std::move(options.cpuClock) : CpuClock(&threadCpuTime);
     m_scriptName = std::move(options.scriptName);
 
     m_luaState.reset(lua_newstate(&Sandbox::allocate, &sandbox));
@@ -402,6 +445,8 @@ void ProjectionModelScriptRunner::beginRun() {
     sandbox.instructionsCounted = 0;
     sandbox.stop = Stop::None;
     sandbox.memoryRefused = false;
+    sandbox.runStarted = false;
+    sandbox.stepsSinceClockRead = 0;
     lua_sethook(m_luaState.get(), &Sandbox::onCount, LUA_MASKCOUNT, kHookInterval);
 }
 
@@ -451,6 +496,12 @@ void ProjectionModelScriptRunner::raiseLuaError(int status) {
     case Stop::InstructionBudget:
         HALVANE_THROW(HalvaneException, label + L" was stopped: it ran past its budget of " +
                                             std::to_wstring(sandbox.instructionBudget) + L" Lua instructions");
+    case Stop::TimeLimit:
+        HALVANE_THROW(
+            HalvaneException,
+            label + L" was stopped: it ran past its time of " +
+                std::to_wstring(std::chrono::duration_cast<std::chrono::milliseconds>(sandbox.timeLimit).count()) +
+                L" ms");
     case Stop::MemoryLimit:
         HALVANE_THROW(HalvaneException, label + L" was stopped: it needed more than the " +
                                             std::to_wstring(sandbox.memoryLimit / kMiB) + L" MiB of memory it may use");

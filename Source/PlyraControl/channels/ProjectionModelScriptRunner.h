@@ -2,7 +2,9 @@
 
 #include "PlyraControl/Export.h"
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +25,17 @@ struct lua_State;
 /// The string library's pattern functions are ScriptPatterns', whose steps count as
 /// instructions of the same budget.
 /// Its memory is capped (the developer setting projectionScriptMemoryLimitMiB, 64 by default).
+/// Some work costs few instructions but time that grows with the size of a string (a
+/// concatenation, string.upper, table.concat of a string of megabytes whose result equals a
+/// live string, so nothing is allocated either); so the processor time of each run (as for
+/// the budget: the first run and each call) is bounded too (the developer setting
+/// projectionScriptTimeLimitMs, kDefaultTimeLimitMs by default). The hook reads the thread's
+/// processor time at every call from the second of a run on, and the pattern functions'
+/// bookings read it once per kHookInterval steps booked; one Lua operation on the largest
+/// string the memory cap allows takes some tens of milliseconds, so a run ends within its time
+/// limit plus the time of 2 * kHookInterval such operations (the run's first hook interval goes
+/// unmeasured, so that short calls read no clock), or of one pattern call, which the budget
+/// bounds.
 /// A stopped run raises HalvaneException with a text that names the script and the reason.
 /// Thread rule: one thread at a time per runner (the scripted model lends runners out); only
 /// the stop request is read from other threads.
@@ -34,9 +47,17 @@ public:
     static constexpr int kHookInterval = 1000;
     /// The memory cap when the developer setting does not give one, in MiB.
     static constexpr int kDefaultMemoryLimitMiB = 64;
+    /// The processor time one run may take when the developer setting does not give one, in
+    /// ms. A sound script's call takes microseconds; 10 million instructions take well under a
+    /// second even in a sanitizer build, so the instruction budget still ends a plain endless
+    /// loop first.
+    static constexpr int kDefaultTimeLimitMs = 5000;
 
     /// Why the last run ended before its end.
-    enum class Stop { None, InstructionBudget, MemoryLimit, Requested };
+    enum class Stop { None, InstructionBudget, TimeLimit, MemoryLimit, Requested };
+
+    /// Reads the processor time the calling thread has used.
+    using CpuClock = std::function<std::chrono::nanoseconds()>;
 
     struct Options {
         /// Names the script in messages (the file it came from); empty: "projection map".
@@ -46,10 +67,18 @@ public:
         std::size_t memoryLimit = memoryLimitFromSettings();
         /// When another thread sets it, a run stops at its next hook call (borrowed; may be null).
         const std::atomic<bool>* stopRequest = nullptr;
+        /// The processor time one run may take (at least 1 ms is granted).
+        std::chrono::milliseconds timeLimit = timeLimitFromSettings();
+        /// The clock the time limit is measured with; empty: threadCpuTime.
+        CpuClock cpuClock;
     };
 
     /// The memory cap of the developer setting, in bytes.
     static std::size_t memoryLimitFromSettings();
+    /// The time limit of the developer setting.
+    static std::chrono::milliseconds timeLimitFromSettings();
+    /// The processor time the calling thread has used (CLOCK_THREAD_CPUTIME_ID).
+    static std::chrono::nanoseconds threadCpuTime();
 
     /// Loads and runs the script, then calls both functions once as a self test. Any failure
     /// raises HalvaneException with Lua's message (or the stop's text).

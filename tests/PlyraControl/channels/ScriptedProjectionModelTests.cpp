@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -529,6 +530,121 @@ TEST(ProjectionModelScriptRunner, TheMemoryCapIsADeveloperSetting) {
     EXPECT_EQ(ProjectionModelScriptRunner::memoryLimitFromSettings(), 2u * 1024 * 1024);
     EXPECT_EQ(messageOf([&] { ProjectionModelScriptRunner(script, named(L"big.lua")); }),
               L"the projection script \"big.lua\" was stopped: it needed more than the 2 MiB of memory it may use");
+}
+
+namespace {
+
+// A processor clock that advances by one millisecond at every read, and counts its reads.
+struct SteppingClock {
+    std::shared_ptr<long> reads = std::make_shared<long>(0);
+    ProjectionModelScriptRunner::CpuClock clock() const {
+        return [reads = reads] { return std::chrono::nanoseconds(std::chrono::milliseconds(++*reads)); };
+    }
+};
+
+struct CheapInstructionsCase {
+    const char* name;
+    const wchar_t* body;
+};
+
+// Loops whose every pass costs a few instructions and time that grows with a string's size;
+// the strings are small here (the bound is about hook calls and clock reads, not sizes).
+const CheapInstructionsCase kCheapInstructionsCases[] = {
+    {"a concatenation whose result equals a live string",
+     L"local s = string.rep('x', 16 * 1024) local k = s .. 'y' while true do local t = s .. 'y' end"},
+    {"string.upper caught by pcall", L"local s = string.rep('x', 16 * 1024) while true do pcall(s.upper, s) end"},
+    {"table.concat of a big table",
+     L"local t = {} for i = 1, 16 do t[i] = string.rep('x', 1024) end while true do local c = table.concat(t) end"},
+    {"string.reverse and string.format",
+     L"local s = string.rep('x', 16 * 1024) "
+     L"while true do local r = s:reverse() local f = string.format('%s', s) end"},
+    {"pattern steps booked between few instructions",
+     L"local s = string.rep('a', 512) while true do string.find(s, '%d') end"},
+};
+
+}  // namespace
+
+TEST(ProjectionModelScriptRunner, WorkThatCostsFewInstructionsStopsAtTheTimeLimit) {
+    constexpr long kLimitMs = 20;
+    for (const CheapInstructionsCase& c : kCheapInstructionsCases) {
+        SCOPED_TRACE(c.name);
+        const SteppingClock clock;
+        ProjectionModelScriptRunner::Options options = named(L"lens.lua");
+        options.timeLimit = std::chrono::milliseconds(kLimitMs);
+        options.cpuClock = clock.clock();
+        ProjectionModelScriptRunner runner(scriptWithHostilePath(c.body), options);
+        const long readsBefore = *clock.reads;
+        std::pair<double, double> out;
+        const std::wstring message = messageOf([&] { runner.channelToDegrees(0.75, 0.5, out); });
+        EXPECT_EQ(message, L"the projection script \"lens.lua\" was stopped: it ran past its time of 20 ms");
+        EXPECT_EQ(runner.getLastStop(), Stop::TimeLimit);
+        // The first read starts the run's time, each further one adds a millisecond: the run
+        // stops at the read that finds it past the limit, however often the script catches it.
+        const long reads = *clock.reads - readsBefore;
+        EXPECT_GT(reads, kLimitMs);
+        EXPECT_LE(reads, kLimitMs + 2);
+        // Each read follows at most one hook interval of instructions and one of booked pattern
+        // steps (and the steps of the pattern call that crossed it): far from the budget.
+        EXPECT_LE(runner.getCountedInstructions(), 3 * (kLimitMs + 2) * kInterval);
+        EXPECT_EQ(runner.stackDepth(), 0);
+
+        // The next call has a time of its own and answers as the pinhole does.
+        ASSERT_TRUE(runner.channelToDegrees(0.5, 0.5, out));
+        EXPECT_NEAR(out.first, 0.0, 1e-12);
+        EXPECT_EQ(runner.getLastStop(), Stop::None);
+    }
+}
+
+TEST(ProjectionModelScriptRunner, AGoodScriptIsNotStoppedByTheProcessorClock) {
+    // Each call takes a few hundred hook calls, so the real thread clock is read in every one.
+    const std::wstring script = kPlanarScript +
+                                LR"(
+local pinholeToDegrees = channelToDegrees
+function channelToDegrees(u, v)
+  local sum = 0
+  for i = 1, 100000 do sum = sum + i % 7 end
+  return pinholeToDegrees(u, v + sum * 0)
+end
+)";
+    ProjectionModelScriptRunner runner(script, named(L"good.lua"));
+    for (int i = 0; i < 20; ++i) {
+        std::pair<double, double> out;
+        ASSERT_TRUE(runner.channelToDegrees(0.5, 0.5, out));
+        EXPECT_NEAR(out.first, 0.0, 1e-12);
+        EXPECT_EQ(runner.getLastStop(), Stop::None);
+        EXPECT_GT(runner.getCountedInstructions(), 100 * kInterval);
+    }
+    // The default clock is the thread's processor time, which work moves on.
+    const std::chrono::nanoseconds before = ProjectionModelScriptRunner::threadCpuTime();
+    EXPECT_GT(before.count(), 0);
+    volatile unsigned long spin = 0;
+    while (ProjectionModelScriptRunner::threadCpuTime() == before)
+        spin = spin + 1;
+    EXPECT_GT(ProjectionModelScriptRunner::threadCpuTime(), before);
+}
+
+TEST(ProjectionModelScriptRunner, TheTimeLimitIsADeveloperSetting) {
+    using std::chrono::milliseconds;
+    EXPECT_EQ(ProjectionModelScriptRunner::timeLimitFromSettings(),
+              milliseconds(ProjectionModelScriptRunner::kDefaultTimeLimitMs));
+    EXPECT_EQ(ProjectionModelScriptRunner::kDefaultTimeLimitMs, 5000);
+    for (const int unusable : {0, -5}) {
+        const OneIntegerProvider provider("projectionScriptTimeLimitMs", unusable);
+        EXPECT_EQ(ProjectionModelScriptRunner::timeLimitFromSettings(), milliseconds(5000));
+    }
+    const OneIntegerProvider provider("projectionScriptTimeLimitMs", 7);
+    EXPECT_EQ(ProjectionModelScriptRunner::timeLimitFromSettings(), milliseconds(7));
+    // The options take the setting's limit.
+    const SteppingClock clock;
+    ProjectionModelScriptRunner::Options options = named(L"slow.lua");
+    EXPECT_EQ(options.timeLimit, milliseconds(7));
+    options.cpuClock = clock.clock();
+    EXPECT_EQ(messageOf([&] {
+                  ProjectionModelScriptRunner(L"local s = string.rep('x', 1024) while true do local t = s .. 'y' end",
+                                              options);
+              }),
+              L"the projection script \"slow.lua\" was stopped: it ran past its time of 7 ms");
+    EXPECT_LE(*clock.reads, 9);
 }
 
 TEST(ProjectionModelScriptRunner, AStopRequestEndsARunAtTheNextHookCall) {
