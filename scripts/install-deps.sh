@@ -2,18 +2,18 @@
 # The one list of Debian packages that Plyra needs to build, test and run: what the build
 # links, the tools of the test run (Python for the include check, clang-format 14 for the
 # format check, locales for the decimal-comma tests, unzip to list the diagnostic bundles,
-# clang 14 and its run-time libraries for the fuzz targets) and the X server that window tests
-# and screenshots run under. Installs only what is missing;
-# runs apt-get through sudo when not root.
+# clang 14 and its run-time libraries for the fuzz targets), the DejaVu fonts that stand in
+# for the fonts the widgets name, and the X server that window tests and screenshots run
+# under. Installs only what is missing; runs apt-get through sudo when not root.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   liblog4cxx-dev libxerces-c-dev libtbb-dev libembree-dev libssl-dev libpng-dev
-  qtbase5-dev libqt5websockets5-dev libminizip-dev libimath-dev libavahi-compat-libdnssd-dev
+  qtbase5-dev libqt5websockets5-dev libqt5svg5-dev libminizip-dev libimath-dev libavahi-compat-libdnssd-dev
   libjsoncpp-dev zlib1g-dev liblua5.1-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libopenblas-dev liblapacke-dev
-  python3 clang-format-14 locales xvfb xauth unzip openssl avahi-daemon avahi-utils dbus-daemon iproute2
+  python3 clang-format-14 locales fonts-dejavu-core xvfb xauth unzip openssl avahi-daemon avahi-utils dbus-daemon iproute2
   clang-14 libclang-rt-14-dev
 )
 
