@@ -1,6 +1,7 @@
 // Request and reply round trips through the web-service client, beside the same text echoed
 // over a bare WebSocket, both against a peer on 127.0.0.1; one calling thread and all of them
 // (argument 0) sharing one client.
+#include "BenchThreads.h"
 #include "communication/QXRClient.h"
 
 #include "WebSocketPeer.h"
@@ -23,8 +24,7 @@ namespace {
 constexpr int kBatch = 256;
 
 int threadCount(const benchmark::State& state) {
-    const int wanted = static_cast<int>(state.range(0));
-    return wanted > 0 ? wanted : std::max(1u, std::thread::hardware_concurrency());
+    return PlyraBench::threadCount(state.range(0));
 }
 
 QCoreApplication& application() {

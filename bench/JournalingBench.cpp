@@ -1,6 +1,7 @@
 // Posting must cost one copy and one short lock, never a wait for listeners. Measured
 // with one posting thread and with as many as the machine has (argument 0); the
 // dispatch thread drains the queue between batches, outside the timing.
+#include "BenchThreads.h"
 #include "journaling/Context.h"
 #include "journaling/Mediator.h"
 
@@ -46,8 +47,7 @@ private:
 };
 
 int threadCount(const benchmark::State& state) {
-    const int wanted = static_cast<int>(state.range(0));
-    return wanted > 0 ? wanted : std::max(1u, std::thread::hardware_concurrency());
+    return PlyraBench::threadCount(state.range(0));
 }
 
 template <typename Work>

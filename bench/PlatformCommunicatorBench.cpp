@@ -3,6 +3,7 @@
 // TCP socket against the projector. A link runs one exchange at a time (its exchange lock), so
 // every calling thread has a link of its own: one thread, and all of them (argument 0), each
 // iteration a batch of round trips shared out among the threads.
+#include "BenchThreads.h"
 #include "Communicator/Connector.h"
 #include "Communicator/EthernetCommunicator.h"
 #include "Communicator/NamedPipeCommunicator.h"
@@ -36,8 +37,7 @@ const std::string kRequest = std::string("{\"id\":1,\"jsonrpc\":\"2.0\",\"method
 const std::string kReply = std::string("{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":\"on\"}") + '\0';
 
 int threadCount(const benchmark::State& state) {
-    const int wanted = static_cast<int>(state.range(0));
-    return wanted > 0 ? wanted : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return PlyraBench::threadCount(state.range(0));
 }
 
 // Runs `roundTrips(thread, count)` on every thread for its share of the batch, per iteration.

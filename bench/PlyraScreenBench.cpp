@@ -72,8 +72,7 @@ Inputs makeInputs(const IScreenGeometry& screen) {
 }
 
 int threadCount(const benchmark::State& state) {
-    const int wanted = static_cast<int>(state.range(0));
-    return wanted > 0 ? wanted : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return PlyraBench::threadCount(state.range(0));
 }
 
 // Runs kCalls calls of `call` spread over the threads and sums their results.
@@ -289,7 +288,7 @@ void castRays(benchmark::State& state, bool crossing, Cast cast) {
     const DomeFixture& fixture = domeOf(static_cast<int>(state.range(0)));
     const std::vector<Point3D>& rays = crossing ? fixture.crossing : fixture.directions;
     const int wanted = static_cast<int>(state.range(1));
-    const int threads = wanted > 0 ? wanted : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = PlyraBench::threadCount(wanted);
     std::atomic<long long> hits{0};
     for (auto _ : state) {
         std::vector<std::thread> workers;
@@ -505,8 +504,8 @@ void BM_OBJScreenLoad(benchmark::State& state) {
                                         {"build.bounds_s", build.bounds},
                                         {"build.scene_s", build.scene}})
         state.counters[name] = seconds / n;
-    state.counters["threads"] = state.range(0) > 0 ? static_cast<double>(state.range(0))
-                                                   : static_cast<double>(tbb::info::default_concurrency());
+    state.counters["threads"] =
+        state.range(0) > 0 ? static_cast<double>(state.range(0)) : static_cast<double>(PlyraBench::usableCpus());
 }
 
 // The parser alone, with the first rules (0) or the full syntax the loader reads with (1),

@@ -1,6 +1,7 @@
 // Requests built and read back per second through the protocol handler, with one thread and
 // with all of them (argument 0) on one shared handler, beside the same work done with the
 // JSON library alone.
+#include "BenchThreads.h"
 #include "protocol/JsonProtocolHandler.h"
 #include "protocol/JsonRPCProtocolHandler.h"
 
@@ -21,8 +22,7 @@ namespace {
 constexpr int kBatch = 4096;
 
 int threadCount(const benchmark::State& state) {
-    const int wanted = static_cast<int>(state.range(0));
-    return wanted > 0 ? wanted : std::max(1u, std::thread::hardware_concurrency());
+    return PlyraBench::threadCount(state.range(0));
 }
 
 Json::Value sampleParams() {

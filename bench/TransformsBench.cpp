@@ -68,7 +68,7 @@ void gridSizes(benchmark::internal::Benchmark* b) {
     for (int side : {3, 5, 10, 20, 39})
         for (int threads : {1, 0})
             b->Args({side, threads});
-    b->ArgNames({"side", "threads"})->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    b->ArgNames({"side", "threads"})->Repetitions(10)->Unit(benchmark::kMicrosecond);
 }
 
 template <typename Body>
@@ -123,13 +123,7 @@ static void TpsForwardLookup(benchmark::State& state) {
     const double calls = mapForwardGrid(state, f);
     state.counters["per_call"] = benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(TpsForwardLookup)
-    ->Arg(1)
-    ->Arg(0)
-    ->ArgName("threads")
-    ->Repetitions(10)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(TpsForwardLookup)->Arg(1)->Arg(0)->ArgName("threads")->Repetitions(10)->Unit(benchmark::kMicrosecond);
 
 // The forward term through the batch call the field fills use (one look at the solved state
 // per row of 256 points): "per_term" is the time of one kernel term, for m = 100, 400, 1521.
@@ -155,7 +149,6 @@ BENCHMARK(TpsForwardTerm)
     ->ArgsProduct({{10, 20, 39}, {1, 0}})
     ->ArgNames({"side", "threads"})
     ->Repetitions(10)
-    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
 // A first solve: the system is built and factored (and then back-substituted).
@@ -206,7 +199,7 @@ static void meshSizes(benchmark::internal::Benchmark* b) {
     for (int side : {17, 99})
         for (int threads : {1, 0})
             b->Args({side, threads});
-    b->ArgNames({"side", "threads"})->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    b->ArgNames({"side", "threads"})->Repetitions(10)->Unit(benchmark::kMicrosecond);
 }
 
 static void MeshForward(benchmark::State& state) {
@@ -264,7 +257,6 @@ BENCHMARK(CacheFillStep4)
     ->ArgsProduct({{1920, 3840}, {1, 0}, {1, 0}})
     ->ArgNames({"width", "forward", "threads"})
     ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 // The PGM export and media-server loops: a reverse lookup of every pixel of 1920 × 1200, for
@@ -287,7 +279,6 @@ BENCHMARK(ReverseSweep)
     ->ArgNames({"side", "threads"})
     ->Iterations(1)
     ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 namespace {
@@ -322,7 +313,7 @@ void solverSizes(benchmark::internal::Benchmark* b) {
     for (int n : {400, 900, 1524})
         for (int threads : {1, 0})
             b->Args({n, threads});
-    b->ArgNames({"n", "threads"})->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    b->ArgNames({"n", "threads"})->Repetitions(5)->Unit(benchmark::kMillisecond);
 }
 
 void reportRate(benchmark::State& state, int n) {
@@ -371,7 +362,6 @@ BENCHMARK(OpenBlasDgetrf)
     ->ArgsProduct({{400, 900, 1524}, {1}})
     ->ArgNames({"n", "threads"})
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 namespace {
@@ -467,7 +457,7 @@ constexpr int kFillColumns = W / kFillStep + 1;
 constexpr int kFillRows = H / kFillStep + 1;
 
 void fillArgs(benchmark::internal::Benchmark* b) {
-    b->Arg(1)->Arg(0)->ArgName("threads")->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
+    b->Arg(1)->Arg(0)->ArgName("threads")->Iterations(2)->Repetitions(3);
     b->Unit(benchmark::kMillisecond);
 }
 
