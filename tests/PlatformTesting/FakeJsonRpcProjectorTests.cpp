@@ -8,8 +8,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using PlyraTest::FakeJsonRpcProjector;
@@ -179,4 +182,84 @@ TEST(FakeJsonRpcProjector, ServesLinksOnManyThreadsWhileItsTableChanges) {
     EXPECT_EQ(wrong, 0);
     EXPECT_TRUE(projector.waitForRequests(kThreads * kRounds));
     EXPECT_EQ(projector.requests().size(), static_cast<std::size_t>(kThreads * kRounds));
+}
+
+// Answers by method and item: one item's own answers in turn, the method's answer for the other
+// items, silence, raw sends, notifications pushed behind an answer; on a loopback address of
+// the test's own with the family's fixed port.
+TEST(FakeJsonRpcProjector, AnswersEachItemOfAMethodOnItsOwnAddressAndPort) {
+    FakeJsonRpcProjector projector("127.0.0.2", FakeJsonRpcProjector::kFamilyPort);
+    EXPECT_EQ(projector.address(), "127.0.0.2");
+    EXPECT_EQ(projector.port(), 3003);
+    using Answer = FakeJsonRpcProjector::Answer;
+    projector.setAnswers("get", "PWR",
+                         {Answer::withError(-32000, "warming"), Answer::silence(), Answer::withResult(1)});
+    projector.setResult("get", "NET+HOST", "proj4");
+    projector.setResult("get", "", "any");
+    Json::Value object(Json::objectValue);
+    object["value"] = "Q6M";
+    projector.setResult("status:getItem", "CONF", object);
+    projector.setAnswer("system:getFamily", "", Answer::raw({R"({"result":67,"id":null})", NUL}));
+    Json::Value params(Json::objectValue);
+    params["state"] = 3;
+    projector.setAnswer("system:getPower", "", Answer::withResult(0).thenNotify("system:powerChanged", params));
+    EthernetCommunicator link(L"127.0.0.2", 3003);
+
+    struct Case {
+        std::string request;
+        std::string reply;  // with its NULs; "" for none
+    };
+    const Case cases[] = {
+        {R"({"id":1,"jsonrpc":"2.0","method":"get","params":["PWR"]})",
+         R"({"error":{"code":-32000,"message":"warming"},"id":1,"jsonrpc":"2.0"})" + NUL},
+        {R"({"id":2,"jsonrpc":"2.0","method":"get","params":["PWR"]})", ""},  // silence
+        {R"({"id":3,"jsonrpc":"2.0","method":"get","params":["PWR"]})", R"({"id":3,"jsonrpc":"2.0","result":1})" + NUL},
+        {R"({"id":4,"jsonrpc":"2.0","method":"get","params":["PWR"]})", R"({"id":4,"jsonrpc":"2.0","result":1})" + NUL},
+        {R"({"id":null, "jsonrpc":"2.0", "method":"get", "params":["NET+HOST"]})",
+         R"({"id":null,"jsonrpc":"2.0","result":"proj4"})" + NUL},
+        {R"({"id":5,"jsonrpc":"2.0","method":"get","params":["NET+MAC0"]})",
+         R"({"id":5,"jsonrpc":"2.0","result":"any"})" + NUL},
+        {R"({"id":6,"jsonrpc":"2.0","method":"status:getItem","params":["CONF"]})",
+         R"({"id":6,"jsonrpc":"2.0","result":{"value":"Q6M"}})" + NUL},
+        {R"({"id":7,"jsonrpc":"2.0","method":"status:getItem","params":["LAMP"]})",
+         R"({"error":{"code":-32601,"message":"Method not found"},"id":7,"jsonrpc":"2.0"})" + NUL},
+        {R"({"id":null, "jsonrpc":"2.0", "method":"system:getFamily"})", R"({"result":67,"id":null})" + NUL},
+        {R"({"id":8,"jsonrpc":"2.0","method":"system:getPower"})",
+         R"({"id":8,"jsonrpc":"2.0","result":0})" + NUL +
+             R"({"jsonrpc":"2.0","method":"system:powerChanged","params":{"state":3}})" + NUL},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        send(link, c.request);
+        expected += c.reply;
+    }
+    std::string received;
+    char buffer[256];
+    while (received.size() < expected.size()) {
+        const int n = link.readBytes(buffer, sizeof buffer, 1, 5000);
+        if (n <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(received, expected);
+
+    ASSERT_TRUE(projector.waitForRequests(std::size(cases)));
+    EXPECT_EQ(projector.count("get", "PWR"), 4u);
+    EXPECT_EQ(projector.count("get"), 6u);
+    EXPECT_EQ(projector.items("status:getItem"), (std::vector<std::string>{"CONF", "LAMP"}));
+    EXPECT_EQ(FakeJsonRpcProjector::methodAndItem(R"({"method":"set","params":["PWR",1]})"),
+              (std::pair<std::string, std::string>{"set", "PWR"}));
+    EXPECT_EQ(FakeJsonRpcProjector::methodAndItem(R"({"method":"set","params":{"code":"PWR"}})"),
+              (std::pair<std::string, std::string>{"set", ""}));
+    EXPECT_EQ(FakeJsonRpcProjector::methodAndItem("not json"), (std::pair<std::string, std::string>{}));
+
+    // A cleared item falls back to the method's answer; a restart keeps the address.
+    projector.clearAnswer("get", "PWR");
+    projector.restart();
+    EXPECT_EQ(projector.address(), "127.0.0.2");
+    EthernetCommunicator again(L"127.0.0.2", 3003);
+    send(again, R"({"id":9,"jsonrpc":"2.0","method":"get","params":["PWR"]})");
+    EXPECT_EQ(receive(again), R"({"id":9,"jsonrpc":"2.0","result":"any"})" + NUL);
+    EXPECT_THROW(FakeJsonRpcProjector("127.0.0.2", 3003), std::runtime_error) << "the address and port are taken";
+    EXPECT_THROW(FakeJsonRpcProjector("localhost", 0), std::runtime_error);
 }

@@ -15,7 +15,9 @@ std::string compact(const Json::Value& value) {
 
 }  // namespace
 
-JsonRpcPeer::JsonRpcPeer(int port) : m_tcp(port) {
+JsonRpcPeer::JsonRpcPeer(int port) : JsonRpcPeer("127.0.0.1", port) {}
+
+JsonRpcPeer::JsonRpcPeer(const std::string& address, int port) : m_tcp(address, port) {
     m_tcp.setReceiver([this](int connection, const std::string& bytes) { received(connection, bytes); });
 }
 

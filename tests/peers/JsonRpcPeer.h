@@ -31,6 +31,8 @@ public:
 
     /// Listens on `port` (0: a port the system chose).
     explicit JsonRpcPeer(int port = 0);
+    /// Listens on `address` (dotted IPv4 of the loopback net) and `port` (0: one the system chose).
+    JsonRpcPeer(const std::string& address, int port);
     ~JsonRpcPeer();
     JsonRpcPeer(const JsonRpcPeer&) = delete;
     JsonRpcPeer& operator=(const JsonRpcPeer&) = delete;

@@ -13,27 +13,31 @@
 
 namespace PlyraTest {
 
-TcpPeer::TcpPeer(int port) {
+TcpPeer::TcpPeer(int port) : TcpPeer("127.0.0.1", port) {}
+
+TcpPeer::TcpPeer(const std::string& address, int port) : m_address(address) {
+    in_addr host{};
+    if (::inet_pton(AF_INET, address.c_str(), &host) != 1)
+        throw std::runtime_error("TcpPeer: not an IPv4 address: " + address);
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // A peer that comes back on its port finds the connections of its earlier life in TIME_WAIT.
     const int on = 1;
     if (m_listener >= 0)
         ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    socklen_t length = sizeof address;
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr = host;
+    bound.sin_port = htons(static_cast<uint16_t>(port));
+    socklen_t length = sizeof bound;
     int pipe[2];
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 16) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 ||
+        ::listen(m_listener, 16) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
         ::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         if (m_listener >= 0)
             ::close(m_listener);
-        throw std::runtime_error("TcpPeer: cannot listen on 127.0.0.1:" + std::to_string(port));
+        throw std::runtime_error("TcpPeer: cannot listen on " + address + ":" + std::to_string(port));
     }
-    m_port = ntohs(address.sin_port);
+    m_port = ntohs(bound.sin_port);
     m_wakeRead = pipe[0];
     m_wakeWrite = pipe[1];
     m_thread = std::thread([this] { run(); });

@@ -11,17 +11,22 @@
 namespace PlyraTest {
 
 /// A TCP peer on 127.0.0.1 with a port the system chose (or the one given, to come back on
-/// the port of a peer that stopped). It accepts every connection,
+/// the port of a peer that stopped), or on another loopback address (127.0.0.x) where a test
+/// needs a device's fixed port and takes an address of its own for it. It accepts every connection,
 /// collects what each one receives, and sends, closes or resets the latest one on request.
 /// Its own thread does all socket work except sending; it stops with the object.
 class TcpPeer {
 public:
     explicit TcpPeer(int port = 0);
+    /// Listens on `address` (dotted IPv4, e.g. "127.0.0.7") and `port` (0: one the system chose).
+    TcpPeer(const std::string& address, int port);
     ~TcpPeer();
     TcpPeer(const TcpPeer&) = delete;
     TcpPeer& operator=(const TcpPeer&) = delete;
 
     int port() const { return m_port; }
+    /// The listen address as given ("127.0.0.1" by default).
+    const std::string& address() const { return m_address; }
     /// Connections accepted so far.
     int connections() const;
     /// Waits until `count` connections were accepted in all; false when `timeout` passed first.
@@ -64,6 +69,7 @@ private:
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
     int m_port = 0;
+    std::string m_address;
     mutable std::mutex m_mutex;  // guards everything below; connection sockets close only under it
     std::condition_variable m_changed;
     std::vector<Connection> m_connections;

@@ -4,7 +4,47 @@
 
 namespace PlyraTest {
 
-FakeJsonRpcProjector::FakeJsonRpcProjector() {
+FakeJsonRpcProjector::Answer FakeJsonRpcProjector::Answer::withResult(const Json::Value& result) {
+    Answer answer;
+    answer.kind = Kind::Result;
+    answer.result = result;
+    return answer;
+}
+
+FakeJsonRpcProjector::Answer FakeJsonRpcProjector::Answer::withError(int code, const std::string& message) {
+    Answer answer;
+    answer.kind = Kind::Error;
+    answer.code = code;
+    answer.message = message;
+    return answer;
+}
+
+FakeJsonRpcProjector::Answer FakeJsonRpcProjector::Answer::silence() {
+    return Answer();
+}
+
+FakeJsonRpcProjector::Answer FakeJsonRpcProjector::Answer::raw(std::vector<std::string> sends) {
+    Answer answer;
+    answer.kind = Kind::Raw;
+    answer.sends = std::move(sends);
+    return answer;
+}
+
+FakeJsonRpcProjector::Answer& FakeJsonRpcProjector::Answer::thenNotify(const std::string& method,
+                                                                       const Json::Value& params) {
+    Json::Value notification(Json::objectValue);
+    notification["jsonrpc"] = "2.0";
+    notification["method"] = method;
+    notification["params"] = params;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    pushes.push_back(Json::writeString(builder, notification) + std::string(1, '\0'));
+    return *this;
+}
+
+FakeJsonRpcProjector::FakeJsonRpcProjector() : FakeJsonRpcProjector("127.0.0.1", 0) {}
+
+FakeJsonRpcProjector::FakeJsonRpcProjector(const std::string& address, int port) : m_port(port), m_address(address) {
     listen();
     m_port = m_rpc->port();
 }
@@ -19,22 +59,47 @@ void FakeJsonRpcProjector::listen() {
         std::lock_guard<std::mutex> lock(m_mutex);
         life = m_life;
     }
-    auto rpc = std::make_unique<JsonRpcPeer>(m_port);
+    auto rpc = std::make_unique<JsonRpcPeer>(m_address, m_port);
     rpc->setRecording(false);  // the projector keeps the records of every life itself
     rpc->setResponder([this, life](const JsonRpcPeer::Request& request) { return answer(life, request); });
     m_rpc = std::move(rpc);
 }
 
 void FakeJsonRpcProjector::setResult(const std::string& method, const Json::Value& result) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_errors.erase(method);
-    m_results[method] = result;
+    setAnswer(method, std::string(), Answer::withResult(result));
 }
 
 void FakeJsonRpcProjector::setError(const std::string& method, int code, const std::string& message) {
+    setAnswer(method, std::string(), Answer::withError(code, message));
+}
+
+void FakeJsonRpcProjector::setResult(const std::string& method, const std::string& item, const Json::Value& result) {
+    setAnswer(method, item, Answer::withResult(result));
+}
+
+void FakeJsonRpcProjector::setError(const std::string& method, const std::string& item, int code,
+                                    const std::string& message) {
+    setAnswer(method, item, Answer::withError(code, message));
+}
+
+void FakeJsonRpcProjector::setSilent(const std::string& method, const std::string& item) {
+    setAnswer(method, item, Answer::silence());
+}
+
+void FakeJsonRpcProjector::setAnswer(const std::string& method, const std::string& item, Answer answer) {
+    setAnswers(method, item, {std::move(answer)});
+}
+
+void FakeJsonRpcProjector::setAnswers(const std::string& method, const std::string& item, std::vector<Answer> answers) {
+    if (answers.empty())
+        throw std::invalid_argument("FakeJsonRpcProjector: an answer list needs at least one answer");
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_results.erase(method);
-    m_errors[method] = {code, message};
+    m_table[{method, item}] = Script{std::move(answers), 0};
+}
+
+void FakeJsonRpcProjector::clearAnswer(const std::string& method, const std::string& item) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_table.erase({method, item});
 }
 
 void FakeJsonRpcProjector::setResponder(Responder responder) {
@@ -54,6 +119,35 @@ void FakeJsonRpcProjector::setRecording(bool on) {
 std::vector<FakeJsonRpcProjector::Request> FakeJsonRpcProjector::requests() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
+}
+
+std::size_t FakeJsonRpcProjector::count(const std::string& method, const std::string& item) const {
+    std::size_t n = 0;
+    for (const std::string& asked : items(method))
+        if (item.empty() || asked == item)
+            ++n;
+    return n;
+}
+
+std::vector<std::string> FakeJsonRpcProjector::items(const std::string& method) const {
+    std::vector<std::string> result;
+    for (const Request& request : requests()) {
+        auto [asked, item] = methodAndItem(request.text);
+        if (asked == method)
+            result.push_back(std::move(item));
+    }
+    return result;
+}
+
+std::pair<std::string, std::string> FakeJsonRpcProjector::methodAndItem(const std::string& text) {
+    const Json::Value value = JsonRpcPeer::parse(text);
+    if (!value.isObject() || !value["method"].isString())
+        return {};
+    const Json::Value& params = value["params"];
+    std::string item;
+    if (params.isArray() && !params.empty() && params[0u].isString())
+        item = params[0u].asString();
+    return {value["method"].asString(), item};
 }
 
 bool FakeJsonRpcProjector::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) {
@@ -100,7 +194,7 @@ std::vector<std::string> FakeJsonRpcProjector::answer(int life, const JsonRpcPee
     const Json::Value value = JsonRpcPeer::parse(request.text);
     Request record{life, request.connection, request.text};
     Responder responder;
-    std::string reply;
+    std::vector<std::string> sends;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_requestCount;
@@ -109,20 +203,32 @@ std::vector<std::string> FakeJsonRpcProjector::answer(int life, const JsonRpcPee
         m_arrived.notify_all();
         responder = m_responder;
         if (!responder && value.isObject() && value.isMember("id")) {
-            const std::string method = value["method"].isString() ? value["method"].asString() : std::string();
-            if (const auto error = m_errors.find(method); error != m_errors.end())
-                reply = JsonRpcPeer::errorTo(value["id"], error->second.first, error->second.second);
-            else if (const auto result = m_results.find(method); result != m_results.end())
-                reply = JsonRpcPeer::replyTo(request, result->second);
-            else
-                reply = JsonRpcPeer::errorTo(value["id"], -32601, "Method not found");
+            const auto [method, item] = methodAndItem(request.text);
+            auto script = m_table.find({method, item});
+            if (script == m_table.end())
+                script = m_table.find({method, std::string()});
+            if (script == m_table.end()) {
+                sends.push_back(JsonRpcPeer::errorTo(value["id"], -32601, "Method not found"));
+            } else {
+                Script& s = script->second;
+                const Answer& answer = s.answers[s.next];
+                if (s.next + 1 < s.answers.size())
+                    ++s.next;
+                switch (answer.kind) {
+                case Answer::Kind::Result: sends.push_back(JsonRpcPeer::replyTo(request, answer.result)); break;
+                case Answer::Kind::Error:
+                    sends.push_back(JsonRpcPeer::errorTo(value["id"], answer.code, answer.message));
+                    break;
+                case Answer::Kind::Raw: sends.insert(sends.end(), answer.sends.begin(), answer.sends.end()); break;
+                case Answer::Kind::Silence: break;
+                }
+                sends.insert(sends.end(), answer.pushes.begin(), answer.pushes.end());
+            }
         }
     }
     if (responder)
         return responder(record);
-    if (reply.empty())
-        return {};  // a notification, or a text that is no request
-    return {reply};
+    return sends;  // none for a notification, a text that is no request, or silence
 }
 
 }  // namespace PlyraTest
