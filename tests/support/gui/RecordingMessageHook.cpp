@@ -1,0 +1,28 @@
+#include "RecordingMessageHook.h"
+
+namespace PlyraTest {
+
+RecordingMessageHook::RecordingMessageHook()
+    : m_hook([this](int kind, const QString& title, const QString& text) {
+          m_messages.push_back({kind, title, text});
+          if (m_answers.empty())
+              return 0;
+          const int answer = m_answers.front();
+          m_answers.pop_front();
+          return answer;
+      }) {}
+
+RecordingMessageHook::~RecordingMessageHook() = default;
+
+void RecordingMessageHook::answerNext(QMessageBox::StandardButton button) {
+    m_answers.push_back(int(button));
+}
+
+std::vector<QString> RecordingMessageHook::texts() const {
+    std::vector<QString> result;
+    for (const Message& m : m_messages)
+        result.push_back(m.text);
+    return result;
+}
+
+}  // namespace PlyraTest
