@@ -47,8 +47,13 @@ void runBatches(benchmark::State& state, int threads, const std::function<bool(i
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t)
             workers.emplace_back([&, t] {
-                if (!roundTrips(t, kBatch / threads))
+                // A link that fails throws; it ends the row with an error, never the program.
+                try {
+                    if (!roundTrips(t, kBatch / threads))
+                        failed = true;
+                } catch (...) {
                     failed = true;
+                }
             });
         for (auto& worker : workers)
             worker.join();

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -14,6 +15,9 @@ namespace Halvane::Sockets {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The longest pause between two connects to a listener whose queue is full.
+constexpr int kQueueFullPauseMs = 50;
 
 int remainingMs(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -56,9 +60,29 @@ int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, int ti
     if (result == 0)
         return 0;
     int error = errno;
-    if (error != EINPROGRESS && error != EALREADY && error != EAGAIN)
+    if (error == EAGAIN) {
+        // A Unix-domain listener whose queue is full answers EAGAIN at once and leaves nothing to
+        // wait on (the socket polls as hung up): ask again after short pauses until they add up to
+        // the time (the connects between them take microseconds).
+        int left = timeoutMs < 0 ? 0 : timeoutMs;
+        int pauseMs = 1;
+        while (error == EAGAIN) {
+            if (left <= 0)
+                return ETIMEDOUT;
+            const int pause = std::min(pauseMs, left);
+            (void)poll(nullptr, 0, pause);
+            left -= pause;
+            pauseMs = std::min(pauseMs * 2, kQueueFullPauseMs);
+            do
+                result = ::connect(fd, address, length);
+            while (result != 0 && errno == EINTR);
+            if (result == 0)
+                return 0;
+            error = errno;
+        }
+    }
+    if (error != EINPROGRESS && error != EALREADY)
         return error;
-    // A Unix-domain socket with a full queue answers EAGAIN; it is waited on like a TCP handshake.
     const short events = waitFor(fd, POLLOUT, timeoutMs < 0 ? 0 : timeoutMs, poll);
     if (events == 0)
         return ETIMEDOUT;

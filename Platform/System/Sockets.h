@@ -24,9 +24,12 @@ PLATFORMSYSTEM_EXPORT short waitFor(int fd, short events, int timeoutMs, PollCal
 PLATFORMSYSTEM_EXPORT int openSocket(int family, int type, int protocol = 0);
 
 /// Connects the non-blocking socket `fd`, waiting up to `timeoutMs`: 0 when connected, else the
-/// error (ETIMEDOUT when the time ran out). The socket stays non-blocking.
+/// error (ETIMEDOUT when the time ran out). A Unix-domain listener with a full queue is asked
+/// again after pauses of 1, 2, 4 ... up to 50 ms (poll on no descriptor) until they add up to
+/// `timeoutMs`.
+/// The socket stays non-blocking.
 PLATFORMSYSTEM_EXPORT int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, int timeoutMs);
-/// connectWithTimeout, waiting through `poll`.
+/// connectWithTimeout, waiting and pausing through `poll`.
 PLATFORMSYSTEM_EXPORT int connectWithTimeout(int fd, const sockaddr* address, socklen_t length, int timeoutMs,
                                              PollCall poll);
 

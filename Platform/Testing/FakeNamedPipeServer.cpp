@@ -21,9 +21,11 @@ FakeNamedPipeServer::FakeNamedPipeServer(const std::string& folder, const std::s
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, m_path.c_str(), m_path.size() + 1);
     ::unlink(m_path.c_str());
-    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so that the loop can take every waiting connection at once; the queue as
+    // long as the system allows, so that many links connecting together all find a place.
+    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 8) != 0) {
+        ::listen(m_listener, SOMAXCONN) != 0) {
         const std::string error = std::strerror(errno);
         if (m_listener >= 0)
             ::close(m_listener);
@@ -108,8 +110,10 @@ void FakeNamedPipeServer::run() {
             }
         }
         if (entries[1].revents) {
-            const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection >= 0) {
+            for (;;) {
+                const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (connection < 0)
+                    break;
                 open.push_back(connection);
                 std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_connections;

@@ -11,7 +11,8 @@
 namespace PlatformTesting {
 
 /// The peer of a NamedPipeCommunicator: a Unix-domain stream socket listening at
-/// <folder>/<name>. It serves any number of connections at once, records what arrives and
+/// <folder>/<name>. It serves any number of connections at once (its queue takes as many
+/// connects as the system allows, all accepted together), records what arrives and
 /// answers each chunk it reads on the connection it came on with the responder's reply (an
 /// empty reply sends nothing; by default it echoes). Its own thread does the socket work and stops with the object, which also removes
 /// the socket file. Every member may be called from any thread.

@@ -4,6 +4,7 @@
 #include "Communicator/JsonStringStreamCommunicator.h"
 #include "Communicator/NamedPipeCommunicator.h"
 #include "Communicator/TessalyCommunicator.h"
+#include "Common/Utf.h"
 #include "Common/XmlParse.h"
 #include "Testing/FakeNamedPipeServer.h"
 
@@ -12,9 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +131,113 @@ TEST_F(PipeFolder, ClosedServerAndMissingPipeRaiseNotConnected) {
     server.reset();
     EXPECT_THROW(readSome(communicator), DeviceException);
     EXPECT_FALSE(communicator.isConnected());
+}
+
+// Fifteen links, one per thread, connect at the same moment to a server that is busy answering
+// another link (its responder holds until all fifteen connects have returned): every connect
+// finds a place in the queue, then every link gets its own replies, and no thread ends with an
+// exception.
+TEST_F(PipeFolder, FifteenLinksConnectingToABusyServerEachGetTheirOwnReplies) {
+    constexpr int kLinks = 15;
+    constexpr int kRoundTrips = 40;
+    std::mutex mutex;  // guards the two below
+    std::condition_variable changed;
+    bool holding = false;
+    int connected = 0;  // connects that returned, whether they succeeded or not
+    FakeNamedPipeServer server(m_folder, "Crowd", [&](const std::string& in) -> std::string {
+        if (in != "hold")
+            return "re:" + in;
+        std::unique_lock<std::mutex> lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return connected == kLinks; });
+        return "held";
+    });
+    server.setRecording(false);
+
+    NamedPipeCommunicator holder(L"Crowd");
+    std::string held;
+    std::thread holderThread([&] {
+        try {
+            write(holder, "hold");
+            held = readSome(holder, 30000);
+        } catch (...) {
+            held = "threw";
+        }
+    });
+    bool serverHolds = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        serverHolds = changed.wait_for(lock, std::chrono::seconds(20), [&] { return holding; });
+    }
+    if (!serverHolds) {
+        holderThread.join();
+        FAIL() << "the server never took the holding request";
+    }
+
+    std::vector<std::unique_ptr<NamedPipeCommunicator>> links;
+    for (int t = 0; t < kLinks; ++t)
+        links.push_back(std::make_unique<NamedPipeCommunicator>(L"\\\\.\\pipe\\Crowd"));
+    std::atomic<int> ready{0};
+    std::atomic<int> replied{0};
+    std::vector<std::string> failures(kLinks);  // each thread writes its own entry
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kLinks; ++t)
+        threads.emplace_back([&, t] {
+            const std::string name = "link " + std::to_string(t);
+            ++ready;
+            while (ready.load() < kLinks)
+                std::this_thread::yield();
+            try {
+                try {
+                    links[t]->connect();
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++connected;
+                    changed.notify_all();
+                    throw;
+                }
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++connected;
+                    changed.notify_all();
+                }
+                for (int k = 0; k < kRoundTrips; ++k) {
+                    const std::string request = name + " call " + std::to_string(k) + ";";
+                    Connector connector(links[t].get());
+                    connector.writeBytes(request.data(), static_cast<int>(request.size()), true, 1);
+                    std::string reply;
+                    char buffer[256];
+                    while (reply.size() < request.size() + 3) {
+                        const int count = connector.readBytes(buffer, sizeof buffer, 1, 30000);
+                        if (count <= 0) {
+                            failures[t] = "no reply to " + request;
+                            return;
+                        }
+                        reply.append(buffer, static_cast<size_t>(count));
+                    }
+                    if (reply != "re:" + request) {
+                        failures[t] = "\"" + reply + "\" answered " + request;
+                        return;
+                    }
+                    ++replied;
+                }
+            } catch (const DeviceException& e) {
+                failures[t] = name + " threw: " + Common::wideToUtf8(e.getMessage());
+            } catch (...) {
+                failures[t] = name + " threw";
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    holderThread.join();
+    EXPECT_EQ(held, "held");
+    for (const std::string& failure : failures)
+        EXPECT_EQ(failure, "");
+    EXPECT_EQ(replied.load(), kLinks * kRoundTrips);
+    EXPECT_EQ(server.connections(), kLinks + 1);
+    for (const auto& link : links)
+        EXPECT_TRUE(link->isConnected());
 }
 
 TEST(NamedPipeCommunicatorXml, WritesTheNameAndReadsBack) {

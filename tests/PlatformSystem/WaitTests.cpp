@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -198,6 +199,87 @@ TEST(Sockets, ConnectToAClosedPortIsRefused) {
     { const Fd gone = listener(1, &port); }
     Fd client(Sockets::openSocket(AF_INET, SOCK_STREAM));
     EXPECT_EQ(connectTo(client.fd, port, 2000), ECONNREFUSED);
+}
+
+namespace {
+
+// The pauses one test's connects asked for, and the listener whose queue the pauses may drain.
+std::vector<int> pauses;
+int drainedListener = -1;
+int drainOnPause = 0;  // accept one queued connection at this pause (1-based); 0: never
+
+// Answers a pause (poll on no descriptor) at once, after recording it; on the chosen pause a
+// queued connection is accepted, which frees a place in the queue.
+int pauseWithoutWaiting(pollfd* entries, nfds_t count, int timeoutMs) {
+    if (entries != nullptr || count != 0) {
+        ADD_FAILURE() << "a pause polls no descriptor";
+        return 0;
+    }
+    pauses.push_back(timeoutMs);
+    if (static_cast<int>(pauses.size()) == drainOnPause) {
+        const int accepted = ::accept4(drainedListener, nullptr, nullptr, SOCK_CLOEXEC);
+        EXPECT_GE(accepted, 0);
+        if (accepted >= 0)
+            ::close(accepted);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Measured: a Unix-domain listener with a full queue refuses a non-blocking connect with
+// EAGAIN at once, and the socket then polls as writable and hung up, so a wait finds nothing.
+TEST(Sockets, ConnectToAFullUnixQueueIsAskedAgainAfterPauses) {
+    char pattern[] = "/tmp/plyra-sockets-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/queue";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const auto* generic = reinterpret_cast<const sockaddr*>(&address);
+    const Fd server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::bind(server.fd, generic, sizeof address), 0);
+    ASSERT_EQ(::listen(server.fd, 0), 0);
+
+    // Fill the queue: without time to pause in, a full queue is a time-out, not a refusal.
+    std::vector<Fd> queued;
+    int error = 0;
+    for (int i = 0; i < 16 && error == 0; ++i) {
+        Fd client(Sockets::openSocket(AF_UNIX, SOCK_STREAM));
+        error = Sockets::connectWithTimeout(client.fd, generic, sizeof address, 0);
+        queued.push_back(std::move(client));
+    }
+    ASSERT_EQ(error, ETIMEDOUT) << "the queue never filled";
+
+    struct Case {
+        const char* what;
+        int timeoutMs;
+        int drainOnPause;
+        int result;
+        std::vector<int> pauses;
+    };
+    const Case cases[] = {
+        {"the queue stays full: pauses that add up to the time", 100, 0, ETIMEDOUT, {1, 2, 4, 8, 16, 32, 37}},
+        {"the pauses grow up to 50 ms", 200, 0, ETIMEDOUT, {1, 2, 4, 8, 16, 32, 50, 50, 37}},
+        {"a place frees up at the third pause", 60000, 3, 0, {1, 2, 4}},
+        {"no time: no pause", 0, 0, ETIMEDOUT, {}},
+        {"a negative time is no time", -1, 0, ETIMEDOUT, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pauses.clear();
+        drainedListener = server.fd;
+        drainOnPause = c.drainOnPause;
+        Fd client(Sockets::openSocket(AF_UNIX, SOCK_STREAM));
+        EXPECT_EQ(Sockets::connectWithTimeout(client.fd, generic, sizeof address, c.timeoutMs, pauseWithoutWaiting),
+                  c.result);
+        EXPECT_EQ(pauses, c.pauses);
+        if (c.result == 0)
+            queued.push_back(std::move(client));  // it holds the place it took
+    }
+    queued.clear();
+    ::unlink(path.c_str());
+    ::rmdir(pattern);
 }
 
 // Measured: a datagram to the group, sent out of lo, reaches a member joined on lo.
