@@ -3,6 +3,7 @@
 #include "PlyraControl/blend/EdgeBlend.h"
 #include "PlyraControl/blend/XmlValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,11 +12,38 @@ namespace {
 constexpr double kTolerance = 1e-7;
 constexpr double kUpper = 1.0000001;
 
+// Columns of the black segments' slabs and cells of the quad grid, in pixels, and the most of
+// either along one axis (which bounds the index's size for curves that wander far).
+constexpr double kSegmentColumnWidth = 32.0;
+constexpr int kMaxSegmentColumns = 64;
+constexpr double kCellSize = 8.0;
+constexpr int kMaxCellsPerAxis = 128;
+
 double cross(const Point<double, 2>& a, const Point<double, 2>& b) {
     return a.x * b.y - a.y * b.x;
 }
 
+bool isFinite(const Point<double, 2>& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+/// Whether the black segment of `quad`, which spans height y, passes left of x there.
+bool crossesLeftOf(const EdgeQuad& quad, double x, double y) {
+    if (x > quad.blackStart.x && x > quad.blackEnd.x)
+        return true;
+    if (x < quad.blackStart.x && x < quad.blackEnd.x)
+        return false;
+    return x > (y - quad.blackStart.y) / quad.slope + quad.blackStart.x;
+}
+
 }  // namespace
+
+EdgeAxis::EdgeAxis(double low, double high, double step, int maxCount) : origin(low) {
+    const double span = high - low;
+    const double wanted = std::ceil(span / step);
+    count = wanted >= maxCount ? maxCount : std::max(1, static_cast<int>(wanted));
+    scale = span > 0.0 && std::isfinite(span) ? count / span : 0.0;
+}
 
 EdgeQuad::EdgeQuad(const Point<double, 2>& b0, const Point<double, 2>& b1, const Point<double, 2>& w0,
                    const Point<double, 2>& w1)
@@ -139,48 +167,198 @@ EdgeImage::EdgeImage(const EdgeBlend* edgeBlend)
         m_closingYA = height;
         m_closingYB = 0.0;
     }
+    buildIndex();
+}
+
+void EdgeImage::buildIndex() {
+    m_indexed = false;
+    if (m_quads.empty() || m_quads.size() > std::numeric_limits<std::uint16_t>::max())
+        return;
+    for (const EdgeQuad& quad : m_quads) {
+        if (!isFinite(quad.blackStart) || !isFinite(quad.blackEnd) || !isFinite(quad.across) || !isFinite(quad.along) ||
+            !isFinite(quad.bend) || !std::isfinite(quad.minX) || !std::isfinite(quad.maxX) ||
+            !std::isfinite(quad.minY) || !std::isfinite(quad.maxY))
+            return;
+    }
+
+    // Slabs: with y in slab k (m_slabHeights[k - 1] <= y < m_slabHeights[k]) an end is above y
+    // exactly when its height's rank is k or more, so a segment spans y exactly when k lies in
+    // (lower rank, upper rank].
+    m_slabHeights.clear();
+    double blackMinX = m_quads.front().blackStart.x;
+    double blackMaxX = blackMinX;
+    for (const EdgeQuad& quad : m_quads) {
+        m_slabHeights.push_back(quad.blackStart.y);
+        m_slabHeights.push_back(quad.blackEnd.y);
+        blackMinX = std::min({blackMinX, quad.blackStart.x, quad.blackEnd.x});
+        blackMaxX = std::max({blackMaxX, quad.blackStart.x, quad.blackEnd.x});
+    }
+    std::sort(m_slabHeights.begin(), m_slabHeights.end());
+    m_slabHeights.erase(std::unique(m_slabHeights.begin(), m_slabHeights.end()), m_slabHeights.end());
+    auto rankOf = [&](double height) {
+        return static_cast<std::size_t>(std::lower_bound(m_slabHeights.begin(), m_slabHeights.end(), height) -
+                                        m_slabHeights.begin());
+    };
+    m_segmentColumns = EdgeAxis(blackMinX, blackMaxX, kSegmentColumnWidth, kMaxSegmentColumns);
+    const std::size_t columns = static_cast<std::size_t>(m_segmentColumns.count);
+    const std::size_t slabs = m_slabHeights.size() + 1;
+
+    struct Segment {
+        std::size_t lowRank, highRank;
+        int firstColumn, lastColumn;
+    };
+    std::vector<Segment> segments;
+    segments.reserve(m_quads.size());
+    for (const EdgeQuad& quad : m_quads) {
+        const std::size_t start = rankOf(quad.blackStart.y);
+        const std::size_t end = rankOf(quad.blackEnd.y);
+        segments.push_back({std::min(start, end), std::max(start, end),
+                            m_segmentColumns.bucketOf(std::min(quad.blackStart.x, quad.blackEnd.x)),
+                            m_segmentColumns.bucketOf(std::max(quad.blackStart.x, quad.blackEnd.x))});
+    }
+    // A segment whose right end lies in a column left of x's passes left of x; one whose left
+    // end lies in a column right of x's does not; only those reaching into x's column are tested.
+    m_leftParity.assign(slabs * columns, 0);
+    m_columnStarts.assign(slabs * columns + 1, 0);
+    for (std::size_t k = 0; k < slabs; ++k) {
+        for (const Segment& segment : segments) {
+            if (!(segment.lowRank < k && k <= segment.highRank))
+                continue;
+            for (int c = segment.firstColumn; c <= segment.lastColumn; ++c)
+                ++m_columnStarts[k * columns + static_cast<std::size_t>(c) + 1];
+            for (std::size_t c = static_cast<std::size_t>(segment.lastColumn) + 1; c < columns; ++c)
+                m_leftParity[k * columns + c] ^= 1;
+        }
+    }
+    for (std::size_t i = 1; i < m_columnStarts.size(); ++i)
+        m_columnStarts[i] += m_columnStarts[i - 1];
+    m_columnSegments.assign(m_columnStarts.back(), 0);
+    std::vector<std::uint32_t> fill(m_columnStarts.begin(), m_columnStarts.end() - 1);
+    for (std::size_t k = 0; k < slabs; ++k) {
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            const Segment& segment = segments[i];
+            if (!(segment.lowRank < k && k <= segment.highRank))
+                continue;
+            for (int c = segment.firstColumn; c <= segment.lastColumn; ++c)
+                m_columnSegments[fill[k * columns + static_cast<std::size_t>(c)]++] = static_cast<std::uint16_t>(i);
+        }
+    }
+
+    // Cells: a quad is listed in every cell its bounding box overlaps, in curve order, so the
+    // first quad of a cell that holds a point is the first of the whole curve.
+    m_quadMinX = m_quads.front().minX;
+    m_quadMaxX = m_quads.front().maxX;
+    m_quadMinY = m_quads.front().minY;
+    m_quadMaxY = m_quads.front().maxY;
+    for (const EdgeQuad& quad : m_quads) {
+        m_quadMinX = std::min(m_quadMinX, quad.minX);
+        m_quadMaxX = std::max(m_quadMaxX, quad.maxX);
+        m_quadMinY = std::min(m_quadMinY, quad.minY);
+        m_quadMaxY = std::max(m_quadMaxY, quad.maxY);
+    }
+    m_cellColumns = EdgeAxis(m_quadMinX, m_quadMaxX, kCellSize, kMaxCellsPerAxis);
+    m_cellRows = EdgeAxis(m_quadMinY, m_quadMaxY, kCellSize, kMaxCellsPerAxis);
+    const std::size_t cellColumns = static_cast<std::size_t>(m_cellColumns.count);
+    const std::size_t cells = cellColumns * static_cast<std::size_t>(m_cellRows.count);
+    auto forEachCell = [&](const EdgeQuad& quad, auto&& visit) {
+        const int lastRow = m_cellRows.bucketOf(quad.maxY);
+        const int lastColumn = m_cellColumns.bucketOf(quad.maxX);
+        for (int r = m_cellRows.bucketOf(quad.minY); r <= lastRow; ++r)
+            for (int c = m_cellColumns.bucketOf(quad.minX); c <= lastColumn; ++c)
+                visit(static_cast<std::size_t>(r) * cellColumns + static_cast<std::size_t>(c));
+    };
+    m_cellStarts.assign(cells + 1, 0);
+    for (const EdgeQuad& quad : m_quads)
+        forEachCell(quad, [&](std::size_t cell) { ++m_cellStarts[cell + 1]; });
+    for (std::size_t i = 1; i < m_cellStarts.size(); ++i)
+        m_cellStarts[i] += m_cellStarts[i - 1];
+    m_cellQuads.assign(m_cellStarts.back(), 0);
+    fill.assign(m_cellStarts.begin(), m_cellStarts.end() - 1);
+    for (std::size_t i = 0; i < m_quads.size(); ++i)
+        forEachCell(m_quads[i], [&](std::size_t cell) { m_cellQuads[fill[cell]++] = static_cast<std::uint16_t>(i); });
+    m_indexed = true;
 }
 
 EdgeImage::~EdgeImage() = default;
 
-bool EdgeImage::isBeyondBlackCurve(double x, double y) const {
+bool EdgeImage::isBeyondClosing(double y) const {
     bool beyond = (y < m_closingYA && y < m_closingYB) || (y > m_closingYA && y > m_closingYB);
     if (m_closingYA > m_closingYB)
         beyond = !beyond;
+    return beyond;
+}
+
+bool EdgeImage::isBeyondBlackCurveByScan(double x, double y) const {
+    bool beyond = isBeyondClosing(y);
     for (const EdgeQuad& quad : m_quads) {
         const bool startAbove = quad.blackStart.y > y;
         const bool endAbove = quad.blackEnd.y > y;
-        if (startAbove == endAbove)
-            continue;
-        bool crossesLeft;
-        if (x > quad.blackStart.x && x > quad.blackEnd.x)
-            crossesLeft = true;
-        else if (x < quad.blackStart.x && x < quad.blackEnd.x)
-            crossesLeft = false;
-        else
-            crossesLeft = x > (y - quad.blackStart.y) / quad.slope + quad.blackStart.x;
-        if (crossesLeft)
+        if (startAbove != endAbove && crossesLeftOf(quad, x, y))
             beyond = !beyond;
     }
     return beyond;
 }
 
+bool EdgeImage::isBeyondBlackCurve(double x, double y) const {
+    bool beyond = isBeyondClosing(y);
+    const std::size_t slab = static_cast<std::size_t>(std::upper_bound(m_slabHeights.begin(), m_slabHeights.end(), y) -
+                                                      m_slabHeights.begin());
+    const std::size_t entry = slab * static_cast<std::size_t>(m_segmentColumns.count) +
+                              static_cast<std::size_t>(m_segmentColumns.bucketOf(x));
+    if (m_leftParity[entry])
+        beyond = !beyond;
+    for (std::uint32_t i = m_columnStarts[entry]; i < m_columnStarts[entry + 1]; ++i) {
+        if (crossesLeftOf(m_quads[m_columnSegments[i]], x, y))
+            beyond = !beyond;
+    }
+    return beyond;
+}
+
+const EdgeQuad* EdgeImage::findQuad(const Point<double, 2>& p, double& v) const {
+    // Outside every bounding box no quad holds p (the test contains() starts with).
+    if (p.x < m_quadMinX || p.y < m_quadMinY || p.x > m_quadMaxX || p.y > m_quadMaxY)
+        return nullptr;
+    const std::size_t cell =
+        static_cast<std::size_t>(m_cellRows.bucketOf(p.y)) * static_cast<std::size_t>(m_cellColumns.count) +
+        static_cast<std::size_t>(m_cellColumns.bucketOf(p.x));
+    for (std::uint32_t i = m_cellStarts[cell]; i < m_cellStarts[cell + 1]; ++i) {
+        const EdgeQuad& quad = m_quads[m_cellQuads[i]];
+        if (quad.contains(p, v))
+            return &quad;
+    }
+    return nullptr;
+}
+
+float EdgeImage::valueAcross(double v) const {
+    const double level = ((m_brightnessCubic * v + m_brightnessSquare) * v + m_brightnessLinear) * v;
+    const double m = level <= 0.5 ? level : 1.0 - level;
+    double d = (m_sharpnessCubic * m + m_sharpnessSquare) * m * m;
+    if (level > 0.5)
+        d = 1.0 - d;
+    return static_cast<float>(PlyraControl::XmlValues::clampNaNSafe(d, 0.0, 1.0));
+}
+
 float EdgeImage::getLatticeValue(float xf, float yf) const {
+    if (!m_indexed || !std::isfinite(xf) || !std::isfinite(yf))
+        return getLatticeValueByScan(xf, yf);
     const double x = xf;
     const double y = yf;
     if (isBeyondBlackCurve(x, y))
         return 0.0f;
+    double v = 0.0;
+    return findQuad({x, y}, v) ? valueAcross(v) : 1.0f;
+}
+
+float EdgeImage::getLatticeValueByScan(float xf, float yf) const {
+    const double x = xf;
+    const double y = yf;
+    if (isBeyondBlackCurveByScan(x, y))
+        return 0.0f;
     const Point<double, 2> p{x, y};
     for (const EdgeQuad& quad : m_quads) {
         double v = 0.0;
-        if (!quad.contains(p, v))
-            continue;
-        const double level = ((m_brightnessCubic * v + m_brightnessSquare) * v + m_brightnessLinear) * v;
-        const double m = level <= 0.5 ? level : 1.0 - level;
-        double d = (m_sharpnessCubic * m + m_sharpnessSquare) * m * m;
-        if (level > 0.5)
-            d = 1.0 - d;
-        return static_cast<float>(PlyraControl::XmlValues::clampNaNSafe(d, 0.0, 1.0));
+        if (quad.contains(p, v))
+            return valueAcross(v);
     }
     return 1.0f;
 }

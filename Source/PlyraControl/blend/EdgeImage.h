@@ -3,6 +3,7 @@
 #include "PlyraControl/Export.h"
 #include "Devices/Images.h"
 #include "Common/Point.h"
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -36,9 +37,38 @@ private:
     double uOf(double v, const Point<double, 2>& q) const;
 };
 
+/// Maps coordinates to the buckets of a regular grid along one axis, clamped to the grid. The
+/// map never decreases (a <= b gives bucketOf(a) <= bucketOf(b)), so a bucket range taken from
+/// an interval's ends holds every coordinate inside the interval, rounding included.
+struct PLYRACONTROL_EXPORT EdgeAxis {
+    /// One bucket.
+    EdgeAxis() = default;
+    /// Buckets of about `step` over [low, high] (finite, low <= high): at least one, at most `maxCount`.
+    EdgeAxis(double low, double high, double step, int maxCount);
+
+    int bucketOf(double value) const {
+        const double t = (value - origin) * scale;
+        if (!(t > 0.0))
+            return 0;
+        if (t >= static_cast<double>(count - 1))
+            return count - 1;
+        return static_cast<int>(t);
+    }
+
+    double origin = 0.0;
+    double scale = 0.0;
+    int count = 1;
+};
+
 /// The grayscale image of one edge blend: 0 beyond the black curve, the drop-off across the
 /// band, 1 on the white curve's side. It keeps its own copy of the edge blend and never changes
 /// after construction, so lookups may run on any number of threads at once.
+///
+/// A lookup costs about the same whatever the curves: the constructor sorts the black segments
+/// into horizontal slabs (between consecutive distinct heights of their ends, where the set of
+/// segments a row crosses stays the same) and columns, and the quads into the cells of a grid
+/// their bounding boxes overlap. A pixel then tests only the few segments and quads of its slab
+/// column and cell; every other one is known to give the answer the full walk would give.
 class PLYRACONTROL_EXPORT EdgeImage : public NonIterativeImage {
 public:
     explicit EdgeImage(const EdgeBlend* edgeBlend);
@@ -48,13 +78,24 @@ public:
 
     float getLatticeValue(float x, float y) const override;
 
+    /// The same value as getLatticeValue, found by walking every segment and every quad; the
+    /// reference the indexed lookup is checked against.
+    float getLatticeValueByScan(float x, float y) const;
+
     /// 101 points at nearly equal distances along the curve between parameters 0 and 1.
     static std::vector<Point<double, 2>> resampleCurve(const PlyraMasking::MaskCurve& curve);
 
     const std::vector<EdgeQuad>& getQuads() const { return m_quads; }
 
 private:
+    /// The sides of the closing line: the parity the crossings of the black curve start from.
+    bool isBeyondClosing(double y) const;
     bool isBeyondBlackCurve(double x, double y) const;
+    bool isBeyondBlackCurveByScan(double x, double y) const;
+    /// The first quad (in curve order) that holds p, or null.
+    const EdgeQuad* findQuad(const Point<double, 2>& p, double& v) const;
+    float valueAcross(double v) const;
+    void buildIndex();
 
     std::unique_ptr<EdgeBlend> m_edgeBlend;
     double m_sharpnessCubic;    // 4 sharpness - 8
@@ -65,4 +106,19 @@ private:
     std::vector<EdgeQuad> m_quads;
     double m_closingYA = -1.0;
     double m_closingYB = 0.0;
+
+    // The index; m_indexed is false (and every lookup walks) when a curve point is not finite.
+    bool m_indexed = false;
+    std::vector<double> m_slabHeights;  // distinct heights of the black segments' ends, ascending
+    EdgeAxis m_segmentColumns;
+    // Per slab and column: the parity of the slab's segments wholly left of the column, and the
+    // offsets into m_columnSegments of those that reach into it (compressed rows).
+    std::vector<std::uint8_t> m_leftParity;
+    std::vector<std::uint32_t> m_columnStarts;
+    std::vector<std::uint16_t> m_columnSegments;
+    double m_quadMinX = 0.0, m_quadMaxX = 0.0, m_quadMinY = 0.0, m_quadMaxY = 0.0;
+    EdgeAxis m_cellColumns;
+    EdgeAxis m_cellRows;
+    std::vector<std::uint32_t> m_cellStarts;  // per cell, row by row: offsets into m_cellQuads
+    std::vector<std::uint16_t> m_cellQuads;   // ascending quad indexes per cell
 };

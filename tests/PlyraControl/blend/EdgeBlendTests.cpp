@@ -1,9 +1,20 @@
 #include "PlyraControl/blend/EdgeBlend.h"
+#include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/EdgeImage.h"
+#include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/document/Set.h"
+#include "Common/Utf.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -251,4 +262,214 @@ TEST(EdgeImage, ResamplesCurvesByArcLength) {
     for (std::size_t k = 0; k < points.size(); ++k)
         EXPECT_NEAR(points[k].x, static_cast<double>(k), 0.1) << k;
     EXPECT_NEAR(curve.eval(0.25).x, 12.5, 1e-9);  // evenly spaced t would not do
+}
+
+// The indexed lookup against the walk over every segment and quad, bit for bit.
+namespace {
+
+std::uint32_t bitsOf(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+/// Compares both lookups at (x, y); true when they agree.
+bool sameAsScan(const EdgeImage& image, float x, float y) {
+    const float indexed = image.getLatticeValue(x, y);
+    const float scanned = image.getLatticeValueByScan(x, y);
+    EXPECT_EQ(bitsOf(indexed), bitsOf(scanned)) << "at " << x << "," << y << ": " << indexed << " vs " << scanned;
+    return bitsOf(indexed) == bitsOf(scanned);
+}
+
+/// Every pixel corner and centre of a small image, positions just outside it, and each resampled
+/// black and white point with its float neighbours (where the slab and cell edges lie).
+void expectSameAsScanEverywhere(const EdgeImage& image, std::mt19937& random) {
+    const int width = image.getHSize();
+    const int height = image.getVSize();
+    int mismatches = 0;
+    auto check = [&](float x, float y) {
+        if (mismatches < 5 && !sameAsScan(image, x, y))
+            ++mismatches;
+    };
+    for (int y = -2; y <= height + 2; ++y) {
+        for (int x = -2; x <= width + 2; ++x) {
+            check(static_cast<float>(x), static_cast<float>(y));
+            check(x + 0.5f, y + 0.5f);
+        }
+    }
+    std::uniform_real_distribution<float> along(-0.1f * width, 1.1f * width);
+    std::uniform_real_distribution<float> down(-0.1f * height, 1.1f * height);
+    for (int i = 0; i < 2000; ++i)
+        check(along(random), down(random));
+    // Where each black segment crosses the rows through the segment ends: the parity flips there.
+    std::vector<float> rows;
+    for (const EdgeQuad& quad : image.getQuads()) {
+        for (double y : {quad.blackStart.y, quad.blackEnd.y, 0.5 * (quad.blackStart.y + quad.blackEnd.y)}) {
+            if (std::fabs(y) < 1e30)
+                rows.push_back(static_cast<float>(y));
+        }
+    }
+    for (const EdgeQuad& quad : image.getQuads()) {
+        for (float y : rows) {
+            const double x = (y - quad.blackStart.y) / quad.slope + quad.blackStart.x;
+            if (!((quad.blackStart.y > y) != (quad.blackEnd.y > y)) || !(std::fabs(x) < 1e30))
+                continue;
+            const float xf = static_cast<float>(x);
+            for (float to : {-1e30f, 0.0f, 1e30f})
+                check(std::nextafter(xf, to), y);
+        }
+    }
+    for (const EdgeQuad& quad : image.getQuads()) {
+        for (const P& corner : {quad.blackStart, quad.blackEnd, quad.blackStart + quad.across}) {
+            if (!(std::fabs(corner.x) < 1e30 && std::fabs(corner.y) < 1e30))
+                continue;
+            const float x = static_cast<float>(corner.x);
+            const float y = static_cast<float>(corner.y);
+            for (float dx : {-1.0f, 0.0f, 1.0f})
+                for (float dy : {-1.0f, 0.0f, 1.0f})
+                    check(std::nextafter(x, x + dx), std::nextafter(y, y + dy));
+        }
+    }
+}
+
+/// A curve through `count` points at random parameters (0 and 1 among them) from `place`.
+template <class Place>
+std::unique_ptr<PlyraMasking::MaskCurve> randomCurve(int count, std::mt19937& random, Place place) {
+    std::vector<double> ts{0.0, 1.0};
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    while (static_cast<int>(ts.size()) < count)
+        ts.push_back(unit(random));
+    std::sort(ts.begin(), ts.end());
+    ts.resize(static_cast<std::size_t>(count));
+    ts.back() = 1.0;
+    auto curve = std::make_unique<PlyraMasking::MaskCurve>();
+    for (double t : ts)
+        curve->addPoint(t, place(t));
+    return curve;
+}
+
+}  // namespace
+
+TEST(EdgeImage, IndexedLookupMatchesTheFullWalkOnRandomCurves) {
+    constexpr int kWidth = 96;
+    constexpr int kHeight = 72;
+    struct Shape {
+        const char* name;
+        // A point of the black (white false) curve at t, with noise drawn from `random`.
+        std::function<P(double t, bool black, std::mt19937& random)> place;
+    };
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const Shape shapes[] = {
+        {"scattered over and around the image",
+         [&](double, bool, std::mt19937& r) {
+             return P{unit(r) * 1.4 * kWidth - 0.2 * kWidth, unit(r) * 1.4 * kHeight - 0.2 * kHeight};
+         }},
+        {"a wavy band along the left edge",
+         [&](double t, bool black, std::mt19937& r) {
+             return P{(black ? 0.0 : 0.3 * kWidth) + 6.0 * unit(r), kHeight * t};
+         }},
+        {"a band along the bottom edge, whole pixels",
+         [&](double t, bool black, std::mt19937& r) {
+             return P{std::round(kWidth * t), black ? kHeight : std::round(kHeight * (0.6 + 0.2 * unit(r)))};
+         }},
+        {"a zigzag up and down, crossing every row many times",
+         [&](double t, bool black, std::mt19937& r) {
+             return P{kWidth * t + (black ? 0.0 : 4.0), kHeight * (unit(r) < 0.5 ? 0.1 : 0.9)};
+         }},
+        {"a diagonal band, black curve beyond the corner",
+         [&](double t, bool black, std::mt19937& r) {
+             const double offset = black ? -10.0 : 20.0 + 3.0 * unit(r);
+             return P{kWidth * t + offset, kHeight * (1.0 - t) + offset};
+         }},
+    };
+    std::mt19937 random(41);
+    const int counts[] = {2, 3, 5, 12, 40, 117, 200};
+    for (const Shape& shape : shapes) {
+        for (int count : counts) {
+            SCOPED_TRACE(::testing::Message() << shape.name << ", " << count << " points");
+            EdgeBlend blend(kWidth, kHeight);
+            blend.setBlackCurve(
+                randomCurve(count, random, [&](double t) { return shape.place(t, true, random); }).release());
+            blend.setWhiteCurve(
+                randomCurve(count, random, [&](double t) { return shape.place(t, false, random); }).release());
+            blend.setBrightness(0.4 + 2.0 * unit(random));
+            blend.setSharpness(1.0 + 2.0 * unit(random));
+            const EdgeImage image(&blend);
+            expectSameAsScanEverywhere(image, random);
+        }
+    }
+}
+
+TEST(EdgeImage, IndexedLookupMatchesTheFullWalkWithPointsOutOfReach) {
+    // Curves far outside the image or not finite: the index either holds them or steps aside.
+    const double huge = 1e300;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const P middles[] = {{huge, 30}, {-huge, 30}, {40, huge}, {nan, 30}, {40, inf}, {1e7, -1e7}};
+    std::mt19937 random(5);
+    for (const P& middle : middles) {
+        SCOPED_TRACE(::testing::Message() << middle.x << "," << middle.y);
+        EdgeBlend blend(80, 60);
+        *blend.getBlackCurve()->getPos(1) = middle;
+        const EdgeImage image(&blend);
+        expectSameAsScanEverywhere(image, random);
+    }
+    EdgeBlend blend(80, 60);
+    const EdgeImage image(&blend);
+    for (float x : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1e30f, 10.0f})
+        for (float y : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), 1e30f, 10.0f})
+            sameAsScan(image, x, y);
+}
+
+TEST(EdgeImage, IndexedLookupMatchesTheFullWalkOnTheExamples) {
+    int edgeImages = 0;
+    for (const char* name : {"two-projector-wall.plyrax", "three-projector-stage.plyrax"}) {
+        SCOPED_TRACE(name);
+        const auto document = PlyraManager::load(Common::utf8ToWide(std::string(PLYRA_EXAMPLES_DIR "/") + name), 0);
+        ASSERT_TRUE(document);
+        for (const auto& [uid, set] : document->getConfiguration()->getSets()) {
+            const Blend* blend = set->getBlend();
+            for (int i = 0; blend && i < blend->getNumEdgeBlends(); ++i) {
+                const EdgeImage image(blend->getEdgeBlend(i));
+                ++edgeImages;
+                // Every row near the band and a spread of the others, each third column.
+                int mismatches = 0;
+                for (int y = 0; y < image.getVSize() && mismatches < 5; y += (y % 50 < 3 ? 1 : 7)) {
+                    for (int x = 0; x < image.getHSize() && mismatches < 5; x += 3) {
+                        if (!sameAsScan(image, static_cast<float>(x), static_cast<float>(y)))
+                            ++mismatches;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(edgeImages, 4);  // the stage's left and right sets one each, its centre two
+}
+
+TEST(EdgeAxis, BucketsNeverDecrease) {
+    struct Case {
+        double low, high, step;
+        int maxCount, count;
+    };
+    const Case cases[] = {{0, 1920, 32, 64, 60}, {0, 0, 8, 128, 1}, {-5, 1e9, 8, 128, 128}, {10.5, 11, 8, 128, 1}};
+    std::mt19937 random(9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.low << ".." << c.high);
+        const EdgeAxis axis(c.low, c.high, c.step, c.maxCount);
+        EXPECT_EQ(axis.count, c.count);
+        std::uniform_real_distribution<double> value(c.low - 100, c.high + 100);
+        std::vector<double> values{c.low, c.high, std::nextafter(c.low, -1e300), std::nextafter(c.high, 1e300)};
+        for (int i = 0; i < 500; ++i)
+            values.push_back(value(random));
+        std::sort(values.begin(), values.end());
+        int previous = 0;
+        for (double v : values) {
+            const int bucket = axis.bucketOf(v);
+            ASSERT_GE(bucket, previous) << v;
+            ASSERT_LT(bucket, axis.count);
+            previous = bucket;
+        }
+        EXPECT_EQ(axis.bucketOf(c.low), 0);
+        EXPECT_EQ(axis.bucketOf(c.high), axis.count - 1);
+    }
 }
