@@ -169,9 +169,7 @@ BENCHMARK(BM_ZlibCompressGreyBytes)->Arg(Constant)->Arg(Ramp)->Arg(Noise)->Unit(
 // itself: request text, framing, reply parsing and the result's conversion; the receive buffer
 // is the connection's one allocation and is reused by every call), and one request carrying
 // four 1920 x 1080 grey images (about 16 MB of text) to the JSON-RPC peer on 127.0.0.1, beside
-// the same bytes written to a bare socket whose reader answers one byte at the NUL.
-#ifdef JAYDEV_BENCH_WITH_PEERS
-
+// the same exchange on a bare socket (request text built, reply text built and read back).
 #include "DeviceManager/Jaydev/JsonConnection.h"
 
 #include "JsonRpcPeer.h"
@@ -273,11 +271,12 @@ void BM_FourGreyImagesRequestText(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes));
 }
 
-// The reference: the same request bytes over a bare loopback socket.
+// The reference: the same exchange over a bare loopback socket, with the same text work on
+// both sides: each round the request text is built from the images, the reader gathers the
+// request up to its NUL and builds the reply text as the peer's responder does, and the caller
+// reads the reply up to its NUL. What the peer row takes beyond this is the link's own cost.
 void BM_FourGreyImagesBareSocket(benchmark::State& state) {
-    std::string request =
-        Jaydev::JsonConnection::buildRequestString("BlendingInterface::setImages", Json::Value(1), fourGreyImages());
-    request.push_back('\0');
+    const Json::Value& params = fourGreyImages();
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -289,12 +288,25 @@ void BM_FourGreyImagesBareSocket(benchmark::State& state) {
     std::thread reader([listener] {
         const int socket = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         std::vector<char> buffer(65536);
+        std::string pending;
         for (;;) {
             const ssize_t count = ::recv(socket, buffer.data(), buffer.size(), 0);
             if (count <= 0)
                 break;
-            if (std::memchr(buffer.data(), '\0', static_cast<std::size_t>(count)))
-                ::send(socket, "\0", 1, MSG_NOSIGNAL);
+            pending.append(buffer.data(), static_cast<std::size_t>(count));
+            std::size_t end = pending.find('\0', pending.size() - static_cast<std::size_t>(count));
+            while (end != std::string::npos) {
+                const std::string reply = replyFor(pending.substr(0, end), "0");
+                pending.erase(0, end + 1);
+                std::size_t sent = 0;
+                while (sent < reply.size()) {
+                    const ssize_t n = ::send(socket, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += static_cast<std::size_t>(n);
+                }
+                end = pending.find('\0');
+            }
         }
         ::close(socket);
     });
@@ -303,7 +315,13 @@ void BM_FourGreyImagesBareSocket(benchmark::State& state) {
     ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         throw std::runtime_error("cannot connect to 127.0.0.1");
+    std::size_t bytes = 0;
+    std::string reply;
     for (auto _ : state) {
+        std::string request =
+            Jaydev::JsonConnection::buildRequestString("BlendingInterface::setImages", Json::Value(1), params);
+        request.push_back('\0');
+        bytes = request.size();
         std::size_t sent = 0;
         while (sent < request.size()) {
             const ssize_t count = ::send(client, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -311,15 +329,21 @@ void BM_FourGreyImagesBareSocket(benchmark::State& state) {
                 throw std::runtime_error("send failed");
             sent += static_cast<std::size_t>(count);
         }
-        char answer = 1;
-        if (::recv(client, &answer, 1, 0) != 1)
-            throw std::runtime_error("no answer");
+        reply.clear();
+        char chunk[256];
+        while (reply.empty() || reply.back() != '\0') {
+            const ssize_t count = ::recv(client, chunk, sizeof chunk, 0);
+            if (count <= 0)
+                throw std::runtime_error("no answer");
+            reply.append(chunk, static_cast<std::size_t>(count));
+        }
+        benchmark::DoNotOptimize(reply.data());
     }
     ::close(client);
     reader.join();
     ::close(listener);
-    state.counters["request bytes"] = static_cast<double>(request.size());
-    state.SetBytesProcessed(state.iterations() * static_cast<long long>(request.size()));
+    state.counters["request bytes"] = static_cast<double>(bytes);
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes));
 }
 
 }  // namespace
@@ -328,10 +352,6 @@ BENCHMARK(BM_TypedGetModelScripted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourGreyImagesToJsonPeer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourGreyImagesRequestText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourGreyImagesBareSocket)->Unit(benchmark::kMillisecond);
-
-#endif
-
-#ifdef JAYDEV_BENCH_WITH_PEERS
 
 // Warp-fold evaluation: the 4131 map calls of a 1920 × 1080 window through the adapter, beside
 // the same calls in a plain loop (the reference: what the sampling alone costs), on an
@@ -487,10 +507,6 @@ BENCHMARK(BM_EvaluateWarp)->Apply(warpArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvaluateWarpPlainMapLoop)->Apply(warpArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvaluateWarpCancellationLatency)->Unit(benchmark::kMicrosecond);
 
-#endif
-
-#ifdef JAYDEV_BENCH_WITH_PEERS
-
 // Test-pattern upload: a 1920 × 1080 image of 8-bit RGB and of 16-bit RGBA (a smooth two-way
 // gradient, as generated patterns are) written as PNG, coded as base64 and sent through the
 // upload adapter to a scripted device, beside the PNG writer alone (the anchor: what the
@@ -584,5 +600,3 @@ void BM_WritePngToBuffer(benchmark::State& state) {
 
 BENCHMARK(BM_UploadTestPattern)->Apply(uploadArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePngToBuffer)->Apply(uploadArgs)->Unit(benchmark::kMillisecond);
-
-#endif
