@@ -323,3 +323,31 @@ float PlanarBlender::PlanarBlendImageAdapter::getLatticeValue(float x, float y) 
         return 1.0f;
     return static_cast<float>(m_blender->getBlendLocal(x * m_inverseWidth, y * m_inverseHeight, m_region));
 }
+
+void PlanarBlender::PlanarBlendImageAdapter::getLatticeValues(const Point<float, 2>* points, int count,
+                                                              float* values) const {
+    if (!m_valid) {
+        std::fill(values, values + std::max(count, 0), 1.0f);
+        return;
+    }
+    // getBlendLocal's arithmetic, a run at a time.
+    const PlanarBlendPosition& p = m_blender->m_planarBlendPositions[static_cast<std::size_t>(m_region)];
+    const double width = m_blender->m_horizResolution;
+    const double height = m_blender->m_vertResolution;
+    constexpr int kRun = 256;
+    double xs[kRun];
+    double ys[kRun];
+    double weights[kRun];
+    for (int first = 0; first < count; first += kRun) {
+        const int run = std::min(kRun, count - first);
+        for (int i = 0; i < run; ++i) {
+            const double x = points[first + i].x * m_inverseWidth;
+            const double y = points[first + i].y * m_inverseHeight;
+            xs[i] = width * ((1.0 - x) * p.left + x * p.right);
+            ys[i] = ((1.0 - y) * p.top + y * p.bottom) * height;
+        }
+        m_blender->getBlendXYMany(xs, ys, run, m_region, weights);
+        for (int i = 0; i < run; ++i)
+            values[first + i] = static_cast<float>(weights[i]);
+    }
+}

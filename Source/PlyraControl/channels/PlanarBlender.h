@@ -4,6 +4,7 @@
 #include "PlyraControl/blend/PlanarBlendPosition.h"
 #include "PlyraControl/projector/PlyraProjectorUID.h"
 #include "PlyraControl/raster/RasterBlender2.h"
+#include "PlyraControl/warp/ILatticeBatch.h"
 #include "Common/Point.h"
 #include "Devices/Images.h"
 #include "Devices/Proxies.h"
@@ -34,12 +35,13 @@ public:
 
     /// The blend image of one region: lattice (0, 0) samples the top-left corner of the cell,
     /// (width, height) its bottom-right corner. It points to its blender and must not outlive it.
-    class PLYRACONTROL_EXPORT PlanarBlendImageAdapter : public NonIterativeImage {
+    class PLYRACONTROL_EXPORT PlanarBlendImageAdapter : public NonIterativeImage, public PlyraControl::ILatticeBatch {
     public:
         PlanarBlendImageAdapter(const PlanarBlender* blender, int region, int width, int height);
         ~PlanarBlendImageAdapter() override;
         /// 1.0 everywhere for a region the blender does not have.
         float getLatticeValue(float x, float y) const override;
+        void getLatticeValues(const Point<float, 2>* points, int count, float* values) const override;
 
     private:
         const PlanarBlender* m_blender;  // not owned

@@ -23,30 +23,34 @@ bool BlendPixelTile::covers(int pixelIndex, int region) const {
 }
 
 void BlendPixelTile::initializePixels() {
+    initializeColumns(0, kSize);
+    countBlendPixels();
+}
+
+void BlendPixelTile::initializeColumns(int x0, int x1) {
     const int regions = m_blender->numRegions();
-    if (regions > 0) {
-        const int width = m_blender->getHorizResolution();
-        for (int x = 0; x < kSize; ++x) {
-            for (int y = 0; y < kSize; ++y) {
-                const int index = (x + kSize * m_position.x) + (y + kSize * m_position.y) * width;
-                std::unique_ptr<BlendPixel> made;
-                for (int r = 0; r < regions; ++r) {
-                    if (!covers(index, r))
-                        continue;
-                    if (!made)
-                        made = std::make_unique<BlendPixel>(regions);
-                    made->setvalue(r, 1.0 / m_blender->getStackHeight(r));
-                }
-                if (made) {
-                    made->calculateIsStackedOnly();
-                    made->normalize();
-                    delete getPixel(x, y);
-                    setPixel(x, y, made.release());  // the tile owns its inner pixels
-                }
+    if (regions <= 0)
+        return;
+    const int width = m_blender->getHorizResolution();
+    for (int x = x0; x < x1; ++x) {
+        for (int y = 0; y < kSize; ++y) {
+            const int index = (x + kSize * m_position.x) + (y + kSize * m_position.y) * width;
+            std::unique_ptr<BlendPixel> made;
+            for (int r = 0; r < regions; ++r) {
+                if (!covers(index, r))
+                    continue;
+                if (!made)
+                    made = std::make_unique<BlendPixel>(regions);
+                made->setvalue(r, 1.0 / m_blender->getStackHeight(r));
+            }
+            if (made) {
+                made->calculateIsStackedOnly();
+                made->normalize();
+                delete getPixel(x, y);
+                setPixel(x, y, made.release());  // the tile owns its inner pixels
             }
         }
     }
-    countBlendPixels();
 }
 
 void BlendPixelTile::fillNeighborsEdges() {
@@ -75,26 +79,28 @@ void BlendPixelTile::fillNeighborsEdges() {
 void BlendPixelTile::averagePixels() {
     if (hasNoBlendedBlendPixels())
         return;
+    for (int x = 0; x < kSize; ++x)
+        for (int y = 0; y < kSize; ++y)
+            averagePixel(x, y);
+}
+
+void BlendPixelTile::averagePixel(int x, int y) {
+    const BlendPixel* centre = getPixel(x, y);
+    if (!centre || !centre->bInBlend())
+        return;
     const int regions = m_blender->numRegions();
-    for (int x = 0; x < kSize; ++x) {
-        for (int y = 0; y < kSize; ++y) {
-            const BlendPixel* centre = getPixel(x, y);
-            if (!centre || !centre->bInBlend())
-                continue;
-            std::unique_ptr<BlendPixel>& averaged = m_averaged[static_cast<std::size_t>(x + kSize * y)];
-            if (!averaged)
-                averaged = std::make_unique<BlendPixel>(regions);
-            averaged->ClearValues();
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    averaged->addin(getPixel(x + dx, y + dy));
-            m_blender->postAveragingStep(x + kSize * m_position.x, y + kSize * m_position.y, averaged.get());
-            for (int r = 0; r < regions; ++r)
-                if (centre->getvalue(r) == 0.0)
-                    averaged->setvalue(r, 0.0);
-            averaged->normalize();
-        }
-    }
+    std::unique_ptr<BlendPixel>& averaged = m_averaged[static_cast<std::size_t>(x + kSize * y)];
+    if (!averaged)
+        averaged = std::make_unique<BlendPixel>(regions);
+    averaged->ClearValues();
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            averaged->addin(getPixel(x + dx, y + dy));
+    m_blender->postAveragingStep(x + kSize * m_position.x, y + kSize * m_position.y, averaged.get());
+    for (int r = 0; r < regions; ++r)
+        if (centre->getvalue(r) == 0.0)
+            averaged->setvalue(r, 0.0);
+    averaged->normalize();
 }
 
 double BlendPixelTile::copyAveragedPixels() {
@@ -113,6 +119,20 @@ double BlendPixelTile::copyAveragedPixels() {
             pixel->copy(averaged);
         }
     }
+    return change;
+}
+
+double BlendPixelTile::copyAveragedPixel(int x, int y, int factor) {
+    BlendPixel* pixel = getPixel(x, y);
+    if (!pixel || !pixel->bInBlend())
+        return 0.0;
+    double change = 0.0;
+    if (const BlendPixel* averaged = m_averaged[static_cast<std::size_t>(x + kSize * y)].get()) {
+        change = pixel->difference(averaged);
+        pixel->copy(averaged);
+    }
+    if (pixel->bInBlend())
+        pixel->calculateSmoothSum(factor);
     return change;
 }
 
@@ -239,21 +259,27 @@ std::unique_ptr<BlendPixel> BlendPixelTile::splitPixel(int X, int Y) const {
 
 std::array<std::unique_ptr<BlendPixelTile>, 4> BlendPixelTile::split() const {
     std::array<std::unique_ptr<BlendPixelTile>, 4> children;
-    for (int k = 0; k < 4; ++k) {
-        const Point<int, 2> position(2 * m_position.x + (k & 1), 2 * m_position.y + (k >> 1));
-        children[static_cast<std::size_t>(k)] =
-            std::make_unique<BlendPixelTile>(m_blender, position, m_resampleOnSplit);
-    }
+    for (int k = 0; k < 4; ++k)
+        children[static_cast<std::size_t>(k)] = makeChild(k);
     for (int k = 0; k < 4; ++k) {
         BlendPixelTile& child = *children[static_cast<std::size_t>(k)];
-        const int offsetX = kSize * (k & 1);
-        const int offsetY = kSize * (k >> 1);
-        for (int x = 0; x < kSize; ++x)
-            for (int y = 0; y < kSize; ++y)
-                child.setPixel(x, y, splitPixel(x + offsetX, y + offsetY).release());  // the child owns it
+        splitColumns(child, k, 0, kSize);
         child.countBlendPixels();
     }
     return children;
+}
+
+std::unique_ptr<BlendPixelTile> BlendPixelTile::makeChild(int k) const {
+    const Point<int, 2> position(2 * m_position.x + (k & 1), 2 * m_position.y + (k >> 1));
+    return std::make_unique<BlendPixelTile>(m_blender, position, m_resampleOnSplit);
+}
+
+void BlendPixelTile::splitColumns(BlendPixelTile& child, int k, int x0, int x1) const {
+    const int offsetX = kSize * (k & 1);
+    const int offsetY = kSize * (k >> 1);
+    for (int x = x0; x < x1; ++x)
+        for (int y = 0; y < kSize; ++y)
+            child.setPixel(x, y, splitPixel(x + offsetX, y + offsetY).release());  // the child owns it
 }
 
 void BlendPixelTile::split(BlendPixelTile** topLeft, BlendPixelTile** topRight, BlendPixelTile** bottomLeft,

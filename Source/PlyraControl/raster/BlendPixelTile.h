@@ -38,12 +38,29 @@ public:
     void calculatePixelSmoothSum(int factor);
     /// The same for the blended pixels only: after an averaging pass the others are unchanged.
     void calculateBlendedPixelSmoothSum(int factor);
+    /// The same steps a pixel at a time, for loops that spread the pixels of few tiles over many
+    /// threads: each touches only the pixel (x, y), 0 <= x, y < 50, and what it is averaged into.
+    /// averagePixels for the pixel alone.
+    void averagePixel(int x, int y);
+    /// copyAveragedPixels, then calculateBlendedPixelSmoothSum, for the pixel alone; answers its
+    /// change (0 where it is not copied).
+    double copyAveragedPixel(int x, int y, int factor);
+    /// initializePixels for the columns x0 <= x < x1 alone, without the count.
+    void initializeColumns(int x0, int x1);
+    /// Counts the pixels and the blended pixels anew.
+    void countBlendPixels();
+
     /// Four new tiles of the doubled canvas at (2c, 2r), (2c + 1, 2r), (2c, 2r + 1), (2c + 1, 2r + 1),
     /// filled from this tile, which stays as it is. The blender has doubled its canvas already.
     void split(BlendPixelTile** topLeft, BlendPixelTile** topRight, BlendPixelTile** bottomLeft,
                BlendPixelTile** bottomRight) const;
     /// The same, owned.
     std::array<std::unique_ptr<BlendPixelTile>, 4> split() const;
+    /// The same a part at a time: child k of split() (0 top-left, 1 top-right, 2 bottom-left,
+    /// 3 bottom-right) made empty, then its columns x0 <= x < x1 filled (each range by one task),
+    /// then counted by the caller.
+    std::unique_ptr<BlendPixelTile> makeChild(int k) const;
+    void splitColumns(BlendPixelTile& child, int k, int x0, int x1) const;
 
     /// The pixel at (x, y), -1 <= x, y <= 50 (the ring included); null outside or where nothing
     /// covers the canvas.
@@ -68,7 +85,6 @@ public:
 protected:
     BlendPixelTile* getUpTile() const { return m_up; }
     BlendPixelTile* getDownTile() const { return m_down; }
-    void countBlendPixels();
 
 private:
     static constexpr int kGrid = kSize + 2;

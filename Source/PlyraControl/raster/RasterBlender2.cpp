@@ -49,6 +49,29 @@ void forEachTile(std::size_t count, const Body& body) {
     Common::parallelFor(0, static_cast<int>(count), body);
 }
 
+// Columns of a tile per task where tiles are filled pixel by pixel: a tile of the first canvases
+// holds a good part of the work.
+constexpr int kBandColumns = 10;
+constexpr int kBandsPerTile = kTile / kBandColumns;
+static_assert(kTile % kBandColumns == 0, "the bands cover a tile");
+
+// Runs body(tile, x0, x1) for every band of kBandColumns columns of every tile, in parallel.
+template <typename Body>
+void forEachTileBand(std::size_t count, const Body& body) {
+    Common::parallelFor(0, static_cast<int>(count) * kBandsPerTile, [&](int i) {
+        const int band = i % kBandsPerTile;
+        body(static_cast<std::size_t>(i / kBandsPerTile), band * kBandColumns, (band + 1) * kBandColumns);
+    });
+}
+
+// Blended pixels per task of an averaging pass (a pixel costs some 100 ns).
+constexpr int kPixelGrain = 64;
+
+// The index of child k of the old tile (x, y) in the doubled canvas of `columns` tiles across.
+std::size_t childIndex(int x, int y, int k, int columns) {
+    return static_cast<std::size_t>((2 * x + (k & 1)) + (2 * y + (k >> 1)) * columns);
+}
+
 }  // namespace
 
 std::uint64_t getWin32MemoryLimit() {
@@ -72,6 +95,7 @@ RasterBlender2::~RasterBlender2() {
 }
 
 void RasterBlender2::clear() {
+    m_blendedPixels.clear();
     deleteTiles(m_tiles);
 }
 
@@ -201,13 +225,15 @@ void RasterBlender2::initialize() {
     m_vertResolution = kTile * rows;
 
     m_tiles.clear();
+    m_blendedPixels.clear();
     m_tiles.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
     const bool resample = doResampleOnPixelSplit();
-    forEachTile(m_tiles.size(), [&](int i) {
-        auto tile = std::make_unique<BlendPixelTile>(this, Point<int, 2>(i % columns, i / columns), resample);
-        tile->initializePixels();
-        m_tiles[static_cast<std::size_t>(i)] = std::move(tile);
-    });
+    for (std::size_t i = 0; i < m_tiles.size(); ++i)
+        m_tiles[i] = std::make_unique<BlendPixelTile>(
+            this, Point<int, 2>(static_cast<int>(i) % columns, static_cast<int>(i) / columns), resample);
+    // A few tiles at first: their columns are spread over the threads.
+    forEachTileBand(m_tiles.size(), [&](std::size_t i, int x0, int x1) { m_tiles[i]->initializeColumns(x0, x1); });
+    forEachTile(m_tiles.size(), [&](int i) { m_tiles[static_cast<std::size_t>(i)]->countBlendPixels(); });
     linkTiles(m_tiles, columns, rows);
     recount();
 
@@ -229,20 +255,50 @@ std::string RasterBlender2::statusLine(int maxH, int maxV) const {
            " delta = " + Common::numberToString(m_delta);
 }
 
-double RasterBlender2::averagingPass() {
-    const std::size_t count = m_tiles.size();
-    std::vector<double> changes(count, 0.0);
-    // Every tile averages before any takes its averages over: the take-over changes the pixels
-    // that the neighbours read through their rings.
-    forEachTile(count, [&](int i) { m_tiles[static_cast<std::size_t>(i)]->averagePixels(); });
-    forEachTile(count, [&](int i) {
-        BlendPixelTile& tile = *m_tiles[static_cast<std::size_t>(i)];
-        changes[static_cast<std::size_t>(i)] = tile.copyAveragedPixels();
-        tile.calculateBlendedPixelSmoothSum(m_maxStackHeight);
+void RasterBlender2::listBlendedPixels() {
+    std::vector<std::vector<BlendedPixel>> perTile(m_tiles.size());
+    forEachTile(m_tiles.size(), [&](int i) {
+        BlendPixelTile* tile = m_tiles[static_cast<std::size_t>(i)].get();
+        if (tile->hasNoBlendedBlendPixels())
+            return;
+        std::vector<BlendedPixel>& listed = perTile[static_cast<std::size_t>(i)];
+        for (int x = 0; x < kTile; ++x)
+            for (int y = 0; y < kTile; ++y)
+                if (const BlendPixel* pixel = tile->getPixel(x, y); pixel && pixel->bInBlend())
+                    listed.push_back({tile, i, x, y});
     });
+    m_blendedPixels.clear();
+    for (const std::vector<BlendedPixel>& listed : perTile)
+        m_blendedPixels.insert(m_blendedPixels.end(), listed.begin(), listed.end());
+    m_changes.assign(m_blendedPixels.size(), 0.0);
+}
+
+double RasterBlender2::averagingPass() {
+    // Every pixel averages before any takes its average over: the take-over changes the pixels
+    // that the neighbours read, also through the tiles' rings.
+    const int count = static_cast<int>(m_blendedPixels.size());
+    Common::parallelForRanges(0, count, kPixelGrain, [&](const Common::IndexRange& range) {
+        for (int i = range.begin(); i < range.end(); ++i) {
+            const BlendedPixel& p = m_blendedPixels[static_cast<std::size_t>(i)];
+            p.tile->averagePixel(p.x, p.y);
+        }
+    });
+    Common::parallelForRanges(0, count, kPixelGrain, [&](const Common::IndexRange& range) {
+        for (int i = range.begin(); i < range.end(); ++i) {
+            const BlendedPixel& p = m_blendedPixels[static_cast<std::size_t>(i)];
+            m_changes[static_cast<std::size_t>(i)] = p.tile->copyAveragedPixel(p.x, p.y, m_maxStackHeight);
+        }
+    });
+    // Summed as the tiles always summed it: each tile's changes in its order, then the tiles in
+    // theirs.
     double total = 0.0;
-    for (double change : changes)
+    for (int i = 0; i < count;) {
+        const int tile = m_blendedPixels[static_cast<std::size_t>(i)].tileIndex;
+        double change = 0.0;
+        for (; i < count && m_blendedPixels[static_cast<std::size_t>(i)].tileIndex == tile; ++i)
+            change += m_changes[static_cast<std::size_t>(i)];
         total += change;
+    }
     return total;
 }
 
@@ -258,6 +314,7 @@ void RasterBlender2::blend(int maxH, int maxV) {
 
     int passes = 0;
     bool settled = false;  // the pass limit of this resolution was reached
+    listBlendedPixels();
     for (;;) {
         if (log->isTraceEnabled())
             LOG4CXX_TRACE(log, statusLine(maxH, maxV));
@@ -268,6 +325,7 @@ void RasterBlender2::blend(int maxH, int maxV) {
             if (!calculateShouldDoubleResolution(maxH, maxV))
                 break;
             doubleResolution();
+            listBlendedPixels();
             if (logExtra->isTraceEnabled())
                 outputAsPGM(dumpPath("rasterblender_" + std::to_string(m_tileHorizResolution) + "_afterdoubling.pgm"),
                             0, false);
@@ -339,18 +397,26 @@ void RasterBlender2::doubleResolution() {
     m_vertResolution *= 2;
     const int columns = m_tileHorizResolution;
 
-    // Splitting only reads the old tiles and writes the new ones, each new tile by one task.
-    forEachTile(oldCount, [&](int i) {
-        const int x = i % oldColumns;
-        const int y = i / oldColumns;
-        std::array<std::unique_ptr<BlendPixelTile>, 4> children = m_tiles[static_cast<std::size_t>(i)]->split();
-        // The new pixels' smooth sums: the passes renew only those of blended pixels.
-        for (const auto& child : children)
-            child->calculatePixelSmoothSum(m_maxStackHeight);
-        tiles[static_cast<std::size_t>((2 * x) + (2 * y) * columns)] = std::move(children[0]);
-        tiles[static_cast<std::size_t>((2 * x + 1) + (2 * y) * columns)] = std::move(children[1]);
-        tiles[static_cast<std::size_t>((2 * x) + (2 * y + 1) * columns)] = std::move(children[2]);
-        tiles[static_cast<std::size_t>((2 * x + 1) + (2 * y + 1) * columns)] = std::move(children[3]);
+    // Splitting only reads the old tiles and writes the new ones, each band of a new tile's columns
+    // by one task.
+    for (std::size_t i = 0; i < oldCount; ++i) {
+        const int x = static_cast<int>(i) % oldColumns;
+        const int y = static_cast<int>(i) / oldColumns;
+        for (int k = 0; k < 4; ++k)
+            tiles[childIndex(x, y, k, columns)] = m_tiles[i]->makeChild(k);
+    }
+    forEachTileBand(tiles.size(), [&](std::size_t i, int x0, int x1) {
+        const int column = static_cast<int>(i) % columns;
+        const int row = static_cast<int>(i) / columns;
+        const std::size_t parent = static_cast<std::size_t>(column / 2 + (row / 2) * oldColumns);
+        const int k = (column % 2) + 2 * (row % 2);
+        m_tiles[parent]->splitColumns(*tiles[i], k, x0, x1);
+    });
+    // The new pixels' smooth sums: the passes renew only those of blended pixels.
+    forEachTile(tiles.size(), [&](int i) {
+        BlendPixelTile& tile = *tiles[static_cast<std::size_t>(i)];
+        tile.countBlendPixels();
+        tile.calculatePixelSmoothSum(m_maxStackHeight);
     });
     // Old and new tiles are alive together here: the working set is at its largest.
     if (getWorkingMemorySize() > getWin32MemoryLimit()) {
@@ -364,21 +430,27 @@ void RasterBlender2::doubleResolution() {
     recount();
 }
 
+namespace {
+
+// One axis of calcPixelMapLocation.
+inline void splitPosition(double p, int size, int& whole, double& fraction) {
+    if (!(p >= 0.0)) {  // NaN too
+        whole = 0;
+        fraction = 0.0;
+    } else if (p >= size - 1) {
+        whole = size - 1;
+        fraction = 0.0;
+    } else {
+        whole = static_cast<int>(p);
+        fraction = p - whole;
+    }
+}
+
+}  // namespace
+
 void RasterBlender2::calcPixelMapLocation(double x, double y, int& u, int& v, double& fu, double& fv) const {
-    const auto split = [](double p, int size, int& whole, double& fraction) {
-        if (!(p >= 0.0)) {  // NaN too
-            whole = 0;
-            fraction = 0.0;
-        } else if (p >= size - 1) {
-            whole = size - 1;
-            fraction = 0.0;
-        } else {
-            whole = static_cast<int>(p);
-            fraction = p - whole;
-        }
-    };
-    split(x, m_horizResolution, u, fu);
-    split(y, m_vertResolution, v, fv);
+    splitPosition(x, m_horizResolution, u, fu);
+    splitPosition(y, m_vertResolution, v, fv);
 }
 
 double RasterBlender2::weightOf(const BlendPixel& pixel, int region) const {
@@ -411,7 +483,7 @@ bool RasterBlender2::tryGetBlendUV(int u, int v, int region, double* blend, bool
         return false;
     if (isValid)
         *isValid = pixel->getvalue(region) > 0.0 && getStackHeight(region) >= pixel->numChannelsInUse();
-    *blend = getBlendUV(u, v, region);
+    *blend = region >= 0 ? weightOf(*pixel, region) : getBlendUV(u, v, region);
     return true;
 }
 
@@ -500,6 +572,92 @@ double RasterBlender2::getBlendXY(double x, double y, int region) const {
     if (sum > 0.0 && sum < m_maxStackHeight - 1e-6)
         return m_maxStackHeight * value / sum;
     return value;
+}
+
+namespace {
+
+// One of the four pixels around a canvas position, as tryGetBlendUV answers it.
+struct Corner {
+    bool exists = false;
+    double weight = 0.0;
+    bool valid = false;
+};
+
+}  // namespace
+
+void RasterBlender2::getBlendXYMany(const double* x, const double* y, int count, int region, double* out) const {
+    if (m_blendEdgeResampling) {
+        // Positions near another region's edge read the other regions too: no run to share.
+        for (int i = 0; i < count; ++i)
+            out[i] = getBlendXY(x[i], y[i], region);
+        return;
+    }
+    const int stackHeight = getStackHeight(region);
+    // tryGetBlendUV's answer, with the stack height asked once.
+    const auto fetch = [&](Corner& corner, int u, int v) {
+        corner = Corner();
+        const BlendPixel* pixel = getPixel(u, v);
+        if (!pixel)
+            return;
+        corner.exists = true;
+        corner.valid = pixel->getvalue(region) > 0.0 && stackHeight >= pixel->numChannelsInUse();
+        corner.weight = m_smoothed ? pixel->getsmooth(region) : pixel->getvalue(region);
+    };
+    Corner corners[4];  // (u, v), (u + 1, v), (u, v + 1), (u + 1, v + 1), as getBlendXYInner orders them
+    bool haveCell = false;
+    int cellU = 0;
+    int cellV = 0;
+    bool cellReadsOne = false;  // the cell answers 1.0 wherever in it the position lies
+    for (int i = 0; i < count; ++i) {
+        int u = 0;
+        int v = 0;
+        double fu = 0.0;
+        double fv = 0.0;
+        splitPosition(x[i], m_horizResolution, u, fu);
+        splitPosition(y[i], m_vertResolution, v, fv);
+        if (!haveCell || u != cellU || v != cellV) {
+            if (haveCell && v == cellV && u == cellU + 1) {
+                corners[0] = corners[1];
+                corners[2] = corners[3];
+            } else {
+                fetch(corners[0], u, v);
+                fetch(corners[2], u, v + 1);
+            }
+            fetch(corners[1], u + 1, v);
+            fetch(corners[3], u + 1, v + 1);
+            haveCell = true;
+            cellU = u;
+            cellV = v;
+            // The same tests as getBlendXYInner, which depend on the cell alone.
+            bool anyExists = false;
+            bool someZero = false;
+            bool someValid = false;
+            bool someNonZeroInvalid = false;
+            for (const Corner& c : corners) {
+                if (!c.exists)
+                    continue;
+                anyExists = true;
+                someZero = someZero || c.weight == 0.0;
+                someValid = someValid || c.valid;
+                someNonZeroInvalid = someNonZeroInvalid || (c.weight != 0.0 && !c.valid);
+            }
+            cellReadsOne = !anyExists || (someZero && someValid && !someNonZeroInvalid);
+        }
+        if (cellReadsOne) {
+            out[i] = 1.0;
+            continue;
+        }
+        const double share[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+        double p = 0.0;
+        double n = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            if (!corners[k].exists)
+                continue;
+            p += share[k];
+            n += share[k] * corners[k].weight;
+        }
+        out[i] = p <= 0.0 ? 0.0 : stackHeight * n / p;
+    }
 }
 
 void RasterBlender2::outputAsPGM(const std::string& fileName, int region, bool flipVertically) {

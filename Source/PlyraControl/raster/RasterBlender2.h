@@ -54,6 +54,11 @@ public:
     /// The weight at a canvas position for the blend images, renormalised where the blend may be
     /// bad when edge resampling is on.
     double getBlendXY(double x, double y, int region) const;
+    /// out[i] = getBlendXY(x[i], y[i], region) for every i below count, bit for bit. The four
+    /// pixels around a position are looked up once for the run of positions that falls between
+    /// them (and the two it shares with the next cell to the right are kept); they are read as
+    /// this base's tryGetBlendUV reads them, with the region's stack height asked once.
+    void getBlendXYMany(const double* x, const double* y, int count, int region, double* out) const;
     /// The weight interpolated over the four pixels around the position, times the stack height;
     /// 1.0 where no pixel lies there or where the region meets another without a blend between.
     double getBlendXYInner(double x, double y, int region, bool& possiblyBadBlend) const;
@@ -155,5 +160,19 @@ private:
     void recount();
     /// One averaging pass over all tiles; answers the summed change.
     double averagingPass();
+    /// Lists the blended pixels of every tile for the passes of this resolution.
+    void listBlendedPixels();
+
+    // A blended pixel of a tile: the passes spread these over the threads, so that the few tiles
+    // a blend band crosses keep them all busy. Pixels leave a blend but never join one while the
+    // canvas stays, so the list of a resolution holds every pixel its passes average.
+    struct BlendedPixel {
+        BlendPixelTile* tile;
+        int tileIndex;
+        int x;
+        int y;
+    };
+    std::vector<BlendedPixel> m_blendedPixels;  // by tile, then column, then row: the order of the sums
+    std::vector<double> m_changes;              // one per listed pixel, the change of the last pass
     std::string statusLine(int maxHorizResolution, int maxVertResolution) const;
 };

@@ -8,6 +8,15 @@
 
 namespace Vento4CodecLib {
 
+namespace {
+
+// Compared as floats first, so that NaN and huge coordinates never reach an int.
+inline bool insideCells(float fx, float fy, int cellsAcross, int cellsDown) {
+    return fx >= 0.0f && fy >= 0.0f && fx < float(cellsAcross) && fy < float(cellsDown);
+}
+
+}  // namespace
+
 CachedVectorField::CachedVectorField(int step) : m_step(step), m_inverseStep(0.0f) {
     if (step < 1)
         PLYRA_THROW(PlyraException::InvalidArgument, L"The grid step of a cached field must be at least 1");
@@ -58,39 +67,82 @@ Point<float, 2> CachedVectorField::map(float x, float y) const {
     return result;
 }
 
+inline CachedVectorField::Cell CachedVectorField::cellAt(float fx, float fy) const {
+    Cell cell;
+    cell.cx = static_cast<int>(std::floor(fx));
+    cell.cy = static_cast<int>(std::floor(fy));
+    const std::size_t columns = static_cast<std::size_t>(m_columns);
+    const std::size_t i = static_cast<std::size_t>(cell.cy) * columns + static_cast<std::size_t>(cell.cx);
+    const std::size_t corners[4] = {i, i + 1, i + columns, i + columns + 1};
+    cell.mappedCorners = 0;
+    for (int k = 0; k < 4; ++k) {
+        cell.mappedCorners += m_mapped[corners[k]];
+        cell.nodes[k] = m_nodes[corners[k]];
+    }
+    return cell;
+}
+
+inline void CachedVectorField::interpolate(const Cell& cell, float fx, float fy, Point<float, 2>& out) {
+    const float tx = fx - static_cast<float>(cell.cx);
+    const float ty = fy - static_cast<float>(cell.cy);
+    const Point<float, 2>& p00 = cell.nodes[0];
+    const Point<float, 2>& p10 = cell.nodes[1];
+    const Point<float, 2>& p01 = cell.nodes[2];
+    const Point<float, 2>& p11 = cell.nodes[3];
+    out.x = (1.0f - ty) * ((1.0f - tx) * p00.x + tx * p10.x) + ty * ((1.0f - tx) * p01.x + tx * p11.x);
+    out.y = (1.0f - ty) * ((1.0f - tx) * p00.y + tx * p10.y) + ty * ((1.0f - tx) * p01.y + tx * p11.y);
+}
+
 bool CachedVectorField::tryMap(float x, float y, Point<float, 2>& out) const {
     if (!m_source)
         return false;
     const float fx = x * m_inverseStep;
     const float fy = y * m_inverseStep;
+    if (!m_nodes || !insideCells(fx, fy, m_width / m_step, m_height / m_step))
+        return m_source->tryMap(x, y, out);
+    const Cell cell = cellAt(fx, fy);
+    if (cell.mappedCorners == 0)
+        return false;
+    if (cell.mappedCorners < 4)
+        return m_source->tryMap(x, y, out);
+    interpolate(cell, fx, fy, out);
+    return true;
+}
+
+void CachedVectorField::tryMapMany(const Point<float, 2>* points, Point<float, 2>* out, std::uint8_t* mapped,
+                                   std::size_t count) const {
+    if (!m_source || !m_nodes) {
+        VectorField::tryMapMany(points, out, mapped, count);
+        return;
+    }
     const int cellsAcross = m_width / m_step;
     const int cellsDown = m_height / m_step;
-    // Compared as floats first, so that NaN and huge coordinates never reach an int.
-    if (!m_nodes || !(fx >= 0.0f && fy >= 0.0f && fx < float(cellsAcross) && fy < float(cellsDown)))
-        return m_source->tryMap(x, y, out);
-
-    const int cx = static_cast<int>(std::floor(fx));
-    const int cy = static_cast<int>(std::floor(fy));
-    const std::size_t columns = static_cast<std::size_t>(m_columns);
-    const std::size_t i = static_cast<std::size_t>(cy) * columns + static_cast<std::size_t>(cx);
-    const std::size_t corners[4] = {i, i + 1, i + columns, i + columns + 1};
-    int mappedCorners = 0;
-    for (std::size_t corner : corners)
-        mappedCorners += m_mapped[corner];
-    if (mappedCorners == 0)
-        return false;
-    if (mappedCorners < 4)
-        return m_source->tryMap(x, y, out);
-
-    const float tx = fx - static_cast<float>(cx);
-    const float ty = fy - static_cast<float>(cy);
-    const Point<float, 2>& p00 = m_nodes[corners[0]];
-    const Point<float, 2>& p10 = m_nodes[corners[1]];
-    const Point<float, 2>& p01 = m_nodes[corners[2]];
-    const Point<float, 2>& p11 = m_nodes[corners[3]];
-    out.x = (1.0f - ty) * ((1.0f - tx) * p00.x + tx * p10.x) + ty * ((1.0f - tx) * p01.x + tx * p11.x);
-    out.y = (1.0f - ty) * ((1.0f - tx) * p00.y + tx * p10.y) + ty * ((1.0f - tx) * p01.y + tx * p11.y);
-    return true;
+    Cell cell{};
+    bool haveCell = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float x = points[i].x;
+        const float y = points[i].y;
+        const float fx = x * m_inverseStep;
+        const float fy = y * m_inverseStep;
+        if (!insideCells(fx, fy, cellsAcross, cellsDown)) {
+            mapped[i] = m_source->tryMap(x, y, out[i]) ? 1 : 0;
+            continue;
+        }
+        const int cx = static_cast<int>(std::floor(fx));
+        const int cy = static_cast<int>(std::floor(fy));
+        if (!haveCell || cx != cell.cx || cy != cell.cy) {
+            cell = cellAt(fx, fy);
+            haveCell = true;
+        }
+        if (cell.mappedCorners == 0) {
+            mapped[i] = 0;
+        } else if (cell.mappedCorners < 4) {
+            mapped[i] = m_source->tryMap(x, y, out[i]) ? 1 : 0;
+        } else {
+            interpolate(cell, fx, fy, out[i]);
+            mapped[i] = 1;
+        }
+    }
 }
 
 Halvane::Transforms::ControlPointList CachedVectorField::getControlPoints() const {

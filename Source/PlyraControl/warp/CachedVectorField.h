@@ -32,6 +32,10 @@ public:
     /// (0, 0) where the point cannot be mapped.
     Point<float, 2> map(float x, float y) const override;
     bool tryMap(float x, float y, Point<float, 2>& out) const override;
+    /// tryMap of every point, bit for bit; the nodes of a cell are read once for the run of
+    /// points that falls in it (a row of pixels crosses a cell every `step` points).
+    void tryMapMany(const Point<float, 2>* points, Point<float, 2>* out, std::uint8_t* mapped,
+                    std::size_t count) const override;
     Halvane::Transforms::ControlPointList getControlPoints() const override;
 
     /// Nodes per row and per column; 0 before the first fill.
@@ -39,6 +43,15 @@ public:
     int getRows() const { return m_rows; }
 
 private:
+    // The four nodes of one cell, top-left, top-right, bottom-left, bottom-right.
+    struct Cell {
+        int cx, cy;
+        int mappedCorners;
+        Point<float, 2> nodes[4];
+    };
+    Cell cellAt(float fx, float fy) const;
+    static void interpolate(const Cell& cell, float fx, float fy, Point<float, 2>& out);
+
     const Halvane::Transforms::VectorField* m_source = nullptr;  // not owned
     int m_step;
     float m_inverseStep;

@@ -18,6 +18,9 @@ public:
     /// 1.0 (full intensity) where the warp has no finite inverse; the source at the mapped
     /// point clamped to the source otherwise.
     float getLatticeValue(float x, float y) const override;
+    /// values[i] = getLatticeValue(x + i, y) for a run of positions along a row, bit for bit:
+    /// the run goes through the warp in one call and on to the source's batch reads.
+    void getLatticeRow(float x, float y, int count, float* values) const;
 
 private:
     std::unique_ptr<MeshProxy> m_proxy;

@@ -7,6 +7,7 @@
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
+#include "PlyraControl/warp/ILatticeBatch.h"
 #include "Devices/Images.h"
 #include "Transforms/VectorField.h"
 #include "Common/HalvaneException.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <vector>
 
 StructuredGridException::StructuredGridException(std::string file, int line, std::wstring message)
     : HalvaneException(std::move(file), line, std::move(message)) {}
@@ -163,9 +165,12 @@ StructuredGrid<std::uint8_t> warpGrid(const Halvane::Transforms::VectorField& re
 
 StructuredGrid<std::uint8_t> greyGrid(const GrayscaleImage& image) {
     StructuredGrid<std::uint8_t> grid(image.getHSize(), image.getVSize());
+    // A row at a time, so that a warped blend maps the row through its warp at once.
     Common::parallelFor(0, grid.height(), [&](int y) {
+        std::vector<float> row(static_cast<std::size_t>(grid.width()));
+        PlyraControl::readLatticeRow(image, 0.0f, static_cast<float>(y), grid.width(), row.data());
         for (int x = 0; x < grid.width(); ++x)
-            grid.at(x, y) = pgmSample(image.getValue(static_cast<float>(x), static_cast<float>(y)));
+            grid.at(x, y) = pgmSample(row[static_cast<std::size_t>(x)]);
     });
     return grid;
 }

@@ -12,8 +12,11 @@
 #include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/warp/ForwardMap.h"
+#include "PlyraControl/warp/ForwardMapRBF.h"
+#include "PlyraControl/warp/ILatticeBatch.h"
 #include "PlyraControl/warp/WarpedImage.h"
 #include "PlyraScreen/FlatScreen.h"
+#include "Transforms/RadialBasisFunction.h"
 #include "PlyraScreen/SphericalScreen.h"
 #include "Devices/Images.h"
 #include "Common/CriticalSectionLock.h"
@@ -27,12 +30,15 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,6 +240,46 @@ public:
     bool exists(const char* key) const override { return std::string(key) == "rasterBlenderMaxAveragingPasses"; }
 };
 
+// Reads the image a row at a time, at pixel corners, at centres and from two pixels before its
+// left edge, over every `rowStep`-th row (and the rows around the top and bottom edges), and
+// holds every value to getLatticeValue at the same position, bit for bit.
+void expectRowsReadAsPixels(const GrayscaleImage& image, int rowStep) {
+    const int width = image.getHSize();
+    const int height = image.getVSize();
+    std::vector<float> row(static_cast<std::size_t>(width) + 4);
+    int compared = 0;
+    for (int y = -1; y <= height + 1; y += (y < 2 || y > height - 3) ? 1 : rowStep) {
+        for (const float offset : {0.0f, 0.5f, -2.0f}) {
+            const float rowY = static_cast<float>(y) + (offset == 0.5f ? 0.5f : 0.0f);
+            PlyraControl::readLatticeRow(image, offset, rowY, width + 4, row.data());
+            for (int x = 0; x < width + 4; ++x) {
+                const float one = image.getLatticeValue(offset + static_cast<float>(x), rowY);
+                std::uint32_t oneBits = 0;
+                std::uint32_t rowBits = 0;
+                std::memcpy(&oneBits, &one, sizeof one);
+                std::memcpy(&rowBits, &row[static_cast<std::size_t>(x)], sizeof rowBits);
+                ASSERT_EQ(rowBits, oneBits) << "at " << offset + static_cast<float>(x) << ", " << rowY << ": " << one
+                                            << " one by one, " << row[static_cast<std::size_t>(x)] << " in the row";
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 3 * width);
+}
+
+// Moves every control point of the set's warp by up to 2 % of the picture, then solves it.
+void displaceWarp(Set& set, unsigned seed) {
+    const Point<int, 2> size = set.getResolution();
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    const auto function = set.getForwardMapRBF()->getRadialBasisFunction();
+    for (Halvane::Transforms::ControlPoint* p : function->getPoints()) {
+        p->setX(static_cast<float>(p->getOriginalX() + unit(random) * 0.02 * size.x));
+        p->setY(static_cast<float>(p->getOriginalY() + unit(random) * 0.02 * size.y));
+    }
+    function->doThinPlateSpline();
+}
+
 }  // namespace
 
 TEST(BlendCalculation, EveryCalculatedModeAnswersItsBlendersImageThroughTheWarp) {
@@ -256,6 +302,46 @@ TEST(BlendCalculation, EveryCalculatedModeAnswersItsBlendersImageThroughTheWarp)
         document.build(configuration);
         configuration.setBlendMode(document.mode);
         expectBlendImagesOfTheBlender(configuration, document.adapter);
+    }
+}
+
+TEST(BlendCalculation, BlendImagesReadARowAtATimeAsPixelByPixel) {
+    {
+        SCOPED_TRACE("planar example");
+        const std::unique_ptr<PlyraManager> wall = loadWall();
+        ASSERT_TRUE(wall);
+        Configuration& configuration = *wall->getConfiguration();
+        ASSERT_TRUE(configuration.precalcFullResBlend(true));
+        for (const auto& entry : configuration.getSets())
+            expectRowsReadAsPixels(*entry.second->getBlend()->getBlendImageAdapter(true), 61);
+    }
+    // Warps that bend the picture, so that a row crosses the canvas cells unevenly, with and
+    // without the resampling at region edges; a third set stacked on the second.
+    for (const bool resampling : {false, true}) {
+        SCOPED_TRACE(resampling ? "edge resampling" : "no edge resampling");
+        Configuration configuration;
+        Set* a = ModeBlenderTest::addPlanarSet(configuration, L"A", {0, 0, 0.6, 1}, {320, 180});
+        Set* b = ModeBlenderTest::addPlanarSet(configuration, L"B", {0.4, 0, 1, 1}, {320, 180});
+        Set* c = ModeBlenderTest::addPlanarSet(configuration, L"C", {0.4, 0, 1, 1}, {320, 180});
+        displaceWarp(*a, 1);
+        displaceWarp(*b, 2);
+        displaceWarp(*c, 3);
+        configuration.setBlendEdgeResampling(resampling);
+        configuration.setBlendMode(BlendModePlanar);
+        ASSERT_TRUE(configuration.precalcFullResBlend(true));
+        ASSERT_FALSE(configuration.getInterSet()->getCalculationFailure(BlendModePlanar));
+        for (const auto& entry : configuration.getSets())
+            expectRowsReadAsPixels(*entry.second->getBlend()->getBlendImageAdapter(true), 1);
+    }
+    // The other modes' images read pixel by pixel behind the warp.
+    for (const ModeDocument& document : modeDocuments()) {
+        SCOPED_TRACE(document.name);
+        Configuration configuration;
+        document.build(configuration);
+        configuration.setBlendMode(document.mode);
+        ASSERT_TRUE(configuration.precalcFullResBlend(true));
+        for (const auto& entry : configuration.getSets())
+            expectRowsReadAsPixels(*entry.second->getBlend()->getBlendImageAdapter(true), 1);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -162,4 +163,45 @@ TEST(CachedVectorField, FilledCacheAnswersManyThreadsAlike) {
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+TEST(CachedVectorField, ManyPointsAnswerAsOneByOne) {
+    // Unmapped nodes in [100, 108] × [100, 108] and a field edge at 1920 × 1200: runs along rows
+    // cross cells with four, some and no mapped corners and leave the cells at both ends.
+    const FunctionField source =
+        curved(1920, 1200, [](float x, float y) { return x >= 100 && x <= 108 && y >= 100 && y <= 108; });
+    CachedVectorField cache(4);
+    cache.fill(source);
+    struct Run {
+        const char* name;
+        float x, y, step;
+        int count;
+    };
+    const Run runs[] = {
+        {"a row of pixel centres", 0.5f, 600.5f, 1.0f, 1920},
+        {"through the unmapped nodes", 90.0f, 104.0f, 0.25f, 120},
+        {"from before the field to after it", -6.0f, 1197.0f, 1.0f, 1940},
+        {"on the last node row", 0.0f, 1200.0f, 1.0f, 100},
+        {"backwards across cells", 500.0f, 33.3f, -0.7f, 200},
+        {"down a column", 17.0f, -2.0f, 0.0f, 1},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        std::vector<Point2F> points;
+        for (int i = 0; i < run.count; ++i)
+            points.emplace_back(run.x + run.step * float(i), run.y);
+        if (run.step == 0.0f)
+            for (int i = 0; i < 1210; ++i)
+                points.emplace_back(run.x, run.y + float(i));
+        points.emplace_back(std::nanf(""), 10.0f);
+        std::vector<Point2F> out(points.size(), Point2F(-7.0f, -7.0f));
+        std::vector<std::uint8_t> mapped(points.size(), 2);
+        cache.tryMapMany(points.data(), out.data(), mapped.data(), points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            Point2F one(-7.0f, -7.0f);
+            const bool oneMapped = cache.tryMap(points[i].x, points[i].y, one);
+            ASSERT_EQ(mapped[i], oneMapped ? 1 : 0) << points[i].x << ", " << points[i].y;
+            EXPECT_EQ(out[i], one) << points[i].x << ", " << points[i].y;
+        }
+    }
 }
