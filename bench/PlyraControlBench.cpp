@@ -3,11 +3,12 @@
 // cache beside lookups through the warp itself. Benchmarks of the raster blending: the tile
 // blender on three overlapping regions up to a 1600 × 1600 canvas, and the constraint blender
 // filling a 1921 × 1081 lattice between three thick polylines. Benchmarks of the mode blenders:
-// a planar wall of three 1920 × 1080 projectors overlapping by 15 % and a spherical wall of three
-// 60 × 40-degree frustums, each initialised, blended up to 1600 × 1600 and sampled at the full
-// resolution of the three projectors; the pose mode on a cylinder and the custom planar mode on
-// quad layouts; the whole blend calculation of the planar wall from its document state, beside
-// the planar blender alone; the alignment patterns. Every parallel case runs with one thread and
+// a spherical wall of three 60 × 40-degree frustums, initialised, blended up to 1600 × 1600 and
+// sampled at the full resolution of the three projectors; the pose mode on a cylinder and the
+// custom planar mode on quad layouts; the whole blend calculation of a planar wall of three
+// 1920 × 1080 projectors overlapping by 15 % from its document state, beside the planar blender
+// alone on the same canvas, and the reads of the whole through the warps alone; the alignment
+// patterns. Every parallel case runs with one thread and
 // with all threads (argument 1 or 0); their ratio is the parallel efficiency. Benchmarks of the
 // black-level blend: two 1920 × 1080 DMDs overlapping by half on a flat wall, the lattice image by
 // nearest edges and by edge buckets at a smoothing distance of 50, beside a plain loop that maps
@@ -15,6 +16,7 @@
 #include "PlyraControl/blacklevel/BlackLevelBlender.h"
 #include "PlyraControl/blacklevel/Screen3DToDMDMap.h"
 #include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/blend/BlendingCanvasResolution.h"
 #include "PlyraControl/channels/BasicPoseBlender.h"
 #include "PlyraControl/channels/ChannelBlender.h"
 #include "PlyraControl/channels/CustomPlanarBlender.h"
@@ -35,6 +37,7 @@
 #include "PlyraControl/raster/RasterBlender3.h"
 #include "PlyraControl/warp/CachedVectorField.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
+#include "PlyraControl/warp/ILatticeBatch.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
 #include "Common/ParallelFor.h"
 #include "Common/Utf.h"
@@ -187,15 +190,17 @@ BENCHMARK(constraintBlendThickPolylines)->Unit(benchmark::kMillisecond)->UseReal
 constexpr int kProjectorWidth = 1920;
 constexpr int kProjectorHeight = 1080;
 
-// Reads every pixel centre of the three images, rows spread over the threads.
+// Reads every pixel centre of the three images a row at a time, rows spread over the threads.
 double sampleImages(const std::vector<std::unique_ptr<GrayscaleImage>>& images) {
     std::vector<double> rowSums(static_cast<std::size_t>(kProjectorHeight) * images.size(), 0.0);
     Common::parallelFor(0, static_cast<int>(rowSums.size()), [&](int i) {
         const GrayscaleImage& image = *images[static_cast<std::size_t>(i / kProjectorHeight)];
         const float y = float(i % kProjectorHeight) + 0.5f;
+        float row[kProjectorWidth];
+        PlyraControl::readLatticeRow(image, 0.5f, y, kProjectorWidth, row);
         double sum = 0.0;
-        for (int x = 0; x < kProjectorWidth; ++x)
-            sum += image.getLatticeValue(float(x) + 0.5f, y);
+        for (float value : row)
+            sum += value;
         rowSums[static_cast<std::size_t>(i)] = sum;
     });
     double total = 0.0;
@@ -204,21 +209,39 @@ double sampleImages(const std::vector<std::unique_ptr<GrayscaleImage>>& images) 
     return total;
 }
 
-void planarWallOfThree(benchmark::State& state) {
-    const ThreadLimit limit(static_cast<int>(state.range(0)));
-    PlyraControl::Configuration configuration;
-    const double cell = 1.0 / (3.0 - 2.0 * 0.15);  // three cells, each overlapping the next by 15 %
+// The planar wall as a document holds it: three sets side by side on the planar canvas, 15 %
+// overlap.
+void addPlanarWallOfThree(PlyraControl::Configuration& configuration) {
     for (int i = 0; i < 3; ++i) {
         auto* set = new PlyraControl::Set(PlyraProjectorUID(L"P" + std::to_wstring(i)),
                                           {kProjectorWidth, kProjectorHeight}, L"P", {3, 3});
-        const double left = i * (1.0 - 0.15) * cell;
-        set->getBlend()->setPlanarBlendPosition({left, 0.0, left + cell, 1.0});
+        set->setCanvasPosition({i, 0});
         configuration.addSet(set);
     }
+    configuration.setPlanarHOverlapPercent(15.0);
+    configuration.setBlendMode(BlendModePlanar);
+}
+
+// The canvas maxima the document's calculation gives its planar blender.
+Point<int, 2> documentCanvasMaxima(const PlyraControl::Configuration& configuration) {
+    double width = 0.0;
+    double height = 0.0;
+    PlyraControl::BlendingCanvasResolution::getCanvasResolutionsPlanar(width, height, configuration);
+    PlyraControl::BlendingCanvasResolution::scaleCanvasResolutions(width, height);
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+// The anchor of the document's calculation: the planar blender alone on the same cells and the
+// same canvas, read at every pixel without the warps.
+void planarWallOfThree(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    PlyraControl::Configuration configuration;
+    addPlanarWallOfThree(configuration);
+    const Point<int, 2> maxima = documentCanvasMaxima(configuration);
     PlanarBlender blender(&configuration);
     for (auto _ : state) {
         blender.initialize();
-        blender.blend(1600, 1600);
+        blender.blend(maxima.x, maxima.y);
         std::vector<std::unique_ptr<GrayscaleImage>> images;
         for (int i = 0; i < 3; ++i)
             images.push_back(blender.getImageAdapter(i, kProjectorWidth, kProjectorHeight));
@@ -228,21 +251,13 @@ void planarWallOfThree(benchmark::State& state) {
 }
 BENCHMARK(planarWallOfThree)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The whole blend calculation of the same wall as a document holds it (three sets side by side
-// on the planar canvas, 15 % overlap): the inter-set state sizes the canvas from the projectors,
-// blends, and every set answers its blend seen through its warp, read at every pixel. The
-// blender alone (planarWallOfThree) is its anchor.
+// The whole blend calculation of the same wall from the document state: the inter-set state
+// sizes the canvas from the projectors, blends, and every set answers its blend seen through
+// its warp, read at every pixel. The blender alone (planarWallOfThree) is its anchor.
 void precalcFullResBlendPlanarWallOfThree(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(0)));
     PlyraControl::Configuration configuration;
-    for (int i = 0; i < 3; ++i) {
-        auto* set = new PlyraControl::Set(PlyraProjectorUID(L"P" + std::to_wstring(i)),
-                                          {kProjectorWidth, kProjectorHeight}, L"P", {3, 3});
-        set->setCanvasPosition({i, 0});
-        configuration.addSet(set);
-    }
-    configuration.setPlanarHOverlapPercent(15.0);
-    configuration.setBlendMode(BlendModePlanar);
+    addPlanarWallOfThree(configuration);
     for (auto _ : state) {
         configuration.precalcFullResBlend(true);
         std::vector<std::unique_ptr<GrayscaleImage>> images;
@@ -254,6 +269,29 @@ void precalcFullResBlendPlanarWallOfThree(benchmark::State& state) {
     }
 }
 BENCHMARK(precalcFullResBlendPlanarWallOfThree)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The reads of the whole alone: the blends calculated once, then every iteration makes the
+// three sets' blend images (the warp's cached field filled) and reads every pixel. Items are
+// pixels, so the rate is the cost of one pixel.
+void planarWallReadsThroughTheWarp(benchmark::State& state) {
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    PlyraControl::Configuration configuration;
+    addPlanarWallOfThree(configuration);
+    configuration.precalcFullResBlend(true);
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<GrayscaleImage>> images;
+        for (const auto& entry : configuration.getSets())
+            images.push_back(entry.second->getBlend()->getBlendImageAdapter(true));
+        benchmark::DoNotOptimize(sampleImages(images));
+    }
+    state.SetItemsProcessed(state.iterations() * 3 * kProjectorWidth * kProjectorHeight);
+}
+BENCHMARK(planarWallReadsThroughTheWarp)
     ->Arg(1)
     ->Arg(0)
     ->ArgName("threads")
@@ -716,5 +754,73 @@ void projectionScriptCallsBareLua(benchmark::State& state) {
     lua_close(lua);
 }
 BENCHMARK(projectionScriptCallsBareLua)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The plain-text PGM writer on the levels of a 1920 × 1200 image (8-bit: about 9.2 MB of text;
+// 16-bit: up to six characters a sample), beside one fwrite of the very bytes it wrote (the
+// least writing the file can cost). The writer is serial, so there is no thread argument.
+#include "PlyraControl/raster/PlainPgm.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+namespace {
+
+std::vector<long long> pgmLevels(int maxValue) {
+    std::vector<long long> levels(static_cast<std::size_t>(kWidth) * kHeight);
+    std::mt19937_64 random(static_cast<unsigned>(maxValue));
+    std::uniform_int_distribution<long long> level(0, maxValue);
+    for (auto& value : levels)
+        value = level(random);
+    return levels;
+}
+
+std::filesystem::path pgmPath(const char* name) {
+    return std::filesystem::temp_directory_path() /
+           ("plyra-control-bench-" + std::to_string(::getpid()) + "-" + name + ".pgm");
+}
+
+void plainPgmWriter(benchmark::State& state) {
+    const int maxValue = static_cast<int>(state.range(0));
+    const std::vector<long long> levels = pgmLevels(maxValue);
+    const std::filesystem::path path = pgmPath("writer");
+    for (auto _ : state) {
+        if (!PlyraControl::writePlainPgm(path.string(), kWidth, kHeight, levels, maxValue)) {
+            state.SkipWithError("the file cannot be written");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(std::filesystem::file_size(path)));
+    std::filesystem::remove(path);
+}
+BENCHMARK(plainPgmWriter)->Arg(255)->Arg(65535)->ArgName("max")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void plainPgmFwrite(benchmark::State& state) {
+    const int maxValue = static_cast<int>(state.range(0));
+    const std::filesystem::path made = pgmPath("made");
+    PlyraControl::writePlainPgm(made.string(), kWidth, kHeight, pgmLevels(maxValue), maxValue);
+    std::ifstream in(made, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(made);
+    const std::filesystem::path path = pgmPath("fwrite");
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+            if (file)
+                std::fclose(file);
+            state.SkipWithError("the file cannot be written");
+            break;
+        }
+        std::fclose(file);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes.size()));
+    std::filesystem::remove(path);
+}
+BENCHMARK(plainPgmFwrite)->Arg(255)->Arg(65535)->ArgName("max")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
