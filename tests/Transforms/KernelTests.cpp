@@ -159,6 +159,79 @@ TEST(DenseLu, TheFactorIsTheSameOnEveryBuildAndThreadCount) {
     }
 }
 
+namespace {
+
+// A well-conditioned n × n matrix of any order (the spline's system needs n ≥ 3): the
+// spline system where it exists, a diagonally weighted random one below.
+std::vector<double> systemOfOrder(int n, unsigned seed) {
+    if (n >= 4)
+        return splineSystem(n - 3, seed);
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<double> a(static_cast<std::size_t>(n) * n);
+    for (double& v : a)
+        v = unit(random);
+    return a;
+}
+
+// The factor of `a` on one thread (the serial path), with its pivots.
+DenseLu oneThreadFactor(const std::vector<double>& a, int n) {
+    const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+    DenseLu lu;
+    std::copy(a.begin(), a.end(), lu.matrix(n));
+    EXPECT_TRUE(lu.factor(0.0));
+    return lu;
+}
+
+}  // namespace
+
+TEST(DenseLu, EveryOrderFactorsTheSameOnAnyNumberOfThreads) {
+    // Orders below the parallel path, just past it, not a multiple of its panels, an
+    // interactive spline and a large one; 3 threads split the trailing columns unevenly.
+    for (int n : {1, 2, 17, 259, 403, 1524}) {
+        const std::vector<double> a = systemOfOrder(n, 5);
+        const DenseLu reference = oneThreadFactor(a, n);
+        const std::size_t size = static_cast<std::size_t>(n) * n;
+        for (int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE("n " + std::to_string(n) + ", threads " + std::to_string(threads));
+            const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+            DenseLu lu;
+            std::copy(a.begin(), a.end(), lu.matrix(n));
+            ASSERT_TRUE(lu.factor(0.0));
+            EXPECT_TRUE(sameBits(lu.factors(), reference.factors(), size));
+            EXPECT_EQ(lu.pivots(), reference.pivots());
+        }
+        // The serial path asked for by name gives the same factor.
+        DenseLu serial;
+        std::copy(a.begin(), a.end(), serial.matrix(n));
+        ASSERT_TRUE(serial.factor(0.0, false));
+        EXPECT_TRUE(sameBits(serial.factors(), reference.factors(), size));
+    }
+}
+
+TEST(DenseLu, TheParallelPathRefusesAZeroPivotInALaterPanel) {
+    // Column 300 is zero: every update leaves it zero, so the pivot of step 300 is zero,
+    // found while the pool still updates the columns right of it.
+    const int n = 403;
+    std::vector<double> a = systemOfOrder(n, 7);
+    for (int i = 0; i < n; ++i)
+        a[static_cast<std::size_t>(i) * n + 300] = 0.0;
+    const std::vector<double> good = systemOfOrder(n, 8);
+    const DenseLu reference = oneThreadFactor(good, n);
+    for (int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+        DenseLu lu;
+        std::copy(a.begin(), a.end(), lu.matrix(n));
+        EXPECT_FALSE(lu.factor(1e-300));
+        // The same object factors the next matrix as if new.
+        std::copy(good.begin(), good.end(), lu.matrix(n));
+        ASSERT_TRUE(lu.factor(0.0));
+        EXPECT_TRUE(sameBits(lu.factors(), reference.factors(), static_cast<std::size_t>(n) * n));
+        EXPECT_EQ(lu.pivots(), reference.pivots());
+    }
+}
+
 TEST(DenseLu, RefusesASingularMatrixAndFactorsAgainAfterwards) {
     // Rows 1 and 3 are equal: the last pivot is zero.
     const std::vector<double> singular = {1, 2, 3, 4, 2, 1, 0, 1, 5, 5, 1, 2, 2, 1, 0, 1};

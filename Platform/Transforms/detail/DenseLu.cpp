@@ -3,6 +3,7 @@
 #include "Transforms/detail/Multiversion.h"
 #include "Common/ParallelFor.h"
 
+#include <tbb/global_control.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -17,10 +18,11 @@ using namespace Halvane::Transforms::detail::simd;
 constexpr int kStrip = 8;          // columns of a packed strip
 constexpr int kDepth = 256;        // eliminated columns per packed block
 constexpr int kWidth = 256;        // columns per packed block
-constexpr int kRowBlock = 64;      // rows per parallel task of a product
-constexpr int kColumnBlock = 256;  // columns per parallel task of a triangular solve
+constexpr int kRowBlock = 128;     // rows of a product that reuse one packed block from cache
 constexpr int kPanelColumns = 16;  // columns factored without further splitting
 constexpr int kSolveRows = 32;     // rows of a triangular solve done without splitting
+constexpr int kBlockedPanel = 64;  // columns of a panel of the parallel factorisation
+constexpr int kSwapColumns = 256;  // columns per task of the row exchanges left of a panel
 
 // C −= L·U on an R × kStrip tile held in registers as kStrip / W vectors per row: c[r] the
 // tile's rows, l[r] the rows of L (kd values each), up the packed strip of U (kd rows of
@@ -85,8 +87,17 @@ KERNEL_INLINE void productAt(double* a, long n, int r0, int r1, int jc, int jw, 
         const int j = jc + s * kStrip;
         const int cols = std::min(kStrip, jw - s * kStrip);
         int i = r0;
-        for (; i + kTileRows<W> <= r1; i += kTileRows<W>)
+        for (; i + kTileRows<W> <= r1; i += kTileRows<W>) {
+            // The next tile's rows of C, fetched while this one is computed: each row lies on
+            // its own pages, where the hardware's prefetchers do not follow.
+            if (i + 2 * kTileRows<W> <= r1)
+                for (int r = kTileRows<W>; r < 2 * kTileRows<W>; ++r) {
+                    const double* next = a + static_cast<std::size_t>(i + r) * n + j;
+                    __builtin_prefetch(next, 1);
+                    __builtin_prefetch(next + cols - 1, 1);
+                }
             productRows<W, kTileRows<W>>(a, n, i, j, cols, kc, kd, up);
+        }
         for (; i < r1; ++i)
             productRows<W, 1>(a, n, i, j, cols, kc, kd, up);
     }
@@ -178,19 +189,18 @@ void grow(std::vector<double>& v, std::size_t size) {
         v.resize(size);
 }
 
-template <typename Body>
-void parallelBlocks(int blocks, const Body& body) {
-    tbb::this_task_arena::isolate([&] { Common::parallelFor(0, blocks, body); });
-}
-
-// One factorisation of the n × n row-major matrix a.
+// One factorisation of the n × n row-major matrix a, or of a panel of its columns.
 struct Factorisation {
     double* a;
     long n;
     double threshold;
-    bool parallel;
     KernelIsa isa;
     int* pivots;
+    // The columns [swapBegin, swapEnd) that a panel's row exchanges reach: the whole row for
+    // the recursive factorisation, the panel's own columns inside the blocked one (which
+    // exchanges the rest of the rows itself).
+    int swapBegin;
+    int swapEnd;
 
     void productKernel(int r0, int r1, int jc, int jw, int kc, int kd, const double* pack) const {
         KERNEL_DISPATCH(halvaneLuProduct, isa, a, n, r0, r1, jc, jw, kc, kd, pack)
@@ -225,17 +235,10 @@ struct Factorisation {
                         std::fill(out + cols, out + kStrip, 0.0);
                     }
                 }
-                const int rows = i1 - i0;
-                const double work = double(rows) * jw * kd;
-                if (parallel && rows >= 2 * kRowBlock && work >= double(1 << 20)) {
-                    const double* packed = pack.data();
-                    parallelBlocks((rows + kRowBlock - 1) / kRowBlock, [&](int b) {
-                        const int r0 = i0 + b * kRowBlock;
-                        productKernel(r0, std::min(i1, r0 + kRowBlock), jc, jw, kc, kd, packed);
-                    });
-                } else {
-                    productKernel(i0, i1, jc, jw, kc, kd, pack.data());
-                }
+                // A block of rows at a time, so that its part of L stays in cache for every
+                // strip of the packed U.
+                for (int r0 = i0; r0 < i1; r0 += kRowBlock)
+                    productKernel(r0, std::min(i1, r0 + kRowBlock), jc, jw, kc, kd, pack.data());
             }
         }
     }
@@ -243,15 +246,7 @@ struct Factorisation {
     // Rows [r0, r1), columns [j0, j1) ← L⁻¹ · themselves (L: unit lower, on A's diagonal).
     void solveRows(int r0, int r1, int j0, int j1) const {
         if (r1 - r0 <= kSolveRows) {
-            const int width = j1 - j0;
-            if (parallel && width >= 2 * kColumnBlock) {
-                parallelBlocks((width + kColumnBlock - 1) / kColumnBlock, [&](int b) {
-                    const int c0 = j0 + b * kColumnBlock;
-                    solveKernel(r0, r1, c0, std::min(j1, c0 + kColumnBlock));
-                });
-            } else {
-                solveKernel(r0, r1, j0, j1);
-            }
+            solveKernel(r0, r1, j0, j1);
             return;
         }
         const int mid = r0 + ((r1 - r0) / 2 + 7) / 8 * 8;
@@ -290,8 +285,8 @@ struct Factorisation {
             pivots[from] = to;
             if (to == from)
                 continue;
-            std::swap_ranges(row(from), row(from) + c0, row(to));
-            std::swap_ranges(row(from) + c1, row(from) + n, row(to) + c1);
+            std::swap_ranges(row(from) + swapBegin, row(from) + c0, row(to) + swapBegin);
+            std::swap_ranges(row(from) + c1, row(from) + swapEnd, row(to) + c1);
         }
         return true;
     }
@@ -311,6 +306,70 @@ struct Factorisation {
         solveRows(c0, mid, mid, c1);
         product(mid, static_cast<int>(n), mid, c1, c0, mid);
         return factorColumns(mid, c1);
+    }
+
+    // The row exchanges of the panel [c0, c1), applied to columns [j0, j1).
+    void exchange(int c0, int c1, int j0, int j1) const {
+        for (int k = c0; k < c1; ++k)
+            if (pivots[k] != k)
+                std::swap_ranges(row(k) + j0, row(k) + j1, row(pivots[k]) + j0);
+    }
+
+    // Columns [j0, j1) right of the factored panel [c0, c1) brought up to date by it: its
+    // exchanges, U's rows by the triangular solve, the rows below by the product.
+    void update(int c0, int c1, int j0, int j1) const {
+        exchange(c0, c1, j0, j1);
+        solveRows(c0, c1, j0, j1);
+        product(c1, static_cast<int>(n), j0, j1, c0, c1);
+    }
+
+    // The panel [c0, c1) factored over rows [c0, n), its exchanges kept to its own columns.
+    bool factorBlockPanel(int c0, int c1) const {
+        Factorisation panel = *this;
+        panel.swapBegin = c0;
+        panel.swapEnd = c1;
+        return panel.factorColumns(c0, c1);
+    }
+
+    // Right-looking blocked elimination over panels of kBlockedPanel columns, on `threads`
+    // threads. One parallel loop per panel s: its first index updates and factors panel s + 1
+    // (the look-ahead; oneTBB runs a loop's first index on the calling thread, before it helps
+    // with the rest), the others bring blocks of the trailing columns up to date by panel s
+    // or apply its exchanges left of it. Every element still receives its updates in the
+    // order of the eliminated columns, so the factors are those of the recursive path bit for
+    // bit.
+    bool factorBlocked(int threads) const {
+        const int order = static_cast<int>(n);
+        if (!factorBlockPanel(0, std::min(order, kBlockedPanel)))
+            return false;
+        for (int c0 = 0; c0 < order; c0 += kBlockedPanel) {
+            const int c1 = std::min(order, c0 + kBlockedPanel);
+            const int c2 = std::min(order, c1 + kBlockedPanel);
+            // Blocks of the trailing columns [c2, n): a few per thread, whole strips wide.
+            const int trailing = order - c2;
+            const int perBlock = (trailing + 4 * threads - 1) / (4 * threads);
+            const int width = std::clamp((perBlock + kStrip - 1) / kStrip * kStrip, 2 * kStrip, kWidth);
+            const int blocks = (trailing + width - 1) / width;
+            const int swaps = (c0 + kSwapColumns - 1) / kSwapColumns;
+            bool factored = true;  // written by the look-ahead only, read after the loop
+            Common::parallelFor(0, 1 + blocks + swaps, [&](int b) {
+                if (b == 0) {
+                    if (c1 < order) {
+                        update(c0, c1, c1, c2);
+                        factored = factorBlockPanel(c1, c2);
+                    }
+                } else if (b <= blocks) {
+                    const int j0 = c2 + (b - 1) * width;
+                    update(c0, c1, j0, std::min(order, j0 + width));
+                } else {
+                    const int j0 = (b - 1 - blocks) * kSwapColumns;
+                    exchange(c0, c1, j0, std::min(c0, j0 + kSwapColumns));
+                }
+            });
+            if (!factored)
+                return false;
+        }
+        return true;
     }
 };
 
@@ -358,8 +417,18 @@ double* DenseLu::matrix(int n) {
 
 bool DenseLu::factor(double pivotThreshold, bool parallel, KernelIsa isa) {
     m_pivots.assign(static_cast<std::size_t>(m_n), 0);
-    const Factorisation f{m_lu.get(), m_n, pivotThreshold, parallel && m_n >= kParallelOrder, isa, m_pivots.data()};
-    return f.factorColumns(0, m_n);
+    const Factorisation f{m_lu.get(), m_n, pivotThreshold, isa, m_pivots.data(), 0, m_n};
+    const int threads =
+        parallel && m_n >= kParallelOrder
+            ? std::min<int>(tbb::this_task_arena::max_concurrency(), static_cast<int>(tbb::global_control::active_value(
+                                                                         tbb::global_control::max_allowed_parallelism)))
+            : 1;
+    if (threads < 2)
+        return f.factorColumns(0, m_n);
+    // Isolated, so that a caller holding a lock cannot be handed an unrelated outer task.
+    bool factored = false;
+    tbb::this_task_arena::isolate([&] { factored = f.factorBlocked(threads); });
+    return factored;
 }
 
 bool DenseLu::factor(const std::vector<double>& a, int n, double pivotThreshold, bool parallel) {

@@ -18,9 +18,12 @@ namespace Halvane::Transforms::detail {
 /// multi-versioned kernels (KernelIsa). Whatever the split, every element receives its
 /// updates a −= l·u one by one in the order of the eliminated columns, each a plain multiply
 /// and subtract, so the factors are the same bit for bit whatever the number of threads and
-/// the instruction set. From kParallelOrder on, the products run as parallel loops over
-/// blocks of rows (inside isolated regions, so that a caller holding a lock cannot be handed
-/// an unrelated outer task). Scratch buffers are kept per thread and reused.
+/// the instruction set. From kParallelOrder on, with more than one thread, the columns are
+/// eliminated in panels instead: while the pool brings the trailing columns up to date by one
+/// panel, column blocks in parallel, the calling thread factors the next panel (the pivot
+/// search stays serial); every element still receives the same updates in the same order.
+/// The whole runs in an isolated region, so that a caller holding a lock cannot be handed an
+/// unrelated outer task. Scratch buffers are kept per thread and reused.
 ///
 /// Thread rule: one thread factors; solve() may then run on any number of threads.
 class TRANSFORMS_API DenseLu {
