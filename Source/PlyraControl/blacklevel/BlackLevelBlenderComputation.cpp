@@ -289,7 +289,9 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
     if (!image.hasPixels())
         return image;
 
-    std::vector<Point<float, 3>> buffer(std::size_t(w) * std::size_t(h), Point<float, 3>{0.0f, 0.0f, 0.0f});
+    // The regions write the image's pixels (red, green, blue floats) themselves: a buffer and a
+    // copy would be a serial stretch as long as a good part of the parallel work on many threads.
+    float* pixels = reinterpret_cast<float*>(image.pixels());
     const std::size_t stride = std::size_t(w) + 1;
     std::vector<LatticeSample> lattice(stride * (std::size_t(h) + 1));
 
@@ -318,20 +320,19 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
             for (int y = y0; y < y0 + rh; ++y)
                 for (int x = x0; x < x0 + rw; ++x) {
                     const Point<float, 3>& v = block[(y - y0) * 4 + (x - x0)];
-                    buffer[std::size_t(x) + std::size_t(y) * std::size_t(w)] = {clamp01(v.x), clamp01(v.y),
-                                                                                clamp01(v.z)};
+                    float* pixel = pixels + 3 * (std::size_t(x) + std::size_t(y) * std::size_t(w));
+                    pixel[0] = clamp01(v.x);
+                    pixel[1] = clamp01(v.y);
+                    pixel[2] = clamp01(v.z);
                 }
         }
     });
 
-    if (saveBLBDiagnosticImages.value())
+    if (saveBLBDiagnosticImages.value()) {
+        std::vector<Point<float, 3>> buffer(std::size_t(w) * std::size_t(h));
+        for (std::size_t i = 0; i < buffer.size(); ++i)
+            buffer[i] = {pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]};
         saveDiagnosticImages(d, buffer, lattice, w, h);
-
-    float* pixels = reinterpret_cast<float*>(image.pixels());
-    for (std::size_t i = 0; i < buffer.size(); ++i) {
-        pixels[3 * i] = buffer[i].x;
-        pixels[3 * i + 1] = buffer[i].y;
-        pixels[3 * i + 2] = buffer[i].z;
     }
     return image;
 }
