@@ -10,12 +10,14 @@
 
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
+#include <tbb/global_control.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -309,11 +311,13 @@ std::vector<double> splineSystem(int n) {
     return a;
 }
 
+// The solver at the orders of a small, a middle and a large spline, on 1, 2, 4, 8 and all threads.
 void solverSizes(benchmark::internal::Benchmark* b) {
-    for (int n : {400, 900, 1524})
-        for (int threads : {1, 0})
+    for (int n : {403, 900, 1524})
+        for (int threads : {1, 2, 4, 8, 0})
             b->Args({n, threads});
-    b->ArgNames({"n", "threads"})->Repetitions(5)->Unit(benchmark::kMillisecond);
+    // Wall time, so that the rate counts what the caller waits for, not the calling thread's share.
+    b->ArgNames({"n", "threads"})->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 void reportRate(benchmark::State& state, int n) {
@@ -340,12 +344,18 @@ static void DenseLuFactor(benchmark::State& state) {
 }
 BENCHMARK(DenseLuFactor)->Apply(solverSizes);
 
-// The anchor: OpenBLAS's dgetrf on the same system on one thread (the solver's goal is set
-// against it; OpenBLAS's own threads spin against oneTBB's workers on a shared machine and
-// take seconds per factorisation there).
+// The anchor: OpenBLAS's dgetrf on the same system, on one thread and on as many as the
+// solver's rows. Its threads run apart from oneTBB's: the row first lets oneTBB's workers end
+// (the next row that uses oneTBB starts them again), and sets OpenBLAS back to one thread when
+// it ends, so that its idle workers do not yield against the rows that follow.
 static void OpenBlasDgetrf(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    openblas_set_num_threads(1);
+    tbb::task_scheduler_handle oneTbb{tbb::attach{}};
+    if (!tbb::finalize(oneTbb, std::nothrow)) {
+        state.SkipWithError("oneTBB's workers did not end");
+        return;
+    }
+    openblas_set_num_threads(PlyraBench::threadCount(state.range(1)));
     const std::vector<double> a = splineSystem(n);
     std::vector<double> work(a.size());
     std::vector<lapack_int> pivots(static_cast<std::size_t>(n));
@@ -356,12 +366,14 @@ static void OpenBlasDgetrf(benchmark::State& state) {
         if (LAPACKE_dgetrf(LAPACK_COL_MAJOR, n, n, work.data(), n, pivots.data()) != 0)
             state.SkipWithError("singular");
     }
+    openblas_set_num_threads(1);
     reportRate(state, n);
 }
 BENCHMARK(OpenBlasDgetrf)
-    ->ArgsProduct({{400, 900, 1524}, {1}})
+    ->ArgsProduct({{403, 900, 1524}, {1, 8}})
     ->ArgNames({"n", "threads"})
     ->Repetitions(5)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 namespace {
