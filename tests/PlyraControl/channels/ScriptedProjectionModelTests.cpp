@@ -366,6 +366,26 @@ public:
     FewAveragingPasses() : OneIntegerProvider("rasterBlenderMaxAveragingPasses", 20) {}
 };
 
+// The same, with a processor-time limit of an hour: the hostile calculations are to stop on
+// their budget or memory cap, however slowly a loaded sanitizer build runs them.
+class FewAveragingPassesAndAnHourOfTime : public DeveloperSettings::Provider {
+public:
+    FewAveragingPassesAndAnHourOfTime() { setInstance(this); }
+    ~FewAveragingPassesAndAnHourOfTime() override { setInstance(nullptr); }
+    int getValue(const char* key, int fallback) const override {
+        const std::string name(key);
+        if (name == "rasterBlenderMaxAveragingPasses")
+            return 20;
+        if (name == "projectionScriptTimeLimitMs")
+            return 3600 * 1000;
+        return fallback;
+    }
+    bool exists(const char* key) const override {
+        const std::string name(key);
+        return name == "rasterBlenderMaxAveragingPasses" || name == "projectionScriptTimeLimitMs";
+    }
+};
+
 // Every pixel of every set's pose image, as bits.
 std::vector<std::uint32_t> poseImageBits(PlyraControl::Configuration& configuration) {
     std::vector<std::uint32_t> bits;
@@ -481,12 +501,21 @@ ProjectionModelScriptRunner::Options named(const std::wstring& name) {
     return options;
 }
 
+// The hostile table checks the instruction budget and the memory cap; a slow machine (a
+// sanitizer build under load) must not let the processor-time limit, which has tests of its
+// own on a stepping clock, stop a case first. So its runs read a processor clock that stands.
+ProjectionModelScriptRunner::Options namedOnAStoppedClock(const std::wstring& name) {
+    ProjectionModelScriptRunner::Options options = named(name);
+    options.cpuClock = [] { return std::chrono::nanoseconds(1); };
+    return options;
+}
+
 }  // namespace
 
 TEST(ProjectionModelScriptRunner, HostileScriptsStopWithinTheBudget) {
     for (const HostileCase& c : kHostileCases) {
         SCOPED_TRACE(c.name);
-        ProjectionModelScriptRunner runner(scriptWithHostilePath(c.body), named(L"lens.lua"));
+        ProjectionModelScriptRunner runner(scriptWithHostilePath(c.body), namedOnAStoppedClock(L"lens.lua"));
         std::pair<double, double> out;
         const std::wstring message = messageOf([&] { runner.channelToDegrees(0.75, 0.5, out); });
         EXPECT_TRUE(contains(message, L"lens.lua")) << Common::wideToUtf8(message);
@@ -827,7 +856,8 @@ TEST(ScriptedModelBlend, AGoodScriptBlendsBitForBitAsItsArithmetic) {
 }
 
 TEST(ScriptedModelBlend, HostileScriptsFailTheCalculationWithTheirNameAndReason) {
-    const FewAveragingPasses passes;
+    const FewAveragingPassesAndAnHourOfTime settings;
+    ASSERT_EQ(ProjectionModelScriptRunner::timeLimitFromSettings(), std::chrono::hours(1));
     for (const HostileCase& c : kHostileCases) {
         SCOPED_TRACE(c.name);
         const std::wstring script = scriptWithHostilePath(c.body);
