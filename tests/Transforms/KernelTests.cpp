@@ -13,6 +13,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace Halvane::Transforms::detail;
@@ -230,6 +232,33 @@ TEST(DenseLu, TheParallelPathRefusesAZeroPivotInALaterPanel) {
         EXPECT_TRUE(sameBits(lu.factors(), reference.factors(), static_cast<std::size_t>(n) * n));
         EXPECT_EQ(lu.pivots(), reference.pivots());
     }
+}
+
+TEST(DenseLu, SolvesOnManyThreadsAtOnceLikeOnOne) {
+    // The thread rule: factored on one thread, then solved on several at the same time.
+    const int n = 403;
+    const std::vector<double> a = systemOfOrder(n, 9);
+    const DenseLu lu = oneThreadFactor(a, n);
+    std::vector<double> rhs(static_cast<std::size_t>(n) * 2);
+    for (std::size_t i = 0; i < rhs.size(); ++i)
+        rhs[i] = static_cast<double>(i % 11) - 5.0;
+    std::vector<double> expected = rhs;
+    lu.solve(expected, 2);
+    constexpr int kThreads = 8;
+    std::vector<int> matches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                std::vector<double> b = rhs;
+                lu.solve(b, 2);
+                matches[static_cast<std::size_t>(t)] += sameBits(b.data(), expected.data(), b.size()) ? 1 : 0;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(matches[static_cast<std::size_t>(t)], 20) << "thread " << t;
 }
 
 TEST(DenseLu, RefusesASingularMatrixAndFactorsAgainAfterwards) {
