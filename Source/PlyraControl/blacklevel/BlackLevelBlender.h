@@ -258,6 +258,9 @@ protected:
     void calculatePixelBlackLevelsForLatticeRegion(std::vector<LatticeSample>& lattice, int x0, int y0, int width,
                                                    int regionWidth, int regionHeight, int dmdIndex,
                                                    Point<float, 3>* out) const;
+    /// The same on a lattice of (width + 1) samples per row that starts at `lattice`.
+    void calculatePixelBlackLevelsForLatticeRegion(LatticeSample* lattice, int x0, int y0, int width, int regionWidth,
+                                                   int regionHeight, int dmdIndex, Point<float, 3>* out) const;
     /// The lattice image (methods 0 to 2), format 65.
     image_t calculateBruteForceImage(int dmdIndex);
     /// Format 1: each channel of the buffer over `scale` times the reference level, as a byte.
@@ -266,10 +269,13 @@ protected:
     /// Format 1, one pixel per lattice sample: red super-sampled, green interpolated or
     /// averaged, blue direct samples (0, 128 or 255 for none, one, more).
     image_t createDiagnosticImageOfSampleTypes(const std::vector<LatticeSample>& lattice, int width, int height) const;
+    /// The same on `count` samples from `lattice`.
+    image_t createDiagnosticImageOfSampleTypes(const LatticeSample* lattice, std::size_t count, int width,
+                                               int height) const;
     /// Writes the normalized-blend and sample-type bitmaps of one computation under
     /// "logging.ImageDirectory"/BLB; a folder or file that cannot be written is a warning.
     void saveDiagnosticImages(const DMDInfo& info, const std::vector<Point<float, 3>>& buffer,
-                              const std::vector<LatticeSample>& lattice, int width, int height) const;
+                              const LatticeSample* lattice, int width, int height) const;
     /// Points of the DMD's border that land on the screen, into `collection` (for the ramp
     /// and uniform methods, the traces instead).
     void getDMDIntersectionSamplePoints(const Screen3DToDMDMap& map,

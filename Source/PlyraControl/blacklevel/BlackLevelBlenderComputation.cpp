@@ -10,7 +10,9 @@
 #include <log4cxx/logger.h>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <thread>
+#include <type_traits>
 
 using namespace BlackLevelBlending;
 using namespace BlackLevelBlending::LevelArithmetic;
@@ -91,6 +93,29 @@ Level readSample(const Sample& sample) {
         return sample.blackLevels;
     return grey(float(BlackLevelBlender::UncalculatedLatticePoint));
 }
+
+// The samples of one image's lattice, made a row per task: touching some 50 MB for the first
+// time on one thread would be a serial stretch as long as a tenth of the image's work on eight.
+class LatticeStorage {
+public:
+    LatticeStorage(std::size_t stride, std::size_t rows)
+        : m_samples(static_cast<Sample*>(::operator new(stride* rows * sizeof(Sample)))) {
+        Common::parallelFor(0, static_cast<int>(rows), [&](int row) {
+            Sample* first = m_samples + std::size_t(row) * stride;
+            for (std::size_t i = 0; i < stride; ++i)
+                new (first + i) Sample();
+        });
+    }
+    ~LatticeStorage() { ::operator delete(m_samples); }
+    LatticeStorage(const LatticeStorage&) = delete;
+    LatticeStorage& operator=(const LatticeStorage&) = delete;
+
+    Sample* data() const { return m_samples; }
+
+private:
+    static_assert(std::is_trivially_destructible_v<Sample>, "the samples are freed without destructors");
+    Sample* m_samples;
+};
 
 }  // namespace
 
@@ -205,6 +230,11 @@ Pixel<65, 1> BlackLevelBlender::calcSinglePointBlackLevels2(const Point<double, 
 void BlackLevelBlender::calculatePixelBlackLevelsForLatticeRegion(std::vector<LatticeSample>& lattice, int x0, int y0,
                                                                   int w, int rw, int rh, int dmdIndex,
                                                                   Point<float, 3>* out) const {
+    calculatePixelBlackLevelsForLatticeRegion(lattice.data(), x0, y0, w, rw, rh, dmdIndex, out);
+}
+
+void BlackLevelBlender::calculatePixelBlackLevelsForLatticeRegion(LatticeSample* lattice, int x0, int y0, int w, int rw,
+                                                                  int rh, int dmdIndex, Point<float, 3>* out) const {
     const std::size_t stride = std::size_t(w) + 1;
     auto at = [&](int x, int y) -> LatticeSample& { return lattice[std::size_t(x) + std::size_t(y) * stride]; };
 
@@ -293,7 +323,8 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
     // copy would be a serial stretch as long as a good part of the parallel work on many threads.
     float* pixels = reinterpret_cast<float*>(image.pixels());
     const std::size_t stride = std::size_t(w) + 1;
-    std::vector<LatticeSample> lattice(stride * (std::size_t(h) + 1));
+    LatticeStorage storage(stride, std::size_t(h) + 1);
+    LatticeSample* lattice = storage.data();
 
     // First pass: every fourth corner of every fourth row; no two rows share a sample.
     Common::parallelFor(0, h / LatticeSampleSpacing + 1, [&](int row) {

@@ -159,7 +159,12 @@ image_t BlackLevelBlender::createDiagnosticImageOfNormalizedBlend(const std::vec
 
 image_t BlackLevelBlender::createDiagnosticImageOfSampleTypes(const std::vector<LatticeSample>& lattice, int w1,
                                                               int h1) const {
-    if (w1 < 0 || h1 < 0 || lattice.size() != std::size_t(w1) * std::size_t(h1))
+    return createDiagnosticImageOfSampleTypes(lattice.data(), lattice.size(), w1, h1);
+}
+
+image_t BlackLevelBlender::createDiagnosticImageOfSampleTypes(const LatticeSample* lattice, std::size_t count, int w1,
+                                                              int h1) const {
+    if (w1 < 0 || h1 < 0 || count != std::size_t(w1) * std::size_t(h1))
         throw std::logic_error("number of samples does not match dimensions");
     image_t image(RGB_8, w1, h1);
     if (!image.hasPixels())
@@ -178,11 +183,13 @@ image_t BlackLevelBlender::createDiagnosticImageOfSampleTypes(const std::vector<
 }
 
 void BlackLevelBlender::saveDiagnosticImages(const DMDInfo& info, const std::vector<Point<float, 3>>& buffer,
-                                             const std::vector<LatticeSample>& lattice, int w, int h) const {
+                                             const LatticeSample* lattice, int w, int h) const {
     const std::string name = Common::sanitizeFileName(narrow(info.id), true, "-");
     saveDiagnosticBmp("BLB/" + name + "-normalized-blend.bmp",
                       createDiagnosticImageOfNormalizedBlend(buffer, info.gain, w, h));
-    saveDiagnosticBmp("BLB/" + name + "-sample-types.bmp", createDiagnosticImageOfSampleTypes(lattice, w + 1, h + 1));
+    saveDiagnosticBmp(
+        "BLB/" + name + "-sample-types.bmp",
+        createDiagnosticImageOfSampleTypes(lattice, std::size_t(w + 1) * std::size_t(h + 1), w + 1, h + 1));
 }
 
 // ---- diagnostic text images ------------------------------------------------------------------
