@@ -21,7 +21,6 @@ constexpr int kWidth = 256;        // columns per packed block
 constexpr int kRowBlock = 128;     // rows of a product that reuse one packed block from cache
 constexpr int kPanelColumns = 16;  // columns factored without further splitting
 constexpr int kSolveRows = 32;     // rows of a triangular solve done without splitting
-constexpr int kBlockedPanel = 64;  // columns of a panel of the parallel factorisation
 constexpr int kSwapColumns = 256;  // columns per task of the row exchanges left of a panel
 
 // C −= L·U on an R × kStrip tile held in registers as kStrip / W vectors per row: c[r] the
@@ -331,20 +330,22 @@ struct Factorisation {
         return panel.factorColumns(c0, c1);
     }
 
-    // Right-looking blocked elimination over panels of kBlockedPanel columns, on `threads`
-    // threads. One parallel loop per panel s: its first index updates and factors panel s + 1
-    // (the look-ahead; oneTBB runs a loop's first index on the calling thread, before it helps
-    // with the rest), the others bring blocks of the trailing columns up to date by panel s
-    // or apply its exchanges left of it. Every element still receives its updates in the
-    // order of the eliminated columns, so the factors are those of the recursive path bit for
-    // bit.
+    // Right-looking blocked elimination over panels of 64 to 128 columns (about n / 16: wider
+    // panels mean fewer loops and longer products, narrower ones a shorter look-ahead), on
+    // `threads` threads. One parallel loop per panel s: its first index updates and factors
+    // panel s + 1 (the look-ahead; oneTBB runs a loop's first index on the calling thread,
+    // before it helps with the rest), the others bring blocks of the trailing columns up to
+    // date by panel s or apply its exchanges left of it. Every element still receives its
+    // updates in the order of the eliminated columns, so the factors are those of the
+    // recursive path bit for bit.
     bool factorBlocked(int threads) const {
         const int order = static_cast<int>(n);
-        if (!factorBlockPanel(0, std::min(order, kBlockedPanel)))
+        const int panel = std::clamp((order / 16 + kStrip - 1) / kStrip * kStrip, 64, 128);
+        if (!factorBlockPanel(0, std::min(order, panel)))
             return false;
-        for (int c0 = 0; c0 < order; c0 += kBlockedPanel) {
-            const int c1 = std::min(order, c0 + kBlockedPanel);
-            const int c2 = std::min(order, c1 + kBlockedPanel);
+        for (int c0 = 0; c0 < order; c0 += panel) {
+            const int c1 = std::min(order, c0 + panel);
+            const int c2 = std::min(order, c1 + panel);
             // Blocks of the trailing columns [c2, n): a few per thread, whole strips wide.
             const int trailing = order - c2;
             const int perBlock = (trailing + 4 * threads - 1) / (4 * threads);
