@@ -1,5 +1,6 @@
 #include "PlyraControl/channels/ChannelBlender.h"
 #include "PlyraControl/channels/PlanarBlender.h"
+#include "PlyraControl/warp/ILatticeBatch.h"
 #include "Common/ParallelFor.h"
 
 #include "ModeBlenderTestSupport.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <vector>
 
 // The engine asks the mode blenders' coverage queries from the bodies of its parallel loops, and
@@ -64,6 +67,44 @@ TEST(ModeBlenderConcurrency, PlanarCoverageAndImagesUnderTheParallelLoops) {
                                                 float(i * 7919 % 9600) / 10.0f, float(i * 104729 % 5400) / 10.0f);
                                         }),
               0);
+}
+
+TEST(ModeBlenderConcurrency, PlanarBlendImagesReadARowAtATimeFromManyThreads) {
+    // Without edge resampling the rows share their canvas cells; with it every position reads
+    // the other regions too.
+    for (const bool resampling : {false, true}) {
+        SCOPED_TRACE(resampling ? "edge resampling" : "no edge resampling");
+        PlyraControl::Configuration configuration;
+        configuration.setBlendEdgeResampling(resampling);
+        const double w = 1.0 / 2.7;
+        for (int i = 0; i < 3; ++i)
+            ModeBlenderTest::addPlanarSet(configuration, L"P" + std::to_wstring(i),
+                                          {i * 0.85 * w, 0.0, i * 0.85 * w + w, 1.0}, {240, 135});
+        ModeBlenderTest::setMaskColumns(*configuration.getSet(PlyraProjectorUID(L"P1"))->getBlendMask(), 0.0, 225.0);
+        configuration.setBlendMode(BlendModePlanar);
+        ASSERT_TRUE(configuration.precalcFullResBlend(true));
+        // The images the sets answer: each seen through its warp and its cached field.
+        std::vector<std::unique_ptr<GrayscaleImage>> images;
+        for (const auto& entry : configuration.getSets())
+            images.push_back(entry.second->getBlend()->getBlendImageAdapter(true));
+        ASSERT_EQ(images.size(), 3u);
+        const int rows = 135;
+        const auto rowSum = [&](int i) {
+            float values[240];
+            PlyraControl::readLatticeRow(*images[std::size_t(i / rows)], 0.5f, float(i % rows) + 0.5f, 240, values);
+            double sum = 0.0;
+            for (float value : values)
+                sum += value;
+            return sum;
+        };
+        for (int i = 0; i < 3 * rows; i += 37) {
+            double one = 0.0;
+            for (int x = 0; x < 240; ++x)
+                one += images[std::size_t(i / rows)]->getLatticeValue(float(x) + 0.5f, float(i % rows) + 0.5f);
+            ASSERT_EQ(rowSum(i), one) << "row " << i;
+        }
+        EXPECT_EQ(mismatchesFromManyThreads(3 * rows, rowSum), 0);
+    }
 }
 
 TEST(ModeBlenderConcurrency, SphericalCoverageAndImagesUnderTheParallelLoops) {
