@@ -139,24 +139,26 @@ TEST(DenseLu, FactorsLikePlainEliminationBitForBit) {
 }
 
 TEST(DenseLu, TheFactorIsTheSameOnEveryBuildAndThreadCount) {
-    const int n = 400;
-    const std::vector<double> a = splineSystem(n - 3, 11);
-    DenseLu reference;
-    {
-        const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
-        std::copy(a.begin(), a.end(), reference.matrix(n));
-        ASSERT_TRUE(reference.factor(0.0, true, KernelIsa::Baseline));
-    }
-    const int all = std::max(2, tbb::info::default_concurrency());
-    for (const Build& build : supportedBuilds()) {
-        for (int threads : {1, all}) {
-            SCOPED_TRACE(std::string(build.name) + ", threads " + std::to_string(threads));
-            const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
-            DenseLu lu;
-            std::copy(a.begin(), a.end(), lu.matrix(n));
-            ASSERT_TRUE(lu.factor(0.0, true, build.isa));
-            EXPECT_TRUE(sameBits(lu.factors(), reference.factors(), static_cast<std::size_t>(n) * n));
-            EXPECT_EQ(lu.pivots(), reference.pivots());
+    // An order on the serial path and one on the parallel path.
+    for (int n : {400, DenseLu::kParallelOrder + 88}) {
+        const std::vector<double> a = splineSystem(n - 3, 11);
+        DenseLu reference;
+        {
+            const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+            std::copy(a.begin(), a.end(), reference.matrix(n));
+            ASSERT_TRUE(reference.factor(0.0, true, KernelIsa::Baseline));
+        }
+        const int all = std::max(2, tbb::info::default_concurrency());
+        for (const Build& build : supportedBuilds()) {
+            for (int threads : {1, all}) {
+                SCOPED_TRACE("n " + std::to_string(n) + ", " + build.name + ", threads " + std::to_string(threads));
+                const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+                DenseLu lu;
+                std::copy(a.begin(), a.end(), lu.matrix(n));
+                ASSERT_TRUE(lu.factor(0.0, true, build.isa));
+                EXPECT_TRUE(sameBits(lu.factors(), reference.factors(), static_cast<std::size_t>(n) * n));
+                EXPECT_EQ(lu.pivots(), reference.pivots());
+            }
         }
     }
 }
@@ -188,9 +190,9 @@ DenseLu oneThreadFactor(const std::vector<double>& a, int n) {
 }  // namespace
 
 TEST(DenseLu, EveryOrderFactorsTheSameOnAnyNumberOfThreads) {
-    // Orders below the parallel path, just past it, not a multiple of its panels, an
-    // interactive spline and a large one; 3 threads split the trailing columns unevenly.
-    for (int n : {1, 2, 17, 259, 403, 1524}) {
+    // Orders below the parallel path (an interactive spline among them), just past it and not
+    // a multiple of its panels, and a large one; 3 threads split the trailing columns unevenly.
+    for (int n : {1, 2, 17, 403, DenseLu::kParallelOrder + 3, 1524}) {
         const std::vector<double> a = systemOfOrder(n, 5);
         const DenseLu reference = oneThreadFactor(a, n);
         const std::size_t size = static_cast<std::size_t>(n) * n;
@@ -214,7 +216,7 @@ TEST(DenseLu, EveryOrderFactorsTheSameOnAnyNumberOfThreads) {
 TEST(DenseLu, TheParallelPathRefusesAZeroPivotInALaterPanel) {
     // Column 300 is zero: every update leaves it zero, so the pivot of step 300 is zero,
     // found while the pool still updates the columns right of it.
-    const int n = 403;
+    const int n = DenseLu::kParallelOrder + 91;
     std::vector<double> a = systemOfOrder(n, 7);
     for (int i = 0; i < n; ++i)
         a[static_cast<std::size_t>(i) * n + 300] = 0.0;

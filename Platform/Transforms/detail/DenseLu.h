@@ -28,7 +28,7 @@ namespace Halvane::Transforms::detail {
 /// Thread rule: one thread factors; solve() may then run on any number of threads.
 class TRANSFORMS_API DenseLu {
 public:
-    static constexpr int kParallelOrder = 256;
+    static constexpr int kParallelOrder = 512;
 
     DenseLu() = default;
     DenseLu(const DenseLu& other);
