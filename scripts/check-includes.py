@@ -80,7 +80,9 @@ LINK_GRAPH = {
     "ProtocolHub": set(),
     "DeviceLink": {"ProtocolHub"},
     "DeviceFinder": set(),
-    "OmbrinD": {"Jaydev", "DeviceLink", "DevFlags", "OmbrinImage"},
+    "OmbrinD": {"OmbrinDCore", "Jaydev", "DeviceLink", "DevFlags", "OmbrinImage"},
+    # The code of OmbrinD as a static library, which the module and the plug-in's tests carry.
+    "OmbrinDCore": {"Jaydev", "DeviceLink", "DevFlags", "OmbrinImage"},
     # The image library of OmbrinD, a static library that the control library carries too.
     "OmbrinImage": set(),
     "KelvraDevice": {"DeviceFinder", "DevFlags"},

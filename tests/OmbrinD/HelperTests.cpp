@@ -74,7 +74,7 @@ TEST(OmbrinHelpers, SplitsWideStrings) {
         {L"\u00e9t\u00e9/x", L"/", {L"\u00e9t\u00e9", L"x"}},
     };
     for (const SplitCase& c : cases) {
-        SCOPED_TRACE(Ombrin::toWString("case"));
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
         EXPECT_EQ(Ombrin::splitWString(c.text, c.delimiters), c.parts);
     }
 }

@@ -1,6 +1,7 @@
 #include "DeviceManager/Ombrin/device/SupportedModules.h"
 
 #include "Common/HalvaneException.h"
+#include "Common/JsonCompat.h"
 #include "Common/Utf.h"
 #include <json/json.h>
 #include <log4cxx/logger.h>
@@ -8,12 +9,6 @@
 
 namespace {
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("DeviceManager.Ombrin.SupportedModules");
-
-std::string compactJson(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, value);
-}
 
 // The version as the projector's styled JSON writes it, without its quotes and line breaks, so
 // that 3 and "3" give the same text.
@@ -48,7 +43,7 @@ SupportedModules::SupportedModules() = default;
 SupportedModules::SupportedModules(const Jaydev::DeviceMessage& reply, const std::string& id) : deviceId(id) {
     const Json::Value payload = reply.getParams();
     if (logger->isInfoEnabled())
-        LOG4CXX_INFO(logger, "Device " << deviceId << " supports modules: " << compactJson(payload));
+        LOG4CXX_INFO(logger, "Device " << deviceId << " supports modules: " << Common::JsonCompat::write(payload));
     if (!payload.isArray())
         return;
     for (Json::ArrayIndex i = 0; i < payload.size(); ++i) {
