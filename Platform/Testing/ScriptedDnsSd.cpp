@@ -73,6 +73,7 @@ struct ScriptedDnsSd::Handle {
     std::vector<std::pair<Sd::DNSServiceFlags, std::string>> browseQueue;  // replies not yet given
     bool known = false;                                                    // resolve, query: the service
     bool answered = false;
+    int idleReadings = 0;  // still to come before the reply
     Service service;
 };
 
@@ -125,6 +126,7 @@ struct ScriptedDnsSdCalls {
         if (const ScriptedDnsSd::Service* service = sd->find(name, std::string())) {
             handle->known = true;
             handle->service = *service;
+            handle->idleReadings = service->idleReadings;
             if (service->resolves)
                 sd->signal(*handle);
         }
@@ -146,6 +148,7 @@ struct ScriptedDnsSdCalls {
         if (const ScriptedDnsSd::Service* service = sd->find(std::string(), fullName)) {
             handle->known = true;
             handle->service = *service;
+            handle->idleReadings = service->idleReadings;
             if (service->answersAddress)
                 sd->signal(*handle);
         }
@@ -321,6 +324,11 @@ Sd::DNSServiceErrorType ScriptedDnsSd::process(Handle* handle) {
     if (std::find(m_handles.begin(), m_handles.end(), handle) == m_handles.end())
         return kBadReference;
     drain(*handle);
+    if (handle->kind != Browse && handle->known && !handle->answered && handle->idleReadings > 0) {
+        --handle->idleReadings;
+        signal(*handle);
+        return Sd::kDNSServiceErr_NoError;
+    }
     const Sd::DNSServiceRef ref = ScriptedDnsSdCalls::refOf(handle);
     void* const context = handle->context;
     switch (handle->kind) {

@@ -29,6 +29,9 @@ public:
         std::array<unsigned char, 4> address{127, 0, 0, 1};  // the A record
         bool resolves = true;                                // false: the resolve never answers
         bool answersAddress = true;                          // false: the address query never answers
+        /// Readings of its resolve and of its address query that run no reply before the one that
+        /// does, each leaving the descriptor readable again (as the library's own exchanges do).
+        int idleReadings = 0;
     };
 
     /// The lowest number of the descriptors it hands out.
