@@ -15,13 +15,14 @@ namespace {
 
 using namespace Halvane::Transforms::detail::simd;
 
-constexpr int kStrip = 8;          // columns of a packed strip
-constexpr int kDepth = 256;        // eliminated columns per packed block
-constexpr int kWidth = 256;        // columns per packed block
-constexpr int kRowBlock = 128;     // rows of a product that reuse one packed block from cache
-constexpr int kPanelColumns = 16;  // columns factored without further splitting
-constexpr int kSolveRows = 32;     // rows of a triangular solve done without splitting
-constexpr int kSwapColumns = 256;  // columns per task of the row exchanges left of a panel
+constexpr int kStrip = 8;                  // columns of a packed strip
+constexpr int kDepth = 256;                // eliminated columns per packed block
+constexpr int kWidth = 256;                // columns per packed block
+constexpr int kRowBlock = 128;             // rows of a product that reuse one packed block from cache
+constexpr int kPanelColumns = 16;          // columns factored without further splitting
+constexpr int kSolveRows = 32;             // rows of a triangular solve done without splitting
+constexpr int kSwapColumns = 256;          // columns per task of the row exchanges left of a panel
+constexpr double kParallelWork = 1 << 20;  // multiply-subtracts of the smallest parallel product
 
 // C −= L·U on an R × kStrip tile held in registers as kStrip / W vectors per row: c[r] the
 // tile's rows, l[r] the rows of L (kd values each), up the packed strip of U (kd rows of
@@ -200,6 +201,11 @@ struct Factorisation {
     // exchanges the rest of the rows itself).
     int swapBegin;
     int swapEnd;
+    // Set for the look-ahead of the blocked factorisation: its larger products run as loops
+    // over blocks of rows that the pool's idle threads take up, which shortens the look-ahead
+    // once the trailing columns run short of work (isolated, so that this thread does not
+    // take up a block of the trailing columns meanwhile).
+    bool lookAhead = false;
 
     void productKernel(int r0, int r1, int jc, int jw, int kc, int kd, const double* pack) const {
         KERNEL_DISPATCH(halvaneLuProduct, isa, a, n, r0, r1, jc, jw, kc, kd, pack)
@@ -236,8 +242,17 @@ struct Factorisation {
                 }
                 // A block of rows at a time, so that its part of L stays in cache for every
                 // strip of the packed U.
-                for (int r0 = i0; r0 < i1; r0 += kRowBlock)
-                    productKernel(r0, std::min(i1, r0 + kRowBlock), jc, jw, kc, kd, pack.data());
+                const int rowBlocks = (i1 - i0 + kRowBlock - 1) / kRowBlock;
+                const double* packed = pack.data();
+                const auto rows = [&](int b) {
+                    const int r0 = i0 + b * kRowBlock;
+                    productKernel(r0, std::min(i1, r0 + kRowBlock), jc, jw, kc, kd, packed);
+                };
+                if (lookAhead && rowBlocks >= 2 && double(i1 - i0) * jw * kd >= kParallelWork)
+                    tbb::this_task_arena::isolate([&] { Common::parallelFor(0, rowBlocks, rows); });
+                else
+                    for (int b = 0; b < rowBlocks; ++b)
+                        rows(b);
             }
         }
     }
@@ -356,8 +371,10 @@ struct Factorisation {
             Common::parallelFor(0, 1 + blocks + swaps, [&](int b) {
                 if (b == 0) {
                     if (c1 < order) {
-                        update(c0, c1, c1, c2);
-                        factored = factorBlockPanel(c1, c2);
+                        Factorisation next = *this;
+                        next.lookAhead = true;
+                        next.update(c0, c1, c1, c2);
+                        factored = next.factorBlockPanel(c1, c2);
                     }
                 } else if (b <= blocks) {
                     const int j0 = c2 + (b - 1) * width;
