@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -171,6 +172,35 @@ TEST(PgmFormat, AGridIsTheHeaderThenBlankSeparatedSamplesOnOneLine) {
         EXPECT_EQ(e.getMessage(), L"(0, 2, 0) out of range");
     }
     EXPECT_EQ(pgmText(StructuredGrid<std::uint8_t>(0, 0)), "P2\n0 0\n255\n");
+}
+
+TEST(PgmFormat, LargeGridsGiveTheSampleBySampleText) {
+    // The text of every sample in turn, as the format reads: the reference for grids whose
+    // text is built in blocks of rows on several threads.
+    auto oneByOne = [](const StructuredGrid<std::uint8_t>& grid) {
+        std::string text = "P2\n" + std::to_string(grid.width()) + " " + std::to_string(grid.height()) + "\n255\n";
+        for (std::uint8_t sample : grid.samples())
+            text += " " + std::to_string(static_cast<unsigned>(sample));
+        return text;
+    };
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{1, 1}, {1, 40}, {1920, 17}, {7, 33}, {255, 16}, {3, 15}, {0, 5}, {5, 0}};
+    std::uint32_t state = 12345;
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+        StructuredGrid<std::uint8_t> grid(size.width, size.height);
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                state = state * 1664525u + 1013904223u;
+                // Runs of the widest and narrowest texts as well as mixed ones.
+                const int run = (x / 9 + y) % 3;
+                grid.at(x, y) = static_cast<std::uint8_t>(run == 0 ? 255 : run == 1 ? (state >> 24) % 10 : state >> 24);
+            }
+        }
+        EXPECT_EQ(pgmText(grid), oneByOne(grid));
+    }
 }
 
 TEST(PgmFormat, GreyValuesAreTruncatedAndClamped) {

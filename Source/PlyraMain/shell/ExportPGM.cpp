@@ -13,9 +13,12 @@
 #include "Common/HalvaneException.h"
 #include "Common/ParallelFor.h"
 #include "Common/Utf.h"
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -73,16 +76,71 @@ std::uint8_t pgmSample(float value) {
     return static_cast<std::uint8_t>(static_cast<int>(scaled));
 }
 
+namespace {
+
+/// The text of one sample: a blank and its decimal digits, padded to four bytes.
+struct SampleText {
+    char bytes[4];
+    std::size_t size;
+};
+
+const std::array<SampleText, 256>& sampleTexts() {
+    static const std::array<SampleText, 256> table = [] {
+        std::array<SampleText, 256> texts{};
+        for (unsigned value = 0; value < texts.size(); ++value) {
+            SampleText& text = texts[value];
+            text.bytes[0] = ' ';
+            const auto written = std::to_chars(text.bytes + 1, text.bytes + sizeof text.bytes, value);
+            text.size = static_cast<std::size_t>(written.ptr - text.bytes);
+        }
+        return texts;
+    }();
+    return table;
+}
+
+// Rows whose text one task sizes and then writes.
+constexpr std::size_t kRowsPerBlock = 16;
+
+}  // namespace
+
 std::string pgmText(const StructuredGrid<std::uint8_t>& grid) {
-    std::string text = "P2\n" + std::to_string(grid.width()) + " " + std::to_string(grid.height()) + "\n255\n";
+    const std::string header = "P2\n" + std::to_string(grid.width()) + " " + std::to_string(grid.height()) + "\n255\n";
     const std::vector<std::uint8_t>& samples = grid.samples();
-    text.reserve(text.size() + samples.size() * 4);
-    char digits[4];
-    for (std::uint8_t sample : samples) {
-        text += ' ';
-        const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned>(sample));
-        text.append(digits, written.ptr);
-    }
+    const std::size_t perBlock = kRowsPerBlock * static_cast<std::size_t>(grid.width());
+    if (samples.empty() || perBlock == 0)
+        return header;
+    const std::array<SampleText, 256>& texts = sampleTexts();
+    const std::size_t blocks = (samples.size() + perBlock - 1) / perBlock;
+    const auto blockBegin = [&](std::size_t block) { return std::min(samples.size(), block * perBlock); };
+
+    // The length of each block's text, then every block writes at its own offset.
+    std::vector<std::size_t> offsets(blocks + 1, 0);
+    Common::parallelFor(0, static_cast<int>(blocks), [&](int block) {
+        const std::size_t b = static_cast<std::size_t>(block);
+        std::size_t size = 0;
+        for (std::size_t i = blockBegin(b); i < blockBegin(b + 1); ++i)
+            size += texts[samples[i]].size;
+        offsets[b + 1] = size;
+    });
+    offsets[0] = header.size();
+    for (std::size_t b = 1; b <= blocks; ++b)
+        offsets[b] += offsets[b - 1];
+
+    std::string text(offsets[blocks], '\0');
+    std::copy(header.begin(), header.end(), text.begin());
+    Common::parallelFor(0, static_cast<int>(blocks), [&](int block) {
+        const std::size_t b = static_cast<std::size_t>(block);
+        char* out = &text[offsets[b]];
+        const std::size_t last = blockBegin(b + 1) - 1;
+        // Four bytes at a time, the next sample writing over the padding; the block's last
+        // sample only its own bytes, so that no block writes into the next one's.
+        for (std::size_t i = blockBegin(b); i < last; ++i) {
+            const SampleText& sample = texts[samples[i]];
+            std::memcpy(out, sample.bytes, sizeof sample.bytes);
+            out += sample.size;
+        }
+        std::memcpy(out, texts[samples[last]].bytes, texts[samples[last]].size);
+    });
     return text;
 }
 
