@@ -199,6 +199,20 @@ void EdgeImage::buildIndex() {
         return static_cast<std::size_t>(std::lower_bound(m_slabHeights.begin(), m_slabHeights.end(), height) -
                                         m_slabHeights.begin());
     };
+    // A few buckets per height, so that the search from a bucket's start takes a step or two.
+    const double heightSpan = m_slabHeights.back() - m_slabHeights.front();
+    const int slabBuckets = 4 * static_cast<int>(m_slabHeights.size());
+    m_slabBuckets =
+        EdgeAxis(m_slabHeights.front(), m_slabHeights.back(),
+                 heightSpan > 0.0 && std::isfinite(heightSpan) ? heightSpan / slabBuckets : 1.0, slabBuckets);
+    m_slabSearchStarts.assign(static_cast<std::size_t>(m_slabBuckets.count), 0);
+    for (const double height : m_slabHeights) {
+        const std::size_t next = static_cast<std::size_t>(m_slabBuckets.bucketOf(height)) + 1;
+        if (next < m_slabSearchStarts.size())
+            ++m_slabSearchStarts[next];
+    }
+    for (std::size_t b = 1; b < m_slabSearchStarts.size(); ++b)
+        m_slabSearchStarts[b] += m_slabSearchStarts[b - 1];
     m_segmentColumns = EdgeAxis(blackMinX, blackMaxX, kSegmentColumnWidth, kMaxSegmentColumns);
     const std::size_t columns = static_cast<std::size_t>(m_segmentColumns.count);
     const std::size_t slabs = m_slabHeights.size() + 1;
@@ -299,10 +313,18 @@ bool EdgeImage::isBeyondBlackCurveByScan(double x, double y) const {
     return beyond;
 }
 
+std::size_t EdgeImage::slabOf(double y) const {
+    // Heights in buckets before y's are below y (the buckets never decrease), so the count
+    // starts there.
+    std::size_t slab = m_slabSearchStarts[static_cast<std::size_t>(m_slabBuckets.bucketOf(y))];
+    while (slab < m_slabHeights.size() && !(m_slabHeights[slab] > y))
+        ++slab;
+    return slab;
+}
+
 bool EdgeImage::isBeyondBlackCurve(double x, double y) const {
     bool beyond = isBeyondClosing(y);
-    const std::size_t slab = static_cast<std::size_t>(std::upper_bound(m_slabHeights.begin(), m_slabHeights.end(), y) -
-                                                      m_slabHeights.begin());
+    const std::size_t slab = slabOf(y);
     const std::size_t entry = slab * static_cast<std::size_t>(m_segmentColumns.count) +
                               static_cast<std::size_t>(m_segmentColumns.bucketOf(x));
     if (m_leftParity[entry])

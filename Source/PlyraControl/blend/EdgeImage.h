@@ -92,6 +92,8 @@ private:
     bool isBeyondClosing(double y) const;
     bool isBeyondBlackCurve(double x, double y) const;
     bool isBeyondBlackCurveByScan(double x, double y) const;
+    /// The number of slab heights at or below y.
+    std::size_t slabOf(double y) const;
     /// The first quad (in curve order) that holds p, or null.
     const EdgeQuad* findQuad(const Point<double, 2>& p, double& v) const;
     float valueAcross(double v) const;
@@ -110,6 +112,9 @@ private:
     // The index; m_indexed is false (and every lookup walks) when a curve point is not finite.
     bool m_indexed = false;
     std::vector<double> m_slabHeights;  // distinct heights of the black segments' ends, ascending
+    // Buckets over those heights: where the search for a height's slab may start.
+    EdgeAxis m_slabBuckets;
+    std::vector<std::uint32_t> m_slabSearchStarts;  // per bucket: heights in buckets before it
     EdgeAxis m_segmentColumns;
     // Per slab and column: the parity of the slab's segments wholly left of the column, and the
     // offsets into m_columnSegments of those that reach into it (compressed rows).
