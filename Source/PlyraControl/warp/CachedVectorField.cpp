@@ -69,8 +69,9 @@ Point<float, 2> CachedVectorField::map(float x, float y) const {
 
 inline CachedVectorField::Cell CachedVectorField::cellAt(float fx, float fy) const {
     Cell cell;
-    cell.cx = static_cast<int>(std::floor(fx));
-    cell.cy = static_cast<int>(std::floor(fy));
+    // Inside the cells both are at least 0, where the cast is the floor.
+    cell.cx = static_cast<int>(fx);
+    cell.cy = static_cast<int>(fy);
     const std::size_t columns = static_cast<std::size_t>(m_columns);
     const std::size_t i = static_cast<std::size_t>(cell.cy) * columns + static_cast<std::size_t>(cell.cx);
     const std::size_t corners[4] = {i, i + 1, i + columns, i + columns + 1};
@@ -128,8 +129,8 @@ void CachedVectorField::tryMapMany(const Point<float, 2>* points, Point<float, 2
             mapped[i] = m_source->tryMap(x, y, out[i]) ? 1 : 0;
             continue;
         }
-        const int cx = static_cast<int>(std::floor(fx));
-        const int cy = static_cast<int>(std::floor(fy));
+        const int cx = static_cast<int>(fx);
+        const int cy = static_cast<int>(fy);
         if (!haveCell || cx != cell.cx || cy != cell.cy) {
             cell = cellAt(fx, fy);
             haveCell = true;
