@@ -1,10 +1,12 @@
-// The command-line PGM export of one 1920 x 1200 projector, all three layers (argument: the
-// number of threads, 0 for all), beside writing the same bytes with fwrite.
+// The command-line PGM export, all three layers (argument: the number of threads, 0 for all),
+// beside writing the same bytes with fwrite: of one 1920 x 1200 projector, and of the whole
+// stage example (three projectors, edge blends, masks and control-point warps).
 
 #include "BenchThreads.h"
 #include "PlyraMain/shell/ExportPGM.h"
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,23 +66,45 @@ Workspace& workspace() {
     return w;
 }
 
-void exportThreeLayers(benchmark::State& state) {
-    const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+/// Makes `folder` the working folder (where the export writes) until it goes.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) : m_previous(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(m_previous); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path m_previous;
+};
+
+/// Runs the export of `document` into the working folder; 0 on success. The export reports on
+/// standard output, which is the benchmark's own: it is silenced meanwhile.
+int exportSilently(const ExportPGMOptions& options, const std::wstring& document) {
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    const int result = exportPGMFilesFromPlyraFile(options, document);
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(devNull);
+    close(saved);
+    return result;
+}
+
+ExportPGMOptions allLayers() {
     ExportPGMOptions options;
     options.warp = options.blend = options.mask = true;
+    return options;
+}
+
+void exportThreeLayers(benchmark::State& state) {
+    const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const ExportPGMOptions options = allLayers();
     const std::wstring document = workspace().document.wstring();
     for (auto _ : state) {
-        // The export reports on standard output, which is the benchmark's own: silence it.
-        std::fflush(stdout);
-        const int saved = dup(STDOUT_FILENO);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
-        const int result = exportPGMFilesFromPlyraFile(options, document);
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(devNull);
-        close(saved);
-        if (result != 0) {
+        if (exportSilently(options, document) != 0) {
             state.SkipWithError("the export failed");
             break;
         }
@@ -109,5 +133,81 @@ void fwriteSameBytes(benchmark::State& state) {
     }
 }
 BENCHMARK(fwriteSameBytes)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The stage example as it is, exported into a folder of its own; the export's files, read
+/// back once, are what the anchor writes.
+struct StageWorkspace {
+    StageWorkspace() {
+        folder = fs::temp_directory_path() / ("plyra-main-bench-stage-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        document = (fs::path(PLYRA_EXAMPLES_DIR) / "three-projector-stage.plyrax").wstring();
+        const WorkingFolder here(folder);
+        if (exportSilently(allLayers(), document) != 0)
+            return;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() == ".pgm")
+                files.emplace_back(entry.path().filename().string(), readFile(entry.path()));
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            bytes += static_cast<std::int64_t>(file.second.size());
+    }
+    ~StageWorkspace() { fs::remove_all(folder); }
+    fs::path folder;
+    std::wstring document;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    std::int64_t bytes = 0;
+};
+
+StageWorkspace& stage() {
+    static StageWorkspace w;
+    return w;
+}
+
+void exportStage(benchmark::State& state) {
+    StageWorkspace& workspace = stage();
+    if (workspace.files.empty()) {
+        state.SkipWithError("the stage example does not export");
+        return;
+    }
+    const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const WorkingFolder here(workspace.folder);
+    const ExportPGMOptions options = allLayers();
+    for (auto _ : state) {
+        if (exportSilently(options, workspace.document) != 0) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * workspace.bytes);
+    state.counters["files"] = static_cast<double>(workspace.files.size());
+}
+BENCHMARK(exportStage)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The anchor: the stage export's files, the very bytes it wrote, each opened, written by one
+// fwrite and closed as the export does. Writing takes one thread either way.
+void fwriteStageBytes(benchmark::State& state) {
+    StageWorkspace& workspace = stage();
+    if (workspace.files.empty()) {
+        state.SkipWithError("the stage example does not export");
+        return;
+    }
+    const WorkingFolder here(workspace.folder);
+    for (auto _ : state) {
+        for (const auto& [name, bytes] : workspace.files) {
+            std::FILE* file = std::fopen(name.c_str(), "w");
+            if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+                state.SkipWithError("the bytes could not be written");
+                if (file)
+                    std::fclose(file);
+                return;
+            }
+            std::fclose(file);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * workspace.bytes);
+    state.counters["files"] = static_cast<double>(workspace.files.size());
+}
+BENCHMARK(fwriteStageBytes)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
