@@ -349,6 +349,20 @@ TEST_F(DnsSdSearch, TheObserverMayStopTheSearchItRunsOn) {
     EXPECT_EQ(dnsSd.openHandles(), 0);
 }
 
+TEST_F(DnsSdSearch, AStartFromTheObserverIsRefusedAndTheSearchGoesOn) {
+    PlyraTest::LogCapture log("DeviceManager.Ombrin.OmbrinDeviceFinder");
+    RecordingObserver other;
+    observer.setOnFound([&] { locator->broadcastObserverSearch(&other, 0); });
+    dnsSd.announce({service("a", {"family=58"}), service("b", {"family=58"})});
+    search();
+    ASSERT_TRUE(observer.waitFor(2));
+    EXPECT_TRUE(locator->isSearching());
+    locator->stopBroadcastObserverSearch();
+    EXPECT_EQ(dnsSd.browses(), 1);
+    EXPECT_EQ(other.count(), 0u);
+    EXPECT_TRUE(log.contains("A search cannot be started from the search's own observer"));
+}
+
 TEST_F(DnsSdSearch, ANewSearchStopsTheRunningOneAndTakesItsOwnPortFilter) {
     dnsSd.announce({service("a", {"family=58"}, 3004)});
     search(3003);
