@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
-#include <QThread>
 #include <QTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -115,18 +114,16 @@ TEST(ModalDialogAnswerer, FailsTheTestWhenTheDialogNeverComes) {
 }
 
 TEST(WaitUntil, ProcessesEventsUntilTheConditionHolds) {
-    // The condition comes from another thread through a queued call.
-    QObject receiver;
-    std::atomic<bool> flag{false};
+    // A posted event: only processing the events makes the condition come.
     bool delivered = false;
-    std::thread sender([&] {
-        QMetaObject::invokeMethod(
-            &receiver, [&] { delivered = true; }, Qt::QueuedConnection);
-        flag = true;
-    });
-    EXPECT_TRUE(PlyraTest::waitUntil([&] { return delivered; }, "the queued call"));
-    sender.join();
-    EXPECT_TRUE(flag);
+    QTimer::singleShot(0, [&] { delivered = true; });
+    EXPECT_TRUE(PlyraTest::waitUntil([&] { return delivered; }, "the zero-delay shot"));
+
+    // A condition another thread makes while the UI thread waits.
+    std::atomic<bool> flag{false};
+    std::thread setter([&] { flag = true; });
+    EXPECT_TRUE(PlyraTest::waitUntil([&] { return flag.load(); }, "the other thread's flag"));
+    setter.join();
 }
 
 TEST(WaitUntil, AConditionThatNeverComesFailsAtTheBound) {
