@@ -3,6 +3,7 @@
 #include "PlyraControl/channels/CustomPlanarScreenToChannelMap.h"
 #include "PlyraControl/blend/PendingLayoutCopies.h"
 #include "PlyraControl/blend/EdgeBlend.h"
+#include "PlyraControl/blend/EdgeImage.h"
 #include "PlyraControl/blend/IBlendOwner.h"
 #include "PlyraControl/blend/Mask.h"
 #include "PlyraControl/blend/MaskCurve.h"
@@ -514,7 +515,7 @@ std::unique_ptr<GrayscaleImage> Blend::getBlendImageAdapter(bool skipCalculation
         std::vector<GrayscaleImage*> images;
         for (const auto& edgeBlend : m_edgeBlends)
             images.push_back(edgeBlend->createImage().release());
-        return std::make_unique<GroupGrayscaleImage>(std::move(images), m_resolution.x, m_resolution.y);
+        return std::make_unique<EdgeImageGroup>(std::move(images), m_resolution.x, m_resolution.y);
     }
     case BlendModeSpherical:
     case BlendModePlanar:

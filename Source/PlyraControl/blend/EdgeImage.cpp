@@ -322,9 +322,8 @@ std::size_t EdgeImage::slabOf(double y) const {
     return slab;
 }
 
-bool EdgeImage::isBeyondBlackCurve(double x, double y) const {
-    bool beyond = isBeyondClosing(y);
-    const std::size_t slab = slabOf(y);
+float EdgeImage::valueAt(double x, double y, std::size_t slab, bool beyondClosing) const {
+    bool beyond = beyondClosing;
     const std::size_t entry = slab * static_cast<std::size_t>(m_segmentColumns.count) +
                               static_cast<std::size_t>(m_segmentColumns.bucketOf(x));
     if (m_leftParity[entry])
@@ -333,7 +332,10 @@ bool EdgeImage::isBeyondBlackCurve(double x, double y) const {
         if (crossesLeftOf(m_quads[m_columnSegments[i]], x, y))
             beyond = !beyond;
     }
-    return beyond;
+    if (beyond)
+        return 0.0f;
+    double v = 0.0;
+    return findQuad({x, y}, v) ? valueAcross(v) : 1.0f;
 }
 
 const EdgeQuad* EdgeImage::findQuad(const Point<double, 2>& p, double& v) const {
@@ -363,12 +365,32 @@ float EdgeImage::valueAcross(double v) const {
 float EdgeImage::getLatticeValue(float xf, float yf) const {
     if (!m_indexed || !std::isfinite(xf) || !std::isfinite(yf))
         return getLatticeValueByScan(xf, yf);
-    const double x = xf;
     const double y = yf;
-    if (isBeyondBlackCurve(x, y))
-        return 0.0f;
-    double v = 0.0;
-    return findQuad({x, y}, v) ? valueAcross(v) : 1.0f;
+    return valueAt(xf, y, slabOf(y), isBeyondClosing(y));
+}
+
+void EdgeImage::getLatticeValues(const Point<float, 2>* points, int count, float* values) const {
+    bool haveRow = false;
+    float rowY = 0.0f;
+    std::size_t slab = 0;
+    bool beyondClosing = false;
+    for (int i = 0; i < count; ++i) {
+        const float xf = points[i].x;
+        const float yf = points[i].y;
+        if (!m_indexed || !std::isfinite(xf) || !std::isfinite(yf)) {
+            values[i] = getLatticeValueByScan(xf, yf);
+            continue;
+        }
+        // Both answers hang on comparisons with y alone, which a second y equal to the first
+        // (0 and -0 included) answers alike.
+        if (!haveRow || yf != rowY) {
+            rowY = yf;
+            haveRow = true;
+            slab = slabOf(yf);
+            beyondClosing = isBeyondClosing(yf);
+        }
+        values[i] = valueAt(xf, yf, slab, beyondClosing);
+    }
 }
 
 float EdgeImage::getLatticeValueByScan(float xf, float yf) const {
@@ -383,4 +405,27 @@ float EdgeImage::getLatticeValueByScan(float xf, float yf) const {
             return valueAcross(v);
     }
     return 1.0f;
+}
+
+EdgeImageGroup::EdgeImageGroup(std::vector<GrayscaleImage*> images, int width, int height)
+    : GroupGrayscaleImage(std::move(images), width, height) {}
+
+EdgeImageGroup::~EdgeImageGroup() = default;
+
+void EdgeImageGroup::getLatticeValues(const Point<float, 2>* points, int count, float* values) const {
+    // The product in member order and then the clamp, as getLatticeValue takes them.
+    constexpr int kRun = 256;
+    float memberValues[kRun];
+    for (int first = 0; first < count; first += kRun) {
+        const int run = std::min(kRun, count - first);
+        float* products = values + first;
+        std::fill(products, products + run, 1.0f);
+        for (const GrayscaleImage* image : getImages()) {
+            PlyraControl::readLatticeValues(*image, points + first, run, memberValues);
+            for (int i = 0; i < run; ++i)
+                products[i] *= memberValues[i];
+        }
+        for (int i = 0; i < run; ++i)
+            products[i] = std::clamp(products[i], 0.0f, 1.0f);
+    }
 }

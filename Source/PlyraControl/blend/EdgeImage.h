@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlyraControl/Export.h"
+#include "PlyraControl/warp/ILatticeBatch.h"
 #include "Devices/Images.h"
 #include "Common/Point.h"
 #include <cstdint>
@@ -69,7 +70,7 @@ struct PLYRACONTROL_EXPORT EdgeAxis {
 /// segments a row crosses stays the same) and columns, and the quads into the cells of a grid
 /// their bounding boxes overlap. A pixel then tests only the few segments and quads of its slab
 /// column and cell; every other one is known to give the answer the full walk would give.
-class PLYRACONTROL_EXPORT EdgeImage : public NonIterativeImage {
+class PLYRACONTROL_EXPORT EdgeImage : public NonIterativeImage, public PlyraControl::ILatticeBatch {
 public:
     explicit EdgeImage(const EdgeBlend* edgeBlend);
     ~EdgeImage() override;
@@ -77,6 +78,8 @@ public:
     EdgeImage& operator=(const EdgeImage&) = delete;
 
     float getLatticeValue(float x, float y) const override;
+    /// getLatticeValue at every point; the slab of a row is found once for a run of points on it.
+    void getLatticeValues(const Point<float, 2>* points, int count, float* values) const override;
 
     /// The same value as getLatticeValue, found by walking every segment and every quad; the
     /// reference the indexed lookup is checked against.
@@ -90,7 +93,8 @@ public:
 private:
     /// The sides of the closing line: the parity the crossings of the black curve start from.
     bool isBeyondClosing(double y) const;
-    bool isBeyondBlackCurve(double x, double y) const;
+    /// The value at a finite (x, y) of slab `slab`, `beyondClosing` being isBeyondClosing(y).
+    float valueAt(double x, double y, std::size_t slab, bool beyondClosing) const;
     bool isBeyondBlackCurveByScan(double x, double y) const;
     /// The number of slab heights at or below y.
     std::size_t slabOf(double y) const;
@@ -126,4 +130,16 @@ private:
     EdgeAxis m_cellRows;
     std::vector<std::uint32_t> m_cellStarts;  // per cell, row by row: offsets into m_cellQuads
     std::vector<std::uint16_t> m_cellQuads;   // ascending quad indexes per cell
+};
+
+/// The edge images of one blend seen as one: each value is the product of the members' values,
+/// clamped to [0, 1], as the group reads; runs of positions go through each member's batch
+/// reads. Like its members it never changes after construction: reads from any thread.
+class PLYRACONTROL_EXPORT EdgeImageGroup : public GroupGrayscaleImage, public PlyraControl::ILatticeBatch {
+public:
+    /// Takes ownership of the images; null entries are skipped.
+    EdgeImageGroup(std::vector<GrayscaleImage*> images, int width, int height);
+    ~EdgeImageGroup() override;
+
+    void getLatticeValues(const Point<float, 2>* points, int count, float* values) const override;
 };

@@ -4,6 +4,8 @@
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Set.h"
+#include "PlyraControl/warp/ILatticeBatch.h"
+#include "Common/ParallelFor.h"
 #include "Common/Utf.h"
 #include "LogCapture.h"
 
@@ -471,5 +473,75 @@ TEST(EdgeAxis, BucketsNeverDecrease) {
         }
         EXPECT_EQ(axis.bucketOf(c.low), 0);
         EXPECT_EQ(axis.bucketOf(c.high), axis.count - 1);
+    }
+}
+
+TEST(EdgeImage, RunsOfPointsReadAsOneByOneFromManyThreads) {
+    constexpr int kWidth = 700;  // rows longer than one run of the group's batch reads
+    constexpr int kHeight = 90;
+    std::mt19937 random(17);
+    std::vector<std::unique_ptr<EdgeBlend>> blends;
+    for (const P& start : {P{0, 45}, P{350, 2}, P{690, 45}}) {
+        blends.push_back(std::make_unique<EdgeBlend>(kWidth, kHeight));
+        blends.back()->setInitialCurves(start, {7, 4});
+        blends.back()->setBrightness(start.x / 500.0 + 0.7);
+    }
+    blends.push_back(std::make_unique<EdgeBlend>(kWidth, kHeight));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    blends.back()->setBlackCurve(randomCurve(30, random, [&](double) {
+                                     return P{unit(random) * kWidth, unit(random) * kHeight};
+                                 }).release());
+    std::vector<GrayscaleImage*> members;
+    for (const auto& blend : blends)
+        members.push_back(blend->createImage().release());
+    const EdgeImageGroup group(members, kWidth, kHeight);
+    const GroupGrayscaleImage oneByOne(members, kWidth, kHeight, false);
+
+    // Every member and the group, a row at a time on the pool, starting left of the image and
+    // between pixels as well as on them.
+    std::vector<const GrayscaleImage*> images(members.begin(), members.end());
+    images.push_back(&group);
+    const float starts[] = {0.0f, -3.5f, 0.25f};
+    for (const GrayscaleImage* image : images) {
+        for (float x0 : starts) {
+            SCOPED_TRACE(::testing::Message() << "image " << (image == &group ? "group" : "member") << ", x0 " << x0);
+            std::vector<float> read(static_cast<std::size_t>(kWidth * kHeight));
+            Common::parallelFor(0, kHeight, [&](int y) {
+                PlyraControl::readLatticeRow(*image, x0, y + x0, kWidth, &read[static_cast<std::size_t>(y * kWidth)]);
+            });
+            const GrayscaleImage& reference = image == &group ? static_cast<const GrayscaleImage&>(oneByOne) : *image;
+            int mismatches = 0;
+            for (int y = 0; y < kHeight && mismatches < 5; ++y) {
+                for (int x = 0; x < kWidth && mismatches < 5; ++x) {
+                    const float expected = reference.getLatticeValue(x0 + static_cast<float>(x), y + x0);
+                    const float actual = read[static_cast<std::size_t>(y * kWidth + x)];
+                    if (bitsOf(actual) != bitsOf(expected)) {
+                        ADD_FAILURE() << "at " << x << "," << y << ": " << actual << " vs " << expected;
+                        ++mismatches;
+                    }
+                }
+            }
+        }
+    }
+
+    // Points that change rows from one to the next, and points no row holds.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Point<float, 2>> points;
+    std::uniform_real_distribution<float> along(-20.0f, kWidth + 20.0f);
+    std::uniform_int_distribution<int> row(-2, kHeight + 2);
+    for (int i = 0; i < 600; ++i)
+        points.emplace_back(along(random), static_cast<float>(row(random) / 3 * 3));
+    points.emplace_back(nan, 10.0f);
+    points.emplace_back(10.0f, nan);
+    points.emplace_back(-0.0f, -0.0f);
+    points.emplace_back(5.0f, 0.0f);
+    for (const GrayscaleImage* image : images) {
+        std::vector<float> read(points.size());
+        PlyraControl::readLatticeValues(*image, points.data(), static_cast<int>(points.size()), read.data());
+        const GrayscaleImage& reference = image == &group ? static_cast<const GrayscaleImage&>(oneByOne) : *image;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const float expected = reference.getLatticeValue(points[i].x, points[i].y);
+            EXPECT_EQ(bitsOf(read[i]), bitsOf(expected)) << points[i].x << "," << points[i].y;
+        }
     }
 }
