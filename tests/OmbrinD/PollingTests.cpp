@@ -4,6 +4,7 @@
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
 #include "Communicator/Communicator.h"
 #include "Communicator/DeviceException.h"
+#include "DeviceHub/BaseInterface.h"
 #include "DeviceHub/ErrorInterface.h"
 #include "DeviceManager/Jaydev/JsonInterpreter.h"
 #include "LogCapture.h"
@@ -332,6 +333,41 @@ TEST(OmbrinDeviceSyncDelay, SleepsTheSettingsMillisecondsOnTheSteadyClock) {
             EXPECT_EQ(sleeps > 1, c.wakeEarly) << sleeps;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An interface that counts how often its observers were told.
+class CountingInterface : public BaseInterface {
+public:
+    explicit CountingInterface(Device* device) : BaseInterface(device) {}
+    const std::wstring& getInterfaceType() const override {
+        static const std::wstring name = L"CountingInterface";
+        return name;
+    }
+    void updateObservers() override { ++updates; }
+    std::atomic<int> updates{0};
+};
+
+class QuietObserver : public Observer {};
+
+TEST(OmbrinDeviceObservers, HearOfWaitingDataAndOfEveryMessage) {
+    TestProjector projector(kDataWaiting);
+    auto device = makeDevice(projector);
+    auto* counting = new CountingInterface(device.get());
+    device->addInterface(counting);
+    device->setDataWaiting(counting);
+    EXPECT_EQ(counting->updates, 0) << "no observer, nothing to tell";
+    QuietObserver observer;
+    counting->registerObserver(&observer);
+    device->setDataWaiting(counting);
+    EXPECT_EQ(counting->updates, 1);
+    device->setDataWaiting(nullptr);
+    device->emitMessage(nullptr);
+    EXPECT_EQ(counting->updates, 2);
+    counting->deregisterObserver(&observer);
 }
 
 }  // namespace
