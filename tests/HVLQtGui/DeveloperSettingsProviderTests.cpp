@@ -1,9 +1,9 @@
 #include "Qt/HVLQtGui/HVLQTDeveloperSettings.h"
 
+#include "SettingsSandbox.h"
+
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,12 +16,8 @@ namespace {
 // Every test gets a settings store of its own in a temporary folder.
 class DeveloperSettingsProvider : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_folder.isValid());
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.path());
-    }
-    QTemporaryDir m_folder;
+    void SetUp() override { ASSERT_TRUE(m_sandbox.isValid()); }
+    PlyraTest::SettingsSandbox m_sandbox;
 };
 
 }  // namespace

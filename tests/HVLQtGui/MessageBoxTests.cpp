@@ -2,6 +2,7 @@
 #include "Qt/HVLQtGui/CursorScopes.h"
 #include "Qt/HVLQtGui/MessageBoxes.h"
 #include "Qt/HVLQtGui/WidgetPlacement.h"
+#include "RecordingMessageHook.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,12 +19,6 @@
 
 namespace {
 
-struct Recorded {
-    int kind;
-    QString title;
-    QString text;
-};
-
 using Router = QMessageBox::StandardButton (*)(QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
                                                QMessageBox::StandardButton);
 
@@ -37,13 +32,11 @@ TEST(MessageRouting, EachFunctionHandsItsKindTitleAndTextToTheHook) {
                                               {&showQuestionMessage, 4}};
     for (const auto& [route, kind] : routes) {
         SCOPED_TRACE(kind);
-        std::vector<Recorded> seen;
-        ScopedMessageBoxHook hook([&](int k, const QString& title, const QString& text) {
-            seen.push_back({k, title, text});
-            return int(QMessageBox::Retry);
-        });
+        PlyraTest::RecordingMessageHook hook;
+        hook.answerNext(QMessageBox::Retry);
         EXPECT_EQ(route(nullptr, "Halvane Plyra", "Some text", QMessageBox::Close, QMessageBox::NoButton),
                   QMessageBox::Retry);
+        const auto& seen = hook.messages();
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].kind, kind);
         EXPECT_EQ(seen[0].title, "Halvane Plyra");
