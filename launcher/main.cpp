@@ -7,6 +7,7 @@
 #include "PlyraMain/shell/PlyraDiagnostics.h"
 #include "PlyraControl/document/EventRecorderLib.h"
 #include "Qt/HVLQtGui/MessageBoxes.h"
+#include "Qt/HVLQtGui/Resources.h"
 #include "Common/Diagnostics/ComputerInfo.h"
 #include "Common/EventRecorder.h"
 #include <QApplication>
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
             showWarningMessage(QApplication::activeWindow(), QCoreApplication::applicationName(),
                                QString::fromStdWString(Halvane::conflictingBackupUtilityWarning()), QMessageBox::Close,
                                QMessageBox::NoButton);
+        // The toolkit's pictures registered when its library loaded; registering them again
+        // here changes nothing and keeps them in place for everything started from now on.
+        initHVLQtGuiResources();
 
         // The command line: a document path (parts split at blanks are joined again), then
         // optionally the export option with its layer words.
