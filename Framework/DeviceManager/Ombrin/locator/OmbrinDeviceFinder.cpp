@@ -422,8 +422,8 @@ void OmbrinDeviceFinder::buildDeviceTemplate(unsigned portFilter, ThreadedWorker
             ClientFactory::createEthernetCommunicator(Common::utf8ToWide(address), static_cast<int>(data->port), -1);
         const int family = getFamilyFromTxtRecord(txtLength, txtRecord);
         // The family's own exclusion set, also for the OEM variant's locator.
-        const OmbrinDeviceFinder* family_locator = m_instance.load();
-        if (family_locator && family_locator->isExcluded(family))
+        const OmbrinDeviceFinder* familyLocator = m_instance.load();
+        if (familyLocator && familyLocator->isExcluded(family))
             return;
         std::unique_ptr<DeviceTemplate> found =
             createDeviceTemplate(family, communicator.get(), false, txtLength, txtRecord, hostTarget);
