@@ -67,13 +67,23 @@ std::wstring exportFileStem(const std::wstring& name, const std::wstring& fallba
     return namesNoFile(stem) ? std::wstring(L"projector") : stem;
 }
 
-std::uint8_t pgmSample(float value) {
+namespace {
+
+// pgmSample's body, which the export's loops inline (a call to the exported function would
+// go through the library's symbol table once a pixel).
+std::uint8_t sampleOf(float value) {
     const float scaled = value * 255.0f;
     if (!(scaled > 0.0f))  // also NaN
         return 0;
     if (scaled >= 255.0f)
         return 255;
     return static_cast<std::uint8_t>(static_cast<int>(scaled));
+}
+
+}  // namespace
+
+std::uint8_t pgmSample(float value) {
+    return sampleOf(value);
 }
 
 namespace {
@@ -211,11 +221,14 @@ StructuredGrid<std::uint8_t> warpGrid(const Halvane::Transforms::VectorField& re
     const int width = reverseMap.getWidth();
     const int height = reverseMap.getHeight();
     StructuredGrid<std::uint8_t> grid(width, height);
+    if (grid.width() == 0)
+        return grid;
     Common::parallelFor(0, grid.height(), [&](int y) {
+        std::uint8_t* samples = &grid.at(0, y);  // the row's samples follow one another
         for (int x = 0; x < grid.width(); ++x) {
             const Point<float, 2> p = reverseMap.map(static_cast<float>(x), static_cast<float>(y));
             if (p.x >= 0.0f && p.x < static_cast<float>(width) && p.y >= 0.0f && p.y < static_cast<float>(height))
-                grid.at(x, y) = 255;
+                samples[x] = 255;
         }
     });
     return grid;
@@ -223,12 +236,15 @@ StructuredGrid<std::uint8_t> warpGrid(const Halvane::Transforms::VectorField& re
 
 StructuredGrid<std::uint8_t> greyGrid(const GrayscaleImage& image) {
     StructuredGrid<std::uint8_t> grid(image.getHSize(), image.getVSize());
+    if (grid.width() == 0)
+        return grid;
     // A row at a time, so that a warped blend maps the row through its warp at once.
     Common::parallelFor(0, grid.height(), [&](int y) {
         std::vector<float> row(static_cast<std::size_t>(grid.width()));
         PlyraControl::readLatticeRow(image, 0.0f, static_cast<float>(y), grid.width(), row.data());
+        std::uint8_t* samples = &grid.at(0, y);  // the row's samples follow one another
         for (int x = 0; x < grid.width(); ++x)
-            grid.at(x, y) = pgmSample(row[static_cast<std::size_t>(x)]);
+            samples[x] = sampleOf(row[static_cast<std::size_t>(x)]);
     });
     return grid;
 }
