@@ -139,8 +139,11 @@ TEST(DenseLu, FactorsLikePlainEliminationBitForBit) {
 }
 
 TEST(DenseLu, TheFactorIsTheSameOnEveryBuildAndThreadCount) {
-    // An order on the serial path and one on the parallel path.
-    for (int n : {400, DenseLu::kParallelOrder + 88}) {
+    // An order on the serial path and one on the parallel path on all threads.
+    const int all = std::max(2, tbb::info::default_concurrency());
+    const int parallelOrder = std::max(DenseLu::kParallelOrder, (DenseLu::kParallelSpread + all - 1) / all) + 88;
+    ASSERT_TRUE(DenseLu::parallelPath(parallelOrder, all));
+    for (int n : {400, parallelOrder}) {
         const std::vector<double> a = splineSystem(n - 3, 11);
         DenseLu reference;
         {
@@ -148,7 +151,6 @@ TEST(DenseLu, TheFactorIsTheSameOnEveryBuildAndThreadCount) {
             std::copy(a.begin(), a.end(), reference.matrix(n));
             ASSERT_TRUE(reference.factor(0.0, true, KernelIsa::Baseline));
         }
-        const int all = std::max(2, tbb::info::default_concurrency());
         for (const Build& build : supportedBuilds()) {
             for (int threads : {1, all}) {
                 SCOPED_TRACE("n " + std::to_string(n) + ", " + build.name + ", threads " + std::to_string(threads));
@@ -190,9 +192,10 @@ DenseLu oneThreadFactor(const std::vector<double>& a, int n) {
 }  // namespace
 
 TEST(DenseLu, EveryOrderFactorsTheSameOnAnyNumberOfThreads) {
-    // Orders below the parallel path (an interactive spline among them), just past it and not
-    // a multiple of its panels, and a large one; 3 threads split the trailing columns unevenly.
-    for (int n : {1, 2, 17, 403, DenseLu::kParallelOrder + 3, 1524}) {
+    // Orders below the parallel path, just past it and not a multiple of its panels, an
+    // interactive spline (parallel on 8 threads only) and a large one; 3 threads split the
+    // trailing columns unevenly.
+    for (int n : {1, 2, 17, DenseLu::kParallelOrder + 3, 403, 1524}) {
         const std::vector<double> a = systemOfOrder(n, 5);
         const DenseLu reference = oneThreadFactor(a, n);
         const std::size_t size = static_cast<std::size_t>(n) * n;
@@ -214,12 +217,14 @@ TEST(DenseLu, EveryOrderFactorsTheSameOnAnyNumberOfThreads) {
 }
 
 TEST(DenseLu, TheParallelPathRefusesAZeroPivotInALaterPanel) {
-    // Column 300 is zero: every update leaves it zero, so the pivot of step 300 is zero,
+    // A column in a later panel is zero: every update leaves it zero, so its pivot is zero,
     // found while the pool still updates the columns right of it.
-    const int n = DenseLu::kParallelOrder + 91;
+    const int most = std::min(8, std::max(2, tbb::info::default_concurrency()));
+    const int n = std::max(DenseLu::kParallelOrder, (DenseLu::kParallelSpread + most - 1) / most) + 91;
+    ASSERT_TRUE(DenseLu::parallelPath(n, most));
     std::vector<double> a = systemOfOrder(n, 7);
     for (int i = 0; i < n; ++i)
-        a[static_cast<std::size_t>(i) * n + 300] = 0.0;
+        a[static_cast<std::size_t>(i) * n + n - 47] = 0.0;
     const std::vector<double> good = systemOfOrder(n, 8);
     const DenseLu reference = oneThreadFactor(good, n);
     for (int threads : {1, 2, 8}) {

@@ -436,12 +436,11 @@ double* DenseLu::matrix(int n) {
 bool DenseLu::factor(double pivotThreshold, bool parallel, KernelIsa isa) {
     m_pivots.assign(static_cast<std::size_t>(m_n), 0);
     const Factorisation f{m_lu.get(), m_n, pivotThreshold, isa, m_pivots.data(), 0, m_n};
-    const int threads =
-        parallel && m_n >= kParallelOrder
-            ? std::min<int>(tbb::this_task_arena::max_concurrency(), static_cast<int>(tbb::global_control::active_value(
-                                                                         tbb::global_control::max_allowed_parallelism)))
-            : 1;
-    if (threads < 2)
+    const int threads = parallel ? std::min<int>(tbb::this_task_arena::max_concurrency(),
+                                                 static_cast<int>(tbb::global_control::active_value(
+                                                     tbb::global_control::max_allowed_parallelism)))
+                                 : 1;
+    if (!parallelPath(m_n, threads))
         return f.factorColumns(0, m_n);
     // Isolated, so that a caller holding a lock cannot be handed an unrelated outer task.
     bool factored = false;

@@ -18,8 +18,8 @@ namespace Halvane::Transforms::detail {
 /// multi-versioned kernels (KernelIsa). Whatever the split, every element receives its
 /// updates a −= l·u one by one in the order of the eliminated columns, each a plain multiply
 /// and subtract, so the factors are the same bit for bit whatever the number of threads and
-/// the instruction set. From kParallelOrder on, with more than one thread, the columns are
-/// eliminated in panels instead: while the pool brings the trailing columns up to date by one
+/// the instruction set. On the parallel path (parallelPath()) the columns are eliminated in
+/// panels instead: while the pool brings the trailing columns up to date by one
 /// panel, column blocks in parallel, the calling thread factors the next panel (the pivot
 /// search stays serial); every element still receives the same updates in the same order.
 /// The whole runs in an isolated region, so that a caller holding a lock cannot be handed an
@@ -28,7 +28,15 @@ namespace Halvane::Transforms::detail {
 /// Thread rule: one thread factors; solve() may then run on any number of threads.
 class TRANSFORMS_API DenseLu {
 public:
-    static constexpr int kParallelOrder = 512;
+    static constexpr int kParallelOrder = 256;
+    static constexpr int kParallelSpread = 2048;
+
+    /// Whether factor() takes the parallel path for `order` on `threads` threads: from
+    /// kParallelOrder on, once order × threads reaches kParallelSpread (below, the pool's
+    /// hand-overs cost more than the few threads gain; 403 takes it from 6 threads on).
+    static bool parallelPath(int order, int threads) {
+        return threads >= 2 && order >= kParallelOrder && static_cast<long>(order) * threads >= kParallelSpread;
+    }
 
     DenseLu() = default;
     DenseLu(const DenseLu& other);
