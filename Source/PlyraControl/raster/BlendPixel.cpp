@@ -6,17 +6,29 @@ BlendPixel::BlendPixel() = default;
 
 BlendPixel::BlendPixel(int numChannels) {
     if (numChannels > 0) {
-        m_values = std::make_unique<double[]>(static_cast<std::size_t>(numChannels));
+        allocate(numChannels);
         m_numChannels = numChannels;
     }
 }
 
 BlendPixel::~BlendPixel() = default;
 
+void BlendPixel::allocate(int count) {
+    if (count <= kInlineChannels) {
+        m_heap.reset();
+        for (double& value : m_inline)
+            value = 0.0;
+        m_values = count > 0 ? m_inline : nullptr;
+        return;
+    }
+    m_heap = std::make_unique<double[]>(static_cast<std::size_t>(count));
+    m_values = m_heap.get();
+}
+
 void BlendPixel::InitNumChannels(int numChannels) {
     if (numChannels < 0 || numChannels == m_numChannels)
         return;
-    m_values = numChannels > 0 ? std::make_unique<double[]>(static_cast<std::size_t>(numChannels)) : nullptr;
+    allocate(numChannels);
     m_numChannels = numChannels;
     m_smoothSum = 0.0;
 }

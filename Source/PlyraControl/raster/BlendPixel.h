@@ -77,7 +77,15 @@ private:
     /// A quadratic ease-in-out: 2x² up to 0.5, 2x(2 - x) - 1 above (s(0) = 0, s(1) = 1).
     static double smoothFunction(double x) { return x <= 0.5 ? 2.0 * x * x : 2.0 * x * (2.0 - x) - 1.0; }
 
-    std::unique_ptr<double[]> m_values;
+    // Up to kInlineChannels weights live in the pixel itself: a canvas holds millions of pixels,
+    // made and freed by many threads at once, and a second allocation each doubles that traffic.
+    static constexpr int kInlineChannels = 4;
+    /// Points m_values at `count` zeros, inline or on the heap.
+    void allocate(int count);
+
+    double m_inline[kInlineChannels] = {};
+    std::unique_ptr<double[]> m_heap;  // more channels than fit inline
+    double* m_values = nullptr;        // m_inline or m_heap; the pixel is never copied or moved
     double m_smoothSum = 0.0;
     int m_numChannels = 0;
     bool m_stackedOnly = false;
