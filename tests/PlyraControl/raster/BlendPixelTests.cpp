@@ -53,6 +53,29 @@ TEST(BlendPixel, WeightsOutsideTheChannelsReadZeroAndAreNotStored) {
     EXPECT_EQ(pixel.getSmoothSum(), 0.0);
 }
 
+TEST(BlendPixel, KeepsEveryWeightWhateverTheChannelCountBecomes) {
+    // Counts that move the weights between the pixel itself and the heap, both ways.
+    const int counts[] = {3, 6, 2, 7, 8, 4, 1, 5, 0, 9};
+    BlendPixel pixel(4);
+    BlendPixel other;
+    for (int count : counts) {
+        SCOPED_TRACE(count);
+        pixel.InitNumChannels(count);
+        ASSERT_EQ(pixel.getNumChannels(), count);
+        for (int c = 0; c < count; ++c)
+            EXPECT_EQ(pixel.getvalue(c), 0.0) << "channel " << c;
+        for (int c = 0; c < count; ++c)
+            pixel.setvalue(c, 1.0 + c);
+        EXPECT_EQ(pixel.sum(), count * (count + 1) / 2.0);
+        EXPECT_EQ(pixel.numChannelsInUse(), count);
+        other.copy(&pixel);
+        ASSERT_EQ(other.getNumChannels(), count);
+        for (int c = 0; c < count; ++c)
+            EXPECT_EQ(other.getvalue(c), 1.0 + c) << "channel " << c;
+        EXPECT_EQ(other.difference(&pixel), 0.0);
+    }
+}
+
 TEST(BlendPixel, NormalisesAndTellsBlendsFromStacks) {
     auto blended = pixelOf({1.0, 1.0, 0.0});
     blended->calculateIsStackedOnly();
