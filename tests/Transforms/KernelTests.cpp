@@ -192,10 +192,9 @@ DenseLu oneThreadFactor(const std::vector<double>& a, int n) {
 }  // namespace
 
 TEST(DenseLu, EveryOrderFactorsTheSameOnAnyNumberOfThreads) {
-    // Orders below the parallel path, just past it and not a multiple of its panels, an
-    // interactive spline (parallel on 8 threads only) and a large one; 3 threads split the
-    // trailing columns unevenly.
-    for (int n : {1, 2, 17, DenseLu::kParallelOrder + 3, 403, 1524}) {
+    // Orders below the parallel path (an interactive spline among them), just past it and not
+    // a multiple of its panels, and a large one; 3 threads split the trailing columns unevenly.
+    for (int n : {1, 2, 17, 403, DenseLu::kParallelOrder + 3, 1524}) {
         const std::vector<double> a = systemOfOrder(n, 5);
         const DenseLu reference = oneThreadFactor(a, n);
         const std::size_t size = static_cast<std::size_t>(n) * n;

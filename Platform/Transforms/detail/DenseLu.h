@@ -28,12 +28,12 @@ namespace Halvane::Transforms::detail {
 /// Thread rule: one thread factors; solve() may then run on any number of threads.
 class TRANSFORMS_API DenseLu {
 public:
-    static constexpr int kParallelOrder = 256;
+    static constexpr int kParallelOrder = 512;
     static constexpr int kParallelSpread = 2048;
 
     /// Whether factor() takes the parallel path for `order` on `threads` threads: from
     /// kParallelOrder on, once order × threads reaches kParallelSpread (below, the pool's
-    /// hand-overs cost more than the few threads gain; 403 takes it from 6 threads on).
+    /// hand-overs cost more than the threads gain on a shared machine).
     static bool parallelPath(int order, int threads) {
         return threads >= 2 && order >= kParallelOrder && static_cast<long>(order) * threads >= kParallelSpread;
     }
