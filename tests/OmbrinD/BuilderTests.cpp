@@ -40,7 +40,7 @@ struct RefusedElement {
 
 TEST(OmbrinDeviceBuilder, RefusesIncompleteSavedElements) {
     // None of them reaches a projector: nothing listens on this host.
-    const std::string connection = connectionOf(kBuilderFromElement);
+    const std::string connection = connectionOf(kBuilderIncomplete);
     const RefusedElement cases[] = {
         {"id without connection", "<device name=\"P\"><id>10.0.0.1</id></device>", L"Device communicator invalid"},
         {"connection without id", "<device name=\"P\">" + connection + "</device>", L"Device id incorrect"},
@@ -117,7 +117,7 @@ TEST(OmbrinDeviceBuilder, BuildsFromATemplateOrACommunicatorUnderTheFamilysName)
 }
 
 TEST(OmbrinDeviceBuilder, ReadsTheSavedFormBackAsItWasWritten) {
-    TestProjector projector(kSavedFormEscaped);
+    TestProjector projector(kSavedFormReadBack);
     projector->setResult("get", "NET+HOST", Json::Value("a<b&c \"q\""));
     auto original = makeDevice(projector);
     const std::wstring saved = original->toXml();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace OmbrinTest {
@@ -229,11 +230,34 @@ void RecordingCreators::throwAt(Ombrin::InterfaceRow row) {
 // ---- threads ----------------------------------------------------------------------------------
 
 namespace {
-// (thread id, name) of every thread of the process.
+// Whether a task is on its way out. A joined thread can stay in /proc/self/task for a moment
+// after pthread_join returns (the kernel wakes the joiner from the middle of the thread's exit),
+// but by then the kernel has marked it exiting (PF_EXITING in the flags of its stat line).
+bool isExiting(const std::filesystem::path& task) {
+    constexpr unsigned long kExitingFlag = 0x4;
+    std::ifstream statFile(task / "stat");
+    std::string line;
+    if (!std::getline(statFile, line))
+        return true;  // gone already
+    // The name in parentheses may hold blanks: the fields start after the last ')'.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    std::istringstream fields(line.substr(close + 1));
+    std::string state, ppid, pgrp, session, tty, tpgid;
+    unsigned long flags = 0;
+    if (!(fields >> state >> ppid >> pgrp >> session >> tty >> tpgid >> flags))
+        return false;
+    return state == "Z" || state == "X" || (flags & kExitingFlag) != 0;
+}
+
+// (thread id, name) of every thread of the process that is not exiting.
 std::vector<std::pair<std::string, std::string>> threads() {
     std::vector<std::pair<std::string, std::string>> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        if (isExiting(entry.path()))
+            continue;
         std::ifstream comm(entry.path() / "comm");
         std::string name;
         if (std::getline(comm, name))

@@ -59,6 +59,10 @@ enum Host : int {
     kDataWaiting,
     kStress,
     kPluginLoader,
+    kBuilderIncomplete,
+    kRefusedModuleList,
+    kCreatorOrderDerived,
+    kSavedFormReadBack,
     kHostEnd
 };
 /// "127.0.0.<host>".

@@ -108,7 +108,7 @@ TEST(OmbrinDeviceConstruction, RefusesProjectorsItCannotDrive) {
 }
 
 TEST(OmbrinDeviceConstruction, RefusesAModuleTableThatIsNoList) {
-    TestProjector projector(kRefusedModules);
+    TestProjector projector(kRefusedModuleList);
     projector->setResult("getModules", json(R"({"geometry":3})"));
     try {
         makeDevice(projector);
@@ -295,7 +295,7 @@ TEST(OmbrinDeviceInterfaces, AreMadeInOrderFromTheDeviceItsInterpreterAndItsSpri
 }
 
 TEST(OmbrinDeviceInterfaces, AreNotMadeWhenADerivedDeviceMakesThem) {
-    TestProjector projector(kCreatorOrder);
+    TestProjector projector(kCreatorOrderDerived);
     RecordingCreators creators;
     auto device = makeDevice(projector, nullptr, L"Q6M", L"", true);
     EXPECT_TRUE(creators.calls().empty());
