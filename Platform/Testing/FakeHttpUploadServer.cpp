@@ -81,7 +81,15 @@ bool readMore(int connection, std::string& into) {
 
 }  // namespace
 
-FakeHttpUploadServer::FakeHttpUploadServer() : m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+FakeHttpUploadServer::FakeHttpUploadServer() : FakeHttpUploadServer("127.0.0.1") {}
+
+FakeHttpUploadServer::FakeHttpUploadServer(const std::string& address)
+    : m_address(address), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1 || (ntohl(parsed.s_addr) >> 24) != 127) {
+        ::close(m_wake);
+        throw std::runtime_error("the fake HTTP server listens on loopback addresses only");
+    }
     listen();
 }
 
@@ -96,7 +104,7 @@ void FakeHttpUploadServer::listen() {
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, m_address.c_str(), &address.sin_addr);
     address.sin_port = htons(static_cast<uint16_t>(m_port));
     socklen_t length = sizeof address;
     if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0) {
@@ -135,6 +143,11 @@ void FakeHttpUploadServer::restart() {
 bool FakeHttpUploadServer::isRunning() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_running;
+}
+
+void FakeHttpUploadServer::setStall(bool stall) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stall = stall;
 }
 
 void FakeHttpUploadServer::setReply(const std::string& path, const std::string& json) {
@@ -214,11 +227,26 @@ void FakeHttpUploadServer::serve(int connection) {
 
     int status = 200;
     const std::string reply = request.method == "POST" ? replyFor(request.path, &status) : (status = 405, "{}");
+    bool stall = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(std::move(request));
+        stall = m_stall;
     }
     m_changed.notify_all();
+    if (stall) {
+        // Reads what else comes and never answers, until the client closes or the server stops.
+        for (;;) {
+            pollfd entries[2] = {{m_wake, POLLIN, 0}, {connection, POLLIN, 0}};
+            if (::poll(entries, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (entries[0].revents)
+                return;
+            char buffer[4096];
+            if (entries[1].revents && ::recv(connection, buffer, sizeof buffer, 0) <= 0)
+                return;
+        }
+    }
     const std::string response =
         "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Error") +
         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(reply.size()) +

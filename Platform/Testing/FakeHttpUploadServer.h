@@ -11,11 +11,12 @@
 
 namespace PlatformTesting {
 
-/// The HTTP side of a fake JSON-RPC projector: a server on 127.0.0.1 (a port the system chose,
-/// kept across restarts) that takes POSTs, one connection at a time, records them with their
+/// The HTTP side of a fake JSON-RPC projector: a server on 127.0.0.1 or another loopback address
+/// (a port the system chose, kept across restarts) that takes POSTs, one connection at a time, records them with their
 /// multipart parts and answers JSON. "/cgi-bin/upload", "/cgi-bin/geometry" and
 /// "/cgi-bin/upload.cgi" answer {"token":"<n>"} with n counting from 1, "/cgi-bin/post" answers
-/// {"result": 0}; setReply overrides a path; other paths get 404. kill() stops it as a crashed
+/// {"result": 0}; setReply overrides a path; other paths get 404. In the stall mode it
+/// records a request and never answers, holding the connection until the client gives up. kill() stops it as a crashed
 /// device would, restart() listens again on the same port. Every member may be called from any
 /// thread; its own thread does the socket work and stops with the object.
 class PLATFORMTESTING_EXPORT FakeHttpUploadServer {
@@ -35,11 +36,16 @@ public:
     };
 
     FakeHttpUploadServer();
+    /// Listens on the given IPv4 loopback address ("127.0.0.2") instead of 127.0.0.1.
+    explicit FakeHttpUploadServer(const std::string& address);
     ~FakeHttpUploadServer();
     FakeHttpUploadServer(const FakeHttpUploadServer&) = delete;
     FakeHttpUploadServer& operator=(const FakeHttpUploadServer&) = delete;
 
     int port() const { return m_port; }
+    const std::string& address() const { return m_address; }
+    /// Whether later requests are read and recorded but never answered.
+    void setStall(bool stall);
     void setReply(const std::string& path, const std::string& json);
     std::vector<Request> requests() const;
     /// Waits until `count` requests were recorded in all; false when `timeout` passed first.
@@ -57,6 +63,7 @@ private:
     void serve(int connection);
     std::string replyFor(const std::string& path, int* status);
 
+    const std::string m_address;
     int m_port = 0;
     int m_listener = -1;
     int m_wake = -1;
@@ -65,6 +72,7 @@ private:
     std::vector<Request> m_requests;
     std::map<std::string, std::string> m_replies;
     int m_tokens = 0;
+    bool m_stall = false;
     bool m_running = false;
     std::thread m_thread;
 };

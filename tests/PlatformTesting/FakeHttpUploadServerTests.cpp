@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <stdexcept>
 
 using PlatformTesting::FakeHttpUploadServer;
 using namespace PlatformTestingSupport;
@@ -59,4 +60,14 @@ TEST(FakeHttpUploadServer, MultipartBodiesWithoutBoundaryOrEndGiveWhatIsComplete
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].name, "one");
     EXPECT_EQ(parts[0].content, "1");
+}
+
+TEST(FakeHttpUploadServer, ListensOnLoopbackAddressesOnly) {
+    FakeHttpUploadServer second("127.0.0.2");
+    EXPECT_EQ(second.address(), "127.0.0.2");
+    EXPECT_NE(second.port(), 0);
+    for (const char* address : {"192.0.2.10", "0.0.0.0", "localhost", ""}) {
+        SCOPED_TRACE(address);
+        EXPECT_THROW(FakeHttpUploadServer{address}, std::runtime_error);
+    }
 }
