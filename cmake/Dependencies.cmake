@@ -11,6 +11,8 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Sv
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(minizip REQUIRED IMPORTED_TARGET minizip)
 find_package(ZLIB REQUIRED)
+# libcurl carries the projector plug-in's HTTP uploads.
+find_package(CURL REQUIRED)
 pkg_check_modules(jsoncpp REQUIRED IMPORTED_TARGET jsoncpp)
 # Lua 5.1 runs the scripts of the scripted projection model.
 pkg_check_modules(lua51 REQUIRED IMPORTED_TARGET GLOBAL lua5.1)

@@ -1,0 +1,299 @@
+#include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
+#include "DeviceManager/Ombrin/transfer/TransferSettings.h"
+
+#include "Common/HalvaneException.h"
+#include "Common/Utf.h"
+#include "Communicator/DeviceException.h"
+#include <curl/curl.h>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+
+namespace {
+
+constexpr long kMaxWaitMs = 1000;  // one round of waiting on the transfer's sockets
+
+std::mutex connectToMutex;  // guards connectToEntries
+std::vector<std::string> connectToEntries;
+
+std::vector<std::string> connectToSnapshot() {
+    std::lock_guard<std::mutex> lock(connectToMutex);
+    return connectToEntries;
+}
+
+// The library's process-wide state is set up once and kept: uploads run on several threads at
+// once, and its set-up and release must not race with another transfer.
+CURLcode globalInit() {
+    static std::once_flag once;
+    static CURLcode result = CURLE_OK;
+    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_ALL); });
+    return result;
+}
+
+// The library's verbose trace, sent to the caller's logger at TRACE instead of standard error.
+int traceToLogger(CURL*, curl_infotype type, char* text, size_t size, void* userData) {
+    const log4cxx::LoggerPtr& logger = *static_cast<const log4cxx::LoggerPtr*>(userData);
+    switch (type) {
+    case CURLINFO_TEXT:
+    case CURLINFO_HEADER_IN:
+    case CURLINFO_HEADER_OUT: {
+        // One entry per line: the library hands over a whole header block at once.
+        const char* mark = type == CURLINFO_HEADER_OUT ? "> " : type == CURLINFO_HEADER_IN ? "< " : "* ";
+        const std::string block(text, size);
+        size_t at = 0;
+        while (at < block.size()) {
+            size_t end = block.find('\n', at);
+            if (end == std::string::npos)
+                end = block.size();
+            std::string line = block.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty())
+                LOG4CXX_TRACE(logger, mark << line);
+            at = end + 1;
+        }
+        break;
+    }
+    case CURLINFO_DATA_OUT: LOG4CXX_TRACE(logger, "> " << std::to_string(size) << " bytes of body"); break;
+    case CURLINFO_DATA_IN: LOG4CXX_TRACE(logger, "< " << std::to_string(size) << " bytes of body"); break;
+    default: break;
+    }
+    return 0;
+}
+
+// Ends a transfer that moved no byte for `limit`. The library's own low-speed check averages
+// over several seconds, which would make a shortened limit last that long at least.
+struct StallWatch {
+    std::chrono::steady_clock::time_point lastProgress = std::chrono::steady_clock::now();
+    curl_off_t lastTotal = 0;
+    std::chrono::milliseconds limit;
+};
+
+int watchProgress(void* userData, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto* watch = static_cast<StallWatch*>(userData);
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded + uploaded != watch->lastTotal) {
+        watch->lastTotal = downloaded + uploaded;
+        watch->lastProgress = now;
+        return 0;
+    }
+    return now - watch->lastProgress > watch->limit ? 1 : 0;
+}
+
+struct SlistFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistFree>;
+
+Slist makeList(const std::vector<std::string>& lines) {
+    Slist list;
+    for (const auto& line : lines) {
+        curl_slist* longer = curl_slist_append(list.get(), line.c_str());
+        if (!longer)
+            return Slist();
+        (void)list.release();
+        list.reset(longer);
+    }
+    return list;
+}
+
+// The handles of one multipart upload, freed in the one order on every path: the transfer
+// leaves the multi handle and its header list goes, then the transfer, the multi handle and
+// the form.
+struct Upload {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    curl_mime* form = nullptr;
+    Slist headers;
+    Slist connectTo;
+    bool added = false;
+
+    Upload() = default;
+    Upload(const Upload&) = delete;
+    Upload& operator=(const Upload&) = delete;
+    ~Upload() {
+        if (easy && multi && added)
+            curl_multi_remove_handle(multi, easy);
+        headers.reset();
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+        if (form)
+            curl_mime_free(form);
+    }
+};
+
+void warnRefused(const log4cxx::LoggerPtr& logger, const char* option, CURLcode code) {
+    if (code != CURLE_OK && logger)
+        LOG4CXX_WARN(logger, "curl_easy_setopt(" << option << ") failed: " << curl_easy_strerror(code) << "\n");
+}
+
+[[noreturn]] void raise(const char* file, int line, const std::string& message) {
+    throw DeviceException(file, line, Common::utf8ToWide(message));
+}
+
+}  // namespace
+
+Halvane::FileUploadId CurlFunctions::uploadData(const Halvane::Device::UploadInfo& info, const void* data,
+                                                std::size_t size, log4cxx::LoggerPtr logger) {
+    std::string response;
+    if (!uploadDataInternal(info, data, size, logger, response, true))
+        raise(__FILE__, __LINE__, "Upload failed to " + info.absRemotePath() + " for " + info.remoteFilename());
+
+    // The token is cut from the reply by text search, as the projectors write it.
+    const size_t key = response.find("token");
+    const size_t keyEnd = key == std::string::npos ? key : response.find('"', key + 1);
+    const size_t valueStart = keyEnd == std::string::npos ? keyEnd : response.find('"', keyEnd + 1);
+    const size_t valueEnd = valueStart == std::string::npos ? valueStart : response.find('"', valueStart + 1);
+    if (valueEnd == std::string::npos) {
+        if (logger)
+            LOG4CXX_ERROR(logger, "Curl upload error. Message: " << response);
+        raise(__FILE__, __LINE__,
+              "Failed to read file location from response; " + info.absRemotePath() + " for " + info.remoteFilename());
+    }
+    return Halvane::FileUploadId(response.substr(valueStart + 1, valueEnd - valueStart - 1));
+}
+
+bool CurlFunctions::uploadDataInternal(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,
+                                       const log4cxx::LoggerPtr& logger, std::string& response, bool wantResponse) {
+    if (size == 0) {
+        if (logger)
+            LOG4CXX_WARN(logger, "failed to upload data; data is empty\n");
+        return false;
+    }
+    const std::string fileName = info.remoteFilename();
+    const std::string path = info.absRemotePath();
+    if (fileName.empty() || path.empty()) {
+        if (logger)
+            LOG4CXX_ERROR(logger, "Remote path or remote filename are empty");
+        return false;
+    }
+    const CURLcode init = globalInit();
+    if (init != CURLE_OK) {
+        if (logger)
+            LOG4CXX_WARN(logger, "curl_global_init() failed: " << curl_easy_strerror(init) << "\n");
+        return false;
+    }
+
+    // The reply and the stall watch outlive the handles that write into them.
+    std::vector<char> received;
+    StallWatch stallWatch;
+    stallWatch.limit = std::chrono::milliseconds(std::max(1, OmbrinSettings::ombrinHttpStallTimeoutMs.value()));
+    Upload upload;
+    upload.easy = curl_easy_init();
+    upload.multi = curl_multi_init();
+    if (upload.easy && upload.multi) {
+        CURL* easy = upload.easy;
+        // The one part "filename": a file part with the remote name and the caller's bytes.
+        upload.form = curl_mime_init(easy);
+        curl_mimepart* part = upload.form ? curl_mime_addpart(upload.form) : nullptr;
+        CURLcode formCode = part ? CURLE_OK : CURLE_OUT_OF_MEMORY;
+        if (formCode == CURLE_OK)
+            formCode = curl_mime_name(part, "filename");
+        if (formCode == CURLE_OK)
+            formCode = curl_mime_filename(part, fileName.c_str());
+        if (formCode == CURLE_OK)
+            formCode = curl_mime_data(part, static_cast<const char*>(data), size);
+        if (formCode != CURLE_OK && logger)
+            LOG4CXX_WARN(logger, "curl_formadd() failed with error: " << std::to_string(formCode) << "\n");
+
+        const std::string url = "http://" + path;
+        warnRefused(logger, "CURLOPT_URL", curl_easy_setopt(easy, CURLOPT_URL, url.c_str()));
+        warnRefused(logger, "CURLOPT_POST", curl_easy_setopt(easy, CURLOPT_POST, 1L));
+        // The body comes from the form; the callback gets no cursor, so it can only answer 0.
+        warnRefused(logger, "CURLOPT_READFUNCTION", curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readFunc));
+        curl_easy_setopt(easy, CURLOPT_READDATA, static_cast<void*>(nullptr));
+        const bool trace = logger && logger->isTraceEnabled();
+        if (trace) {
+            curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &traceToLogger);
+            curl_easy_setopt(easy, CURLOPT_DEBUGDATA, const_cast<log4cxx::LoggerPtr*>(&logger));
+        }
+        warnRefused(logger, "CURLOPT_VERBOSE", curl_easy_setopt(easy, CURLOPT_VERBOSE, trace ? 1L : 0L));
+        warnRefused(logger, "CURLOPT_HTTP_VERSION",
+                    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+        const CURLcode sizeCode = curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+        if (sizeCode != CURLE_OK && logger)
+            std::cerr << "curl_easy_setopt(CURLOPT_POSTFIELDSIZE_LARGE) failed: " << curl_easy_strerror(sizeCode)
+                      << "\n";
+        // An empty Expect header: the body goes at once, without waiting for a continue answer.
+        upload.headers = makeList({"Expect:"});
+        warnRefused(logger, "CURLOPT_HTTPHEADER",
+                    upload.headers ? curl_easy_setopt(easy, CURLOPT_HTTPHEADER, upload.headers.get())
+                                   : CURLE_OUT_OF_MEMORY);
+        warnRefused(logger, "CURLOPT_HTTPPOST", curl_easy_setopt(easy, CURLOPT_MIMEPOST, upload.form));
+        if (wantResponse) {
+            warnRefused(logger, "CURLOPT_WRITEFUNCTION", curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &downloadFile));
+            warnRefused(logger, "CURLOPT_WRITEDATA",
+                        curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(&received)));
+        }
+        // Limits of a transfer: a projector that accepts and then stalls ends it, too.
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(std::max(1, OmbrinSettings::ombrinHttpConnectTimeoutMs.value())));
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &watchProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&stallWatch));
+        const std::vector<std::string> connectTo = connectToSnapshot();
+        if (!connectTo.empty()) {
+            upload.connectTo = makeList(connectTo);
+            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, upload.connectTo.get());
+        }
+
+        const CURLMcode added = curl_multi_add_handle(upload.multi, easy);
+        upload.added = added == CURLM_OK;
+        if (!upload.added && logger)
+            LOG4CXX_WARN(logger, "curl_multi_add_handle() failed: " << curl_multi_strerror(added) << "\n");
+
+        int running = 0;
+        CURLMcode code = curl_multi_perform(upload.multi, &running);
+        while (code == CURLM_OK && running > 0) {
+            long suggested = -1;
+            curl_multi_timeout(upload.multi, &suggested);
+            const long waitMs = suggested < 0 || suggested > kMaxWaitMs ? kMaxWaitMs : suggested;
+            code = curl_multi_wait(upload.multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
+            if (code == CURLM_OK)
+                code = curl_multi_perform(upload.multi, &running);
+        }
+        if (code != CURLM_OK && logger)
+            LOG4CXX_WARN(logger, "curl_multi_perform() failed: " << curl_multi_strerror(code) << "\n");
+
+        if (wantResponse) {
+            response.clear();
+            int left = 0;
+            const CURLMsg* message = curl_multi_info_read(upload.multi, &left);
+            if (message && message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                response.assign(received.data(), received.size());
+        }
+    }
+    return true;
+}
+
+std::size_t CurlFunctions::readFunc(void* destination, std::size_t size, std::size_t count, void* cursor) {
+    auto* at = static_cast<ReadCursor*>(cursor);
+    if (!destination || !at || !at->next || at->left == 0)
+        return 0;
+    const std::size_t wanted = count != 0 && size > SIZE_MAX / count ? SIZE_MAX : size * count;
+    const std::size_t copied = std::min(at->left, wanted);
+    std::memcpy(destination, at->next, copied);
+    at->next += copied;
+    at->left -= copied;
+    return copied;
+}
+
+std::size_t CurlFunctions::downloadFile(void* received, std::size_t size, std::size_t count, void* sink) {
+    auto* bytes = static_cast<std::vector<char>*>(sink);
+    const std::size_t total = size * count;  // the library hands over at most its buffer size
+    if (!bytes || total > kMaxResponseBytes - std::min(bytes->size(), kMaxResponseBytes))
+        return 0;
+    const char* from = static_cast<const char*>(received);
+    bytes->insert(bytes->end(), from, from + total);
+    return total;
+}
+
+void CurlFunctions::setConnectTo(const std::vector<std::string>& entries) {
+    std::lock_guard<std::mutex> lock(connectToMutex);
+    connectToEntries = entries;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DeviceManager/Ombrin/transfer/UploadInfo.h"
+#include <log4cxx/logger.h>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+/// HTTP transfers to projectors of the family: a file goes up by multipart POST and the
+/// projector answers the token that later requests name as "srcName".
+/// Every function blocks its caller until its transfer has ended and may run on any number of
+/// threads at once; the library's process-wide state is set up once, on the first upload. The
+/// loopback mapping (setConnectTo) is guarded by its own mutex and read at each transfer start.
+class CurlFunctions {
+public:
+    /// The read position of readFunc: the next byte and the number of bytes left.
+    struct ReadCursor {
+        const char* next = nullptr;
+        std::size_t left = 0;
+    };
+
+    /// Replies longer than this are cut off, so that a peer cannot fill the memory.
+    static constexpr std::size_t kMaxResponseBytes = 64u * 1024u * 1024u;
+
+    /// Uploads `size` bytes as the file `info.remoteFilename()` to "http://" + `info.absRemotePath()`
+    /// and answers the token of the reply. A null `logger` logs nothing. Raises DeviceException
+    /// when nothing was sent (no data, no path or name) and when the reply holds no token.
+    static Halvane::FileUploadId uploadData(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,
+                                            log4cxx::LoggerPtr logger);
+
+    /// Read callback over a ReadCursor: copies up to size × count bytes and advances the cursor;
+    /// 0 for a null destination or cursor and when nothing is left.
+    static std::size_t readFunc(void* destination, std::size_t size, std::size_t count, void* cursor);
+
+    /// Entries "host:port:connect-host:connect-port" by which later transfers reach a host and
+    /// port at another address, while their URLs and Host headers stay unchanged. Empty: none.
+    static void setConnectTo(const std::vector<std::string>& entries);
+
+private:
+    static bool uploadDataInternal(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,
+                                   const log4cxx::LoggerPtr& logger, std::string& response, bool wantResponse);
+    /// Write callback: appends to the std::vector<char> at `sink`; 0 (the end of the transfer)
+    /// once the reply would pass kMaxResponseBytes.
+    static std::size_t downloadFile(void* received, std::size_t size, std::size_t count, void* sink);
+};

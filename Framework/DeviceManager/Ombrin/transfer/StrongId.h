@@ -1,0 +1,28 @@
+#pragma once
+
+#include <utility>
+
+namespace Halvane {
+
+/// One value of type T under a tag type, so that identifiers of different meanings (an upload
+/// token, a host text) cannot be mixed up. A plain value: copied, moved and compared by value.
+template <typename T, typename Tag>
+class StrongId {
+public:
+    using ValueType = T;
+
+    StrongId() = default;
+    explicit StrongId(T value) : m_value(std::move(value)) {}
+
+    /// The wrapped value.
+    const T& value() const { return m_value; }
+
+    friend bool operator==(const StrongId& a, const StrongId& b) { return a.m_value == b.m_value; }
+    friend bool operator!=(const StrongId& a, const StrongId& b) { return !(a == b); }
+    friend bool operator<(const StrongId& a, const StrongId& b) { return a.m_value < b.m_value; }
+
+private:
+    T m_value{};
+};
+
+}  // namespace Halvane
