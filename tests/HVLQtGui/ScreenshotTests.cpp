@@ -1,5 +1,7 @@
 #include "Qt/HVLQtGui/AdvProgressDialog.h"
 
+#include "Qt/HVLQtGui/NetworkAdapterQuery.h"
+#include "Qt/HVLQtGui/NetworkingDetailsDialog.h"
 #include "Qt/HVLQtGui/TimeSource.h"
 #include "ModalDialogAnswerer.h"
 #include "Screenshot.h"
@@ -32,5 +34,32 @@ TEST(Screenshot, AdvProgressDialog) {
         gate->open();
     });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_FALSE(picture.isNull());
+}
+
+namespace {
+
+class ScreenshotAdapters : public INetworkAdapterQuery {
+public:
+    bool query(NetworkDetails& details) const override {
+        details.adapters = {{1, "lo", {}}, {2, "eth0", {"192.168.0.1"}}, {3, "wlan0", {"10.0.0.1", "10.0.0.254"}}};
+        details.addresses = {{"127.0.0.1", "255.0.0.0", 1},
+                             {"192.168.0.10", "255.255.255.0", 2},
+                             {"192.168.5.20", "255.255.0.0", 2},
+                             {"10.0.0.7", "255.0.0.0", 3}};
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(Screenshot, NetworkingDetailsDialog) {
+    const QString folder = PlyraTest::screenshotFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the screenshot entry sets the folder";
+    NetworkingDetailsDialog dialog{ScreenshotAdapters()};
+    dialog.show();
+    const QImage picture = PlyraTest::takeScreenshot(&dialog, folder, "NetworkingDetailsDialog",
+                                                     {"adapterName", "adapterTable", "okButton"});
     EXPECT_FALSE(picture.isNull());
 }
