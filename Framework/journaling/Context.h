@@ -2,7 +2,7 @@
 
 #include "journaling/Event.h"
 #include "journaling/Export.h"
-#include "journaling/StrongId.h"
+#include "Common/StrongId.h"
 #include <cstddef>
 #include <cstdint>
 #include <memory>

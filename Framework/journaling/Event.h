@@ -1,7 +1,7 @@
 #pragma once
 
 #include "journaling/Export.h"
-#include "journaling/StrongId.h"
+#include "Common/StrongId.h"
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceManager/Ombrin/transfer/StrongId.h"
+#include "Common/StrongId.h"
 #include <optional>
 #include <string>
 

@@ -3,10 +3,9 @@
 #include <utility>
 
 namespace Halvane {
-namespace Journaling {
 
-/// One value of type T under a tag type, so that identifiers of different meanings
-/// cannot be mixed up. Copied and compared by value.
+/// One value of type T under a tag type, so that identifiers of different meanings (a journal
+/// context, an upload token) cannot be mixed up. Copied and compared by value.
 template <typename T, typename Tag>
 class StrongId {
 public:
@@ -25,5 +24,4 @@ private:
     T m_value{};
 };
 
-}  // namespace Journaling
 }  // namespace Halvane
