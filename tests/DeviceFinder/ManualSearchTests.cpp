@@ -26,6 +26,31 @@ using FinderTest::RecordingFinder;
 
 namespace {
 
+/// A port of every local address that nothing can listen on while the object lives: a socket
+/// bound to it on 0.0.0.0 that never listens (without SO_REUSEADDR, so no other socket binds it).
+/// A probe of it, on any loopback address or 0.0.0.0, is refused at once.
+class PortNobodyListensOn {
+public:
+    PortNobodyListensOn() : m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        socklen_t size = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("cannot reserve a port");
+        m_port = ntohs(address.sin_port);
+    }
+    ~PortNobodyListensOn() { ::close(m_socket); }
+    PortNobodyListensOn(const PortNobodyListensOn&) = delete;
+    PortNobodyListensOn& operator=(const PortNobodyListensOn&) = delete;
+    quint32 port() const { return m_port; }
+
+private:
+    int m_socket;
+    quint32 m_port = 0;
+};
+
 /// A fresh service for each test.
 class ManualSearch : public ::testing::Test {
 protected:
@@ -120,9 +145,12 @@ TEST_F(ManualSearch, AHardwareAddressReachesTheFirstLocatorListingItsPrefix) {
 }
 
 TEST_F(ManualSearch, AReversedRangeProbesNothingAndStillCompletes) {
+    // On a port nothing listens on: "not an address" is searched as 0.0.0.0, this host, where a
+    // test running beside this one may serve the family's port.
+    const PortNobodyListensOn closed;
     auto finder = add({0});
-    service->doManualSearch("127.0.0.9", "127.0.0.5", 3003, QString());
-    service->doManualSearch("not an address", "also not", 3003, QString());  // 0.0.0.0 to 0.0.0.0
+    service->doManualSearch("127.0.0.9", "127.0.0.5", closed.port(), QString());
+    service->doManualSearch("not an address", "also not", closed.port(), QString());  // 0.0.0.0 to 0.0.0.0
     EXPECT_TRUE(finder->examined.empty());
     EXPECT_EQ(completions, 2);
 }

@@ -1,12 +1,15 @@
 #include "OutsideLibraryRules.h"
+#include "SanitizerRuleText.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Read by the sanitizers at start-up and at exit: the tests configure logging from the
-// generated configuration and run a Qt application offscreen.
+// generated configuration, run a Qt application offscreen and start the pool's workers.
 extern "C" const char* __asan_default_options() {
     return PlyraTest::kOutsideLibraryAsanOptions;
 }
 extern "C" const char* __lsan_default_suppressions() {
-    return PlyraTest::kQtOffscreenLeakRule;
+    static constexpr auto rules =
+        PlyraTest::joinSanitizerRules(PlyraTest::kQtOffscreenLeakRule, PlyraTest::kThreadStartLeakRule);
+    return rules.data();
 }
 #endif

@@ -7,6 +7,13 @@ namespace PlyraTest {
 /// them are made while Qt sets its platform up, which no code of ours runs inside.
 inline constexpr char kQtOffscreenLeakRule[] = "leak:QGuiApplicationPrivate::createPlatformIntegration\n";
 
+/// The leak checker's rule for a worker thread that is still starting when the program ends:
+/// the sanitizer's own set-up of a new thread asks glibc for the thread's attributes
+/// (pthread_getattr_np allocates their CPU set) and frees them once it has read the stack; a
+/// pool worker that is inside that step when the check runs at exit leaves them behind. No code
+/// of ours runs there.
+inline constexpr char kThreadStartLeakRule[] = "leak:__pthread_getattr_np\n";
+
 /// The address sanitizer's options for programs that configure logging from the generated
 /// configuration or run a Qt application:
 /// - log4cxx 1.0's size-limited file appender ("org.apache.log4j.RollingFileAppender") frees its
