@@ -5,6 +5,7 @@
 #include "System/DnsSd.h"
 
 #include "FinderTestSupport.h"
+#include "NetworkInterfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -293,21 +292,6 @@ TEST(BonjourLocator, ErrorNames) {
 
 namespace {
 
-/// The network interfaces that are up, loopback aside: none inside the private network.
-std::vector<std::string> interfacesUpBesideLoopback() {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return {"(getifaddrs failed)"};
-    std::vector<std::string> names;
-    for (const ifaddrs* a = list; a; a = a->ifa_next)
-        if ((a->ifa_flags & IFF_UP) && !(a->ifa_flags & IFF_LOOPBACK))
-            names.push_back(a->ifa_name);
-    ::freeifaddrs(list);
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
-}
-
 /// One service published through avahi-publish-service as long as the object lives.
 class PublishedService {
 public:
@@ -345,7 +329,7 @@ TEST(BonjourLocatorLive, TwoPublishedServicesAreFoundInOneBrowse) {
     if (!std::getenv("PLYRA_DNSSD_PRIVATE_NETWORK"))
         GTEST_SKIP()
             << "runs only inside the private network of the DnsSdNetwork fixture (ctest -R BonjourLocatorLive)";
-    ASSERT_EQ(interfacesUpBesideLoopback(), std::vector<std::string>{}) << "not inside the private network";
+    ASSERT_EQ(PlyraTest::interfacesUpBesideLoopback(), std::vector<std::string>{}) << "not inside the private network";
     ASSERT_EQ(DiscoveryWaits::instance().browseTimeoutMs.load(), 5000);
 
     PublishedService first("plyra-one", "_plyratest._tcp", 4101, "family=67");

@@ -3,10 +3,9 @@
 
 #include "LocatorTestSupport.h"
 #include "LogCapture.h"
+#include "NetworkInterfaces.h"
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,19 +19,6 @@
 extern char** environ;
 
 namespace {
-
-/// The network interfaces that are up, loopback aside: none inside the private network.
-std::vector<std::string> interfacesUpBesideLoopback() {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return {"(getifaddrs failed)"};
-    std::vector<std::string> names;
-    for (const ifaddrs* a = list; a; a = a->ifa_next)
-        if ((a->ifa_flags & IFF_UP) && !(a->ifa_flags & IFF_LOOPBACK))
-            names.push_back(a->ifa_name);
-    ::freeifaddrs(list);
-    return names;
-}
 
 /// One service published through avahi-publish-service while the object lives.
 class PublishedService {
@@ -98,7 +84,7 @@ TEST(OmbrinDLive, APublishedProjectorIsFoundByTheFamilysSearch) {
     // an avahi-daemon of its own) of ctest's DnsSdNetwork fixture: tests/DeviceFinder/dnssd-network.sh.
     if (!std::getenv("PLYRA_DNSSD_PRIVATE_NETWORK"))
         GTEST_SKIP() << "runs only inside the private network of the DnsSdNetwork fixture (ctest -R OmbrinDLive)";
-    ASSERT_EQ(interfacesUpBesideLoopback(), std::vector<std::string>{}) << "not inside the private network";
+    ASSERT_EQ(PlyraTest::interfacesUpBesideLoopback(), std::vector<std::string>{}) << "not inside the private network";
 
     PublishedService published({"plyra-q6m", "_halvanejsonrpc._tcp", "3003", "family=58", "mac=00:11:22:33:44:55",
                                 "version=2.1", "hres=3840", "vres=2160"});
