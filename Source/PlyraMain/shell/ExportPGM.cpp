@@ -25,11 +25,6 @@
 #include <set>
 #include <vector>
 
-StructuredGridException::StructuredGridException(std::string file, int line, std::wstring message)
-    : HalvaneException(std::move(file), line, std::move(message)) {}
-
-StructuredGridException::~StructuredGridException() = default;
-
 std::wstring FilenameBuilder::makeUniqueExportPGMFilename(const std::wstring& setName, const std::wstring& kind) {
     const std::wstring key = setName + L"-" + kind;
     auto found = m_counts.find(key);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PlyraMain/Export.h"
-#include "PlyraMain/shell/StructuredGrid.h"
+#include "Common/StructuredGrid.h"
 #include <QStringList>
 #include <cstdint>
 #include <map>

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "PlyraMain/Export.h"
+#include "Common/Export.h"
 #include "Common/HalvaneException.h"
+#include <cstddef>
 #include <string>
 #include <vector>
 
 /// An index outside a StructuredGrid.
-class PLYRAMAIN_EXPORT StructuredGridException : public HalvaneException {
+class COMMON_EXPORT StructuredGridException : public HalvaneException {
 public:
     StructuredGridException(std::string file, int line, std::wstring message);
     ~StructuredGridException() override;
@@ -35,7 +36,7 @@ public:
 private:
     std::size_t index(int i, int j, int k) const {
         if (i < 0 || i >= m_width || j < 0 || j >= m_height || k < 0 || k >= m_depth)
-            throw StructuredGridException("StructuredGrid", -1,
+            throw StructuredGridException("Framework/Common/StructuredGrid", -1,
                                           L"(" + std::to_wstring(i) + L", " + std::to_wstring(j) + L", " +
                                               std::to_wstring(k) + L") out of range");
         return (static_cast<std::size_t>(j) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(i)) *
