@@ -257,5 +257,32 @@ std::int32_t asIntOrRuntimeError(const Json::Value& value) {
     }
 }
 
+std::uint32_t asUIntOrRuntimeError(const Json::Value& value) {
+    constexpr Json::LargestUInt kMax = std::numeric_limits<std::uint32_t>::max();
+    switch (value.type()) {
+    case Json::nullValue: return 0;
+    case Json::booleanValue: return value.asBool() ? 1 : 0;
+    case Json::intValue: {
+        const Json::LargestInt wide = value.asLargestInt();
+        if (wide < 0)
+            throw std::runtime_error(kNegativeToUnsigned);
+        if (static_cast<Json::LargestUInt>(wide) > kMax)
+            throw std::runtime_error(kOutOfUIntRange);
+        return static_cast<std::uint32_t>(wide);
+    }
+    case Json::uintValue:
+        if (value.asLargestUInt() > kMax)
+            throw std::runtime_error(kOutOfUIntRange);
+        return static_cast<std::uint32_t>(value.asLargestUInt());
+    case Json::realValue: {
+        const double real = value.asDouble();
+        if (!(real >= 0.0 && real <= kUInt32Max))
+            throw std::runtime_error(kRealOutOfUIntRange);
+        return static_cast<std::uint32_t>(real);
+    }
+    default: throw std::runtime_error(kNotConvertibleToUInt);
+    }
+}
+
 }  // namespace JsonCompat
 }  // namespace Common

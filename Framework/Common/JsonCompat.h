@@ -22,6 +22,14 @@ inline constexpr char kOutOfIntRange[] = "unsigned integer out of signed int ran
 inline constexpr char kNotConvertibleToInt[] = "Type is not convertible to int";
 /// Raised when a real, or an integer below -2147483648, is read as a 32-bit integer.
 inline constexpr char kRealOutOfIntRange[] = "Real out of signed integer range";
+/// Raised when a negative integer is read as an unsigned 32-bit integer.
+inline constexpr char kNegativeToUnsigned[] = "Negative integer can not be converted to unsigned integer";
+/// Raised when an integer above 4294967295 is read as an unsigned 32-bit integer.
+inline constexpr char kOutOfUIntRange[] = "unsigned integer out of unsigned int range";
+/// Raised when a real outside 0 to 4294967295 is read as an unsigned 32-bit integer.
+inline constexpr char kRealOutOfUIntRange[] = "Real out of unsigned integer range";
+/// Raised when a string, an array or an object is read as an unsigned 32-bit integer.
+inline constexpr char kNotConvertibleToUInt[] = "Type is not convertible to uint";
 
 /// Reads one JSON value of any kind from `text`. Comments are allowed and dropped, nesting
 /// deeper than 1000 levels is refused. False when the text is not parsable; `errors` (when
@@ -85,6 +93,10 @@ COMMON_LOCAL std::string asStringOrRuntimeError(const Json::Value& value);
 /// the range or an integer below it raises kRealOutOfIntRange, an integer above it
 /// kOutOfIntRange, a string, array or object kNotConvertibleToInt.
 COMMON_LOCAL std::int32_t asIntOrRuntimeError(const Json::Value& value);
+/// Unsigned 32-bit integer: null 0, a boolean 0 or 1, a real truncated toward zero; a negative
+/// integer raises kNegativeToUnsigned, an integer above the range kOutOfUIntRange, a real outside
+/// it kRealOutOfUIntRange, a string, array or object kNotConvertibleToUInt.
+COMMON_LOCAL std::uint32_t asUIntOrRuntimeError(const Json::Value& value);
 
 }  // namespace JsonCompat
 }  // namespace Common
