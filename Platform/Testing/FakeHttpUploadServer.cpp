@@ -1,10 +1,16 @@
 #include "Testing/FakeHttpUploadServer.h"
 
 #include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,34 +73,90 @@ std::map<std::string, std::string> parseHeaders(const std::string& block) {
     return headers;
 }
 
-bool readMore(int connection, std::string& into) {
-    pollfd entry{connection, POLLIN, 0};
-    if (::poll(&entry, 1, kReadTimeoutMs) <= 0)
-        return false;
-    char buffer[65536];
-    const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
-    if (count <= 0)
-        return false;
-    into.append(buffer, static_cast<size_t>(count));
-    return into.size() <= kMaxRequest;
+// A server context with the identity's certificate and key; throws when either does not load.
+SSL_CTX* makeServerContext(const FakeHttpUploadServer::TlsIdentity& identity) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (!context)
+        throw std::runtime_error("the fake HTTP server cannot make a TLS context");
+    BIO* certificateText =
+        BIO_new_mem_buf(identity.certificatePem.data(), static_cast<int>(identity.certificatePem.size()));
+    BIO* keyText = BIO_new_mem_buf(identity.keyPem.data(), static_cast<int>(identity.keyPem.size()));
+    X509* certificate = certificateText ? PEM_read_bio_X509(certificateText, nullptr, nullptr, nullptr) : nullptr;
+    EVP_PKEY* key = keyText ? PEM_read_bio_PrivateKey(keyText, nullptr, nullptr, nullptr) : nullptr;
+    const bool loaded = certificate && key && SSL_CTX_use_certificate(context, certificate) == 1 &&
+                        SSL_CTX_use_PrivateKey(context, key) == 1 && SSL_CTX_check_private_key(context) == 1;
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    BIO_free(certificateText);
+    BIO_free(keyText);
+    if (!loaded) {
+        SSL_CTX_free(context);
+        throw std::runtime_error("the fake HTTP server cannot use the certificate and key");
+    }
+    return context;
 }
 
 }  // namespace
 
+// One accepted connection, plain or over TLS, with bounded reads.
+struct FakeHttpUploadServer::Channel {
+    int fd = -1;
+    SSL* ssl = nullptr;
+
+    bool readMore(std::string& into) {
+        if (!ssl || SSL_pending(ssl) == 0) {
+            pollfd entry{fd, POLLIN, 0};
+            if (::poll(&entry, 1, kReadTimeoutMs) <= 0)
+                return false;
+        }
+        char buffer[65536];
+        const int count =
+            ssl ? SSL_read(ssl, buffer, sizeof buffer) : static_cast<int>(::recv(fd, buffer, sizeof buffer, 0));
+        if (count <= 0)
+            return false;
+        into.append(buffer, static_cast<size_t>(count));
+        return into.size() <= kMaxRequest;
+    }
+
+    bool write(const std::string& bytes) {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const size_t chunk = std::min<size_t>(bytes.size() - sent, 1 << 20);
+            const long n = ssl ? SSL_write(ssl, bytes.data() + sent, static_cast<int>(chunk))
+                               : static_cast<long>(::send(fd, bytes.data() + sent, chunk, MSG_NOSIGNAL));
+            if (n <= 0)
+                return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+};
+
 FakeHttpUploadServer::FakeHttpUploadServer() : FakeHttpUploadServer("127.0.0.1") {}
 
-FakeHttpUploadServer::FakeHttpUploadServer(const std::string& address)
+FakeHttpUploadServer::FakeHttpUploadServer(const std::string& address) : FakeHttpUploadServer(address, TlsIdentity()) {}
+
+FakeHttpUploadServer::FakeHttpUploadServer(const std::string& address, const TlsIdentity& identity)
     : m_address(address), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     in_addr parsed{};
     if (::inet_pton(AF_INET, address.c_str(), &parsed) != 1 || (ntohl(parsed.s_addr) >> 24) != 127) {
         ::close(m_wake);
         throw std::runtime_error("the fake HTTP server listens on loopback addresses only");
     }
-    listen();
+    try {
+        if (!identity.certificatePem.empty() || !identity.keyPem.empty())
+            m_tls = makeServerContext(identity);
+        listen();
+    } catch (...) {
+        SSL_CTX_free(m_tls);
+        ::close(m_wake);
+        throw;
+    }
 }
 
 FakeHttpUploadServer::~FakeHttpUploadServer() {
     kill();
+    SSL_CTX_free(m_tls);
     ::close(m_wake);
 }
 
@@ -155,6 +217,16 @@ void FakeHttpUploadServer::setReply(const std::string& path, const std::string& 
     m_replies[path] = json;
 }
 
+void FakeHttpUploadServer::setRedirect(const std::string& path, const std::string& location) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_redirects[path] = location;
+}
+
+void FakeHttpUploadServer::serveFile(const std::string& path, const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_files[path] = bytes;
+}
+
 std::vector<FakeHttpUploadServer::Request> FakeHttpUploadServer::requests() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
@@ -166,6 +238,11 @@ bool FakeHttpUploadServer::waitForRequests(size_t count, std::chrono::millisecon
 }
 
 void FakeHttpUploadServer::run() {
+    // A TLS write to a client that left raises SIGPIPE on this thread; it must not end the test.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     for (;;) {
         pollfd entries[2] = {{m_wake, POLLIN, 0}, {m_listener, POLLIN, 0}};
         if (::poll(entries, 2, -1) < 0) {
@@ -185,25 +262,71 @@ void FakeHttpUploadServer::run() {
     }
 }
 
-std::string FakeHttpUploadServer::replyFor(const std::string& path, int* status) {
+FakeHttpUploadServer::Reply FakeHttpUploadServer::replyFor(const std::string& method, const std::string& path) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    *status = 200;
+    Reply reply;
+    const auto redirect = m_redirects.find(path);
+    if (redirect != m_redirects.end()) {
+        reply.status = 302;
+        reply.location = redirect->second;
+        reply.body = "{}";
+        return reply;
+    }
+    if (method == "GET") {
+        const auto file = m_files.find(path);
+        if (file != m_files.end()) {
+            reply.contentType = "application/octet-stream";
+            reply.body = file->second;
+            return reply;
+        }
+        reply.status = 404;
+        reply.body = "{}";
+        return reply;
+    }
+    if (method != "POST") {
+        reply.status = 405;
+        reply.body = "{}";
+        return reply;
+    }
     const auto scripted = m_replies.find(path);
     if (scripted != m_replies.end())
-        return scripted->second;
-    if (path == "/cgi-bin/upload" || path == "/cgi-bin/geometry" || path == "/cgi-bin/upload.cgi")
-        return "{\"token\":\"" + std::to_string(++m_tokens) + "\"}";
-    if (path == "/cgi-bin/post")
-        return "{\"result\": 0}";
-    *status = 404;
-    return "{}";
+        reply.body = scripted->second;
+    else if (path == "/cgi-bin/upload" || path == "/cgi-bin/geometry" || path == "/cgi-bin/upload.cgi")
+        reply.body = "{\"token\":\"" + std::to_string(++m_tokens) + "\"}";
+    else if (path == "/cgi-bin/post")
+        reply.body = "{\"result\": 0}";
+    else {
+        reply.status = 404;
+        reply.body = "{}";
+    }
+    return reply;
 }
 
 void FakeHttpUploadServer::serve(int connection) {
+    Channel channel;
+    channel.fd = connection;
+    if (!m_tls) {
+        exchange(channel);
+        return;
+    }
+    // The handshake is bounded as the reads are: a client that says nothing cannot hold the server.
+    timeval limit{kReadTimeoutMs / 1000, 0};
+    ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    channel.ssl = SSL_new(m_tls);
+    if (channel.ssl && SSL_set_fd(channel.ssl, connection) == 1 && SSL_accept(channel.ssl) == 1) {
+        exchange(channel);
+        SSL_shutdown(channel.ssl);
+    }
+    SSL_free(channel.ssl);
+    ERR_clear_error();
+}
+
+void FakeHttpUploadServer::exchange(Channel& channel) {
     std::string data;
     size_t headerEnd;
     while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos)
-        if (!readMore(connection, data))
+        if (!channel.readMore(data))
             return;
     Request request;
     const size_t lineEnd = data.find("\r\n");
@@ -218,15 +341,14 @@ void FakeHttpUploadServer::serve(int connection) {
     if (bodyLength > kMaxRequest)
         return;
     while (data.size() < headerEnd + 4 + bodyLength)
-        if (!readMore(connection, data))
+        if (!channel.readMore(data))
             return;
     request.body = data.substr(headerEnd + 4, bodyLength);
     const auto type = request.headers.find("content-type");
     if (type != request.headers.end() && lower(type->second).find("multipart/form-data") != std::string::npos)
         request.parts = parseMultipart(request.body, headerParameter(type->second, "boundary"));
 
-    int status = 200;
-    const std::string reply = request.method == "POST" ? replyFor(request.path, &status) : (status = 405, "{}");
+    const Reply reply = replyFor(request.method, request.path);
     bool stall = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -237,27 +359,24 @@ void FakeHttpUploadServer::serve(int connection) {
     if (stall) {
         // Reads what else comes and never answers, until the client closes or the server stops.
         for (;;) {
-            pollfd entries[2] = {{m_wake, POLLIN, 0}, {connection, POLLIN, 0}};
+            pollfd entries[2] = {{m_wake, POLLIN, 0}, {channel.fd, POLLIN, 0}};
             if (::poll(entries, 2, -1) < 0 && errno != EINTR)
                 return;
             if (entries[0].revents)
                 return;
             char buffer[4096];
-            if (entries[1].revents && ::recv(connection, buffer, sizeof buffer, 0) <= 0)
+            if (entries[1].revents && ::recv(channel.fd, buffer, sizeof buffer, 0) <= 0)
                 return;
         }
     }
-    const std::string response =
-        "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Error") +
-        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(reply.size()) +
-        "\r\nConnection: close\r\n\r\n" + reply;
-    size_t sent = 0;
-    while (sent < response.size()) {
-        const ssize_t n = ::send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        sent += static_cast<size_t>(n);
-    }
+    const char* reason = reply.status == 200 ? " OK" : reply.status == 302 ? " Found" : " Error";
+    std::string response = "HTTP/1.1 " + std::to_string(reply.status) + reason +
+                           "\r\nContent-Type: " + reply.contentType +
+                           "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    if (!reply.location.empty())
+        response += "Location: " + reply.location + "\r\n";
+    response += "Connection: close\r\n\r\n" + reply.body;
+    channel.write(response);
 }
 
 std::vector<FakeHttpUploadServer::Part> FakeHttpUploadServer::parseMultipart(const std::string& body,

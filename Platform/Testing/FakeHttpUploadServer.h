@@ -9,16 +9,21 @@
 #include <thread>
 #include <vector>
 
+struct ssl_ctx_st;
+
 namespace PlatformTesting {
 
 /// The HTTP side of a fake JSON-RPC projector: a server on 127.0.0.1 or another loopback address
 /// (a port the system chose, kept across restarts) that takes POSTs, one connection at a time, records them with their
 /// multipart parts and answers JSON. "/cgi-bin/upload", "/cgi-bin/geometry" and
 /// "/cgi-bin/upload.cgi" answer {"token":"<n>"} with n counting from 1, "/cgi-bin/post" answers
-/// {"result": 0}; setReply overrides a path; other paths get 404. In the stall mode it
-/// records a request and never answers, holding the connection until the client gives up. kill() stops it as a crashed
-/// device would, restart() listens again on the same port. Every member may be called from any
-/// thread; its own thread does the socket work and stops with the object.
+/// {"result": 0}; setReply overrides a path, setRedirect answers a path with a 302; other paths
+/// get 404. A GET answers the bytes of a file that serveFile put at its path (404 otherwise). In
+/// the stall mode it records a request and never answers, holding the connection until the
+/// client gives up. In the TLS mode (a certificate and key given) every connection speaks HTTPS;
+/// a client that refuses the certificate leaves no request. kill() stops it as a crashed device
+/// would, restart() listens again on the same port. Every member may be called from any thread;
+/// its own thread does the socket work and stops with the object.
 class PLATFORMTESTING_EXPORT FakeHttpUploadServer {
 public:
     struct Part {
@@ -35,9 +40,17 @@ public:
         std::vector<Part> parts;  // of a multipart/form-data body
     };
 
+    /// The server's certificate and its private key, both PEM, for the TLS mode.
+    struct TlsIdentity {
+        std::string certificatePem;
+        std::string keyPem;
+    };
+
     FakeHttpUploadServer();
     /// Listens on the given IPv4 loopback address ("127.0.0.2") instead of 127.0.0.1.
     explicit FakeHttpUploadServer(const std::string& address);
+    /// HTTPS on `address` with `identity`; throws std::runtime_error when it cannot be used.
+    FakeHttpUploadServer(const std::string& address, const TlsIdentity& identity);
     ~FakeHttpUploadServer();
     FakeHttpUploadServer(const FakeHttpUploadServer&) = delete;
     FakeHttpUploadServer& operator=(const FakeHttpUploadServer&) = delete;
@@ -47,6 +60,10 @@ public:
     /// Whether later requests are read and recorded but never answered.
     void setStall(bool stall);
     void setReply(const std::string& path, const std::string& json);
+    /// Answers requests to `path` with "302 Found" and "Location: <location>".
+    void setRedirect(const std::string& path, const std::string& location);
+    /// What a GET of `path` answers, as application/octet-stream.
+    void serveFile(const std::string& path, const std::string& bytes);
     std::vector<Request> requests() const;
     /// Waits until `count` requests were recorded in all; false when `timeout` passed first.
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
@@ -60,17 +77,28 @@ public:
 private:
     void listen();
     void run();
+    struct Reply {
+        int status = 200;
+        std::string contentType = "application/json";
+        std::string location;
+        std::string body;
+    };
+    struct Channel;  // a connection, plain or over TLS
     void serve(int connection);
-    std::string replyFor(const std::string& path, int* status);
+    void exchange(Channel& channel);
+    Reply replyFor(const std::string& method, const std::string& path);
 
     const std::string m_address;
     int m_port = 0;
     int m_listener = -1;
     int m_wake = -1;
-    mutable std::mutex m_mutex;  // guards everything below
+    ::ssl_ctx_st* m_tls = nullptr;  // owned; null without the TLS mode
+    mutable std::mutex m_mutex;     // guards everything below
     std::condition_variable m_changed;
     std::vector<Request> m_requests;
     std::map<std::string, std::string> m_replies;
+    std::map<std::string, std::string> m_redirects;
+    std::map<std::string, std::string> m_files;
     int m_tokens = 0;
     bool m_stall = false;
     bool m_running = false;

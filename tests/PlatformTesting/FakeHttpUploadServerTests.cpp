@@ -71,3 +71,22 @@ TEST(FakeHttpUploadServer, ListensOnLoopbackAddressesOnly) {
         EXPECT_THROW(FakeHttpUploadServer{address}, std::runtime_error);
     }
 }
+
+TEST(FakeHttpUploadServer, GetsAnswerServedFilesAndRedirectsPointElsewhere) {
+    FakeHttpUploadServer server;
+    server.serveFile("/warp", std::string("W\0\xff", 3));
+    server.setRedirect("/cgi-bin/upload", "/cgi-bin/geometry");
+    const std::string served = httpExchange(server.port(), "GET /warp HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(served.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << served;
+    EXPECT_NE(served.find("Content-Type: application/octet-stream\r\n"), std::string::npos);
+    EXPECT_EQ(bodyOf(served), std::string("W\0\xff", 3));
+    EXPECT_EQ(httpExchange(server.port(), "GET /blendW HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 404", 0), 0u);
+    const std::string moved = httpExchange(server.port(), multipartPost("/cgi-bin/upload"));
+    EXPECT_EQ(moved.rfind("HTTP/1.1 302 Found\r\n", 0), 0u) << moved;
+    EXPECT_NE(moved.find("\r\nLocation: /cgi-bin/geometry\r\n"), std::string::npos);
+    EXPECT_EQ(server.requests().size(), 3u);
+}
+
+TEST(FakeHttpUploadServer, RefusesACertificateOrKeyThatDoesNotLoad) {
+    EXPECT_THROW(FakeHttpUploadServer("127.0.0.1", {"not a certificate", "not a key"}), std::runtime_error);
+}

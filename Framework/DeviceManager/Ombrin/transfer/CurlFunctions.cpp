@@ -15,12 +15,18 @@ namespace {
 
 constexpr long kMaxWaitMs = 1000;  // one round of waiting on the transfer's sockets
 
-std::mutex connectToMutex;  // guards connectToEntries
+std::mutex settingsMutex;  // guards the two below
 std::vector<std::string> connectToEntries;
+std::string authorityFile;
 
 std::vector<std::string> connectToSnapshot() {
-    std::lock_guard<std::mutex> lock(connectToMutex);
+    std::lock_guard<std::mutex> lock(settingsMutex);
     return connectToEntries;
+}
+
+std::string authorityFileSnapshot() {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    return authorityFile;
 }
 
 // The library's process-wide state is set up once and kept: uploads run on several threads at
@@ -99,6 +105,38 @@ Slist makeList(const std::vector<std::string>& lines) {
     return list;
 }
 
+// What every transfer gets: the trace to a logger at TRACE, no signals (transfers run on several
+// threads), the connect and stall limits, the loopback mapping and the authority file.
+// `watch` and `connectTo` must outlive the transfer.
+void applyCommonOptions(CURL* easy, const log4cxx::LoggerPtr* logger, StallWatch& watch, Slist& connectTo) {
+    const bool trace = logger && *logger && (*logger)->isTraceEnabled();
+    if (trace) {
+        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &traceToLogger);
+        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, const_cast<log4cxx::LoggerPtr*>(logger));
+        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    }
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max(1, OmbrinSettings::ombrinHttpConnectTimeoutMs.value())));
+    watch.limit = std::chrono::milliseconds(std::max(1, OmbrinSettings::ombrinHttpStallTimeoutMs.value()));
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &watchProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&watch));
+    const std::vector<std::string> entries = connectToSnapshot();
+    if (!entries.empty()) {
+        connectTo = makeList(entries);
+        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connectTo.get());
+    }
+    const std::string authorities = authorityFileSnapshot();
+    if (!authorities.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, authorities.c_str());  // the library keeps a copy
+}
+
+struct EasyFree {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using Easy = std::unique_ptr<CURL, EasyFree>;
+
 // The handles of one multipart upload, freed in the one order on every path: the transfer
 // leaves the multi handle and its header list goes, then the transfer, the multi handle and
 // the form.
@@ -140,7 +178,9 @@ void warnRefused(const log4cxx::LoggerPtr& logger, const char* option, CURLcode 
 Halvane::FileUploadId CurlFunctions::uploadData(const Halvane::Device::UploadInfo& info, const void* data,
                                                 std::size_t size, log4cxx::LoggerPtr logger) {
     std::string response;
-    if (!uploadDataInternal(info, data, size, logger, response, true))
+    if (info.host.find("sceneId") != std::string::npos)
+        response = httpPostImagePngQXR(info, data, size, logger);
+    else if (!uploadDataInternal(info, data, size, logger, response, true))
         raise(__FILE__, __LINE__, "Upload failed to " + info.absRemotePath() + " for " + info.remoteFilename());
 
     // The token is cut from the reply by text search, as the projectors write it.
@@ -181,7 +221,6 @@ bool CurlFunctions::uploadDataInternal(const Halvane::Device::UploadInfo& info, 
     // The reply and the stall watch outlive the handles that write into them.
     std::vector<char> received;
     StallWatch stallWatch;
-    stallWatch.limit = std::chrono::milliseconds(std::max(1, OmbrinSettings::ombrinHttpStallTimeoutMs.value()));
     Upload upload;
     upload.easy = curl_easy_init();
     upload.multi = curl_multi_init();
@@ -206,12 +245,8 @@ bool CurlFunctions::uploadDataInternal(const Halvane::Device::UploadInfo& info, 
         // The body comes from the form; the callback gets no cursor, so it can only answer 0.
         warnRefused(logger, "CURLOPT_READFUNCTION", curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readFunc));
         curl_easy_setopt(easy, CURLOPT_READDATA, static_cast<void*>(nullptr));
-        const bool trace = logger && logger->isTraceEnabled();
-        if (trace) {
-            curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &traceToLogger);
-            curl_easy_setopt(easy, CURLOPT_DEBUGDATA, const_cast<log4cxx::LoggerPtr*>(&logger));
-        }
-        warnRefused(logger, "CURLOPT_VERBOSE", curl_easy_setopt(easy, CURLOPT_VERBOSE, trace ? 1L : 0L));
+        warnRefused(logger, "CURLOPT_VERBOSE", curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L));
+        applyCommonOptions(easy, &logger, stallWatch, upload.connectTo);
         warnRefused(logger, "CURLOPT_HTTP_VERSION",
                     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
         const CURLcode sizeCode = curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
@@ -229,19 +264,6 @@ bool CurlFunctions::uploadDataInternal(const Halvane::Device::UploadInfo& info, 
             warnRefused(logger, "CURLOPT_WRITEDATA",
                         curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(&received)));
         }
-        // Limits of a transfer: a projector that accepts and then stalls ends it, too.
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(std::max(1, OmbrinSettings::ombrinHttpConnectTimeoutMs.value())));
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &watchProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&stallWatch));
-        const std::vector<std::string> connectTo = connectToSnapshot();
-        if (!connectTo.empty()) {
-            upload.connectTo = makeList(connectTo);
-            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, upload.connectTo.get());
-        }
-
         const CURLMcode added = curl_multi_add_handle(upload.multi, easy);
         upload.added = added == CURLM_OK;
         if (!upload.added && logger)
@@ -271,6 +293,71 @@ bool CurlFunctions::uploadDataInternal(const Halvane::Device::UploadInfo& info, 
     return true;
 }
 
+std::string CurlFunctions::httpPostImagePngQXR(const Halvane::Device::UploadInfo& info, const void* data,
+                                               std::size_t size, log4cxx::LoggerPtr logger) {
+    const std::string url = "https://" + info.absRemotePath() + "/" + info.remoteFileType;
+    Slist headers = makeList({"Content-Type: image/png"});
+    if (!headers)
+        raise(__FILE__, __LINE__, "Upload failed to generate curl-headers");
+    {
+        const std::string length = "content-length: " + std::to_string(size);
+        curl_slist* longer = curl_slist_append(headers.get(), length.c_str());
+        if (!longer)
+            raise(__FILE__, __LINE__, "Upload failed to generate curl-headers");
+        (void)headers.release();
+        headers.reset(longer);
+    }
+    if (globalInit() != CURLE_OK)
+        return std::string();
+
+    std::vector<char> received;
+    StallWatch stallWatch;
+    Slist connectTo;
+    const Easy easy(curl_easy_init());
+    if (!easy)
+        return std::string();
+    CURL* handle = easy.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "POST");
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    // A null body would make the library read the body from standard input.
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, data ? data : "");
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data ? size : 0));
+    curl_easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &downloadFile);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&received));
+    applyCommonOptions(handle, &logger, stallWatch, connectTo);
+    curl_easy_perform(handle);  // a failed transfer leaves no token in the reply
+    return std::string(received.data(), received.size());
+}
+
+std::vector<char> CurlFunctions::loadFileFromProjector(const char* url) {
+    if (!url || !*url)
+        return {};
+    if (globalInit() != CURLE_OK)
+        return {};
+    std::vector<char> received;
+    StallWatch stallWatch;
+    Slist connectTo;
+    const Easy easy(curl_easy_init());
+    if (!easy) {
+        std::cerr << "Filed to init curllib" << std::endl;
+        return {};
+    }
+    CURL* handle = easy.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &downloadFile);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&received));
+    applyCommonOptions(handle, nullptr, stallWatch, connectTo);
+    // A file cut off (by a limit or a lost link) is no file: the caller gets nothing.
+    if (curl_easy_perform(handle) != CURLE_OK)
+        return {};
+    return received;
+}
+
 std::size_t CurlFunctions::readFunc(void* destination, std::size_t size, std::size_t count, void* cursor) {
     auto* at = static_cast<ReadCursor*>(cursor);
     if (!destination || !at || !at->next || at->left == 0)
@@ -294,6 +381,11 @@ std::size_t CurlFunctions::downloadFile(void* received, std::size_t size, std::s
 }
 
 void CurlFunctions::setConnectTo(const std::vector<std::string>& entries) {
-    std::lock_guard<std::mutex> lock(connectToMutex);
+    std::lock_guard<std::mutex> lock(settingsMutex);
     connectToEntries = entries;
+}
+
+void CurlFunctions::setCertificateAuthorityFile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    authorityFile = path;
 }

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-/// HTTP transfers to projectors of the family: a file goes up by multipart POST and the
-/// projector answers the token that later requests name as "srcName".
+/// HTTP transfers to projectors of the family: a file goes up by multipart POST (or, to a
+/// web-service projector, as a PNG body over verified HTTPS) and the projector answers the
+/// token that later requests name as "srcName"; files come back by GET.
 /// Every function blocks its caller until its transfer has ended and may run on any number of
-/// threads at once; the library's process-wide state is set up once, on the first upload. The
-/// loopback mapping (setConnectTo) is guarded by its own mutex and read at each transfer start.
+/// threads at once; the library's process-wide state is set up once, on the first transfer. The
+/// loopback mapping (setConnectTo) and the authority file are guarded by one mutex and read at
+/// each transfer start.
 class CurlFunctions {
 public:
     /// The read position of readFunc: the next byte and the number of bytes left.
@@ -28,6 +30,17 @@ public:
     static Halvane::FileUploadId uploadData(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,
                                             log4cxx::LoggerPtr logger);
 
+    /// POSTs the bytes as "image/png" to "https://" + `info.absRemotePath()` + "/" +
+    /// `info.remoteFileType`, verifying the server's certificate and following no redirect, and
+    /// answers the reply's body ("" when nothing came back). Raises DeviceException when the
+    /// header list cannot be built.
+    static std::string httpPostImagePngQXR(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,
+                                           log4cxx::LoggerPtr logger);
+
+    /// The bytes a GET of `url` answers (an error page too); empty for an empty or null URL, an
+    /// unreachable host and a transfer that did not end with the whole reply.
+    static std::vector<char> loadFileFromProjector(const char* url);
+
     /// Read callback over a ReadCursor: copies up to size × count bytes and advances the cursor;
     /// 0 for a null destination or cursor and when nothing is left.
     static std::size_t readFunc(void* destination, std::size_t size, std::size_t count, void* cursor);
@@ -35,6 +48,10 @@ public:
     /// Entries "host:port:connect-host:connect-port" by which later transfers reach a host and
     /// port at another address, while their URLs and Host headers stay unchanged. Empty: none.
     static void setConnectTo(const std::vector<std::string>& entries);
+
+    /// A PEM file of the authorities that HTTPS servers are verified against, in place of the
+    /// system's store. Empty: the system's store.
+    static void setCertificateAuthorityFile(const std::string& path);
 
 private:
     static bool uploadDataInternal(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,

@@ -1,0 +1,209 @@
+// Uploads to web-service projectors (a PNG body over verified HTTPS) and downloads by GET,
+// against the fake projector's HTTP side on loopback.
+#include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
+#include "DeviceManager/Ombrin/transfer/UploadInfo.h"
+
+#include "Common/Utf.h"
+#include "Communicator/DeviceException.h"
+#include "TestCertificates.h"
+#include "TestSettings.h"
+#include "Testing/FakeHttpUploadServer.h"
+#include <gtest/gtest.h>
+#include <log4cxx/logger.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Halvane::Device::UploadInfo;
+using PlatformTesting::FakeHttpUploadServer;
+
+namespace {
+
+// Every byte value once, then a PNG signature.
+std::string pngBytes() {
+    std::string bytes = "\x89PNG\r\n\x1a\n";
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    return bytes;
+}
+
+std::string deviceExceptionOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const DeviceException& e) {
+        return Common::wideToUtf8(e.getMessage());
+    }
+    ADD_FAILURE() << "no DeviceException";
+    return std::string();
+}
+
+// While it lives, transfers to host:port reach the fake, and HTTPS trusts `authorityFile`.
+class Route {
+public:
+    Route(const std::string& host, int port, const std::string& authorityFile) {
+        CurlFunctions::setConnectTo({host + ":" + std::to_string(port) + ":127.0.0.1:" + std::to_string(port)});
+        CurlFunctions::setCertificateAuthorityFile(authorityFile);
+    }
+    ~Route() {
+        CurlFunctions::setConnectTo({});
+        CurlFunctions::setCertificateAuthorityFile(std::string());
+    }
+    Route(const Route&) = delete;
+    Route& operator=(const Route&) = delete;
+};
+
+// One test authority for the suite, its certificate in a file, and servers it signed.
+class SecureUpload : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_certificates = std::make_unique<PlyraTest::TestCertificates>();
+        s_dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_dir->isValid());
+        QFile file(s_dir->filePath(QStringLiteral("authority.pem")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(s_certificates->authorityPem());
+        s_authorityFile = file.fileName().toStdString();
+    }
+    static void TearDownTestSuite() {
+        s_dir.reset();
+        s_certificates.reset();
+    }
+
+    static FakeHttpUploadServer::TlsIdentity identityFor(const std::string& name) {
+        const auto server = s_certificates->serverFor(name);
+        return {server.certificatePem.toStdString(), server.keyPem.toStdString()};
+    }
+
+    // A web-service projector's service location on the fake.
+    static UploadInfo webServiceUpload(int port) {
+        UploadInfo info;
+        info.host = "localhost:" + std::to_string(port) + "/api/sceneId/S1/projectorId/P7";
+        info.remotePath = "/cgi-bin/upload.cgi";
+        info.remoteFileType = "blendB";
+        info.remoteFileExtension = ".PNG";
+        return info;
+    }
+    static constexpr const char* kPostPath = "/api/sceneId/S1/projectorId/P7/cgi-bin/upload.cgi/blendB";
+
+    static std::unique_ptr<PlyraTest::TestCertificates> s_certificates;
+    static std::unique_ptr<QTemporaryDir> s_dir;
+    static std::string s_authorityFile;
+};
+
+std::unique_ptr<PlyraTest::TestCertificates> SecureUpload::s_certificates;
+std::unique_ptr<QTemporaryDir> SecureUpload::s_dir;
+std::string SecureUpload::s_authorityFile;
+
+}  // namespace
+
+TEST_F(SecureUpload, AWebServiceHostTakesThePngPostAndItsToken) {
+    FakeHttpUploadServer server("127.0.0.1", identityFor("localhost"));
+    server.setReply(kPostPath, "{\"result\": 0, \"token\": \"abc\"}");
+    const Route route("localhost", server.port(), s_authorityFile);
+    const std::string bytes = pngBytes();
+    const UploadInfo info = webServiceUpload(server.port());
+
+    EXPECT_EQ(CurlFunctions::uploadData(info, bytes.data(), bytes.size(), log4cxx::LoggerPtr()).value(), "abc");
+    EXPECT_EQ(CurlFunctions::httpPostImagePngQXR(info, bytes.data(), bytes.size(), log4cxx::LoggerPtr()),
+              "{\"result\": 0, \"token\": \"abc\"}");
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.path, kPostPath);
+        EXPECT_EQ(request.headers.at("host"), "localhost:" + std::to_string(server.port()));
+        EXPECT_EQ(request.headers.at("content-type"), "image/png");
+        EXPECT_EQ(request.headers.at("content-length"), std::to_string(bytes.size()));
+        EXPECT_EQ(request.body, bytes);
+        EXPECT_TRUE(request.parts.empty());
+    }
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* certifiedName;  // the name the server's certificate holds
+    bool trustTestAuthority;
+    const char* redirectTo;  // "" for none
+    size_t requestsSeen;
+};
+
+// Without the test authority, with a certificate for another name, or when the server points
+// elsewhere, no token comes back: the upload ends in the file-location error.
+TEST_F(SecureUpload, AnUnverifiedServerOrARedirectEndsInTheFileLocationError) {
+    OmbrinTest::TestSettings settings;
+    settings.set("ombrinHttpStallTimeoutMs", 2000);
+    const RefusedCase cases[] = {
+        {"system store only", "localhost", false, "", 0},
+        {"another name", "projector.invalid", true, "", 0},
+        {"redirect", "localhost", true, "/cgi-bin/upload.cgi", 1},
+    };
+    const std::string bytes = pngBytes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpUploadServer server("127.0.0.1", identityFor(c.certifiedName));
+        if (*c.redirectTo)
+            server.setRedirect(kPostPath, c.redirectTo);
+        const Route route("localhost", server.port(), c.trustTestAuthority ? s_authorityFile : std::string());
+        const UploadInfo info = webServiceUpload(server.port());
+        EXPECT_EQ(deviceExceptionOf([&] { CurlFunctions::uploadData(info, bytes.data(), bytes.size(), nullptr); }),
+                  "Failed to read file location from response; " + info.absRemotePath() + " for blendB.PNG");
+        EXPECT_EQ(server.requests().size(), c.requestsSeen);
+    }
+}
+
+TEST_F(SecureUpload, AnEmptyBodyIsPostedEmpty) {
+    FakeHttpUploadServer server("127.0.0.1", identityFor("localhost"));
+    server.setReply(kPostPath, "{\"token\":\"e\"}");
+    const Route route("localhost", server.port(), s_authorityFile);
+    EXPECT_EQ(CurlFunctions::uploadData(webServiceUpload(server.port()), nullptr, 0, nullptr).value(), "e");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].headers.at("content-length"), "0");
+    EXPECT_TRUE(requests[0].body.empty());
+}
+
+TEST(CurlFunctionsDownload, AnEmptyUrlAnswersNothingWithoutATransfer) {
+    EXPECT_TRUE(CurlFunctions::loadFileFromProjector("").empty());
+    EXPECT_TRUE(CurlFunctions::loadFileFromProjector(nullptr).empty());
+}
+
+struct DownloadCase {
+    const char* name;
+    std::function<void(FakeHttpUploadServer&)> arrange;
+    std::string path;
+    std::string expected;
+};
+
+TEST(CurlFunctionsDownload, AnswersTheServedBytesOrTheErrorPageOrNothing) {
+    OmbrinTest::TestSettings settings;
+    settings.set("ombrinHttpStallTimeoutMs", 200);
+    const std::string file = pngBytes() + std::string(3, '\0') + pngBytes();
+    const DownloadCase cases[] = {
+        {"served file", [&](FakeHttpUploadServer& s) { s.serveFile("/warp", file); }, "/warp", file},
+        {"empty file", [](FakeHttpUploadServer& s) { s.serveFile("/blendW", ""); }, "/blendW", ""},
+        {"not served", [](FakeHttpUploadServer&) {}, "/blendB", "{}"},
+        {"fake killed", [](FakeHttpUploadServer& s) { s.kill(); }, "/warp", ""},
+        {"fake stalls",
+         [&](FakeHttpUploadServer& s) {
+             s.serveFile("/warp", file);
+             s.setStall(true);
+         },
+         "/warp", ""},
+        {"beyond the limit",
+         [](FakeHttpUploadServer& s) { s.serveFile("/warp", std::string(CurlFunctions::kMaxResponseBytes + 1, 'w')); },
+         "/warp", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpUploadServer server;
+        c.arrange(server);
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + c.path;
+        const std::vector<char> bytes = CurlFunctions::loadFileFromProjector(url.c_str());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.expected);
+    }
+}
