@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLYRAUILOGIC_EXPORT __attribute__((visibility("default")))
