@@ -26,6 +26,11 @@ std::vector<ScriptedFinder::ManualRequest> ScriptedFinder::manualRequests() cons
     return m_manualRequests;
 }
 
+std::vector<ScriptedFinder::BroadcastRequest> ScriptedFinder::broadcastRequests() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_broadcastRequests;
+}
+
 bool ScriptedFinder::waitFor(std::chrono::milliseconds delay) {
     std::unique_lock<std::mutex> lock(m_mutex);
     return !m_changed.wait_for(lock, delay, [this] { return m_stopped; });
@@ -70,7 +75,11 @@ void ScriptedFinder::start(SearchResultObserver* observer, bool manual) {
         m_thread = std::thread(&ScriptedFinder::play, this, observer, m_steps);
 }
 
-void ScriptedFinder::broadcastSearch(int, SearchResultObserver* observer, int, std::string) {
+void ScriptedFinder::broadcastSearch(int port, SearchResultObserver* observer, int pacing, std::string text) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_broadcastRequests.push_back({port, pacing, std::move(text)});
+    }
     ++m_broadcasts;
     if (observer)
         start(observer, false);

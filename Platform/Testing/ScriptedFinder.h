@@ -25,6 +25,11 @@ public:
         std::shared_ptr<const DeviceTemplate> deviceTemplate;
         DeviceTemplateDetails details;
     };
+    struct BroadcastRequest {
+        int port;
+        int pacing;
+        std::string text;
+    };
     struct ManualRequest {
         std::string first, last;
         int port;
@@ -48,6 +53,8 @@ public:
     int broadcastSearches() const { return m_broadcasts; }
     int stops() const { return m_stops; }
     std::vector<ManualRequest> manualRequests() const;
+    /// Every broadcast search asked for, in order.
+    std::vector<BroadcastRequest> broadcastRequests() const;
 
 private:
     void start(SearchResultObserver* observer, bool manual);
@@ -61,6 +68,7 @@ private:
     std::vector<Step> m_steps;
     std::chrono::milliseconds m_manualDelay{0};
     std::vector<ManualRequest> m_manualRequests;
+    std::vector<BroadcastRequest> m_broadcastRequests;
     bool m_stopped = true;
     bool m_running = false;
     std::thread m_thread;
