@@ -1,6 +1,7 @@
 #include "PlyraUILogic/ChangeGlobalIntensityCommand.h"
 #include "PlyraUILogic/ChangeIntensityValuesCommand.h"
 #include "PlyraUILogic/FlipConfigurationCommand.h"
+#include "PlyraUILogic/FocusObjectCommand.h"
 #include "PlyraUILogic/InvertMaskCommand.h"
 #include "RecordingEditors.h"
 
@@ -84,4 +85,15 @@ TEST(InvertMaskCommand, RedoAndUndoBothInvert) {
     const CallLog expected = {"mask.focusObject(mask)", "mask.invertMask()", "mask.focusObject(mask)",
                               "mask.invertMask()"};
     EXPECT_EQ(log, expected);
+}
+
+TEST(FocusObjectCommand, RedoAndUndoOnlyFocusTheObject) {
+    CallLog log;
+    RecordingMaskGraphic mask(log);
+    QUndoStack stack;
+    stack.push(new FocusObjectCommand(&mask));
+    stack.undo();
+    EXPECT_EQ(log, (CallLog{"mask.focusObject(mask)", "mask.focusObject(mask)"}));
+    EXPECT_FALSE(mask.inverted);
+    EXPECT_TRUE(stack.text(0).isEmpty());
 }
