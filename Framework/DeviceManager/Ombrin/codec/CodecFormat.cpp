@@ -1,0 +1,170 @@
+#include "DeviceManager/Ombrin/codec/CodecFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace Vento4CodecLib {
+namespace {
+
+std::uint8_t reverseBits(std::uint8_t b) {
+    b = static_cast<std::uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+    b = static_cast<std::uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+    b = static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+    return b;
+}
+
+// The register update for 8 bits entering at the top, and the bit reversal of every byte.
+std::array<std::uint16_t, 256> makeTable() {
+    std::array<std::uint16_t, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        std::uint16_t crc = static_cast<std::uint16_t>(byte << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
+        table[byte] = crc;
+    }
+    return table;
+}
+
+std::array<std::uint8_t, 256> makeReversed() {
+    std::array<std::uint8_t, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table[byte] = reverseBits(static_cast<std::uint8_t>(byte));
+    return table;
+}
+
+const std::array<std::uint16_t, 256> kTable = makeTable();
+const std::array<std::uint8_t, 256> kReversed = makeReversed();
+
+void appendWordsLe(std::vector<std::uint8_t>& out, const Words& words) {
+    const std::size_t at = out.size();
+    out.resize(at + 2 * words.size());
+    for (std::size_t i = 0; i < words.size(); ++i)
+        putU16(out.data() + at + 2 * i, words[i]);
+}
+
+void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    const std::size_t at = out.size();
+    out.resize(at + 4);
+    putU32(out.data() + at, value);
+}
+
+void padTo4(std::vector<std::uint8_t>& out) {
+    while (out.size() % 4 != 0)
+        out.push_back(0);
+}
+
+}  // namespace
+
+std::uint16_t checksum16(const void* bytes, std::size_t length) {
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < length; ++i)
+        crc = static_cast<std::uint16_t>((crc << 8) ^ kTable[((crc >> 8) ^ kReversed[p[i]]) & 0xFF]);
+    return crc;
+}
+
+void packCodes(const std::int32_t* codes, std::size_t count, Words& out) {
+    for (std::size_t i = 0; i < count; i += 8) {
+        std::uint16_t word = 0;
+        for (std::size_t k = 0; k < 8 && i + k < count; ++k)
+            word = static_cast<std::uint16_t>(word | ((codes[i + k] & 3) << (14 - 2 * k)));
+        out.push_back(word);
+    }
+}
+
+void writeCodeStream(const std::vector<std::int32_t>& codes, Words& out) {
+    std::size_t at = 0;
+    do {
+        const std::size_t piece = std::min<std::size_t>(codes.size() - at, kMaxBlockCount);
+        out.push_back(blockHeader(static_cast<std::uint32_t>(piece), kCodeBlock));
+        packCodes(codes.data() + at, piece, out);
+        at += piece;
+    } while (at < codes.size());
+}
+
+void writeValueBlocks(const std::vector<std::uint16_t>& values, Words& out) {
+    const std::size_t n = values.size();
+    // r[i]: how many values after i equal values[i] without a break.
+    std::vector<std::uint32_t> after(n, 0);
+    for (std::size_t i = n; i-- > 1;)
+        if (values[i - 1] == values[i])
+            after[i - 1] = after[i] + 1;
+    std::size_t i = 0;
+    while (i < n) {
+        if (after[i] >= 1) {
+            const std::uint32_t run = std::min<std::uint32_t>(after[i], kMaxBlockCount);
+            out.push_back(blockHeader(run, kRunBlock));
+            out.push_back(values[i]);
+            i += run;
+        } else {
+            std::size_t end = i;
+            while (end < n && after[end] == 0 && end - i < kMaxBlockCount)
+                ++end;
+            out.push_back(blockHeader(static_cast<std::uint32_t>(end - i), kLiteralBlock));
+            out.insert(out.end(), values.begin() + static_cast<std::ptrdiff_t>(i),
+                       values.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end;
+        }
+    }
+}
+
+Words makeSection(const Words& body) {
+    Words words;
+    words.reserve(body.size() + 5);
+    words.push_back(kSectionStart);
+    words.insert(words.end(), 3, 0);
+    words.insert(words.end(), body.begin(), body.end());
+    words.push_back(kSectionEnd);
+    const std::uint32_t bytes = static_cast<std::uint32_t>(2 * words.size());
+    words[2] = static_cast<std::uint16_t>(bytes);
+    words[3] = static_cast<std::uint16_t>(bytes >> 16);
+    std::vector<std::uint8_t> le;
+    appendWordsLe(le, words);
+    words[1] = checksum16(le.data() + 4, le.size() - 4);
+    return words;
+}
+
+std::vector<std::uint8_t> makeWarpFile(const WarpFileContent& content) {
+    std::vector<std::uint8_t> out;
+    out.reserve(128 + 2 * content.name.size() + 2 * (content.horizontal->size() + content.vertical->size()));
+    const char magic[4] = {'K', '7', 'V', 'W'};
+    out.insert(out.end(), magic, magic + 4);
+    appendU32(out, 0);
+    appendU32(out, content.inputWidth);
+    appendU32(out, content.inputHeight);
+    appendU32(out, 64);
+    out.resize(64, 0);
+    for (char16_t unit : content.name) {
+        out.push_back(static_cast<std::uint8_t>(unit));
+        out.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    padTo4(out);
+    const std::uint32_t horizontalOffset = static_cast<std::uint32_t>(out.size());
+    appendWordsLe(out, *content.horizontal);
+    const std::uint32_t lh = static_cast<std::uint32_t>(2 * content.horizontal->size());
+    padTo4(out);
+    const std::uint32_t verticalOffset = static_cast<std::uint32_t>(out.size());
+    appendWordsLe(out, *content.vertical);
+    const std::uint32_t lv = static_cast<std::uint32_t>(2 * content.vertical->size());
+    appendU32(out, content.area);
+    appendU32(out, content.latency);
+    out.resize(out.size() + 40, 0);
+    appendU32(out, lh);
+    appendU32(out, lv);
+    out.resize(out.size() + 2, 0);
+    const std::size_t checksumAt = out.size();
+    out.resize(out.size() + 2, 0);
+    out.insert(out.end(), magic, magic + 4);
+    putU32(out.data() + 16, horizontalOffset);
+    putU32(out.data() + 20, verticalOffset);
+    putU16(out.data() + checksumAt, checksum16(out.data(), checksumAt));
+    return out;
+}
+
+void writeWarpFile(BinaryBuilder& builder, const WarpFileContent& content) {
+    const std::vector<std::uint8_t> bytes = makeWarpFile(content);
+    builder.append(bytes.data(), bytes.size());
+}
+
+}  // namespace Vento4CodecLib

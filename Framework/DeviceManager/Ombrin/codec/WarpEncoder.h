@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DeviceManager/Ombrin/codec/CodecFormat.h"
+#include "DeviceManager/Ombrin/codec/Vento4Codec.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The warp encoding: a vector field into the horizontal rows (start and 2-bit step changes per
+// input row) and the vertical columns (start per column, step blocks per DMD row).
+namespace Vento4CodecLib {
+
+/// The root of g between a and b by Brent's method: |g| ≤ 0.001 or 10 iterations. Without a
+/// sign change it answers an end whose |g| is below 0.001, else raises SolverException
+/// "Invalid root search".
+double findRoot(const std::function<double(double)>& g, double a, double b);
+
+/// The smallest pixel area and the latency (largest rise plus 4 lines) of a field, 16.16.
+void measureField(const Halvane::Transforms::VectorField& field, std::uint32_t& area, std::uint32_t& latency);
+
+/// What one warp encode produced.
+struct WarpEncoding {
+    Words horizontal;  ///< framed section
+    Words vertical;    ///< framed section
+    std::vector<Halvane::DeviceFramework2::Device::Geometry::WarpEncodeSegment> segments;
+};
+
+/// Encodes the field (input size equal to the output size, checked by the caller). Answers
+/// false when `cancelled` turned true; raises the encoder's errors.
+bool encodeWarpSections(const Halvane::Transforms::VectorField& field, bool horizontalVariant,
+                        const Constraints& constraints, const std::function<bool()>& cancelled, WarpEncoding& out);
+
+}  // namespace Vento4CodecLib
