@@ -1,0 +1,3 @@
+#pragma once
+
+#define MULTIDEVICE_EXPORT __attribute__((visibility("default")))
