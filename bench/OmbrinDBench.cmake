@@ -2,3 +2,6 @@
 # tests are not built); the plug-in's headers come with its core library.
 target_link_libraries(OmbrinDBench PRIVATE PlyraTestProjector PlatformDeviceHub PlatformCommunicator Jaydev
                                            PkgConfig::jsoncpp)
+# The upload rows measure a bare libcurl transfer beside the plug-in's; the conversion logs
+# through log4cxx.
+target_link_libraries(OmbrinDBench PRIVATE CURL::libcurl log4cxx)

@@ -15,12 +15,18 @@
 #include "DeviceManager/Jaydev/JsonInterpreter.h"
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
 #include "DeviceManager/Ombrin/locator/OmbrinDeviceFinder.h"
+#include "DeviceManager/Ombrin/script/K7QScriptRecorder.h"
+#include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
+#include "DeviceManager/Ombrin/transfer/UploadInfo.h"
 
 #include "Communicator/EthernetCommunicator.h"
 
 #include "FakeJsonRpcProjector.h"
+#include "Testing/FakeHttpUploadServer.h"
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <log4cxx/logger.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,7 +41,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -296,3 +304,159 @@ BENCHMARK(BM_SleepingThreadsReference)->Iterations(3)->UseManualTime()->Unit(ben
 BENCHMARK(BM_NotificationLatency)->Iterations(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddressCheck)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareConnectWriteRead)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// Uploads of 8 MB and 33 MB (a white-level blend, a full geometry file) to the fake projector's
+// HTTP side through the plug-in's multipart upload, beside one bare curl_easy_perform of the
+// same form to the same fake: the upload's rounds of waiting on its sockets must add nothing
+// the bare transfer does not take. Converting a 100 000-line DEVICE.log into a device-traffic
+// script, beside a getline loop over the same file. Each is one transfer or one file at a time,
+// as the plug-in runs them, so there is no thread argument.
+namespace {
+
+std::string uploadPayload(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131) >> 3);
+    return bytes;
+}
+
+void BM_MultipartUpload(benchmark::State& state) {
+    PlatformTesting::FakeHttpUploadServer server;
+    const std::string bytes = uploadPayload(static_cast<size_t>(state.range(0)) << 20);
+    Halvane::Device::UploadInfo info;
+    info.host = "127.0.0.1:" + std::to_string(server.port());
+    info.remotePath = "/cgi-bin/upload";
+    info.remoteFileType = "blendW";
+    info.remoteFileExtension = ".K7VB";
+    for (auto _ : state) {
+        const auto token = CurlFunctions::uploadData(info, bytes.data(), bytes.size(), log4cxx::LoggerPtr());
+        benchmark::DoNotOptimize(token);
+        state.PauseTiming();
+        server.clearRequests();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+size_t discardReply(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
+void BM_BareCurlUpload(benchmark::State& state) {
+    PlatformTesting::FakeHttpUploadServer server;
+    const std::string bytes = uploadPayload(static_cast<size_t>(state.range(0)) << 20);
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/cgi-bin/upload";
+    curl_global_init(CURL_GLOBAL_ALL);
+    for (auto _ : state) {
+        CURL* easy = curl_easy_init();
+        curl_mime* form = curl_mime_init(easy);
+        curl_mimepart* part = curl_mime_addpart(form);
+        curl_mime_name(part, "filename");
+        curl_mime_filename(part, "blendW.K7VB");
+        curl_mime_data(part, bytes.data(), bytes.size());
+        curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(easy, CURLOPT_MIMEPOST, form);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discardReply);
+        if (curl_easy_perform(easy) != CURLE_OK)
+            state.SkipWithError("the bare upload failed");
+        curl_easy_cleanup(easy);
+        curl_mime_free(form);
+        curl_slist_free_all(headers);
+        state.PauseTiming();
+        server.clearRequests();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+// A diagnostics folder whose DEVICE.log holds 100 000 lines as a session of two projectors
+// leaves them: requests, replies, upload details and other loggers' lines.
+class DeviceLogFolder {
+public:
+    DeviceLogFolder() {
+        m_folder = std::filesystem::temp_directory_path() / ("plyra-bench-k7q-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder / "logs");
+        std::ofstream log(logFile(), std::ios::binary);
+        for (int i = 0; i < 100000; ++i) {
+            const int second = i / 40;
+            char time[32];
+            std::snprintf(time, sizeof time, "2026-Dec-19 %02d:%02d:%02d", 10 + second / 3600, second / 60 % 60,
+                          second % 60);
+            const std::string host = i % 2 ? "192.0.2.10" : "192.0.2.11";
+            switch (i % 8) {
+            case 0:
+                log << time << "  [ 412] INFO   DeviceManager.OmbrinD.OmbrinBlend - File upload details: "
+                    << "{\"elapsedMs\":120,\"ipAddress\":\"" << host << "\",\"localPath\":\"/data/u" << i
+                    << "\",\"remoteFileExtension\":\".K7VB\",\"remoteFileType\":\"blendW\",\"remotePath\":"
+                       "\"/cgi-bin/upload\",\"uploadId\":\"u"
+                    << i << "\",\"url\":\"" << host << "/cgi-bin/upload\"}\n\n";
+                break;
+            case 1:
+                log << time << "  [ 412] DEBUG  DeviceManager.Jaydev.JsonConnection - [" << host
+                    << ":3003]sendMsg--->{\"id\":" << i << ",\"jsonrpc\":\"2.0\",\"method\":\"geometry:showSave\","
+                    << "\"params\":{\"slot\":1,\"srcName\":\"u" << i - 1 << "\"}}\n";
+                break;
+            case 2:
+            case 5:
+                log << time << "  [ 413] DEBUG  DeviceManager.Jaydev.JsonConnection - [" << host
+                    << ":3003]recvMsg<---{\"id\":" << i << ",\"jsonrpc\":\"2.0\",\"result\":0}\n";
+                break;
+            case 7:
+                log << time << "  [ 414] INFO   DeviceManager.Ombrin.OmbrinDevice - polling " << host << "\n";
+                break;
+            default:
+                log << time << "  [ 412] DEBUG  DeviceManager.Jaydev.JsonConnection - [" << host
+                    << ":3003]sendMsg--->{\"id\":" << i
+                    << ",\"jsonrpc\":\"2.0\",\"method\":\"get\",\"params\":[\"PWR\"]}\n";
+                break;
+            }
+        }
+    }
+    ~DeviceLogFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    DeviceLogFolder(const DeviceLogFolder&) = delete;
+    DeviceLogFolder& operator=(const DeviceLogFolder&) = delete;
+
+    const std::filesystem::path& folder() const { return m_folder; }
+    std::filesystem::path logFile() const { return m_folder / "logs" / "DEVICE.log"; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+DeviceLogFolder& deviceLogFolder() {
+    static DeviceLogFolder folder;
+    return folder;
+}
+
+void BM_ConvertDeviceLog(benchmark::State& state) {
+    const DeviceLogFolder& log = deviceLogFolder();
+    const std::filesystem::path script = log.folder() / "script.json";
+    for (auto _ : state)
+        Halvane::K7QScript::createFromQuillonDiagnosticsFolder(script, log.folder());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100000);
+}
+
+void BM_GetlineOverDeviceLog(benchmark::State& state) {
+    const DeviceLogFolder& log = deviceLogFolder();
+    for (auto _ : state) {
+        std::ifstream in(log.logFile(), std::ios::binary);
+        std::string line;
+        size_t bytes = 0;
+        while (std::getline(in, line))
+            bytes += line.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 100000);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MultipartUpload)->Arg(8)->Arg(33)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCurlUpload)->Arg(8)->Arg(33)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertDeviceLog)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetlineOverDeviceLog)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -232,6 +232,11 @@ std::vector<FakeHttpUploadServer::Request> FakeHttpUploadServer::requests() cons
     return m_requests;
 }
 
+void FakeHttpUploadServer::clearRequests() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.clear();
+}
+
 bool FakeHttpUploadServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] { return m_requests.size() >= count; });

@@ -65,6 +65,8 @@ public:
     /// What a GET of `path` answers, as application/octet-stream.
     void serveFile(const std::string& path, const std::string& bytes);
     std::vector<Request> requests() const;
+    /// Forgets the recorded requests (long runs of large uploads).
+    void clearRequests();
     /// Waits until `count` requests were recorded in all; false when `timeout` passed first.
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void kill();

@@ -97,7 +97,12 @@ public:
         if (m_seen.count(key))
             return;
         (void)Common::JsonCompat::asIntOrRuntimeError(Common::JsonCompat::member(line.request, "id"));
-        const std::int64_t t = parseTimestamp(line.timestamp);
+        // Many requests share a second; the time zone lookup of each parse costs more than the rest.
+        if (line.timestamp != m_lastTimestamp) {
+            m_lastTime = parseTimestamp(line.timestamp);
+            m_lastTimestamp = line.timestamp;
+        }
+        const std::int64_t t = m_lastTime;
         if (m_commands.empty())
             m_previous = t;
 
@@ -115,31 +120,32 @@ public:
             sleep["cmd"] = "sleep";
             sleep["host"] = line.host;
             sleep["valueMs"] = static_cast<Json::Int64>(gap);
-            m_commands.push_back(sleep);
+            m_commands.push_back(std::move(sleep));
         }
         if (upload) {
             Json::Value post(Json::objectValue);
             post["cmd"] = "http-post";
             post["host"] = (*upload)["ipAddress"];
             post["details"] = *upload;
-            m_commands.push_back(post);
+            m_commands.push_back(std::move(post));
         }
         Json::Value send(Json::objectValue);
         send["cmd"] = "send-k7q";
         send["host"] = line.host;
         send["object"] = line.request;
-        m_commands.push_back(send);
+        m_commands.push_back(std::move(send));
         m_seen.insert(key);
         m_previous = t;
     }
 
-    // The script's text: the styled form of {"k7q-script": [...]} (null without commands) and a line end.
-    std::string text() const {
+    // The script's text, once: the styled form of {"k7q-script": [...]} (null without commands) and a line end.
+    std::string text() {
         Json::Value root;
         if (!m_commands.empty()) {
             Json::Value& list = root["k7q-script"] = Json::Value(Json::arrayValue);
-            for (const auto& command : m_commands)
-                list.append(command);
+            for (auto& command : m_commands)
+                list.append(std::move(command));
+            m_commands.clear();
         }
         Json::StyledWriter writer;
         return writer.write(root) + "\n";
@@ -147,6 +153,8 @@ public:
 
 private:
     std::int64_t m_previous = 0;
+    std::string m_lastTimestamp;  // the last time stamp that parsed, and its time
+    std::int64_t m_lastTime = 0;
     std::map<std::string, Json::Value> m_uploads;
     std::vector<Json::Value> m_commands;
     std::set<std::pair<std::string, std::string>> m_seen;
