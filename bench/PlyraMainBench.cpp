@@ -4,12 +4,20 @@
 
 #include "BenchThreads.h"
 #include "PlyraMain/shell/ExportPGM.h"
+#include "PlyraMain/shell/PlyraModel.h"
+#include "PlyraMain/shell/TestPatternDrawManager.h"
+#include "PlyraControl/projector/PlyraProjector.h"
+#include "Testing/FakeDevice.h"
+#include "Testing/FakeDeviceManager.h"
+#include "Devices/PatternInterfaces.h"
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,3 +219,82 @@ void fwriteStageBytes(benchmark::State& state) {
 BENCHMARK(fwriteStageBytes)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// 1000 selected-points requests for one projector through the test-pattern draw manager (its
+// own thread, bursts collapsed to the newest state), beside 1000 direct calls of the fake
+// device's setPointTestPattern. The counter "deviceCalls" is what reached the device per 1000.
+
+namespace {
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "PlyraMainBench";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QCoreApplication> application;
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QCoreApplication>(argc, argv);
+}
+
+PlatformTesting::FakeDevice::Config patternDevice(const std::shared_ptr<PlatformTesting::FakeCallLog>& log) {
+    PlatformTesting::FakeDevice::Config config;
+    config.uid = L"BENCH-1";
+    config.name = L"Bench";
+    config.log = log;
+    config.with({PlatformTesting::FakeInterface::Status, PlatformTesting::FakeInterface::TestPattern});
+    return config;
+}
+
+constexpr int kRequests = 1000;
+
+}  // namespace
+
+static void drawManagerSelectedPoints(benchmark::State& state) {
+    ensureApplication();
+    auto log = std::make_shared<PlatformTesting::FakeCallLog>();
+    PlatformTesting::FakeDeviceManager manager;
+    manager.install();
+    manager.scriptCreate(L"<device UID=\"BENCH-1\"/>",
+                         std::make_unique<PlatformTesting::FakeDevice>(patternDevice(log)));
+    Device* device = manager.createDevice(L"<device UID=\"BENCH-1\"/>", true, L"");
+    long long deviceCalls = 0;
+    {
+        PlyraModel model;
+        model.addProjector(new PlyraProjector(device, &manager));
+        const PlyraProjectorUID uid(L"BENCH-1");
+        TestPatternDrawManager& draw = *model.getTestPatternManager();
+        draw.queueUpdateEnabledEvent(uid, true);
+        draw.flushEventQueue();
+        int round = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            log->clear();
+            ++round;
+            state.ResumeTiming();
+            for (int i = 0; i < kRequests; ++i)
+                draw.queueUpdateSelectedPointsEvent(uid, {{i, round}, {round, i}}, false);
+            draw.flushEventQueue();
+            deviceCalls += log->count(L"TestPatternInterface", L"setPointTestPattern");
+        }
+    }
+    state.counters["deviceCalls"] = benchmark::Counter(double(deviceCalls), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(drawManagerSelectedPoints)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+static void directSetPointTestPattern(benchmark::State& state) {
+    auto log = std::make_shared<PlatformTesting::FakeCallLog>();
+    PlatformTesting::FakeDevice device(patternDevice(log));
+    auto* pattern = dynamic_cast<TestPatternInterface*>(device.getInterface(TestPatternInterface::interfaceTypeName));
+    long long deviceCalls = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        log->clear();
+        ++round;
+        state.ResumeTiming();
+        for (int i = 0; i < kRequests; ++i)
+            pattern->setPointTestPattern({{i, round}, {round, i}});
+        deviceCalls += log->count(L"TestPatternInterface", L"setPointTestPattern");
+    }
+    state.counters["deviceCalls"] = benchmark::Counter(double(deviceCalls), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(directSetPointTestPattern)->Unit(benchmark::kMicrosecond)->UseRealTime();
