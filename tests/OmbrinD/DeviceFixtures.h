@@ -67,6 +67,21 @@ enum Host : int {
     kRefusedModuleList,
     kCreatorOrderDerived,
     kSavedFormReadBack,
+    kCommandRegistry,
+    kCommandRegistryWithoutSsl,
+    kCommandRegistrySprites2,
+    kCommandFailure,
+    kCommandSaveState,
+    kCommandFills,
+    kCommandCanDraw,
+    kCommandBoxes,
+    kCommandLens,
+    kCommandSync,
+    kCommandSyncStress,
+    kCommandSyncExecute,
+    kCommandSsl,
+    kCommandRates,
+    kCommandCollector,
     kHostEnd
 };
 /// "127.0.0.<host>".

@@ -209,6 +209,10 @@ Communicator* JsonInterpreter::setCommunicator(Communicator* communicator, bool 
     return previous;
 }
 
+std::unique_lock<std::recursive_mutex> JsonInterpreter::holdExchanges() {
+    return std::unique_lock<std::recursive_mutex>(m_requestLock);
+}
+
 JsonParser* JsonInterpreter::getParser() const {
     return m_parser.get();
 }

@@ -79,6 +79,10 @@ public:
     /// Switches the link and returns the one used before. With `recreate` the connection is
     /// made anew (ids from 1 when alone, nothing buffered); without, it keeps ids and bytes.
     Communicator* setCommunicator(Communicator* communicator, bool recreate);
+    /// Holds the request lock until the guard goes: exchanges and polling steps of other threads
+    /// wait, this thread's go on (the lock is recursive). A caller that swaps the communicator
+    /// for a while holds it around the swap, so that nothing else goes to the borrowed link.
+    std::unique_lock<std::recursive_mutex> holdExchanges();
     JsonParser* getParser() const;
 
 protected:
