@@ -4,7 +4,12 @@
 #include "DeviceManager/Ombrin/device/PollingTiming.h"
 #include "DeviceManager/Ombrin/device/SupportedModules.h"
 #include "Devices/Device2Bridge.h"
+#include "Device/Commands/Drawing.h"
+#include "Device/Values.h"
+#include "devflags/TimingProfile.h"
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -22,6 +27,9 @@ class JsonInterpreter;
 }  // namespace Jaydev
 
 namespace Halvane::DeviceFramework2 {
+namespace Device::Geometry {
+struct SaveLastSetGeometryParameters;
+}
 
 /// How far a projector takes colour blends.
 enum ColorBlendSupportLevel : int {
@@ -99,6 +107,70 @@ public:
     const SupportedModules& getSupportedModules() const { return modules; }
     bool getImposeSyncDelay() const { return imposeSyncDelay; }
 
+    // Commands.
+    /// Files `handler` under the command key `typeKey` unless one is filed there already; true
+    /// when it did. Never replaces a handler.
+    bool registerCmdHandler(const std::string& typeKey, Handler handler);
+    /// Removes the handler filed under `typeKey`, if any.
+    void unregisterCmdHandler(const std::string& typeKey);
+    /// Copies of the timing-profile collector (set by SetTimingProfileCollector) and of the
+    /// emulator that the timed command steps report to; either may be empty.
+    TimingProfileSampleFunction timingProfileCollector() const;
+    TimingProfileSampleFunction timingProfileEmulator() const;
+    void setTimingProfileCollector(TimingProfileSampleFunction collector);
+    /// Held by the drawing commands for their whole action: they switch the shared sprite
+    /// processor's location and subliminal flag. Recursive, for the nested flush.
+    std::recursive_mutex& drawingMutex() const { return m_drawingMutex; }
+
+    /// What a geometry kind last set on the projector is and whether its save runs.
+    struct GeometrySaveInfo;
+    /// The save progress in per cent of the geometry `info` describes.
+    static void implGetSaveProgress(const std::string& typeName, std::int32_t& progress, GeometrySaveInfo& info);
+    /// Starts saving the geometry set last into the memory location of `parameters`.
+    static void implRunSaveLastSetGeometry(
+        const std::string& typeName,
+        const Halvane::DeviceFramework2::Device::Geometry::SaveLastSetGeometryParameters& parameters,
+        GeometrySaveInfo& info);
+
+    // The actions of the commands that a derived device may replace: (command type name, the
+    // parameters or the result). The installers fill them; a handler copies its member each time
+    // it runs. Assigned during construction only.
+    template <class T>
+    using SetAction = std::function<void(const std::string& typeName, T value)>;
+    template <class T>
+    using GetAction = std::function<void(const std::string& typeName, T& result)>;
+    using RunAction = std::function<void(const std::string& typeName)>;
+
+protected:
+    /// The handlers every device of the family answers.
+    void installCommonCmdHandlers();
+    /// SetLensFocus, GetLensFocus and GetLensFocusProperties.
+    void installLensFocusCmdHandlers();
+
+    std::function<void(const std::string& typeName, bool& result,
+                       Halvane::DeviceFramework2::Device::Drawing::Layer layer)>
+        implCanDrawOnLayer;
+    SetAction<Halvane::DeviceFramework2::Device::Drawing::TestPatternDrawBoxesParameters> implRunTestPatternDrawBoxes;
+    SetAction<Halvane::DeviceFramework2::Device::Drawing::TestPatternFlushParameters> implRunTestPatternClearBoxes;
+    SetAction<Halvane::DeviceFramework2::Device::Drawing::TestPatternFlushParameters> implRunTestPatternFlush;
+    SetAction<int> implSetLensFocus;
+    GetAction<int> implGetLensFocus;
+    GetAction<Halvane::DeviceFramework2::Device::FocusSettings> implGetLensFocusProperties;
+    SetAction<Halvane::DeviceFramework2::Device::SyncQueueRequestsParameters> implRunSyncQueueRequests;
+    RunAction implDoSyncClearQueuedRequests;
+    SetAction<Halvane::DeviceFramework2::Device::SyncPrepareToExecuteParameters> implRunSyncPrepareToExecute;
+    SetAction<Halvane::DeviceFramework2::Device::SyncExecuteParameters> implRunSyncExecute;
+    GetAction<std::string> implGetSyncExecutionResult;
+    GetAction<bool> implGetSSLEnabledState;
+    GetAction<bool> implGetSSLRunningState;
+    RunAction implDoSSLCameraTriggerBlack2Black;
+    SetAction<int> implSetSSLCameraFps;
+    SetAction<int> implSetSSLAttachedCameraTriggerAdvanceUs;
+    SetAction<int> implSetITPFps;
+    GetAction<int> implGetITPFps;
+    GetAction<double> implGetOutputFps;
+    GetAction<int> implGetFrameDelay;
+
 protected:
     void toXmlInternal(std::wostream& out, int indent) const override;
     /// Starts the polling thread; the caller keeps the handle.
@@ -126,6 +198,18 @@ protected:
 private:
     static int deviceThreadFunc(OmbrinDevice* device, std::string threadName);
     void stopPollingLocked();
+    void installCmdHandlers() override;
+    template <class C, class T>
+    void registerSetAction(SetAction<T> OmbrinDevice::*action);
+    template <class C, class T>
+    void registerGetAction(GetAction<T> OmbrinDevice::*action);
+    template <class C>
+    void registerRunAction(RunAction OmbrinDevice::*action);
+
+    mutable std::recursive_mutex m_drawingMutex;
+    mutable std::mutex m_timingMutex;  // guards the two functions below
+    TimingProfileSampleFunction m_timingCollector;
+    TimingProfileSampleFunction m_timingEmulator;
 
     mutable std::wstring macAddress;                       // guarded by the device lock
     std::shared_ptr<const Ombrin::CreationTable> m_table;  // fixed at construction
