@@ -80,11 +80,13 @@ LINK_GRAPH = {
     "ProtocolHub": set(),
     "DeviceLink": {"ProtocolHub"},
     "DeviceFinder": set(),
-    "OmbrinD": {"OmbrinDCore", "Jaydev", "DeviceLink", "DevFlags", "OmbrinImage"},
+    "OmbrinD": {"OmbrinDCore", "Jaydev", "DeviceLink", "DevFlags", "OmbrinImage", "OmbrinCodec"},
     # The code of OmbrinD as a static library, which the module and the plug-in's tests carry.
-    "OmbrinDCore": {"Jaydev", "DeviceLink", "DevFlags", "OmbrinImage"},
+    "OmbrinDCore": {"Jaydev", "DeviceLink", "DevFlags", "OmbrinImage", "OmbrinCodec"},
     # The image library of OmbrinD, a static library that the control library carries too.
     "OmbrinImage": set(),
+    # The geometry codec of OmbrinD, a static library of its own.
+    "OmbrinCodec": set(),
     "KelvraDevice": {"DeviceFinder", "DevFlags"},
     "TessalyAutomation": set(),
     "Tessaly": {"Journaling", "DevFlags"},

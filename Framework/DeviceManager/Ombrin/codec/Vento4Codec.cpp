@@ -100,7 +100,7 @@ public:
         measureWarp(field, minimumArea, latency);
         // In 64 bits: L << 16 overflows an int from 32768 lines; a limit the 16.16 field
         // cannot hold counts as none.
-        const std::int64_t limit = std::int64_t(constraints.latencyLimit) << 16;
+        const std::int64_t limit = constraints.latencyLimit > 0 ? std::int64_t(constraints.latencyLimit) * 65536 : 0;
         if (limit > 0 && limit <= 0xFFFFFFFFll) {
             if (limit < std::int64_t(latency))
                 throw WarpLimitationException(2, constraints.latencyLimit, latency / 65536.0);
