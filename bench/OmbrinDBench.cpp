@@ -13,6 +13,10 @@
 #include "DeviceHub/Locator.h"
 #include "DeviceManager/Jaydev/DeviceMessage.h"
 #include "DeviceManager/Jaydev/JsonInterpreter.h"
+#include "Device/Commands/DeviceCommands.h"
+#include "Device/Commands/Drawing.h"
+#include "DeviceManager/Ombrin/commands/CommandActions.h"
+#include "DeviceManager/Ombrin/commands/CommandSupport.h"
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
 #include "DeviceManager/Ombrin/locator/OmbrinDeviceFinder.h"
 #include "DeviceManager/Ombrin/script/K7QScriptRecorder.h"
@@ -460,3 +464,80 @@ BENCHMARK(BM_MultipartUpload)->Arg(8)->Arg(33)->UseRealTime()->Unit(benchmark::k
 BENCHMARK(BM_BareCurlUpload)->Arg(8)->Arg(33)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertDeviceLog)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetlineOverDeviceLog)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The command path of the projector device: GetColorFrameRate through execInternal (the
+// handler table's lookup under its mutex, the run frame, the type check) beside the same run
+// frame and action called directly, on 1 thread and on all; and 100 SetLensFocus queued as
+// one "sync:queueRequests" (captured through the commands' own handlers, then one exchange)
+// beside the same 100 commands sent one by one.
+namespace {
+
+void BM_ColorFrameRateExecInternal(benchmark::State& state) {
+    PlyraTest::FakeJsonRpcProjector projector;
+    answerConstruction(projector);
+    auto device = makeDevice(projector);
+    runBatches(state, [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            auto cmd = std::make_shared<Halvane::DeviceFramework2::Device::Drawing::GetColorFrameRate>();
+            device->execInternal(cmd, {});
+            if (cmd->getResult().value != 240.0)
+                return false;
+        }
+        return true;
+    });
+}
+
+void BM_ColorFrameRateHandlerDirect(benchmark::State& state) {
+    namespace Drawing = Halvane::DeviceFramework2::Device::Drawing;
+    PlyraTest::FakeJsonRpcProjector projector;
+    answerConstruction(projector);
+    auto device = makeDevice(projector);
+    runBatches(state, [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            auto cmd = std::make_shared<Drawing::GetColorFrameRate>();
+            Ombrin::Commands::traceAndNotifyCmd<Drawing::GetColorFrameRate>(cmd, {}, [&](const std::string&) {
+                Ombrin::Commands::expectCmd<Drawing::GetColorFrameRate>(cmd).setResult(
+                    Halvane::Hertz{Ombrin::Commands::colorFrameRate(*device)});
+            });
+            if (cmd->getResult().value != 240.0)
+                return false;
+        }
+        return true;
+    });
+}
+
+constexpr int kQueuedCommands = 100;
+
+void BM_Queue100LensFocus(benchmark::State& state) {
+    namespace D2 = Halvane::DeviceFramework2::Device;
+    PlyraTest::FakeJsonRpcProjector projector;
+    answerConstruction(projector);
+    projector.setResult("sync:queueRequests", Json::Value(Json::objectValue));
+    auto device = makeDevice(projector);
+    D2::SyncQueueRequestsParameters queue;
+    for (int i = 0; i < kQueuedCommands; ++i)
+        queue.requests.push_back(std::make_shared<D2::SetLensFocus>(i));
+    for (auto _ : state)
+        device->execInternal(std::make_shared<D2::RunSyncQueueRequests>(queue), {});
+    state.SetItemsProcessed(state.iterations() * kQueuedCommands);
+}
+
+void BM_Send100LensFocus(benchmark::State& state) {
+    namespace D2 = Halvane::DeviceFramework2::Device;
+    PlyraTest::FakeJsonRpcProjector projector;
+    answerConstruction(projector);
+    projector.setResult("control:set", Json::Value(Json::objectValue));
+    auto device = makeDevice(projector);
+    for (auto _ : state) {
+        for (int i = 0; i < kQueuedCommands; ++i)
+            device->execInternal(std::make_shared<D2::SetLensFocus>(i), {});
+    }
+    state.SetItemsProcessed(state.iterations() * kQueuedCommands);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ColorFrameRateExecInternal)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColorFrameRateHandlerDirect)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Queue100LensFocus)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Send100LensFocus)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,66 @@
+#include "CommandFixtures.h"
+#include "DeviceFixtures.h"
+
+#include "DeviceManager/Ombrin/device/OmbrinDevice.h"
+#include "Device/Commands/DeviceCommands.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+using namespace OmbrinTest;
+namespace D2 = Halvane::DeviceFramework2::Device;
+
+// While commands are captured for the queue, the polling thread's heartbeats and message steps
+// and the exchanges of another thread wait: none goes into the capture, none takes one of its
+// replies, and the queue holds exactly the queued commands' requests.
+TEST(OmbrinCommandStress, QueueingWhilePollingAndAnotherThreadAsk) {
+    RecordingPatterns patterns;
+    TestProjector projector(kCommandSyncStress);
+    projector->setResult("control:set", json("{}"));
+    projector->setResult("control:get", json(R"({"value":77})"));
+    projector->setResult("sync:queueRequests", json("{}"));
+    FakeTiming timing;
+    auto device = makeDevice(projector, &timing);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> asked{0};
+    std::atomic<int> wrong{0};
+    std::thread other([&] {
+        while (!stop) {
+            auto get = std::make_shared<D2::GetLensFocus>();
+            try {
+                device->execInternal(get, {});
+                if (get->getResult() != 77)
+                    ++wrong;
+            } catch (...) {
+                ++wrong;
+            }
+            ++asked;
+        }
+    });
+
+    constexpr int kRounds = 100;
+    for (int round = 0; round < kRounds; ++round) {
+        timing.setTick(static_cast<std::uint32_t>(round + 1) * 1000u);  // a heartbeat is due
+        D2::SyncQueueRequestsParameters two;
+        two.requests = {std::make_shared<D2::SetLensFocus>(1200), std::make_shared<D2::SetLensFocus>(5)};
+        CallbackRecord record;
+        device->execInternal(std::make_shared<D2::RunSyncQueueRequests>(two), record.callbacks(true));
+        EXPECT_EQ(record.failures, 0) << record.failureText;
+    }
+    stop = true;
+    other.join();
+
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(projector->count("control:set"), 0u);
+    EXPECT_EQ(projector->count("control:get"), static_cast<std::size_t>(asked.load()));
+    EXPECT_GT(projector->count("system:getFamily"), 1u);
+    const auto queued = projector.requestsOf("sync:queueRequests");
+    ASSERT_EQ(queued.size(), static_cast<std::size_t>(kRounds));
+    for (const std::string& text : queued) {
+        const Json::Value requests = paramsOf(text)["requests"];
+        ASSERT_EQ(requests.size(), 2u) << text;
+        EXPECT_EQ(requests[0]["params"], json(R"({"code":"FCS","value":1200})"));
+        EXPECT_EQ(requests[1]["params"], json(R"({"code":"FCS","value":5})"));
+    }
+}
