@@ -3,9 +3,15 @@
 #include "Qt/HVLQtGui/NetworkAdapterQuery.h"
 #include "Qt/HVLQtGui/NetworkingDetailsDialog.h"
 #include "Qt/HVLQtGui/TimeSource.h"
+#include "Qt/HVLQtGui/search/ProjectorSearchDialog.h"
+#include "ProjectorSearchFixtures.h"
+#include "SettingsSandbox.h"
+#include "WaitUntil.h"
 #include "ModalDialogAnswerer.h"
 #include "Screenshot.h"
 #include "Testing/FakeScript.h"
+#include "Testing/ScriptedFinder.h"
+#include <QTableWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -61,5 +67,32 @@ TEST(Screenshot, NetworkingDetailsDialog) {
     dialog.show();
     const QImage picture = PlyraTest::takeScreenshot(&dialog, folder, "NetworkingDetailsDialog",
                                                      {"adapterName", "adapterTable", "okButton"});
+    EXPECT_FALSE(picture.isNull());
+}
+
+TEST(Screenshot, ProjectorSearchDialog) {
+    const QString folder = PlyraTest::screenshotFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the screenshot entry sets the folder";
+    PlyraTest::SettingsSandbox sandbox;
+    PlatformTesting::ScriptedFinder finder;
+    finder.setScript({SearchTest::step(L"10.1.2.30:3003", L"PRJ-0130", L"Main family 12K"),
+                      SearchTest::step(L"10.1.2.4:3003", L"PRJ-0004", L"Main family 8K"),
+                      SearchTest::step(L"192.168.0.17:5001", L"SEC-0017", L"Second family")});
+    SearchTest::RecordingObserver observer;
+    ProjectorSearchDialog dialog(nullptr, &observer, -1,
+                                 Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint,
+                                 -1);
+    dialog.setAutoSearch();
+    dialog.show();
+    auto* table = dialog.findChild<QTableWidget*>("resultsTable");
+    ASSERT_TRUE(PlyraTest::waitUntil(
+        [&] { return table->rowCount() == 3 && table->item(0, 3) && table->item(1, 3) && table->item(2, 3); },
+        "three projectors with their details"));
+    table->sortItems(1);
+    table->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 3), true);
+    table->setRangeSelected(QTableWidgetSelectionRange(2, 0, 2, 3), true);
+    const QImage picture = PlyraTest::takeScreenshot(&dialog, folder, "ProjectorSearchDialog",
+                                                     {"searchModeTabs", "resultsTable", "useSelectedButton"});
     EXPECT_FALSE(picture.isNull());
 }
