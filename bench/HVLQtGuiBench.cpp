@@ -1,15 +1,23 @@
 // A block paste into the numerical table: 200 rows of 50 numbers from the clipboard into a
 // QStandardItemModel through NumericalTableView::paste (parsing, checks, writes with the
 // model's signals blocked for all rows but the last), beside the bare writes of the same
-// cells with the signals blocked. Widgets live on the UI thread, so both run on one thread.
+// cells with the signals blocked. And 500 search reports into the projector search panel
+// (copy, hand-over to the UI thread, address padding, the duplicate check against every row,
+// the insert with sorting paused), beside inserting the same rows into a bare QTableWidget.
+// Widgets live on the UI thread, so every case runs on one thread.
 #include "Qt/HVLQtGui/NumericalTableView.h"
+#include "Qt/HVLQtGui/search/ProjectorSearchPanel.h"
+#include "DeviceHub/DeviceTemplate.h"
+#include "DeviceHub/DeviceType.h"
 
 #include "BenchThreads.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QStandardItemModel>
+#include <QTableWidget>
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -92,5 +100,70 @@ void BM_SetDataSignalsBlocked(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
 BENCHMARK(BM_SetDataSignalsBlocked)->Unit(benchmark::kMillisecond);
+
+constexpr int kReports = 500;
+
+class BenchProjectorType : public DeviceType {
+public:
+    BenchProjectorType() : DeviceType(L"BenchProjector", L"1.0", L"Projector", nullptr, nullptr) {}
+    bool isSameType(const DeviceType* other) const override { return other == this; }
+};
+
+std::vector<std::unique_ptr<DeviceTemplate>> reports() {
+    static BenchProjectorType type;
+    std::vector<std::unique_ptr<DeviceTemplate>> result;
+    for (int i = 0; i < kReports; ++i) {
+        const std::wstring location = L"10.1." + std::to_wstring(i / 200) + L"." + std::to_wstring(i % 200) + L":3003";
+        result.push_back(std::make_unique<DeviceTemplate>(type, CommunicatorTemplate(L"Ethernet", location, L"")));
+    }
+    return result;
+}
+
+void BM_SearchPanelReports(benchmark::State& state) {
+    application();
+    PlyraBench::ThreadLimit limit(1);
+    const auto found = reports();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto panel = std::make_unique<ProjectorSearchPanel>(nullptr, nullptr, -1, -1);
+        auto* table = panel->findChild<QTableWidget*>(QStringLiteral("resultsTable"));
+        state.ResumeTiming();
+        for (const auto& report : found)
+            panel->deviceFound(report.get());
+        QCoreApplication::sendPostedEvents(panel.get());
+        state.PauseTiming();
+        if (table->rowCount() != kReports)
+            state.SkipWithError("reports were lost");
+        panel.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kReports);
+}
+BENCHMARK(BM_SearchPanelReports)->Unit(benchmark::kMillisecond);
+
+void BM_BareTableWidgetRows(benchmark::State& state) {
+    application();
+    PlyraBench::ThreadLimit limit(1);
+    QStringList texts;
+    for (int i = 0; i < kReports; ++i)
+        texts << ProjectorSearchPanel::normalizeLocation(QStringLiteral("10.1.%1.%2:3003").arg(i / 200).arg(i % 200));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<QTableWidget>(0, 4);
+        state.ResumeTiming();
+        for (int row = 0; row < kReports; ++row) {
+            table->insertRow(row);
+            auto* number = new QTableWidgetItem;
+            number->setData(Qt::DisplayRole, row + 1);
+            table->setItem(row, 0, number);
+            table->setItem(row, 1, new QTableWidgetItem(texts[row]));
+        }
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kReports);
+}
+BENCHMARK(BM_BareTableWidgetRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Qt/HVLQtGui/CustomSpinBoxBase.h"
 #include "Qt/HVLQtGui/TimeSource.h"
 #include "ProjectorSearchFixtures.h"
+#include "ModalDialogAnswerer.h"
 #include "RecordingMessageHook.h"
 #include "SettingsSandbox.h"
 #include "WaitUntil.h"
@@ -25,9 +26,12 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextStream>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using PlatformTesting::ScriptedFinder;
 using SearchTest::child;
@@ -653,4 +657,59 @@ TEST(ProjectorSearchPanel, TheManualTabWithoutItsListHoldsTheSearchButtons) {
     EXPECT_FALSE(child<QWidget>(*f.panel, "topButtonWidget")->isEnabled());
     child<QTabWidget>(*f.panel, "searchModeTabs")->setCurrentIndex(0);
     EXPECT_TRUE(child<QWidget>(*f.panel, "topButtonWidget")->isEnabled());
+}
+
+// Reports from the finder's thread and from a second reporting thread (as locators of their
+// own report) while the UI thread searches, clears and hands over; run under ASan and TSan.
+TEST(ProjectorSearchPanelStress, ReportsFromOtherThreadsWhileTheUiSearchesAndClears) {
+    const int before = CountingTemplate::alive();
+    {
+        PanelFixture f;
+        std::vector<ScriptedFinder::Step> steps;
+        for (int i = 0; i < 300; ++i)
+            steps.push_back(step(L"10.2." + std::to_wstring(i / 100) + L"." + std::to_wstring(i % 100), L"id", L"m"));
+        f.finder.setScript(steps);
+        const auto extra = step(L"10.9.9.9", L"x", L"m");
+        std::atomic<bool> stop{false};
+        std::thread reporter([&] {
+            for (int i = 0; i < 3000 && !stop; ++i) {
+                f.panel->deviceFound(const_cast<DeviceTemplate*>(extra.deviceTemplate.get()));
+                f.panel->deviceDetailsFound(const_cast<DeviceTemplate*>(extra.deviceTemplate.get()), extra.details);
+                std::this_thread::yield();
+            }
+        });
+        for (int round = 0; round < 20; ++round) {
+            QTest::mouseClick(&f.button(round % 2 ? "clearSearchButton" : "searchButton"), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            f.table().selectAll();
+            f.observer.handOvers.clear();
+            QTest::mouseClick(&f.button("useSelectedButton"), Qt::LeftButton);
+            if (f.table().rowCount() > 0) {
+                ASSERT_EQ(f.observer.handOvers.size(), 1u);
+                EXPECT_EQ(int(f.observer.handOvers[0].size()), f.table().rowCount()) << "every row names its template";
+            }
+        }
+        stop = true;
+        reporter.join();
+        QTest::mouseClick(&f.button("clearSearchButton"), Qt::LeftButton);
+        ASSERT_TRUE(PlyraTest::waitUntil([&] { return f.table().rowCount() > 10; }, "rows of the last search"));
+        f.observer.handOvers.clear();
+        f.panel.reset();  // while the finder still plays
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CountingTemplate::alive(), before);
+}
+
+TEST(ProjectorSearchPanel, TheNetworkButtonRunsTheNetworkingDetailsModally) {
+    PanelFixture f;
+    f.panel->show();
+    QWidget* parentSeen = nullptr;
+    PlyraTest::ModalDialogAnswerer answer("NetworkingDetailsDialog", [&](QWidget* shown) {
+        parentSeen = shown->parentWidget();
+        PlyraTest::rejectDialog()(shown);
+    });
+    QTest::mouseClick(child<QToolButton>(*f.panel, "btnNetworkingDetails"), Qt::LeftButton);
+    EXPECT_TRUE(answer.answered());
+    EXPECT_EQ(parentSeen, f.panel.get());
+    EXPECT_TRUE(f.panel->findChildren<QDialog*>().isEmpty()) << "destroyed once it ended";
 }
