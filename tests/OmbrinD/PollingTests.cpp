@@ -354,6 +354,9 @@ public:
 class QuietObserver : public Observer {};
 
 TEST(OmbrinDeviceObservers, HearOfWaitingDataAndOfEveryMessage) {
+    // Interfaces that only count: the family's own answer updateObservers with listener
+    // messages, or (the status interface) with NotImplementedException.
+    RecordingCreators creators;
     TestProjector projector(kDataWaiting);
     auto device = makeDevice(projector);
     auto* counting = new CountingInterface(device.get());

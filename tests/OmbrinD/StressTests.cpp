@@ -19,6 +19,10 @@ using namespace OmbrinTest;
 namespace {
 
 TEST(OmbrinDeviceStress, PollingAgainstCallsFromOtherThreads) {
+    // Interfaces without exchanges of their own: the family's interfaces would send listener
+    // messages from inside the notification handler below, each one an exchange nested in
+    // another thread's.
+    RecordingCreators creators;
     TestProjector projector(kStress);
     projector->setRecording(false);
     FakeTiming timing;

@@ -1,5 +1,7 @@
 #include "DeviceManager/Ombrin/device/OmbrinCreationTable.h"
 
+#include "DeviceManager/Ombrin/features/FeatureCreators.h"
+
 #include "Devices/ControlInterfaces.h"
 #include "Devices/FeatureInterfaces.h"
 #include "Devices/GeometryInterfaces.h"
@@ -62,7 +64,9 @@ const std::wstring& interfaceRowTypeName(InterfaceRow row) {
 CreationTable CreationTables::defaults() {
     // The interface classes of the family fill their rows as they are added to the plug-in;
     // until then a row makes nothing.
-    return CreationTable();
+    CreationTable table;
+    addFeatureCreators(table);
+    return table;
 }
 
 std::shared_ptr<const CreationTable> CreationTables::current() {

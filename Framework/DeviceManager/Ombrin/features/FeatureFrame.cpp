@@ -39,6 +39,18 @@ std::vector<TestPatternItem> readPairList(const Json::Value& list) {
     return items;
 }
 
+Json::Value resultOf(const Jaydev::DeviceMessage& reply) {
+    return reply.isResultError() ? Json::Value() : reply.getParams();
+}
+
+Json::Value getResult(Jaydev::JsonInterpreter& interpreter, const std::string& code) {
+    return resultOf(interpreter.sendMsg("get", code));
+}
+
+Json::Value getPropertiesResult(Jaydev::JsonInterpreter& interpreter, const std::string& code) {
+    return resultOf(interpreter.sendMsg("getProperties", code));
+}
+
 void warnNullOrError(const log4cxx::LoggerPtr& logger, const Jaydev::DeviceMessage& reply) {
     LOG4CXX_WARN(logger, "Result null or error sending json message; message: " << reply.toString() << "\n");
 }

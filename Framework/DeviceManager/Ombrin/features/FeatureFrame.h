@@ -32,6 +32,14 @@ std::wstring readText(const Json::Value& value);
 /// An array of [number, text] pairs; null gives an empty list.
 std::vector<TestPatternItem> readPairList(const Json::Value& list);
 
+/// The result of a reply, or null when the exchange failed or the projector answered an error
+/// (the interpreter's failure reply carries {"error": true}, which is no result).
+Json::Value resultOf(const Jaydev::DeviceMessage& reply);
+/// "get" with [code]: the result, or null after a failure.
+Json::Value getResult(Jaydev::JsonInterpreter& interpreter, const std::string& code);
+/// "getProperties" with [code]: the result, or null after a failure.
+Json::Value getPropertiesResult(Jaydev::JsonInterpreter& interpreter, const std::string& code);
+
 /// Logs at warn "Result null or error sending json message; message: " with the reply's text.
 void warnNullOrError(const log4cxx::LoggerPtr& logger, const Jaydev::DeviceMessage& reply);
 

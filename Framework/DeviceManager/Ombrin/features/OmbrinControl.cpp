@@ -75,7 +75,7 @@ void OmbrinControl::setFactoryDefault(unsigned what) {
 
 int OmbrinControl::getInputSignal() {
     LOG4CXX_DEBUG(logger, "OmbrinControl::getInputSignal()");
-    return Ombrin::readInt(m_interpreter->getValue(kInput));
+    return Ombrin::readInt(Ombrin::getResult(*m_interpreter, kInput));
 }
 
 const std::vector<TestPatternItem>& OmbrinControl::getInputSignalList() {
@@ -111,7 +111,7 @@ std::wstring OmbrinControl::getOptionalInputSignalDescription(unsigned) {
 
 int OmbrinControl::getShutter() {
     LOG4CXX_DEBUG(logger, "OmbrinControl::getShutter()");
-    return Ombrin::readInt(m_interpreter->getValue(kShutter));
+    return Ombrin::readInt(Ombrin::getResult(*m_interpreter, kShutter));
 }
 
 void OmbrinControl::setShutter(unsigned state) {
