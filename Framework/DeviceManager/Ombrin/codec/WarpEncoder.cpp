@@ -441,6 +441,8 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
                         const std::function<bool()>& cancelled, WarpEncoding& out) {
     const std::int32_t W = field.getInputWidth(), H = field.getInputHeight();
     const std::int32_t Wo = field.getWidth(), R = field.getHeight();
+    if (cancelled())
+        return false;
     StructuredGrid<float> grid(Wo, R, 1);
     for (std::int32_t r = 0; r < R; ++r)
         for (std::int32_t c = 0; c < Wo; ++c)

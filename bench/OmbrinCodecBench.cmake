@@ -1,0 +1,4 @@
+# zlib is the reference of the checksum and of the blend compression; the warp rows run over the
+# tests' vector fields; the plug-in's encoders are measured beside the image kernels and PNG writer.
+target_link_libraries(OmbrinCodecBench PRIVATE ZLIB::ZLIB Transforms TransformsTesting OmbrinDCore OmbrinImage
+                                               PlatformDevice FrameworkCommon)

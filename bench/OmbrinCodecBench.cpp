@@ -1,0 +1,271 @@
+#include "DeviceManager/Ombrin/GetBlackLevelBlendType.h"
+#include "DeviceManager/Ombrin/PngBlendEncoders.h"
+#include "DeviceManager/Ombrin/codec/BinaryBuilder.h"
+#include "DeviceManager/Ombrin/codec/CodecFormat.h"
+#include "DeviceManager/Ombrin/codec/Vento4Codec.h"
+#include "DeviceManager/Ombrin/image/BlendImageKernels.h"
+#include "DeviceManager/Ombrin/image/PixelAccessor.h"
+#include "DeviceManager/Ombrin/image/PngFile.h"
+
+#include "BenchThreads.h"
+#include "Transforms/Testing/Fields.h"
+#include <benchmark/benchmark.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace Vento4CodecLib;
+using Halvane::Transforms::Testing::FunctionField;
+using Codec = std::unique_ptr<IVento4Codec, ReleaseCodec>;
+
+std::vector<std::uint8_t> randomBytes(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    std::mt19937 random(1);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+void BM_Checksum16(benchmark::State& state) {
+    const auto bytes = randomBytes(8 << 20);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(checksum16(bytes.data(), bytes.size()));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_Checksum16);
+
+void BM_ZlibCrc32(benchmark::State& state) {
+    const auto bytes = randomBytes(8 << 20);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_ZlibCrc32);
+
+// 8 MB in appends of 64 bytes, then joined.
+void BM_BuilderAppendConcatenate(benchmark::State& state) {
+    const auto piece = randomBytes(64);
+    for (auto _ : state) {
+        BinaryBuilder builder(0x8000);
+        for (int i = 0; i < (8 << 20) / 64; ++i)
+            builder.append(piece.data(), piece.size());
+        std::uint64_t length = 0;
+        benchmark::DoNotOptimize(builder.concatenate(length));
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * (8 << 20));
+}
+BENCHMARK(BM_BuilderAppendConcatenate);
+
+void BM_Memcpy8MB(benchmark::State& state) {
+    const auto bytes = randomBytes(8 << 20);
+    for (auto _ : state) {
+        std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[bytes.size()]);
+        std::memcpy(copy.get(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.get());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_Memcpy8MB);
+
+FunctionField cylinderWithKeystone() {
+    return FunctionField(1920, 1080, [](float x, float y) {
+        const float u = (x - 960.0f) / 960.0f;
+        const float bulge = 6.0f * (1.0f - u * u);
+        const float keystone = 1.0f - 0.04f * (y / 1080.0f);
+        return Point<float, 2>{960.0f + (x - 960.0f) * keystone, y + bulge - 6.0f};
+    });
+}
+
+void encodeWarpBench(benchmark::State& state, const FunctionField& field) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Codec codec(createVento4Codec());
+        BinaryBuilder builder(0x8000);
+        const HRESULT status = codec->encodeWarp(builder, field, true, false, u"", Constraints());
+        if (status != S_OK)
+            state.SkipWithError("the warp was not encoded");
+        benchmark::DoNotOptimize(builder.currentOffset());
+    }
+}
+
+void BM_EncodeWarpIdentity(benchmark::State& state) {
+    encodeWarpBench(state, FunctionField::identity(1920, 1080));
+}
+BENCHMARK(BM_EncodeWarpIdentity)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodeWarpCylinderKeystone(benchmark::State& state) {
+    encodeWarpBench(state, cylinderWithKeystone());
+}
+BENCHMARK(BM_EncodeWarpCylinderKeystone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: the same number of mapX calls per row in a bare parallel loop.
+void BM_BareRowMapX(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const FunctionField field = cylinderWithKeystone();
+    for (auto _ : state) {
+        std::atomic<double> sink{0};
+        tbb::parallel_for(tbb::blocked_range<int>(0, 1080), [&](const tbb::blocked_range<int>& rows) {
+            double sum = 0;
+            for (int y = rows.begin(); y < rows.end(); ++y)
+                for (int x = -1; x < 1920; ++x)
+                    sum += field.mapX(float(x), float(y));
+            sink = sink + sum;
+        });
+        benchmark::DoNotOptimize(sink.load());
+    }
+}
+BENCHMARK(BM_BareRowMapX)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How soon a changed token ends an encode: the token changes before the call.
+void BM_EncodeWarpCancelled(benchmark::State& state) {
+    const FunctionField field = FunctionField::identity(1920, 1080);
+    std::atomic<int> token{1};
+    for (auto _ : state) {
+        Codec codec(createVento4Codec());
+        codec->setCancellation(0, &token);
+        BinaryBuilder builder(0x8000);
+        if (codec->encodeWarp(builder, field, true, false, u"", Constraints()) != E_ABORT)
+            state.SkipWithError("not cancelled");
+    }
+}
+BENCHMARK(BM_EncodeWarpCancelled)->Unit(benchmark::kMicrosecond);
+
+std::vector<std::vector<std::uint16_t>> blendPlanes() {
+    std::vector<std::vector<std::uint16_t>> planes(3, std::vector<std::uint16_t>(1920 * 1080));
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(0, 12);
+    for (int c = 0; c < 3; ++c)
+        for (int y = 0; y < 1080; ++y)
+            for (int x = 0; x < 1920; ++x) {
+                const double edge = x < 1700 ? 1.0 : std::max(0.0, 1.0 - (x - 1700) / 220.0);
+                planes[c][std::size_t(y) * 1920 + x] =
+                    static_cast<std::uint16_t>(std::clamp(32768 * edge * edge + noise(random), 0.0, 32768.0));
+            }
+    return planes;
+}
+
+void BM_EncodeBlend(benchmark::State& state) {
+    const auto source = blendPlanes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto planes = source;
+        std::vector<BlendChannel> channels;
+        for (auto& plane : planes)
+            channels.push_back(BlendChannel{plane.data(), 1920, 1080, 3840, 0});
+        state.ResumeTiming();
+        Codec codec(createVento4Codec());
+        BinaryBuilder builder(0x8000);
+        BlendStatistics statistics;
+        codec->encodeBlend(builder, channels, u"", WhiteLevelBlend, statistics, state.range(0) != 0);
+        benchmark::DoNotOptimize(builder.currentOffset());
+    }
+}
+BENCHMARK(BM_EncodeBlend)->ArgName("fast")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibCompressBlend(benchmark::State& state) {
+    const auto planes = blendPlanes();
+    std::vector<std::uint8_t> bytes;
+    for (const auto& plane : planes)
+        bytes.insert(bytes.end(), reinterpret_cast<const std::uint8_t*>(plane.data()),
+                     reinterpret_cast<const std::uint8_t*>(plane.data() + plane.size()));
+    std::vector<std::uint8_t> out(compressBound(uLong(bytes.size())));
+    for (auto _ : state) {
+        uLongf length = uLongf(out.size());
+        compress(out.data(), &length, bytes.data(), uLong(bytes.size()));
+        benchmark::DoNotOptimize(length);
+    }
+}
+BENCHMARK(BM_ZlibCompressBlend)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeBlend(benchmark::State& state) {
+    auto planes = blendPlanes();
+    std::vector<BlendChannel> channels;
+    for (auto& plane : planes)
+        channels.push_back(BlendChannel{plane.data(), 1920, 1080, 3840, 0});
+    Codec codec(createVento4Codec());
+    const std::string path = "/tmp/OmbrinCodecBench-" + std::to_string(::getpid()) + ".K7VB";
+    codec->encodeWhiteBlendToFile(channels, path, u"");
+    for (auto _ : state) {
+        DecodedBlend decoded;
+        codec->decodeBlendFile(path, decoded);
+        benchmark::DoNotOptimize(decoded.channels.data());
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_DecodeBlend)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibUncompressBlend(benchmark::State& state) {
+    const auto planes = blendPlanes();
+    std::vector<std::uint8_t> bytes;
+    for (const auto& plane : planes)
+        bytes.insert(bytes.end(), reinterpret_cast<const std::uint8_t*>(plane.data()),
+                     reinterpret_cast<const std::uint8_t*>(plane.data() + plane.size()));
+    std::vector<std::uint8_t> packed(compressBound(uLong(bytes.size())));
+    uLongf packedLength = uLongf(packed.size());
+    compress(packed.data(), &packedLength, bytes.data(), uLong(bytes.size()));
+    std::vector<std::uint8_t> out(bytes.size());
+    for (auto _ : state) {
+        uLongf length = uLongf(out.size());
+        uncompress(out.data(), &length, packed.data(), packedLength);
+        benchmark::DoNotOptimize(length);
+    }
+}
+BENCHMARK(BM_ZlibUncompressBlend)->Unit(benchmark::kMillisecond);
+
+std::shared_ptr<image_t> floatBlend(float value) {
+    auto image = std::make_shared<image_t>(GREY_FLOAT, 1920, 1080);
+    const PixelAccessor<GREY_FLOAT> pixels(*image);
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x)
+            pixels(x, y) = value * float(x) / 1920.0f;
+    return image;
+}
+
+void BM_PngBlackLevelEncoder(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    Halvane::ColorBlendParams params;
+    for (int c = 0; c < 3; ++c)
+        params.images.push_back(floatBlend(0.125f));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Halvane::PNGBlackLevelBlendEncode(params).bytes.size());
+}
+BENCHMARK(BM_PngBlackLevelEncoder)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BlackLevelKernelAlone(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const auto image = floatBlend(0.125f);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(toBlackLevelFixedPointSamples(*image).data());
+}
+BENCHMARK(BM_BlackLevelKernelAlone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WritePng16Alone(benchmark::State& state) {
+    const image_t rgb = floatBlend(1.0f)->convertTo(GREY_16);
+    for (auto _ : state) {
+        std::vector<std::uint8_t> bytes;
+        writePngToBuffer(bytes, rgb, std::string());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_WritePng16Alone)->Unit(benchmark::kMillisecond);
+
+void BM_CodecBlendEncoder(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    Halvane::ColorBlendParams params;
+    for (int c = 0; c < 3; ++c)
+        params.images.push_back(floatBlend(1.0f));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Halvane::Vento4CodecBlendEncode(params).bytes.size());
+}
+BENCHMARK(BM_CodecBlendEncoder)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
