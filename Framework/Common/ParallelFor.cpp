@@ -3,6 +3,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/collaborative_call_once.h>
 #include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 #include <tbb/task_group.h>
 
 // The only place that calls oneTBB's loops, task groups and collaborative one-time calls. A thread-sanitizer build compiles
@@ -15,6 +16,25 @@ namespace Common::ParallelDetail {
 void runRanges(int begin, int end, int grain, RangeCall call, const void* loop) {
     tbb::parallel_for(tbb::blocked_range<int>(begin, end, grain > 0 ? grain : 1),
                       [call, loop](const tbb::blocked_range<int>& range) { call(loop, range.begin(), range.end()); });
+}
+
+struct Affinity {
+    tbb::affinity_partitioner partitioner;
+};
+
+void AffinityDeleter::operator()(Affinity* affinity) const {
+    delete affinity;
+}
+
+std::unique_ptr<Affinity, AffinityDeleter> makeAffinity() {
+    return std::unique_ptr<Affinity, AffinityDeleter>(new Affinity);
+}
+
+void runRangesWithAffinity(int begin, int end, int grain, Affinity& affinity, RangeCall call, const void* loop) {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(begin, end, grain > 0 ? grain : 1),
+        [call, loop](const tbb::blocked_range<int>& range) { call(loop, range.begin(), range.end()); },
+        affinity.partitioner);
 }
 
 struct Group {

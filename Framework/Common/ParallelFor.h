@@ -69,6 +69,13 @@ struct AcquireOnExit {
 using RangeCall = void (*)(const void* loop, int begin, int end);
 void runRanges(int begin, int end, int grain, RangeCall call, const void* loop);
 
+struct Affinity;  // a tbb::affinity_partitioner
+struct AffinityDeleter {
+    void operator()(Affinity* affinity) const;
+};
+std::unique_ptr<Affinity, AffinityDeleter> makeAffinity();
+void runRangesWithAffinity(int begin, int end, int grain, Affinity& affinity, RangeCall call, const void* loop);
+
 struct Group;  // a tbb::task_group
 struct GroupDeleter {
     void operator()(Group* group) const;
@@ -108,6 +115,34 @@ void parallelForRanges(int begin, int end, int grain, const Body& body) {
     ParallelDetail::release(&loop.started);
     const ParallelDetail::AcquireOnExit joined{&loop.finished};
     ParallelDetail::runRanges(begin, end, grain, &ParallelDetail::Loop<Body>::call, &loop);
+}
+
+/// Where the ranges of a loop that runs again and again over the same indices (the passes of
+/// an iterative calculation) ran last time: the next loop gives each range back to the thread
+/// whose cache holds its data, where a plain loop hands the ranges out anew each time. Loops
+/// over the same data may share one. Used by one loop at a time (its owner's thread).
+class LoopAffinity {
+public:
+    LoopAffinity() : m_affinity(ParallelDetail::makeAffinity()) {}
+    LoopAffinity(const LoopAffinity&) = delete;
+    LoopAffinity& operator=(const LoopAffinity&) = delete;
+
+private:
+    template <typename Body>
+    friend void parallelForRanges(int begin, int end, int grain, LoopAffinity& affinity, const Body& body);
+
+    std::unique_ptr<ParallelDetail::Affinity, ParallelDetail::AffinityDeleter> m_affinity;
+};
+
+/// parallelForRanges whose ranges go to the threads that `affinity` remembers, and are
+/// remembered for the next loop with it.
+template <typename Body>
+void parallelForRanges(int begin, int end, int grain, LoopAffinity& affinity, const Body& body) {
+    const ParallelDetail::Loop<Body> loop{body};
+    ParallelDetail::release(&loop.started);
+    const ParallelDetail::AcquireOnExit joined{&loop.finished};
+    ParallelDetail::runRangesWithAffinity(begin, end, grain, *affinity.m_affinity, &ParallelDetail::Loop<Body>::call,
+                                          &loop);
 }
 
 /// Runs body(i) for every i in [begin, end).

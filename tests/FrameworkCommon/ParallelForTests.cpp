@@ -49,6 +49,67 @@ TEST(ParallelFor, RangesCoverEveryIndexOnce) {
     }
 }
 
+TEST(ParallelFor, LoopsWithAnAffinityCoverEveryIndexOnceWhateverTheSizeBefore) {
+    // One affinity through loops of other sizes and grains: what it remembers of the last loop
+    // never drops or repeats an index of the next.
+    struct Case {
+        int begin, end, grain;
+    };
+    const Case cases[] = {{0, 100000, 64}, {0, 100000, 64}, {0, 650, 64}, {-50, 50, 7},
+                          {3, 4, 16},      {0, 1000, 0},    {10, 10, 4},  {0, 22400, 64}};
+    Common::LoopAffinity affinity;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.begin) + ".." + std::to_string(c.end) + " grain " + std::to_string(c.grain));
+            const int size = c.end > c.begin ? c.end - c.begin : 0;
+            std::vector<int> seen(static_cast<std::size_t>(size), 0);
+            Common::parallelForRanges(c.begin, c.end, c.grain, affinity, [&](const Common::IndexRange& range) {
+                EXPECT_LT(range.begin(), range.end());
+                for (int i = range.begin(); i < range.end(); ++i)
+                    ++seen[static_cast<std::size_t>(i - c.begin)];
+            });
+            for (int i = 0; i < size; ++i)
+                ASSERT_EQ(seen[static_cast<std::size_t>(i)], 1) << i;
+        }
+    }
+}
+
+TEST(ParallelFor, PassesWithAnAffinitySeeWhatThePassBeforeWroteOnOtherThreads) {
+    // A smoothing over neighbours, pass after pass, as an iterative calculation runs it: every
+    // pass reads what other threads wrote in the one before (a missing hand-over mark is a
+    // report under ThreadSanitizer) and gives the result of the same passes on one thread.
+    constexpr int kCount = 20000;
+    constexpr int kPasses = 30;
+    const auto pass = [](const std::vector<double>& from, std::vector<double>& to, int i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        const double left = i > 0 ? from[at - 1] : from[at];
+        const double right = i + 1 < kCount ? from[at + 1] : from[at];
+        to[at] = (left + from[at] + right) / 3.0;
+    };
+    std::vector<double> start(kCount);
+    for (int i = 0; i < kCount; ++i)
+        start[static_cast<std::size_t>(i)] = double(i % 97) - 48.0;
+    std::vector<double> expected = start;
+    std::vector<double> scratch(kCount);
+    for (int p = 0; p < kPasses; ++p) {
+        for (int i = 0; i < kCount; ++i)
+            pass(expected, scratch, i);
+        expected.swap(scratch);
+    }
+    std::vector<double> values = start;
+    std::vector<double> next(kCount);
+    Common::LoopAffinity affinity;
+    for (int p = 0; p < kPasses; ++p) {
+        Common::parallelForRanges(0, kCount, 64, affinity, [&](const Common::IndexRange& range) {
+            for (int i = range.begin(); i < range.end(); ++i)
+                pass(values, next, i);
+        });
+        values.swap(next);
+    }
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(values[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i)]) << i;
+}
+
 TEST(ParallelFor, AFailureOfABodyReachesTheCallerWhole) {
     const std::string text(300, 'x');  // longer than a short string: the message is on the heap
     try {

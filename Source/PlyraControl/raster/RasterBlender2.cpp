@@ -66,6 +66,10 @@ void forEachTileBand(std::size_t count, const Body& body) {
 
 // Blended pixels per task of an averaging pass (a pixel costs some 100 ns).
 constexpr int kPixelGrain = 64;
+// Fewer blended pixels than this average on the calling thread: a pass over some 650 took
+// 42 µs there and 60 µs on 8 threads, where handing the loops over and back costs more than
+// the threads gain (1400 took 110 µs on one, 60 µs on 8).
+constexpr int kParallelPassPixels = 1024;
 
 // The index of child k of the old tile (x, y) in the doubled canvas of `columns` tiles across.
 std::size_t childIndex(int x, int y, int k, int columns) {
@@ -277,18 +281,25 @@ double RasterBlender2::averagingPass() {
     // Every pixel averages before any takes its average over: the take-over changes the pixels
     // that the neighbours read, also through the tiles' rings.
     const int count = static_cast<int>(m_blendedPixels.size());
-    Common::parallelForRanges(0, count, kPixelGrain, [&](const Common::IndexRange& range) {
+    const auto average = [&](const Common::IndexRange& range) {
         for (int i = range.begin(); i < range.end(); ++i) {
             const BlendedPixel& p = m_blendedPixels[static_cast<std::size_t>(i)];
             p.tile->averagePixel(p.x, p.y);
         }
-    });
-    Common::parallelForRanges(0, count, kPixelGrain, [&](const Common::IndexRange& range) {
+    };
+    const auto takeOver = [&](const Common::IndexRange& range) {
         for (int i = range.begin(); i < range.end(); ++i) {
             const BlendedPixel& p = m_blendedPixels[static_cast<std::size_t>(i)];
             m_changes[static_cast<std::size_t>(i)] = p.tile->copyAveragedPixel(p.x, p.y, m_maxStackHeight);
         }
-    });
+    };
+    if (count < kParallelPassPixels) {
+        average(Common::IndexRange(0, count));
+        takeOver(Common::IndexRange(0, count));
+    } else {
+        Common::parallelForRanges(0, count, kPixelGrain, m_passAffinity, average);
+        Common::parallelForRanges(0, count, kPixelGrain, m_passAffinity, takeOver);
+    }
     // Summed as the tiles always summed it: each tile's changes in its order, then the tiles in
     // theirs.
     double total = 0.0;

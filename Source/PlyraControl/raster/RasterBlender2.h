@@ -2,6 +2,7 @@
 
 #include "PlyraControl/Export.h"
 #include "PlyraControl/blend/PlanarBlendPosition.h"
+#include "Common/ParallelFor.h"
 #include "Common/Point.h"
 #include <log4cxx/logger.h>
 #include <cstdint>
@@ -174,5 +175,8 @@ private:
     };
     std::vector<BlendedPixel> m_blendedPixels;  // by tile, then column, then row: the order of the sums
     std::vector<double> m_changes;              // one per listed pixel, the change of the last pass
+    // Which thread averaged which pixels in the last pass: both loops of every pass give them to
+    // the same threads again, so that a pixel and its neighbours stay in that thread's cache.
+    Common::LoopAffinity m_passAffinity;
     std::string statusLine(int maxHorizResolution, int maxVertResolution) const;
 };
