@@ -10,6 +10,7 @@
 #include <log4cxx/logger.h>
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 
 namespace Ombrin::Commands {
 
@@ -63,7 +64,10 @@ Json::Value captureRequests(OmbrinDevice& device, const std::vector<std::shared_
     Jaydev::JsonInterpreter& interpreter = *device.getInterpreter();
     JsonStringStreamCommunicator capture(Common::utf8ToWide(queueName + "_std::stringstream"));
     // Heartbeats, message steps and other threads' exchanges wait for the capture to end, so
-    // that none goes into the capture or takes one of its replies.
+    // that none goes into the capture or takes one of its replies. A queued drawing command takes
+    // the drawing lock inside; it is taken first here, as the drawing commands take it before
+    // their exchanges.
+    std::lock_guard<std::recursive_mutex> drawing(device.drawingMutex());
     auto held = interpreter.holdExchanges();
     CommunicatorRestore restore(interpreter, interpreter.setCommunicator(&capture, false));
     for (const std::shared_ptr<D2::Cmd>& command : commands) {
