@@ -296,7 +296,8 @@ FakeHttpUploadServer::Reply FakeHttpUploadServer::replyFor(const std::string& me
     const auto scripted = m_replies.find(path);
     if (scripted != m_replies.end())
         reply.body = scripted->second;
-    else if (path == "/cgi-bin/upload" || path == "/cgi-bin/geometry" || path == "/cgi-bin/upload.cgi")
+    else if (path == "/cgi-bin/upload" || path == "/cgi-bin/geometry" || path == "/cgi-bin/upload.cgi" ||
+             path.find("/cgi-bin/upload.cgi/") != std::string::npos)
         reply.body = "{\"token\":\"" + std::to_string(++m_tokens) + "\"}";
     else if (path == "/cgi-bin/post")
         reply.body = "{\"result\": 0}";

@@ -16,7 +16,8 @@ namespace PlatformTesting {
 /// The HTTP side of a fake JSON-RPC projector: a server on 127.0.0.1 or another loopback address
 /// (a port the system chose, kept across restarts) that takes POSTs, one connection at a time, records them with their
 /// multipart parts and answers JSON. "/cgi-bin/upload", "/cgi-bin/geometry" and
-/// "/cgi-bin/upload.cgi" answer {"token":"<n>"} with n counting from 1, "/cgi-bin/post" answers
+/// "/cgi-bin/upload.cgi" (also as a web-service path ".../cgi-bin/upload.cgi/<file type>") answer
+/// {"token":"<n>"} with n counting from 1, "/cgi-bin/post" answers
 /// {"result": 0}; setReply overrides a path, setRedirect answers a path with a 302; other paths
 /// get 404. A GET answers the bytes of a file that serveFile put at its path (404 otherwise). In
 /// the stall mode it records a request and never answers, holding the connection until the

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,48 @@ TEST_F(SecureUpload, AnEmptyBodyIsPostedEmpty) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].headers.at("content-length"), "0");
     EXPECT_TRUE(requests[0].body.empty());
+}
+
+using SecureUploadStress = SecureUpload;
+
+// HTTPS posts and plain downloads on four threads at once, each reading the mapping and the
+// authority file as it starts.
+TEST_F(SecureUploadStress, PostsAndDownloadsOnFourThreadsAtOnce) {
+    FakeHttpUploadServer secure("127.0.0.1", identityFor("localhost"));
+    FakeHttpUploadServer plain;
+    const std::string file = pngBytes() + pngBytes();
+    plain.serveFile("/warp", file);
+    const Route route("localhost", secure.port(), s_authorityFile);
+    const UploadInfo info = webServiceUpload(secure.port());
+    const std::string url = "http://127.0.0.1:" + std::to_string(plain.port()) + "/warp";
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 4;
+    std::vector<std::vector<std::string>> tokens(kThreads);
+    std::vector<int> goodDownloads(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string bytes = pngBytes() + std::string(static_cast<size_t>(t), 'x');
+            for (int i = 0; i < kRounds; ++i) {
+                try {
+                    tokens[t].push_back(CurlFunctions::uploadData(info, bytes.data(), bytes.size(), nullptr).value());
+                } catch (const DeviceException&) {
+                    tokens[t].push_back(std::string());
+                }
+                const std::vector<char> got = CurlFunctions::loadFileFromProjector(url.c_str());
+                goodDownloads[t] += std::string(got.begin(), got.end()) == file ? 1 : 0;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    std::set<std::string> distinct;
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(goodDownloads[t], kRounds);
+        distinct.insert(tokens[t].begin(), tokens[t].end());
+    }
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kThreads * kRounds));
+    EXPECT_EQ(distinct.count(std::string()), 0u);
 }
 
 TEST(CurlFunctionsDownload, AnEmptyUrlAnswersNothingWithoutATransfer) {
