@@ -227,9 +227,15 @@ TEST_F(ModelWorld, KeepsOneWarpEvaluatorPerProjector) {
 }
 
 TEST_F(ModelWorld, DevicesAreHandedOutWithAHoldOfTheirOwn) {
+    FakeDevice::Config unmanagedConfig;
+    unmanagedConfig.uid = L"C";
+    unmanagedConfig.with({PlatformTesting::FakeInterface::Status});
+    FakeDevice unmanaged(unmanagedConfig);  // a device the manager does not hold: skipped
     PlyraModel model;
     model.addProjector(makeProjector(L"A", L"a"));
+    model.addProjector(new PlyraProjector(&unmanaged, nullptr));
     model.addProjector(makeProjector(L"B", L"b"));
+    ASSERT_EQ(model.document->getNumberOfProjectors(), 3);
     Device* a = model.document->getProjectorByUID(PlyraProjectorUID(L"A"))->getDevice();
     Device* b = model.document->getProjectorByUID(PlyraProjectorUID(L"B"))->getDevice();
     const int holdsA = manager.getHoldCount(a);
