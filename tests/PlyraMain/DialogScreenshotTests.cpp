@@ -1,6 +1,11 @@
+#include "PlyraMain/dialogs/EmptyPanel.h"
+#include "PlyraMain/dialogs/IntroPanel.h"
 #include "PlyraMain/dialogs/ProjectorApplicationDialog.h"
 #include "DialogTestSupport.h"
 #include "Screenshot.h"
+#include "SettingsSandbox.h"
+
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -28,4 +33,29 @@ TEST_F(Screenshot, ProjectorApplicationDialog) {
                      &dialog, m_folder, "ProjectorApplicationDialog",
                      {"labelProjApplication", "cmdLnkBtnApplyAndSwitch", "cmdLnkBtnApplyNoSwitch", "btnCancel"})
                      .isNull());
+}
+
+TEST_F(Screenshot, IntroPanel) {
+    PlyraTest::SettingsSandbox sandbox;
+    {
+        QSettings settings;
+        settings.setValue("recent0", "/srv/shows/dome/planetarium-2024.plyrax");
+        settings.setValue("recent1", "/srv/shows/hall/main-stage.plyrax");
+        settings.setValue("recent2", "/home/operator/tests/three-projector-wall.plyrax");
+    }
+    IntroPanel panel;
+    panel.resize(1000, 560);
+    panel.updateRecentFiles();
+    panel.show();
+    EXPECT_FALSE(PlyraTest::takeScreenshot(&panel, m_folder, "IntroPanel",
+                                           {"commandIntroNew", "commandIntroOpen", "commandIntroRecent0",
+                                            "commandIntroRecent1", "commandIntroRecent2"})
+                     .isNull());
+}
+
+TEST_F(Screenshot, EmptyPanel) {
+    EmptyPanel panel(nullptr);
+    panel.resize(600, 400);
+    panel.show();
+    EXPECT_FALSE(PlyraTest::takeScreenshot(&panel, m_folder, "EmptyPanel", {"btnProjectorAdd", "label"}).isNull());
 }
