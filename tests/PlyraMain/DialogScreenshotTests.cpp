@@ -1,8 +1,12 @@
 #include "PlyraMain/dialogs/EmptyPanel.h"
 #include "PlyraMain/dialogs/IntroPanel.h"
+#include "PlyraMain/dialogs/OperationInProgressDialog.h"
 #include "PlyraMain/dialogs/ProjectorApplicationDialog.h"
 #include "DialogTestSupport.h"
+#include "ModalDialogAnswerer.h"
+#include "Qt/HVLQtGui/TimeSource.h"
 #include "Screenshot.h"
+#include "Testing/FakeScript.h"
 #include "SettingsSandbox.h"
 
 #include <QSettings>
@@ -58,4 +62,24 @@ TEST_F(Screenshot, EmptyPanel) {
     panel.resize(600, 400);
     panel.show();
     EXPECT_FALSE(PlyraTest::takeScreenshot(&panel, m_folder, "EmptyPanel", {"btnProjectorAdd", "label"}).isNull());
+}
+
+TEST_F(Screenshot, OperationInProgressDialog) {
+    auto clock = std::make_shared<VirtualTimeSource>();
+    ScopedTimeSource installed(clock);
+    OperationInProgressDialog::Sleep previous =
+        OperationInProgressDialog::installSleep([clock](int ms) { clock->advance(ms); });
+    auto gate = std::make_shared<PlatformTesting::FakeGate>();
+    {
+        OperationInProgressDialog dialog([gate] { gate->pass(); }, "Downloading warp");
+        QImage picture;
+        PlyraTest::ModalDialogAnswerer answer("OperationInProgressDialog", [&](QWidget* shown) {
+            picture = PlyraTest::takeScreenshot(shown, m_folder, "OperationInProgressDialog",
+                                                {"labelUserMessage", "labelBusyIndicator"});
+            gate->open();
+        });
+        dialog.run();
+        EXPECT_FALSE(picture.isNull());
+    }
+    OperationInProgressDialog::installSleep(std::move(previous));
 }
