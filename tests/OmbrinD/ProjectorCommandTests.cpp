@@ -255,7 +255,10 @@ TEST(OmbrinProjectorCommands, CameraSynchronisationChecksItsInputsAndSetsTheProj
     projector->setResult("set", "SSL", json("true"));
     {
         PlyraTest::LogCapture log(kDeviceLogger);
-        EXPECT_EQ(failureOf(*device, std::make_shared<D2::SetEnableSSL>(D2::SSLEnableParameters{false, ""})), "");
+        CallbackRecord record;
+        device->execInternal(std::make_shared<D2::SetEnableSSL>(D2::SSLEnableParameters{false, ""}),
+                             record.callbacks(true));
+        EXPECT_EQ(record.successes + record.failures, 0) << "a success calls no callback";
         EXPECT_TRUE(log.contains("Projector is no longer in subliminal mode"));
     }
     EXPECT_EQ(paramsOf(projector.requestsOf("set").back()), json(R"(["SSL",false])"));
