@@ -7,6 +7,7 @@
 #include "Qt/HVLQtGui/search/IpValidators.h"
 #include "Qt/HVLQtGui/search/SelectedDeviceObserver.h"
 #include "ui_ProjectorSearchPanel.h"
+#include "Common/SanitizerHandoff.h"
 #include "DeviceHub/DeviceType.h"
 #include "devflags/DeveloperSettings.h"
 #include <QApplication>
@@ -27,8 +28,9 @@ namespace {
 const char* const kModelListResource = ":/KnownProjectorTypes.cfg";
 const char* const kModelListFile = "KnownProjectorTypes.cfg";
 const int kAutoSelectMs = 3000;
+const int kReportsEvent = QEvent::User + 43;  // wakes the UI thread for the waiting reports
 
-// Sorting re-orders the whole table; it is off while one row is added or completed.
+// Sorting re-orders the whole table; it is off while a burst of rows is added or completed.
 class SortingPause {
 public:
     explicit SortingPause(QTableWidget* table) : m_table(table) { m_table->setSortingEnabled(false); }
@@ -117,6 +119,8 @@ ProjectorSearchPanel::~ProjectorSearchPanel() {
     popBusyCursor();
     DeviceFinderManager::getInstance().stopSearch(false, 0);
     waitForManualSearch();
+    std::lock_guard<std::mutex> guard(reportsLock);
+    reports.clear();  // copies that never reached the table
     foundDevices.clear();
 }
 
@@ -243,34 +247,66 @@ void ProjectorSearchPanel::on_searchButton_clicked() {
 bool ProjectorSearchPanel::deviceFound(DeviceTemplate* deviceTemplate) {
     if (!deviceTemplate)
         return false;
-    const int generation = searchGeneration.load();
-    // A report that never runs (the panel went first) frees its copy with the functor.
-    auto copy = std::make_shared<std::unique_ptr<DeviceTemplate>>(deviceTemplate->clone());
-    QMetaObject::invokeMethod(
-        this,
-        [this, copy, generation] {
-            if (generation == searchGeneration.load())
-                addDevice(std::move(*copy));
-        },
-        Qt::QueuedConnection);
+    Report report;
+    report.generation = searchGeneration.load();
+    report.found = deviceTemplate->clone();
+    post(std::move(report));
     return true;
 }
 
 void ProjectorSearchPanel::deviceDetailsFound(DeviceTemplate* deviceTemplate, const DeviceTemplateDetails& details) {
     if (!deviceTemplate)
         return;
+    Report report;
+    report.generation = searchGeneration.load();
+    report.location = locationText(*deviceTemplate);
+    report.id = QString::fromStdWString(details.getId());
+    report.model = QString::fromStdWString(details.getModel());
+    report.disable = observer && observer->filterDevice(deviceTemplate, details);
+    post(std::move(report));
+}
+
+void ProjectorSearchPanel::post(Report report) {
+    std::lock_guard<std::mutex> guard(reportsLock);
+    reports.push_back(std::move(report));
+    if (wakePosted)
+        return;
+    wakePosted = true;
+    // The reports pass through our own lock; the event only wakes the UI thread. It is made
+    // here and freed on the UI thread (or with the panel, which frees the reports too).
+    auto* wake = new QEvent(static_cast<QEvent::Type>(kReportsEvent));
+    Common::handOffRelease(this);
+    QCoreApplication::postEvent(this, wake);
+}
+
+bool ProjectorSearchPanel::event(QEvent* event) {
+    Common::handOffAcquire(this);  // before the event is read: a wake-up is made on a search thread
+    if (event->type() != static_cast<QEvent::Type>(kReportsEvent))
+        return QWidget::event(event);
+    takeReports();
+    return true;
+}
+
+void ProjectorSearchPanel::takeReports() {
+    std::vector<Report> taken;
+    {
+        std::lock_guard<std::mutex> guard(reportsLock);
+        taken.swap(reports);
+        wakePosted = false;
+    }
+    if (taken.empty())
+        return;
+    // One pause of the sorting for the whole burst.
+    SortingPause pause(ui->resultsTable);
     const int generation = searchGeneration.load();
-    const QString location = locationText(*deviceTemplate);
-    const QString id = QString::fromStdWString(details.getId());
-    const QString model = QString::fromStdWString(details.getModel());
-    const bool disable = observer && observer->filterDevice(deviceTemplate, details);
-    QMetaObject::invokeMethod(
-        this,
-        [this, location, id, model, disable, generation] {
-            if (generation == searchGeneration.load())
-                addDeviceInfo(location, id, model, disable);
-        },
-        Qt::QueuedConnection);
+    for (Report& report : taken) {
+        if (report.generation != generation)
+            continue;  // from a search that was cleared away
+        if (report.found)
+            addDevice(std::move(report.found));
+        else
+            addDeviceInfo(report.location, report.id, report.model, report.disable);
+    }
 }
 
 void ProjectorSearchPanel::searchFinished() {
@@ -307,7 +343,6 @@ void ProjectorSearchPanel::addDevice(std::unique_ptr<DeviceTemplate> deviceTempl
         QString::fromStdWString(deviceTemplate->getType().getName()).contains(QLatin1String("EB")))
         return;
     QTableWidget* table = ui->resultsTable;
-    SortingPause pause(table);
     const QString normalized = normalizeLocation(location);
     if (findRow(normalized) >= 0)
         return;  // a second report of a listed device
@@ -325,7 +360,6 @@ void ProjectorSearchPanel::addDevice(std::unique_ptr<DeviceTemplate> deviceTempl
 void ProjectorSearchPanel::addDeviceInfo(const QString& locationDes, const QString& id, const QString& model,
                                          bool disableDevice) {
     QTableWidget* table = ui->resultsTable;
-    SortingPause pause(table);
     const int row = findRow(normalizeLocation(locationDes));
     if (row < 0)
         return;

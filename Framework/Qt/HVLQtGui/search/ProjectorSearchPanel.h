@@ -52,6 +52,7 @@ public:
     void searchFinished() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
     /// "10.1.2.30:3002" gives "010.001.002.030:3002"; a text that does not start with a
     /// dotted address stays as it is.
@@ -86,6 +87,16 @@ private Q_SLOTS:
     void onSelectAllTimerExpired();
 
 private:
+    // What the search's threads learnt, waiting for the UI thread: a found device (its copy) or
+    // the details of one.
+    struct Report {
+        int generation = 0;
+        std::unique_ptr<DeviceTemplate> found;
+        QString location, id, model;
+        bool disable = false;
+    };
+    void post(Report report);
+    void takeReports();
     void loadModelList();
     void addDevice(std::unique_ptr<DeviceTemplate> deviceTemplate);
     void addDeviceInfo(const QString& locationDes, const QString& id, const QString& model, bool disableDevice);
@@ -111,4 +122,7 @@ private:
     HVLTimer* selectAllTimer;  // child; runs while the automatic selection is armed
     // Counts Clear & Search: a report posted by a search that was cleared away is dropped.
     std::atomic<int> searchGeneration{0};
+    std::mutex reportsLock;       // guards reports and wakePosted (search threads and UI thread)
+    std::vector<Report> reports;  // in arrival order
+    bool wakePosted = false;      // a wake-up event is on its way to the UI thread
 };
