@@ -6,7 +6,6 @@
 #include "Common/ParallelFor.h"
 #include <algorithm>
 #include <cmath>
-#include <execution>
 #include <stdexcept>
 #include <vector>
 
@@ -25,10 +24,23 @@ BlendEncodeResult makePngBlendEncodeResult(const std::string& name, const std::s
 }
 
 void encodeSrgb16(std::uint16_t* first, std::uint16_t* last) {
-    std::for_each(std::execution::par, first, last, [](std::uint16_t& sample) {
+    auto encode = [](std::uint16_t& sample) {
         const float n = sample / 65535.0f;
         const float encoded = n <= 0.0031308f ? 12.92f * n : 1.055f * std::pow(n, 0.41666666f) - 0.055f;
         sample = static_cast<std::uint16_t>(std::lround(static_cast<double>(encoded * 65535.0f)));
+    };
+    // Every sample on its own: blocks of samples on the pool (the tree's one entry into oneTBB),
+    // a short run on the calling thread.
+    const std::ptrdiff_t count = last - first;
+    constexpr int kBlock = 4096;
+    if (count <= kBlock) {
+        std::for_each(first, last, encode);
+        return;
+    }
+    const int blocks = static_cast<int>((count + kBlock - 1) / kBlock);
+    Common::parallelFor(0, blocks, [&](int block) {
+        std::uint16_t* begin = first + std::ptrdiff_t(block) * kBlock;
+        std::for_each(begin, std::min(begin + kBlock, last), encode);
     });
 }
 

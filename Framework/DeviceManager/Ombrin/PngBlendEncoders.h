@@ -25,7 +25,7 @@ BlendEncodeResult PNGBlackLevelBlendEncode(const ColorBlendParams& params);
 BlendEncodeResult makePngBlendEncodeResult(const std::string& name, const std::string& xml, const image_t& image);
 /// One GREY_FLOAT black-level channel as 16-bit sRGB grey: 65535 × clamp(8 v) + 0.5, then sRGB.
 image_t makeBlackLevelPngChannel(const image_t& image);
-/// sRGB-encodes 16-bit linear samples in place, in parallel.
+/// sRGB-encodes 16-bit linear samples in place, blocks of them in parallel.
 void encodeSrgb16(std::uint16_t* first, std::uint16_t* last);
 
 }  // namespace Halvane

@@ -340,6 +340,15 @@ TEST(PngBlendEncoders, SrgbOfSixteenBitSamples) {
     std::vector<std::uint16_t> samples = {0, 1, 205, 32768, 65535};
     encodeSrgb16(samples.data(), samples.data() + samples.size());
     EXPECT_EQ(samples, (std::vector<std::uint16_t>{0, 13, 2649, 48192, 65535}));
+    // Every value, in blocks on the pool, as one by one.
+    std::vector<std::uint16_t> all(65536 + 77);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::uint16_t>(i * 7919);
+    std::vector<std::uint16_t> single = all;
+    encodeSrgb16(all.data(), all.data() + all.size());
+    for (auto& sample : single)
+        encodeSrgb16(&sample, &sample + 1);
+    EXPECT_EQ(all, single);
 }
 
 TEST(PngBlendEncoders, BlackLevelChannelsChosenByCount) {
