@@ -87,6 +87,7 @@ enum Host : int {
     kCommandSsl,
     kCommandRates,
     kCommandCollector,
+    kCommandNoInterfaces,
     kHostEnd
 };
 /// "127.0.0.<host>".

@@ -250,3 +250,31 @@ TEST(OmbrinDrawingCommands, BoxesDrawOnTheirLayerAndPutTheSpriteProcessorBack) {
     EXPECT_EQ(log->events(), (std::vector<std::string>{"clearUserTestPattern 0 post"}));
     EXPECT_EQ(sprites.defaultWarpLocation(), "pre");
 }
+
+TEST(OmbrinDrawingCommands, AMissingPatternInterfaceMakesTheCommandUnavailable) {
+    // A table that makes no interface: the projector published none of the pattern modules.
+    const auto previous = Ombrin::CreationTables::install(std::make_shared<Ombrin::CreationTable>());
+    struct Restore {
+        std::shared_ptr<const Ombrin::CreationTable> table;
+        ~Restore() { Ombrin::CreationTables::install(table); }
+    } restore{previous};
+    TestProjector projector(kCommandNoInterfaces);
+    auto device = makeDevice(projector);
+    const std::pair<std::shared_ptr<D2::Cmd>, const char*> cases[] = {
+        {std::make_shared<Drawing::RunTestPatternClearBoxes>(
+             Drawing::TestPatternFlushParameters{true, Drawing::PreWarp}),
+         "Halvane::DeviceFramework2::Device::Drawing::RunTestPatternClearBoxes"},
+        {std::make_shared<Drawing::RunClearTo>(Drawing::FillParameters{Drawing::Layer1}),
+         "Halvane::DeviceFramework2::Device::Drawing::RunClearTo"},
+    };
+    for (const auto& [cmd, typeName] : cases) {
+        SCOPED_TRACE(typeName);
+        try {
+            device->execInternal(cmd, {});
+            ADD_FAILURE() << "no failure";
+        } catch (const D2::Exceptions::CommandNotAvailableNowException& e) {
+            EXPECT_STREQ(e.what(), "interface not available");
+            EXPECT_EQ(e.commandTypeName(), typeName);
+        }
+    }
+}
