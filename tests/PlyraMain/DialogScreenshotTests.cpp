@@ -1,7 +1,10 @@
+#include "PlyraMain/dialogs/AboutDialog.h"
 #include "PlyraMain/dialogs/EmptyPanel.h"
 #include "PlyraMain/dialogs/IntroPanel.h"
+#include "PlyraMain/dialogs/KeystonePointsNotification.h"
 #include "PlyraMain/dialogs/OperationInProgressDialog.h"
 #include "PlyraMain/dialogs/ProjectorApplicationDialog.h"
+#include "PlyraMain/dialogs/SaveGeometryBeforeContinuingDialog.h"
 #include "DialogTestSupport.h"
 #include "ModalDialogAnswerer.h"
 #include "Qt/HVLQtGui/TimeSource.h"
@@ -82,4 +85,38 @@ TEST_F(Screenshot, OperationInProgressDialog) {
         EXPECT_FALSE(picture.isNull());
     }
     OperationInProgressDialog::installSleep(std::move(previous));
+}
+
+TEST_F(Screenshot, KeystonePointsNotification) {
+    KeystonePointsNotification notice;
+    notice.show();
+    EXPECT_FALSE(
+        PlyraTest::takeScreenshot(&notice, m_folder, "KeystonePointsNotification",
+                                  {"lblKeystonePointsNotification", "label", "label_2", "btnContinue", "btnCancel"})
+            .isNull());
+}
+
+TEST_F(Screenshot, SaveGeometryBeforeContinuingDialog) {
+    SaveGeometryBeforeContinuingDialog question;
+    question.show();
+    EXPECT_FALSE(
+        PlyraTest::takeScreenshot(&question, m_folder, "SaveGeometryBeforeContinuingDialog",
+                                  {"label_3", "label_2", "label", "saveButton", "discardButton", "cancelButton"})
+            .isNull());
+}
+
+TEST_F(Screenshot, AboutDialog) {
+    const QString name = QCoreApplication::applicationName();
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationName("Halvane Plyra");
+    QCoreApplication::setApplicationVersion("2.11");
+    {
+        AboutDialog about("Build 2.11.0.4 Dec 19 2026", "2012", Qt::Dialog);
+        about.show();
+        EXPECT_FALSE(PlyraTest::takeScreenshot(&about, m_folder, "AboutDialog",
+                                               {"logoLabel", "mainLabel", "buildDetails", "labelNotice", "buttonBox"})
+                         .isNull());
+    }
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationVersion(version);
 }
