@@ -5,6 +5,8 @@
 #include "Device/Commands/DeviceCommands.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <thread>
 
 using namespace OmbrinTest;
@@ -63,4 +65,41 @@ TEST(OmbrinCommandStress, QueueingWhilePollingAndAnotherThreadAsk) {
         EXPECT_EQ(requests[0]["params"], json(R"({"code":"FCS","value":1200})"));
         EXPECT_EQ(requests[1]["params"], json(R"({"code":"FCS","value":5})"));
     }
+}
+
+// The timing collector is replaced while timed commands of other threads copy it: each command
+// reports to the collector it copied, which stays alive while it does.
+TEST(OmbrinCommandStress, CollectorsReplacedWhileTimedCommandsRun) {
+    RecordingPatterns patterns;
+    TestProjector projector(kCommandCollectorStress);
+    projector->setResult("control:set", json("{}"));
+    auto device = makeDevice(projector);
+    std::atomic<int> heard{0};
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            auto counter = std::make_shared<std::atomic<int>>(0);
+            device->execInternal(
+                std::make_shared<D2::SetTimingProfileCollector>([counter, &heard](std::string, std::int64_t) {
+                    ++*counter;
+                    ++heard;
+                }),
+                {});
+            device->execInternal(std::make_shared<D2::SetTimingProfileCollector>(), {});
+        }
+    });
+    constexpr int kCommands = 200;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 2; ++t) {
+        senders.emplace_back([&] {
+            for (int i = 0; i < kCommands; ++i)
+                device->execInternal(std::make_shared<D2::SetLensFocus>(i), {});
+        });
+    }
+    for (auto& sender : senders)
+        sender.join();
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(projector->count("control:set"), 2u * kCommands);
+    EXPECT_LE(heard.load(), 2 * kCommands);
 }

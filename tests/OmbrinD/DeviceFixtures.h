@@ -88,6 +88,7 @@ enum Host : int {
     kCommandRates,
     kCommandCollector,
     kCommandNoInterfaces,
+    kCommandCollectorStress,
     kHostEnd
 };
 /// "127.0.0.<host>".

@@ -49,7 +49,9 @@ enum ColorBlendSupportLevel : int {
 /// cache are guarded by the device lock; the module table and the interface pointers are fixed
 /// when construction ends; every exchange with the projector is serialised by the shared
 /// interpreter. The polling thread reads the interface table under the device lock and calls no
-/// virtual member of the device, so it may run while a derived device is constructed.
+/// virtual member of the device, so it may run while a derived device is constructed. Commands
+/// run on any thread; the timing-profile collector is swapped under its own mutex and copied at
+/// each use, the action members are assigned during construction only.
 class OmbrinDevice : public Device2Bridge, public virtual Halvane::DeviceFramework2::Device::BaseDevice {
 public:
     static constexpr int kMinimumRequiredGeometryVersion = 3;
