@@ -4,6 +4,7 @@
 #include "DeviceManager/Ombrin/features/OmbrinDynamicStatus.h"
 #include "DeviceManager/Ombrin/features/OmbrinLanguage.h"
 #include "DeviceManager/Ombrin/features/OmbrinLens.h"
+#include "DeviceManager/Ombrin/features/OmbrinStatus.h"
 #include "Common/JsonCompat.h"
 #include "Devices/Observers.h"
 #include <gtest/gtest.h>
@@ -149,4 +150,51 @@ TEST(OmbrinFeatureStress, AnObserverMayLeaveInsideItsOwnCall) {
     EXPECT_EQ(leaving.calls, 1);
     EXPECT_FALSE(control.hasObservers());
     language.deregisterObserver(&fence);
+}
+
+TEST(OmbrinFeatureStress, InputListsRefilledByCallsAndNotificationsAtOnce) {
+    Wire wire;
+    wire->setResult("getProperties", "CHA", json(R"({"list":[[1,"A"],[2,"B"],[3,"C"]]})"));
+    Pump pump(*wire.interpreter());
+    OmbrinControl control(nullptr, wire.interpreter());
+    ControlChecked observer;
+    control.registerObserver(&observer);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t) {
+        callers.emplace_back([&] {
+            for (int i = 0; i < 30 && !stop; ++i)
+                control.getInputSignalList();
+        });
+    }
+    for (int round = 0; round < 20; ++round)
+        wire->push(burstOf("notify", R"({"code":"CHA","list":[[7,"X"]],"value":7})", 10));
+    for (std::thread& caller : callers)
+        caller.join();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (observer.calls < 200 && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    EXPECT_EQ(observer.calls, 200) << "one list call per notification";
+    control.deregisterObserver(&observer);
+    const std::size_t size = control.getInputSignalList().size();
+    EXPECT_EQ(size, 3u) << "the last refill was the call's";
+}
+
+TEST(OmbrinFeatureStress, TheResolutionIsCachedOnceForEveryThread) {
+    Wire wire;
+    wire->setResult("get", "OTR+HRES", Json::Value(1920));
+    wire->setResult("get", "OTR+VRES", Json::Value(1200));
+    OmbrinStatus status(nullptr, wire.interpreter());
+    std::vector<std::thread> readers;
+    std::atomic<int> right{0};
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < 50; ++i)
+                right += status.getNativeResolution() == std::vector<int>{1920, 1200} ? 1 : 0;
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(right, 200);
+    EXPECT_LE(wire->count("get"), 8u) << "at most one pair of requests per thread before the cache";
 }
