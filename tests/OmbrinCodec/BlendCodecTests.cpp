@@ -226,6 +226,27 @@ TEST(LineCompression, LinesFitTheirBudgetAndDecode) {
         EXPECT_EQ(channel.size(), std::size_t(width) * height);
 }
 
+// Lines wider than a block's 4095 samples: runs and curves go in pieces, a later curve piece
+// starting from the slope reached.
+TEST(LineCompression, WideLinesGoInPiecesAndDecodeExactly) {
+    const int width = 9000;
+    Samples line(width);
+    for (int x = 0; x < width; ++x)
+        line[x] = static_cast<std::uint16_t>(x < 5000 ? 100 + x : x < 7000 ? 20000 - 3 * (x - 5000) : 777);
+    std::vector<Samples> planes{line};
+    BlendStatistics statistics;
+    const auto bytes = encode(channelsOver(planes, width, 1), u"", WhiteLevelBlend, &statistics);
+    EXPECT_EQ(statistics.at(0).at(0).level, 0);
+    DecodedBlend decoded;
+    ASSERT_EQ(decodeBytes(bytes, decoded), S_OK);
+    EXPECT_EQ(decoded.channels.at(0), line);
+    std::vector<Samples> constant{Samples(width, 4321)};
+    const auto runs = encode(channelsOver(constant, width, 1), u"", WhiteLevelBlend);
+    EXPECT_EQ(getU16(runs.data() + 64 + 8), 0xFFF2);
+    ASSERT_EQ(decodeBytes(runs, decoded), S_OK);
+    EXPECT_EQ(decoded.channels.at(0), constant[0]);
+}
+
 TEST(LineCompression, SamplesAboveFullScaleAreLoweredInTheCallersBuffer) {
     std::vector<Samples> planes{Samples(16, 0xFFFF)};
     const auto bytes = encode(channelsOver(planes, 16, 1), u"", BlackLevelBlend_Vento4_FixedOffset);

@@ -89,8 +89,8 @@ bool readWarpFile(const std::vector<std::uint8_t>& b, WarpFile& out) {
             for (std::uint32_t i = 0; i < n; ++i)
                 row.codes.push_back((u16(b, at + 2 * (i / 8)) >> (14 - 2 * (i % 8))) & 3);
             at += 2 * ((n + 7) / 8);
-            if (n < 4095)
-                break;
+            if (at + 2 > b.size() || (u16(b, at) & 0xF) != 3)
+                break;  // the next row or the section's end
         }
         out.rows.push_back(std::move(row));
         if (::testing::Test::HasNonfatalFailure())

@@ -61,6 +61,48 @@ TEST(CodeStream, BlocksOfAtMost4095Codes) {
     }
 }
 
+// Code 3 takes the direction of the last code 1 or 2 of its own block (upwards before any), so
+// a long stream never opens a block with a code 3 meant downwards.
+TEST(CodeStream, BlocksNeverOpenWithADownwardTwo) {
+    std::vector<std::int32_t> codes(5000, 0);
+    codes[4000] = 2;
+    codes[4095] = 3;
+    codes[4500] = 1;
+    codes[4600] = 3;
+    Words out;
+    writeCodeStream(codes, out);
+    auto runningValues = [](const std::vector<std::vector<std::int32_t>>& blocks) {
+        std::vector<int> values;
+        int value = 0;
+        for (const auto& block : blocks) {
+            int direction = 1;
+            for (std::int32_t code : block) {
+                if (code == 1)
+                    ++value, direction = 1;
+                else if (code == 2)
+                    --value, direction = -1;
+                else if (code == 3)
+                    value += 2 * direction;
+                values.push_back(value);
+            }
+        }
+        return values;
+    };
+    std::vector<std::vector<std::int32_t>> blocks;
+    for (std::size_t at = 0; at < out.size();) {
+        EXPECT_EQ(out[at] & 0xF, 3);
+        const std::size_t n = out[at] >> 4;
+        std::vector<std::int32_t> block;
+        for (std::size_t i = 0; i < n; ++i)
+            block.push_back((out[at + 1 + i / 8] >> (14 - 2 * (i % 8))) & 3);
+        blocks.push_back(block);
+        at += 1 + (n + 7) / 8;
+    }
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].size(), 4000u);
+    EXPECT_EQ(runningValues(blocks), runningValues({codes}));
+}
+
 TEST(CodeStream, EightCodesAWordFirstInTheTopBits) {
     Words out;
     packCodes(std::vector<std::int32_t>{1, 2, 3, 0, 0, 0, 0, 1, 3, 2}, out);

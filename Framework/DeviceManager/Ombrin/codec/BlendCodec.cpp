@@ -83,7 +83,8 @@ void _RCBlock::write(Words& out) const {
     std::int32_t slope = m_slope;
     std::int32_t direction = 1;
     for (std::int32_t done = 0; done < count();) {
-        const std::int32_t piece = std::min<std::int32_t>(count() - done, kMaxBlockCount);
+        const auto piece =
+            static_cast<std::int32_t>(codePieceLength(m_codes.data(), m_codes.size(), static_cast<std::size_t>(done)));
         out.push_back(blockHeader(static_cast<std::uint32_t>(piece), kCurveBlock));
         out.push_back(static_cast<std::uint16_t>(slope));
         packCodes(m_codes.data() + done, static_cast<std::size_t>(piece), out);

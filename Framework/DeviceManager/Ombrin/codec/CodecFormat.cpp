@@ -73,10 +73,34 @@ void packCodes(const std::int32_t* codes, std::size_t count, Words& out) {
     }
 }
 
+std::size_t codePieceLength(const std::int32_t* codes, std::size_t count, std::size_t at) {
+    std::size_t piece = std::min<std::size_t>(count - at, kMaxBlockCount);
+    if (at + piece >= count)
+        return piece;
+    // The direction a code 3 takes: that of the last code 1 or 2, upwards before any.
+    auto downwardsAt = [&](std::size_t end) {
+        for (std::size_t i = end; i-- > at;)
+            if (codes[i] == 1 || codes[i] == 2)
+                return codes[i] == 2;
+        return false;
+    };
+    auto opensWithDownwardThree = [&](std::size_t boundary) {
+        if (!downwardsAt(boundary))
+            return false;
+        for (std::size_t i = boundary; i < count; ++i)
+            if (codes[i] != 0)
+                return codes[i] == 3;
+        return false;
+    };
+    while (piece > 1 && opensWithDownwardThree(at + piece))
+        --piece;
+    return piece;
+}
+
 void writeCodeStream(const std::vector<std::int32_t>& codes, Words& out) {
     std::size_t at = 0;
     do {
-        const std::size_t piece = std::min<std::size_t>(codes.size() - at, kMaxBlockCount);
+        const std::size_t piece = codes.empty() ? 0 : codePieceLength(codes.data(), codes.size(), at);
         out.push_back(blockHeader(static_cast<std::uint32_t>(piece), kCodeBlock));
         packCodes(codes.data() + at, piece, out);
         at += piece;

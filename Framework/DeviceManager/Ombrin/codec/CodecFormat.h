@@ -42,6 +42,10 @@ void packCodes(const std::int32_t* codes, std::size_t count, Words& out);
 inline void packCodes(const std::vector<std::int32_t>& codes, Words& out) {
     packCodes(codes.data(), codes.size(), out);
 }
+/// The length of the next block of at most 4095 codes from `at`. A decoder starts every block
+/// with "upwards" as the direction of code 3; so that a code 3 meant downwards never opens a
+/// block, the block then ends earlier (at least one code).
+std::size_t codePieceLength(const std::int32_t* codes, std::size_t count, std::size_t at);
 /// Type-3 blocks of at most 4095 codes each; no codes give the single word 0x0003.
 void writeCodeStream(const std::vector<std::int32_t>& codes, Words& out);
 /// Explicit values as run blocks (a value and the count of equal values after it) and
