@@ -91,7 +91,9 @@ TEST(OmbrinSpriteProcessor, KeepsItsSettings) {
     EXPECT_TRUE(sprites.setSubliminalEnabled(true));
     EXPECT_TRUE(sprites.isSubliminalEnabled());
 
-    EXPECT_FALSE(sprites.spriteConstraints().maxBoxSizeRepeat);
+    // The defaults are the engine limits of the processor itself.
+    EXPECT_EQ(sprites.spriteConstraints().maxBoxSizeRepeat(1, false), 29);
+    EXPECT_EQ(sprites.spriteConstraints().maxBoxSize(2), 20);
     SpriteProcessorConstraints constraints;
     constraints.maxBoxSizeRepeat = [](int definitions, bool repeat) { return repeat ? 201 : definitions; };
     constraints.maxBoxSize = [](int) { return 201; };

@@ -88,7 +88,7 @@ TEST(OmbrinSpriteProcessorStress, SettingsChangeWhilePatternsReadThem) {
                     (void)sprites->isSubliminalEnabled();
                     const SpriteProcessorConstraints constraints = sprites->spriteConstraints();
                     if (constraints.maxBoxSize) {
-                        EXPECT_GE(constraints.maxBoxSize(0), 0);
+                        EXPECT_GE(constraints.maxBoxSize(1), 0);
                     }
                     OmbrinSpriteProcessor copy(*sprites);
                     EXPECT_EQ(copy.getVersion(), 3);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DeviceManager/Ombrin/patterns/DrawingTypes.h"
 #include "Common/Point.h"
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,8 +13,11 @@
 namespace Jaydev {
 class JsonInterpreter;
 }
+namespace Json {
+class Value;
+}
+class image_t;
 namespace Ombrin {
-class BoxToDraw;
 /// Boxes to draw, each with the top-left corners at which it is placed.
 using BoxMap = std::map<BoxToDraw, std::vector<Point<int, 2>>>;
 }  // namespace Ombrin
@@ -35,6 +40,32 @@ struct SpriteProcessorConstraints {
 /// that draw from other threads read either the old or the new value.
 class OmbrinSpriteProcessor {
 public:
+    /// A pixmap: `verticalRepeat` extra copies are drawn directly below it (0: drawn once).
+    struct Pixmap {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::int32_t verticalRepeat = 0;
+        std::string data;
+    };
+    /// A pixmap and the top-left corners at which it is placed.
+    struct PixmapPlop : Pixmap {
+        std::vector<Point<int, 2>> locations;
+    };
+    /// How pixmaps are loaded and sprites drawn.
+    struct Details {
+        std::string format = "RGBA5551";
+        std::string encoding = defaultDataEncoding();
+        std::string location = "pre";
+        bool subliminal = false;
+        bool sync = true;
+    };
+    /// One packed sprite record as read back: identifier word, top, left.
+    struct SpriteLocation {
+        std::uint16_t id = 0;
+        std::uint16_t top = 0;
+        std::uint16_t left = 0;
+    };
+
     static constexpr int MAX_NUMBER_OF_SPRITES = 4096;
     static constexpr int MAX_NUMBER_OF_PIXELS = 1024;
     static constexpr int MAX_SPRITE_WIDTH = 63;
@@ -73,7 +104,94 @@ public:
     void setSpriteConstraints(const SpriteProcessorConstraints& constraints);
     SpriteProcessorConstraints spriteConstraints() const;
 
+    // Requests: each sends one method and waits for its reply. Failures are logged at warn and
+    // answered as false or -1; nothing here throws for a failed exchange.
+    bool clearPixmaps(const std::string& location);
+    bool clearSprites(const std::string& location);
+    bool showSprites(const std::string& location);
+    bool hideSprites(const std::string& location);
+    /// The identifier of the first pixmap loaded (the others follow in order), or -1.
+    int loadPixmaps(const Json::Value& pixmaps, const Details& details);
+    /// Sets "sync" and "subliminal"; the identifier of the first sprite drawn, or -1.
+    int drawSprites(Json::Value parameters);
+    /// Sets "sync"; a null result counts as success.
+    bool moveSprites(Json::Value parameters);
+    /// Sends nothing for an empty array (false).
+    bool sendDrawLinesRequest(const Json::Value& lines, const std::string& location);
+
+    // Drawing. Each operation reads the subliminal flag and the constraints once at its start.
+    /// Raises DeviceException for more than 4096 locations before anything is sent.
+    bool prepareDrawBoxesRequest(const Ombrin::BoxMap& boxes, const std::string& location, bool verticalRepeat);
+    /// Fits the boxes into `fitted` and loads their pixmaps; the first pixmap identifier or -1.
+    int prepareLoadPixmaps(const Ombrin::BoxMap& boxes, Ombrin::BoxMap& fitted, const std::string& location,
+                           bool verticalRepeat);
+    /// Places the n-th box's locations as pixmap first + n; the drawSprites result.
+    int prepareDrawSprites(int firstPixmap, int expectedCount, const Ombrin::BoxMap& boxes, const std::string& location,
+                           bool verticalRepeat);
+    /// Moves the sprites first, first + 1, ... to the fitted boxes' locations in order.
+    bool prepareMoveSprites(int firstSprite, int expectedCount, const Ombrin::BoxMap& boxes,
+                            const std::string& location, bool verticalRepeat);
+    /// Normalises, de-duplicates and sorts the lines in place, then draws them.
+    bool prepareDrawLinesRequest(std::vector<Ombrin::LineToDraw>& lines, const std::string& location);
+    /// Loads each placement's pixmap and places all sprites in one request. A placement whose
+    /// load failed is left out; the result is then -1, else the drawSprites result.
+    int draw(const std::vector<PixmapPlop>& placements, const Details& details);
+
+    // Encoding helpers.
+    /// "hex" gives hexadecimal, any other text base64; empty text (logged) when the image
+    /// cannot be encoded.
+    static std::string encodeAsPixmap(const image_t& image, const std::string& encoding);
+    /// `count` pixels of one colour; without an encoding the developer settings decide.
+    static std::string getLengthEncodedColour(int count, const Ombrin::PixelColour& colour,
+                                              const std::string& encoding);
+    static std::string getLengthEncodedColour(int count, const Ombrin::PixelColour& colour);
+    /// The 5-bit colours of base64 pixmap data; an odd last byte is ignored.
+    static std::vector<Ombrin::PixelColour> decodePixmapsDataFromBase64String(const std::string& text);
+    /// The complete 6-byte records of base64 sprite data.
+    static std::vector<SpriteLocation> decodeSpriteDataFromBase64String(const std::string& text);
+    /// The packed records (identifier word, top, left; little-endian) as base64. With
+    /// `repeatForm` the word is (identifier & 0x1F) | repeat << 8.
+    static std::string encodeSpriteDataAsBase64String(const std::vector<Ombrin::SpriteToDraw>& sprites,
+                                                      bool repeatForm);
+
+    // Fitting to the engine's limits (no requests).
+    /// The largest box side for n box definitions; n = 0 raises DeviceException.
+    static int getMaxBoxSizeRepeat(int boxDefinitions, bool verticalRepeat);
+    static int getMaxBoxSize(int boxDefinitions);
+    /// The factor by which the boxes must shrink to fit the pixmap budget (+inf for none).
+    static double getScaleRatio(const Ombrin::BoxMap& boxes, bool verticalRepeat);
+    static int alignToMultiple(int value, int multiple);
+    /// The largest multiple of 4 up to `limit` dividing both sides with fewer than 4096 tiles
+    /// for `locationCount` boxes; 0 for none.
+    static int determineLargestValidBoxSize(int width, int height, int limit, int locationCount);
+    static bool staticTileAndAdjustInputPointsToAdhereToSpriteEngineRestrictions(
+        const std::vector<Point<int, 2>>& locations, int width, int height, std::vector<Point<int, 2>>& tiles,
+        int& tileSize, int limit);
+    bool tileAndAdjustInputPointsToAdhereToSpriteEngineRestrictions(const std::vector<Point<int, 2>>& locations,
+                                                                    int width, int height, int boxDefinitions,
+                                                                    std::vector<Point<int, 2>>& tiles,
+                                                                    int& tileSize) const;
+    static void reassignSpriteLocationsBasedOnNewBoxSize(const std::vector<Point<int, 2>>& locations, int width,
+                                                         int height, int tileSize, std::vector<Point<int, 2>>& tiles);
+    /// Fills `output` with boxes that fit, their pixel data encoded. Raises DeviceException for
+    /// a preformatted box that is too large and for more box definitions than the engine holds.
+    void scaleAndEncodeBoxesToDraw(const Ombrin::BoxMap& input, Ombrin::BoxMap& output, bool verticalRepeat) const;
+    static void removeDuplicates(std::vector<Point<int, 2>>& locations, int size);
+    static void removeDuplicates(std::vector<Point<int, 2>>& locations, int width, int height);
+    static void removeDuplicates(std::vector<Ombrin::LineToDraw>& lines);
+    static void normalizeLines(std::vector<Ombrin::LineToDraw>& lines);
+    static void sortLines(std::vector<Ombrin::LineToDraw>& lines);
+    static void sortSprites(std::vector<Ombrin::SpriteToDraw>& sprites);
+
 private:
+    static void scaleAndEncode(const SpriteProcessorConstraints& constraints, const Ombrin::BoxMap& input,
+                               Ombrin::BoxMap& output, bool verticalRepeat);
+    int loadFitted(const Ombrin::BoxMap& boxes, Ombrin::BoxMap& fitted, const std::string& location, bool repeat,
+                   const SpriteProcessorConstraints& constraints);
+    int drawFitted(int firstPixmap, const Ombrin::BoxMap& boxes, const std::string& location, bool repeat,
+                   bool subliminal);
+    int sendDrawSprites(Json::Value parameters, bool subliminal);
+
     std::shared_ptr<Jaydev::JsonInterpreter> interpreter;  // never null
     int version = 0;
     bool supportsVRepeat = false;
