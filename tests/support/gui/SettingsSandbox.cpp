@@ -1,10 +1,13 @@
 #include "SettingsSandbox.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace PlyraTest {
 
@@ -46,8 +49,19 @@ QString SettingsSandbox::iniText() const {
 bool SettingsSandbox::writeIniText(const QString& text) const {
     QDir().mkpath(m_folder.path() + QStringLiteral("/Halvane"));
     QFile file(iniPath());
+    const QDateTime before = QFileInfo(iniPath()).lastModified();
     const QByteArray bytes = text.toUtf8();
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return false;
+    // QSettings keeps a parsed copy of the file and reads it again only when its size or
+    // modification time changed: a text of the same length written within the same tick
+    // would go unseen, so the time is moved on by a second past the old one.
+    if (!file.flush())
+        return false;  // the bytes reach the file first: a later write would set the time again
+    if (before.isValid())
+        file.setFileTime(std::max(QDateTime::currentDateTime(), before.addSecs(1)), QFileDevice::FileModificationTime);
+    file.close();
+    return true;
 }
 
 }  // namespace PlyraTest
