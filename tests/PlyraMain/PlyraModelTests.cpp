@@ -25,6 +25,9 @@
 
 #include <dirent.h>
 
+#include <fstream>
+#include <string>
+
 using PlatformTesting::FakeDevice;
 using PlyraControl::MemoryLocation;
 using PlyraControl::Set;
@@ -32,12 +35,19 @@ using PlyraMainTest::ModelWorld;
 
 namespace {
 
-int threadsOfThisProcess() {
+// The threads of this process that carry the draw thread's name.
+int drawThreads() {
     int count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.')
+        while (const dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name == "TestPatterns")
                 ++count;
+        }
         closedir(tasks);
     }
     return count;
@@ -62,7 +72,7 @@ std::unique_ptr<Set> meshSet(const std::wstring& uid, int columns, int rows) {
 }  // namespace
 
 TEST_F(ModelWorld, ConstructionRegistersTheTypesAndStartsTheDrawThread) {
-    const int before = threadsOfThisProcess();
+    ASSERT_EQ(drawThreads(), 0);
     {
         PlyraModel model;
         for (const char* name : {"PlyraProjectorUID", "TestPatternInterface::TestPatternColour",
@@ -75,6 +85,8 @@ TEST_F(ModelWorld, ConstructionRegistersTheTypesAndStartsTheDrawThread) {
         ASSERT_NE(model.getTestPatternManager(), nullptr);
         EXPECT_TRUE(model.getTestPatternManager()->thread()->isRunning());
         EXPECT_NE(model.getTestPatternManager()->thread(), QThread::currentThread());
+        // The thread names itself as it starts.
+        EXPECT_TRUE(PlyraTest::waitUntil([&] { return drawThreads() == 1; }, "the draw thread runs"));
         EXPECT_FALSE(model.getBlendStateManager()->isRunning());  // the main window starts it
         EXPECT_TRUE(model.getProjectorSelection()->listIsEmpty());
         EXPECT_FALSE(model.hasAtLeastOneProjector());
@@ -87,7 +99,7 @@ TEST_F(ModelWorld, ConstructionRegistersTheTypesAndStartsTheDrawThread) {
         EXPECT_EQ(model.getSendEnabled(), 141);
     }
     // Destroyed at once: its thread is gone with it.
-    EXPECT_TRUE(PlyraTest::waitUntil([&] { return threadsOfThisProcess() <= before; }, "the draw thread ends"));
+    EXPECT_TRUE(PlyraTest::waitUntil([&] { return drawThreads() == 0; }, "the draw thread ends"));
 }
 
 TEST_F(ModelWorld, AddedProjectorsGetASetWithTheConfiguredWarpAndAnInvalidLocation) {

@@ -21,6 +21,11 @@ namespace {
 // "hold" waits at the gate, so that requests pile up behind it.
 class HeldModel : public PlyraModel {
 public:
+    // The draw thread asks this model's overrides: it has worked everything off before they go.
+    ~HeldModel() override {
+        gate->open();
+        getTestPatternManager()->flushEventQueue();
+    }
     bool canSendPointsToProjector(PlyraProjectorUID uid) override {
         if (uid == PlyraProjectorUID(L"hold"))
             gate->pass();

@@ -20,6 +20,7 @@
 #include "Transforms/RadialBasisFunction.h"
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QSettings>
 #include <QThread>
 #include <QUrl>
@@ -44,10 +45,16 @@ PlyraModel::PlyraModel(QObject* parent) : QObject(parent), document(std::make_un
     connect(this, &PlyraModel::sendToProjectorsComplete, this, &PlyraModel::delayedBlendChange);
 
     m_testPatternThread = std::make_unique<QThread>();
+    m_testPatternThread->setObjectName(QStringLiteral("TestPatterns"));  // the thread's name in the system
     m_testPatternDrawManager = std::make_unique<TestPatternDrawManager>(this);
     m_testPatternDrawManager->moveToThread(m_testPatternThread.get());
     connect(m_testPatternDrawManager.get(), &TestPatternDrawManager::displayMessageRequest, this,
             &PlyraModel::notifyUser);
+    // The last thing the draw thread does, so that its work is seen to end before the
+    // destructor frees what it used (the wait on the thread is not visible to the sanitizers).
+    connect(
+        m_testPatternThread.get(), &QThread::finished, m_testPatternThread.get(),
+        [this] { std::lock_guard<std::mutex> ended(m_drawThreadEnd); }, Qt::DirectConnection);
     m_testPatternThread->start(QThread::InheritPriority);
 
     // The callback reads the document of the moment: the main window stops the manager before
@@ -65,6 +72,7 @@ PlyraModel::~PlyraModel() {
     m_testPatternFuture.waitForFinished();
     m_testPatternThread->quit();
     m_testPatternThread->wait();
+    { std::lock_guard<std::mutex> ended(m_drawThreadEnd); }
     // No worker holds a permit any more; taking all four in one go proves it.
     m_jobPermits.acquire(4);
     m_jobPermits.release(4);
@@ -80,6 +88,12 @@ PlyraModel::~PlyraModel() {
     m_projectorSelection.reset();
     warpBackgroundImageData.clear();
     document.reset();
+}
+
+bool PlyraModel::event(QEvent* event) {
+    if (event->type() == QEvent::MetaCall && m_testPatternDrawManager)
+        m_testPatternDrawManager->handOverFence();
+    return QObject::event(event);
 }
 
 void PlyraModel::setEnableSendFlag(ProjectorLayer layer, bool enabled) {

@@ -163,6 +163,8 @@ public Q_SLOTS:
     void delayedBlendChange();
 
 protected:
+    /// Queued calls from the draw thread pass the draw manager's lock before they are read.
+    bool event(QEvent* event) override;
     /// The jobs mark themselves running here and clear the mark in their completion slots.
     void setSendRunning(bool running, std::set<PlyraProjectorUID> projectors = {});
     void setTestPatternRunning(bool running) { m_testPatternRunning = running; }
@@ -194,6 +196,7 @@ private:
     std::shared_ptr<BlendStateManager> m_blendStateManager;
     std::unique_ptr<QThread> m_testPatternThread;
     bool m_blendChangePending = false;
+    std::mutex m_drawThreadEnd;  // taken last by the draw thread, then by the destructor
     mutable std::mutex m_mutex;  // guards m_projectorsBeingSent and the projector list against lookups
 };
 

@@ -5,7 +5,7 @@
 #include "Common/RunCatch.h"
 #include "Communicator/DeviceException.h"
 #include "DeviceHub/Device.h"
-#include <QMutexLocker>
+#include <QEvent>
 #include <QThread>
 #include <log4cxx/logger.h>
 
@@ -127,14 +127,26 @@ void TestPatternDrawManager::flushEventQueue() {
         LOG4CXX_WARN(logger, "flushEventQueue: the draw thread cannot work the queue off now");
         return;
     }
-    QMutexLocker lock(&m_flushMutex);
+    // Flush events are queued in the order of their numbers, under the flush lock, and each
+    // one handled counts one up: this flush is done once the count reaches its number.
+    std::unique_lock<std::mutex> lock(m_flushMutex);
+    const unsigned long long number = ++m_flushesAsked;
     Q_EMIT queueFlushEvent();
-    m_flushed.wait(&m_flushMutex);
+    m_flushed.wait(lock, [&] { return m_flushesDone >= number; });
 }
 
 void TestPatternDrawManager::flushEvent() {
-    QMutexLocker lock(&m_flushMutex);
-    m_flushed.wakeAll();
+    std::lock_guard<std::mutex> lock(m_flushMutex);
+    ++m_flushesDone;
+    m_flushed.notify_all();
+}
+
+bool TestPatternDrawManager::event(QEvent* event) {
+    if (event->type() == QEvent::MetaCall) {
+        // The request was queued while its sender held the lock.
+        std::lock_guard<std::recursive_mutex> handOver(m_lock);
+    }
+    return QObject::event(event);
 }
 
 bool TestPatternDrawManager::takeForDrawing(const DrawState& state, bool evenIfDrawn, DrawState& previous) {
@@ -221,7 +233,12 @@ void TestPatternDrawManager::clearPointPattern(const PlyraProjectorUID& uid) {
 }
 
 void TestPatternDrawManager::reportDeviceMessage(const QString& text) {
+    std::lock_guard<std::recursive_mutex> handOver(m_lock);
     Q_EMIT displayMessageRequest(HVLCriticalMessage, PlyraConstants::applicationName(), text);
+}
+
+void TestPatternDrawManager::handOverFence() const {
+    std::lock_guard<std::recursive_mutex> handOver(m_lock);
 }
 
 void TestPatternDrawManager::changeColour(const DrawState& state) {

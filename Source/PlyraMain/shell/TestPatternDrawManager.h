@@ -5,10 +5,9 @@
 #include "PlyraControl/projector/PlyraProjectorUID.h"
 #include "Devices/PatternInterfaces.h"
 #include "Common/Point.h"
-#include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -76,6 +75,9 @@ public:
     void flushEventQueue();
     /// Forgets every drawn and queued state.
     void resetStates();
+    /// Passes the manager's lock: a receiver of displayMessageRequest on another thread calls
+    /// it before it reads the request, which was sent under that lock.
+    void handOverFence() const;
 
 Q_SIGNALS:
     void queueUpdateSelectedPoints(TestPatternDrawManager::TestPatternDrawState state, bool redraw);
@@ -94,6 +96,9 @@ public Q_SLOTS:
     void flushEvent();
 
 protected:
+    /// Every queued request passes its state through the manager's lock before it is read
+    /// (the sanitizers do not see the hand-over inside Qt's event queue).
+    bool event(QEvent* event) override;
     virtual void changeEnabled(const TestPatternDrawState& state);
     virtual void changeColour(const TestPatternDrawState& state);
     virtual void execDraw(const TestPatternDrawState& state);
@@ -115,8 +120,10 @@ private:
     mutable std::recursive_mutex m_lock;  // guards both maps
     std::map<std::wstring, TestPatternDrawState> m_lastDrawn;
     std::map<std::wstring, TestPatternDrawState> m_lastQueued;
-    QMutex m_flushMutex;
-    QWaitCondition m_flushed;
+    std::mutex m_flushMutex;  // guards the two flush counts
+    std::condition_variable m_flushed;
+    unsigned long long m_flushesAsked = 0;
+    unsigned long long m_flushesDone = 0;
 };
 
 Q_DECLARE_METATYPE(TestPatternDrawManager::TestPatternDrawState)

@@ -4,6 +4,7 @@
 #include "Devices/Values.h"
 #include <QObject>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -46,7 +47,7 @@ public Q_SLOTS:
     /// Starts a job for a new request and announces it to the projector; does not wait.
     void evalWarp();
     /// Makes every evaluation in flight stale and waits until the projector has finished every
-    /// evaluation asked for, including jobs still queued on the pool.
+    /// evaluation asked for, including jobs still queued on the pool, and every job has left.
     void cancelJob();
 
 private:
@@ -57,5 +58,7 @@ private:
     PlyraControl::Set* const m_set;
     LineSegmentsCallback m_lineSegmentsCallback;  // guarded by m_lock
     MessageCallback m_messageCallback;            // guarded by m_lock
+    int m_jobs = 0;                               // started and not yet ended; guarded by m_lock
+    std::condition_variable m_jobsEnded;
     mutable std::mutex m_lock;
 };
