@@ -89,6 +89,7 @@ enum Host : int {
     kCommandCollector,
     kCommandNoInterfaces,
     kCommandCollectorStress,
+    kPatternRows,
     kHostEnd
 };
 /// "127.0.0.<host>".

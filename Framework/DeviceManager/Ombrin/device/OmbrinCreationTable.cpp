@@ -1,6 +1,7 @@
 #include "DeviceManager/Ombrin/device/OmbrinCreationTable.h"
 
 #include "DeviceManager/Ombrin/features/FeatureCreators.h"
+#include "DeviceManager/Ombrin/patterns/PatternCreators.h"
 
 #include "Devices/ControlInterfaces.h"
 #include "Devices/FeatureInterfaces.h"
@@ -66,6 +67,7 @@ CreationTable CreationTables::defaults() {
     // until then a row makes nothing.
     CreationTable table;
     addFeatureCreators(table);
+    addPatternCreators(table);
     return table;
 }
 
