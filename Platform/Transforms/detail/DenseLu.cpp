@@ -347,27 +347,20 @@ struct Factorisation {
 
     // Right-looking blocked elimination over panels of 64 to 128 columns (about n / 16: wider
     // panels mean fewer loops and longer products, narrower ones a shorter look-ahead), on
-    // `threads` threads. Per panel s, first the columns of panel s + 1 are brought up to date by
-    // it, their products spread over every thread (that update is on the way to the next pivot
-    // search; left inside the loop below it ran on one thread while the others were busy with
-    // the trailing columns). Then one parallel loop: its first index factors panel s + 1 (the
-    // look-ahead; oneTBB runs a loop's first index on the calling thread, before it helps with
-    // the rest), the others bring blocks of the trailing columns up to date by panel s or apply
-    // its exchanges left of it. The first panel's products are spread in the same way. Every
-    // element still receives its updates in the order of the eliminated columns, so the factors
-    // are those of the recursive path bit for bit.
+    // `threads` threads. One parallel loop per panel s: its first index updates and factors
+    // panel s + 1 (the look-ahead; oneTBB runs a loop's first index on the calling thread,
+    // before it helps with the rest), the others bring blocks of the trailing columns up to
+    // date by panel s or apply its exchanges left of it. Every element still receives its
+    // updates in the order of the eliminated columns, so the factors are those of the
+    // recursive path bit for bit.
     bool factorBlocked(int threads) const {
         const int order = static_cast<int>(n);
         const int panel = std::clamp((order / 16 + kStrip - 1) / kStrip * kStrip, 64, 128);
-        Factorisation spread = *this;
-        spread.lookAhead = true;
-        if (!spread.factorBlockPanel(0, std::min(order, panel)))
+        if (!factorBlockPanel(0, std::min(order, panel)))
             return false;
         for (int c0 = 0; c0 < order; c0 += panel) {
             const int c1 = std::min(order, c0 + panel);
             const int c2 = std::min(order, c1 + panel);
-            if (c1 < order)
-                spread.update(c0, c1, c1, c2);
             // Blocks of the trailing columns [c2, n): a few per thread, whole strips wide.
             const int trailing = order - c2;
             const int perBlock = (trailing + 4 * threads - 1) / (4 * threads);
@@ -377,8 +370,12 @@ struct Factorisation {
             bool factored = true;  // written by the look-ahead only, read after the loop
             Common::parallelFor(0, 1 + blocks + swaps, [&](int b) {
                 if (b == 0) {
-                    if (c1 < order)
-                        factored = spread.factorBlockPanel(c1, c2);
+                    if (c1 < order) {
+                        Factorisation next = *this;
+                        next.lookAhead = true;
+                        next.update(c0, c1, c1, c2);
+                        factored = next.factorBlockPanel(c1, c2);
+                    }
                 } else if (b <= blocks) {
                     const int j0 = c2 + (b - 1) * width;
                     update(c0, c1, j0, std::min(order, j0 + width));
