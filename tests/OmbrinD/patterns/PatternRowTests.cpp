@@ -1,5 +1,6 @@
 #include "../DeviceFixtures.h"
 
+#include "DeviceManager/Ombrin/patterns/OmbrinTestPattern.h"
 #include "DeviceManager/Ombrin/patterns/OmbrinWarpPreview.h"
 #include "DeviceManager/Jaydev/JsonInterpreter.h"
 #include <gtest/gtest.h>
@@ -22,6 +23,13 @@ TEST(OmbrinPatternRows, TheDeviceMakesItsDrawingInterfacesOnItsProcessor) {
     preview->flushPreview();
     EXPECT_TRUE(preview->isPreviewDisplayed());
     EXPECT_EQ(projector->count("sprites:loadPixmaps"), 1u);
+    auto* pattern = dynamic_cast<OmbrinTestPattern*>(
+        device->getInternalInterface(Ombrin::interfaceRowTypeName(Ombrin::InterfaceRow::TestPattern)));
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->getDevice(), device.get());
+    pattern->enablePointTestPattern(true);
+    pattern->setPointTestPattern({{50, 50}});
+    EXPECT_EQ(projector->count("sprites:loadPixmaps"), 2u);
     EXPECT_EQ(projector->count("sprites:version"), versions) << "the device's processor is shared";
 }
 

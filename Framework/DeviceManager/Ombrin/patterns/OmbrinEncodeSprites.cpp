@@ -47,6 +47,20 @@ std::string encodePixels(const std::vector<std::uint16_t>& pixels, const std::st
     return text;
 }
 
+// The shape of a draw collection's drawable: sizes truncated to whole pixels, images drawn once.
+struct ShapeOf {
+    using Shape = decltype(SpriteItem::shape);
+    Shape operator()(const Halvane::DeviceFramework2::Device::Drawing::ImageDrawable& image) const {
+        return SpriteImage{image.image, 0};
+    }
+    Shape operator()(const Halvane::DeviceFramework2::Device::Drawing::FramedBoxDrawable& box) const {
+        return SpriteFramedBox{int(box.width), int(box.height), int(box.border), box.frame, box.fill};
+    }
+    Shape operator()(const Halvane::DeviceFramework2::Device::Drawing::BoxDrawable& box) const {
+        return SpritePlainBox{int(box.width), int(box.height), box.color};
+    }
+};
+
 }  // namespace
 
 std::vector<OmbrinSpriteProcessor::PixmapPlop> encodeSprites(const std::vector<SpriteItem>& items, bool verticalRepeat,
@@ -145,18 +159,9 @@ std::vector<OmbrinSpriteProcessor::PixmapPlop> encodeSprites(
     const OmbrinSpriteProcessor::Details& details) {
     namespace Drawing = Halvane::DeviceFramework2::Device::Drawing;
     std::vector<SpriteItem> items;
-    for (const Drawing::DrawItem& item : collection.items) {
-        SpriteItem converted;
-        converted.locations = item.locations;
-        if (const auto* image = std::get_if<Drawing::ImageDrawable>(&item.what))
-            converted.shape = SpriteImage{image->image, 0};
-        else if (const auto* framed = std::get_if<Drawing::FramedBoxDrawable>(&item.what))
-            converted.shape = SpriteFramedBox{int(framed->width), int(framed->height), int(framed->border),
-                                              framed->frame, framed->fill};
-        else if (const auto* box = std::get_if<Drawing::BoxDrawable>(&item.what))
-            converted.shape = SpritePlainBox{int(box->width), int(box->height), box->color};
-        items.push_back(std::move(converted));
-    }
+    items.reserve(collection.items.size());
+    for (const Drawing::DrawItem& item : collection.items)
+        items.push_back({std::visit(ShapeOf(), item.what), item.locations});
     return encodeSprites(items, verticalRepeat, details);
 }
 

@@ -1,11 +1,17 @@
 #include "DeviceManager/Ombrin/patterns/PatternCreators.h"
 
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
+#include "DeviceManager/Ombrin/patterns/OmbrinTestPattern.h"
 #include "DeviceManager/Ombrin/patterns/OmbrinWarpPreview.h"
 
 namespace Ombrin {
 
 void addPatternCreators(CreationTable& table) {
+    table[InterfaceRow::TestPattern] = [](Halvane::DeviceFramework2::OmbrinDevice& device,
+                                          const std::shared_ptr<Jaydev::JsonInterpreter>& interpreter,
+                                          const std::shared_ptr<OmbrinSpriteProcessor>& sprites) -> BaseInterface* {
+        return new OmbrinTestPattern(&device, interpreter, sprites);
+    };
     table[InterfaceRow::WarpPreview] = [](Halvane::DeviceFramework2::OmbrinDevice& device,
                                           const std::shared_ptr<Jaydev::JsonInterpreter>& interpreter,
                                           const std::shared_ptr<OmbrinSpriteProcessor>& sprites) -> BaseInterface* {
