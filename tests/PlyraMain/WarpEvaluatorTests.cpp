@@ -129,3 +129,31 @@ TEST_F(Evaluation, AnEvaluationWithoutDeviceFailsQuietly) {
     EXPECT_EQ(unbound.evaluateWarpJobs(), 0);
     gate->open();
 }
+
+// A job still queued on the pool (every worker busy) counts: the cancellation waits for it to
+// run and leave before the evaluator may go.
+TEST_F(Evaluation, CancelAlsoWaitsForAJobStillQueuedOnThePool) {
+    gate->open();  // the device answers at once
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int workers = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    auto busy = std::make_shared<FakeGate>();
+    pool.start([busy] { busy->pass(); });
+    ASSERT_TRUE(busy->waitForWaiting(1));  // the one worker is taken
+
+    evaluator.evalWarp();  // queued behind it
+    std::atomic<bool> opened{false};
+    std::atomic<bool> returnedBeforeOpen{false};
+    std::thread cancel([&] {
+        evaluator.cancelJob();
+        returnedBeforeOpen = !opened.load();
+    });
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return evaluator.currentRequest() == 2; }, "the cancel raises the counter"));
+    opened = true;
+    busy->open();
+    cancel.join();
+    EXPECT_FALSE(returnedBeforeOpen.load());
+    EXPECT_EQ(evaluations(), 1);  // the queued job did run, stale
+    EXPECT_TRUE(shownSegments().empty());
+    pool.setMaxThreadCount(workers);
+}
