@@ -90,6 +90,10 @@ enum Host : int {
     kCommandNoInterfaces,
     kCommandCollectorStress,
     kPatternRows,
+    kUserPatternGrid,
+    kUserPatternBoxes,
+    kIdentifyPattern,
+    kBusyPattern,
     kHostEnd
 };
 /// "127.0.0.<host>".

@@ -2,6 +2,7 @@
 
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
 #include "DeviceManager/Ombrin/patterns/OmbrinTestPattern.h"
+#include "DeviceManager/Ombrin/patterns/OmbrinUserTestPattern.h"
 #include "DeviceManager/Ombrin/patterns/OmbrinWarpPreview.h"
 
 namespace Ombrin {
@@ -11,6 +12,11 @@ void addPatternCreators(CreationTable& table) {
                                           const std::shared_ptr<Jaydev::JsonInterpreter>& interpreter,
                                           const std::shared_ptr<OmbrinSpriteProcessor>& sprites) -> BaseInterface* {
         return new OmbrinTestPattern(&device, interpreter, sprites);
+    };
+    table[InterfaceRow::UserTestPattern] = [](Halvane::DeviceFramework2::OmbrinDevice& device,
+                                              const std::shared_ptr<Jaydev::JsonInterpreter>& interpreter,
+                                              const std::shared_ptr<OmbrinSpriteProcessor>& sprites) -> BaseInterface* {
+        return new OmbrinUserTestPattern(&device, interpreter, sprites);
     };
     table[InterfaceRow::WarpPreview] = [](Halvane::DeviceFramework2::OmbrinDevice& device,
                                           const std::shared_ptr<Jaydev::JsonInterpreter>& interpreter,
