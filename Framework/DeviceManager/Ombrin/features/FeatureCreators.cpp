@@ -1,11 +1,15 @@
 #include "DeviceManager/Ombrin/features/FeatureCreators.h"
 
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
+#include "DeviceManager/Ombrin/features/OmbrinCheckPattern.h"
 #include "DeviceManager/Ombrin/features/OmbrinColor.h"
 #include "DeviceManager/Ombrin/features/OmbrinControl.h"
 #include "DeviceManager/Ombrin/features/OmbrinDynamicStatus.h"
+#include "DeviceManager/Ombrin/features/OmbrinLamp.h"
+#include "DeviceManager/Ombrin/features/OmbrinLampLOC.h"
 #include "DeviceManager/Ombrin/features/OmbrinLanguage.h"
 #include "DeviceManager/Ombrin/features/OmbrinLens.h"
+#include "DeviceManager/Ombrin/features/OmbrinNetwork.h"
 #include "DeviceManager/Ombrin/features/OmbrinOSD.h"
 #include "DeviceManager/Ombrin/features/OmbrinRelativeLens.h"
 #include "DeviceManager/Ombrin/features/OmbrinStatus.h"
@@ -32,6 +36,10 @@ void addFeatureCreators(CreationTable& table) {
     table[InterfaceRow::Language] = madeFromDeviceAndInterpreter<OmbrinLanguage>();
     table[InterfaceRow::Lens] = madeFromDeviceAndInterpreter<OmbrinLens>();
     table[InterfaceRow::RelativeLens] = madeFromDeviceAndInterpreter<OmbrinRelativeLens>();
+    table[InterfaceRow::LampLOC] = madeFromDeviceAndInterpreter<OmbrinLampLOC>();
+    table[InterfaceRow::Network] = madeFromDeviceAndInterpreter<OmbrinNetwork>();
+    table[InterfaceRow::Lamp] = madeFromDeviceAndInterpreter<OmbrinLamp>();
+    table[InterfaceRow::CheckPattern] = madeFromDeviceAndInterpreter<OmbrinCheckPattern>();
 }
 
 }  // namespace Ombrin
