@@ -25,6 +25,23 @@ void changeOwned(detail::PointOwner* owner, Change&& change) {
     owner->touch();
 }
 
+void appendCoordinate(std::string& out, float value) {
+    if (std::isfinite(value))
+        out += Common::formatFloat(value);
+    else
+        out += "null";
+}
+
+void appendXY(std::string& out, const char* name, float x, float y) {
+    out += '"';
+    out += name;
+    out += "\":{\"x\":";
+    appendCoordinate(out, x);
+    out += ",\"y\":";
+    appendCoordinate(out, y);
+    out += '}';
+}
+
 }  // namespace
 
 std::uint32_t takePointUIDNumber() noexcept {
@@ -96,6 +113,17 @@ std::wstring ControlPoint::CreateUID() {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return formatPointUID(static_cast<std::int64_t>(seconds), takePointUIDNumber());
+}
+
+std::string ControlPoint::toJson() const {
+    std::string out;
+    out.reserve(64);
+    out += '{';
+    appendXY(out, "input", m_ox, m_oy);
+    out += ',';
+    appendXY(out, "output", m_x, m_y);
+    out += '}';
+    return out;
 }
 
 }  // namespace Halvane::Transforms

@@ -41,6 +41,12 @@ public:
     /// original in x or in y.
     bool isMoved() const noexcept;
 
+    /// The point as a compact JSON object, where it comes from and where it lands:
+    /// {"input":{"x":originalX,"y":originalY},"output":{"x":x,"y":y}}, each coordinate the
+    /// shortest text that reads back to the same float ("0", "10.5", "1e+06"); a coordinate
+    /// that is not finite is written as null.
+    std::string toJson() const;
+
     /// A new identifier, unique within the process: "seconds:counter", the calendar time in
     /// whole seconds and the process-wide point counter (see takePointUIDNumber).
     static std::wstring CreateUID();
