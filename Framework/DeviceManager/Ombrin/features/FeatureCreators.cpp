@@ -9,6 +9,7 @@
 #include "DeviceManager/Ombrin/features/OmbrinLampLOC.h"
 #include "DeviceManager/Ombrin/features/OmbrinLanguage.h"
 #include "DeviceManager/Ombrin/features/OmbrinLens.h"
+#include "DeviceManager/Ombrin/features/OmbrinMenu.h"
 #include "DeviceManager/Ombrin/features/OmbrinNetwork.h"
 #include "DeviceManager/Ombrin/features/OmbrinOSD.h"
 #include "DeviceManager/Ombrin/features/OmbrinRelativeLens.h"
@@ -37,6 +38,7 @@ void addFeatureCreators(CreationTable& table) {
     table[InterfaceRow::Lens] = madeFromDeviceAndInterpreter<OmbrinLens>();
     table[InterfaceRow::RelativeLens] = madeFromDeviceAndInterpreter<OmbrinRelativeLens>();
     table[InterfaceRow::LampLOC] = madeFromDeviceAndInterpreter<OmbrinLampLOC>();
+    table[InterfaceRow::Menu] = madeFromDeviceAndInterpreter<OmbrinMenu>();
     table[InterfaceRow::Network] = madeFromDeviceAndInterpreter<OmbrinNetwork>();
     table[InterfaceRow::Lamp] = madeFromDeviceAndInterpreter<OmbrinLamp>();
     table[InterfaceRow::CheckPattern] = madeFromDeviceAndInterpreter<OmbrinCheckPattern>();
