@@ -5,3 +5,5 @@ target_link_libraries(OmbrinDBench PRIVATE PlyraTestProjector PlatformDeviceHub 
 # The upload rows measure a bare libcurl transfer beside the plug-in's; the conversion logs
 # through log4cxx.
 target_link_libraries(OmbrinDBench PRIVATE CURL::libcurl log4cxx)
+# The sprite rows compare the pixmap encoding with the framework's base64.
+target_link_libraries(OmbrinDBench PRIVATE FrameworkCommon)

@@ -22,6 +22,10 @@
 #include "DeviceManager/Ombrin/script/K7QScriptRecorder.h"
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
 #include "DeviceManager/Ombrin/transfer/UploadInfo.h"
+#include "DeviceManager/Ombrin/image/image_t.h"
+#include "DeviceManager/Ombrin/patterns/DrawingTypes.h"
+#include "DeviceManager/Ombrin/patterns/OmbrinSpriteProcessor.h"
+#include "Common/Base64.h"
 
 #include "Communicator/EthernetCommunicator.h"
 
@@ -51,6 +55,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <memory>
 #include <string>
 #include <thread>
@@ -541,3 +546,53 @@ BENCHMARK(BM_ColorFrameRateExecInternal)->Arg(1)->Arg(0)->UseRealTime()->Unit(be
 BENCHMARK(BM_ColorFrameRateHandlerDirect)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Queue100LensFocus)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Send100LensFocus)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- Sprite fitting and pixmap encoding --------------------------------------------------------
+
+// De-duplication of 4095 distinct box locations, none covering another: every location is
+// compared with every kept one (the quadratic worst case; it must stay well under 16 ms).
+static void BM_SpriteRemoveDuplicates4095(benchmark::State& state) {
+    std::vector<Point<int, 2>> distinct;
+    for (int i = 0; i < 4095; ++i)
+        distinct.emplace_back(8 * (i % 64), 8 * (i / 64));
+    for (auto _ : state) {
+        std::vector<Point<int, 2>> locations = distinct;
+        OmbrinSpriteProcessor::removeDuplicates(locations, 4);
+        benchmark::DoNotOptimize(locations.data());
+    }
+}
+// The same points inserted into an ordered set, the floor of what de-duplication can cost.
+static void BM_SpriteSetInsert4095(benchmark::State& state) {
+    std::vector<Point<int, 2>> distinct;
+    for (int i = 0; i < 4095; ++i)
+        distinct.emplace_back(8 * (i % 64), 8 * (i / 64));
+    for (auto _ : state) {
+        std::set<Point<int, 2>> kept(distinct.begin(), distinct.end());
+        benchmark::DoNotOptimize(kept.size());
+    }
+}
+BENCHMARK(BM_SpriteRemoveDuplicates4095)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteSetInsert4095)->Unit(benchmark::kMillisecond);
+
+// A 1920 x 1080 image as RGB5551 base64 pixmap text, beside the plain base64 of as many bytes.
+static image_t benchImage() {
+    image_t image(RGBA_8, 1920, 1080);
+    std::uint8_t* p = image.pixels();
+    for (std::int64_t i = 0; i < image.sizeInBytes(); ++i)
+        p[i] = std::uint8_t(i * 7);
+    return image;
+}
+static void BM_EncodeImageAsBase64RGB5551(benchmark::State& state) {
+    const image_t image = benchImage();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Ombrin::encodeImageAsBase64RGB5551(image).size());
+    state.SetBytesProcessed(state.iterations() * 1920 * 1080 * 2);
+}
+static void BM_Base64Of1920x1080Words(benchmark::State& state) {
+    const std::string bytes(std::size_t(1920) * 1080 * 2, 'x');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Common::base64Encode(bytes).size());
+    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_EncodeImageAsBase64RGB5551)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Base64Of1920x1080Words)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "DeviceManager/Ombrin/image/image_t.h"
 #include "Communicator/DeviceException.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -190,6 +191,40 @@ TEST(OmbrinSpriteLimits, ScalesSolidBoxesAndEncodesTheirPixels) {
     ASSERT_EQ(shared.size(), 2u);
     EXPECT_EQ(shared.begin()->second, (std::vector<Point<int, 2>>{{0, 0}, {40, 0}}));
     EXPECT_EQ(std::next(shared.begin())->first, BoxToDraw(5, 5, "abc", PixelColour(1, 2, 3, 4)));
+}
+
+// Every kept point compared with every location, as the de-duplication is defined.
+std::vector<Point<int, 2>> bruteForceDeduplicated(const std::vector<Point<int, 2>>& locations, int w, int h) {
+    const auto floor4 = [](int v) { return (v / 4) * 4; };
+    const auto ceil4 = [](int v) { return ((v + 3) / 4) * 4; };
+    std::vector<Point<int, 2>> kept;
+    for (const Point<int, 2>& p : locations) {
+        bool covered = false;
+        for (const Point<int, 2>& k : kept)
+            covered =
+                covered || (floor4(k.x) <= p.x && p.x < ceil4(k.x + w) && floor4(k.y) <= p.y && p.y < ceil4(k.y + h));
+        if (!covered && std::find(kept.begin(), kept.end(), p) == kept.end())
+            kept.push_back(p);
+    }
+    std::sort(kept.begin(), kept.end(), sortPoints);
+    return kept;
+}
+
+TEST(OmbrinSpriteLimits, DeduplicationMatchesComparingEveryPair) {
+    unsigned seed = 12345;
+    const auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(range)) - range / 4;
+    };
+    for (int round = 0; round < 40; ++round) {
+        const int w = 1 + round % 9, h = 1 + (round * 7) % 11;
+        std::vector<Point<int, 2>> points;
+        for (int i = 0; i < 200; ++i)
+            points.emplace_back(next(80), next(80));
+        std::vector<Point<int, 2>> fast = points;
+        OmbrinSpriteProcessor::removeDuplicates(fast, w, h);
+        EXPECT_EQ(fast, bruteForceDeduplicated(points, w, h)) << "round " << round;
+    }
 }
 
 TEST(OmbrinSpriteLimits, RemovesWhatWouldBeDrawnTwice) {

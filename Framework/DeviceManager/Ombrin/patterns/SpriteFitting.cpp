@@ -4,6 +4,7 @@
 #include "Communicator/DeviceException.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <set>
 
@@ -152,10 +153,20 @@ void OmbrinSpriteProcessor::removeDuplicates(std::vector<Point<int, 2>>& locatio
 
 void OmbrinSpriteProcessor::removeDuplicates(std::vector<Point<int, 2>>& locations, int width, int height) {
     std::set<Point<int, 2>, ByXThenY> kept;
+    const auto clamp = [](std::int64_t v) {
+        return int(std::max<std::int64_t>(std::numeric_limits<int>::min(),
+                                          std::min<std::int64_t>(std::numeric_limits<int>::max(), v)));
+    };
     for (const Point<int, 2>& p : locations) {
-        const bool covered = std::any_of(kept.begin(), kept.end(), [&](const Point<int, 2>& k) {
-            return floor4(k.x) <= p.x && p.x < ceil4(k.x + width) && floor4(k.y) <= p.y && p.y < ceil4(k.y + height);
-        });
+        // Only kept points with x in [p.x - width - 6, p.x + 3] can cover p (the rounding toward
+        // zero to multiples of 4 moves a bound by at most 3, or 6 below zero): the ordered set is
+        // searched in that range.
+        const int fromX = clamp(std::int64_t(p.x) - width - 6), toX = clamp(std::int64_t(p.x) + 3);
+        bool covered = false;
+        for (auto k = kept.lower_bound(Point<int, 2>(fromX, std::numeric_limits<int>::min()));
+             k != kept.end() && k->x <= toX && !covered; ++k)
+            covered =
+                floor4(k->x) <= p.x && p.x < ceil4(k->x + width) && floor4(k->y) <= p.y && p.y < ceil4(k->y + height);
         if (!covered)
             kept.insert(p);
     }
