@@ -353,6 +353,16 @@ public:
 
 class QuietObserver : public Observer {};
 
+// Sorts after every interface of the family in the device's table.
+class LastCountingInterface : public CountingInterface {
+public:
+    using CountingInterface::CountingInterface;
+    const std::wstring& getInterfaceType() const override {
+        static const std::wstring name = L"ZzCountingInterface";
+        return name;
+    }
+};
+
 TEST(OmbrinDeviceObservers, HearOfWaitingDataAndOfEveryMessage) {
     // Interfaces that only count: the family's own answer updateObservers with listener
     // messages, or (the status interface) with NotImplementedException.
@@ -371,6 +381,19 @@ TEST(OmbrinDeviceObservers, HearOfWaitingDataAndOfEveryMessage) {
     device->emitMessage(nullptr);
     EXPECT_EQ(counting->updates, 2);
     counting->deregisterObserver(&observer);
+}
+
+TEST(OmbrinDeviceObservers, EveryInterfaceHearsOfAMessageAlsoAfterOneThatFails) {
+    // The family's own interfaces: the status interface answers updateObservers with
+    // NotImplementedException, which must neither leave the call nor keep later ones quiet.
+    TestProjector projector(kDataWaiting);
+    auto device = makeDevice(projector);
+    ASSERT_NE(device->getInterface(L"StatusInterface"), nullptr);
+    ASSERT_ANY_THROW(device->getInterface(L"StatusInterface")->updateObservers());
+    auto* last = new LastCountingInterface(device.get());
+    device->addInterface(last);
+    EXPECT_NO_THROW(device->emitMessage(nullptr));
+    EXPECT_EQ(last->updates, 1);
 }
 
 }  // namespace

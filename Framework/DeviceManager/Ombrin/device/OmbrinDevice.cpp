@@ -366,8 +366,20 @@ void OmbrinDevice::processMessages() {
 
 void OmbrinDevice::emitMessage(Jaydev::DeviceMessage*) {
     std::lock_guard<std::recursive_mutex> lock(deviceLock());
-    for (const auto& entry : m_interfaces)
-        entry.second->updateObservers();
+    // Every interface hears of the message, also when one before it fails: the status
+    // interface answers "not implemented" by design, and it must not keep the others quiet.
+    for (const auto& entry : m_interfaces) {
+        try {
+            entry.second->updateObservers();
+        } catch (const HalvaneExceptionBase& e) {
+            LOG4CXX_DEBUG(logger, "updateObservers of " << Common::wideToUtf8(entry.first)
+                                                        << " failed: " << Common::wideToUtf8(e.getMessage()));
+        } catch (const std::exception& e) {
+            LOG4CXX_DEBUG(logger, "updateObservers of " << Common::wideToUtf8(entry.first) << " failed: " << e.what());
+        } catch (...) {
+            LOG4CXX_DEBUG(logger, "updateObservers of " << Common::wideToUtf8(entry.first) << " failed");
+        }
+    }
 }
 
 void OmbrinDevice::setDataWaiting(BaseInterface* iface) {
