@@ -126,6 +126,8 @@ public:
 
     /// What a geometry kind last set on the projector is and whether its save runs.
     struct GeometrySaveInfo;
+    /// An encoded warp on its way to the projector (geometry/WarpParams.h).
+    struct WarpParams;
     /// The save progress in per cent of the geometry `info` describes.
     static void implGetSaveProgress(const std::string& typeName, std::int32_t& progress, GeometrySaveInfo& info);
     /// Starts saving the geometry set last into the memory location of `parameters`.
