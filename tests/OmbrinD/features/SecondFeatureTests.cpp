@@ -3,6 +3,7 @@
 #include "Common/HalvaneException.h"
 #include "Communicator/DeviceException.h"
 #include "DeviceManager/Ombrin/features/OmbrinCheckPattern.h"
+#include "DeviceManager/Ombrin/features/OmbrinInterrogator.h"
 #include "DeviceManager/Ombrin/features/OmbrinLamp.h"
 #include "DeviceManager/Ombrin/features/OmbrinLampLOC.h"
 #include "DeviceManager/Ombrin/features/OmbrinNetwork.h"
@@ -380,4 +381,45 @@ TEST(OmbrinNetwork, GettersReadTheProjectorEachTime) {
     EXPECT_EQ(clock.skipping([&] { return network.getIpAddress(); }), "");
     EXPECT_EQ(network.getMethodString(OmbrinNetwork::SetAddress), "system:setNetworkAddress");
     EXPECT_EQ(network.getMethodString(static_cast<OmbrinNetwork::NetworkMethod>(5)), "");
+}
+
+// ---- interrogator ---------------------------------------------------------------------------
+
+TEST(OmbrinInterrogator, StatusAndPathReadOnlyWhatTheyAre) {
+    Wire wire;
+    OmbrinInterrogator interrogator(nullptr, wire.interpreter());
+    class Anything : public NetworkObserver {
+    } observer;
+    interrogator.registerObserver(&observer);
+    EXPECT_TRUE(wire.sent().empty());
+    wire->setResult("interrogator:start", Json::Value(true));
+    interrogator.startInterrogator();
+    wire->setResult("interrogator:getStatus", json(R"({"state":1,"overall":40})"));
+    std::unique_ptr<InterrogatorStatus> status(interrogator.getStatus());
+    EXPECT_EQ(status->state, 1);
+    EXPECT_EQ(status->overall, 40);
+    EXPECT_EQ(status->timeRemaining, 0);
+    wire->setResult("interrogator:getStatus", json(R"({"state":2,"overall":100,"timeRemaining":7})"));
+    status.reset(interrogator.getStatus());
+    EXPECT_EQ(status->timeRemaining, 7);
+    wire->setError("interrogator:getStatus", -1, "idle");
+    status.reset(interrogator.getStatus());
+    EXPECT_EQ(status->state + status->overall + status->timeRemaining, 0);
+    wire->setResult("interrogator:getStatus", json(R"({"state":"busy"})"));
+    EXPECT_THROW(delete interrogator.getStatus(), std::runtime_error);
+
+    wire->setResult("interrogator:getPath", Json::Value("/results/run1.zip"));
+    EXPECT_EQ(interrogator.getUrl(), L"/results/run1.zip");
+    for (const char* other : {"5", R"({"path":"/x"})", "null"}) {
+        SCOPED_TRACE(other);
+        wire->setResult("interrogator:getPath", json(other));
+        EXPECT_EQ(interrogator.getUrl(), L"");
+    }
+    const std::vector<Sent> sent = wire.sent();
+    ASSERT_EQ(sent.size(), 9u);
+    EXPECT_EQ(sent[0].method, "interrogator:start");
+    EXPECT_EQ(sent[1].method, "interrogator:getStatus");
+    EXPECT_EQ(sent[5].method, "interrogator:getPath");
+    EXPECT_EQ(sent[0].params, json(R"([""])"));
+    EXPECT_EQ(interrogator.getMethodString(static_cast<OmbrinInterrogator::InterrogatorMethod>(3)), "");
 }
