@@ -27,6 +27,12 @@ protected:
     // The dialog as the blend layer opens it: shown and the active window.
     void open(CriticalSectionLock* lock = nullptr) {
         m_dialog = std::make_unique<DropOffDialog>(&blend, lock);
+        // The virtual display grabs neither a translucent nor a tool-tip window: the picture
+        // shows the pop-up as a plain frameless window, with its margin.
+        if (m_opaque) {
+            m_dialog->setAttribute(Qt::WA_TranslucentBackground, false);
+            m_dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        }
         m_dialog->show();
         QApplication::setActiveWindow(m_dialog.get());
         m_changes = std::make_unique<QSignalSpy>(m_dialog.get(), &DropOffDialog::newEdgeBlendValues);
@@ -42,6 +48,7 @@ protected:
     EdgeBlend blend{1920, 1200};
     std::unique_ptr<DropOffDialog> m_dialog;
     std::unique_ptr<QSignalSpy> m_changes;
+    bool m_opaque = false;
 };
 
 // How much of the preview's blue a pixel carries: 0 for white, 1 for the full colour.
@@ -251,6 +258,7 @@ TEST_F(DropOffDialogTest, Screenshot) {
         GTEST_SKIP() << "the screenshot entry sets the folder";
     blend.setBrightness(std::pow(2.5, 0.3));
     blend.setSharpness(std::pow(2.0, 0.8));
+    m_opaque = true;
     open();
     ASSERT_EQ(text("valueBrightness"), "+3");
     ASSERT_EQ(text("valueSharpness"), "-2");

@@ -85,6 +85,12 @@ protected:
     // The dialog as the projector widget opens it: shown and the active window.
     void open(Set* set, IWarpGraphic* editor) {
         m_dialog = std::make_unique<WarpResolutionDialog>(set, editor);
+        // The virtual display grabs neither a translucent nor a tool-tip window: the picture
+        // shows the pop-up as a plain frameless window, with its margin.
+        if (m_opaque) {
+            m_dialog->setAttribute(Qt::WA_TranslucentBackground, false);
+            m_dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        }
         m_dialog->show();
         QApplication::setActiveWindow(m_dialog.get());
         fieldX = child<QLineEdit>(m_dialog.get(), "valueWarpResX");
@@ -108,6 +114,7 @@ protected:
     QFrame* frameX = nullptr;
     QFrame* frameY = nullptr;
     QPushButton* ok = nullptr;
+    bool m_opaque = false;
 };
 
 }  // namespace
@@ -370,6 +377,7 @@ TEST_F(WarpResolutionDialogTest, Screenshot) {
         GTEST_SKIP() << "the screenshot entry sets the folder";
     auto set = rbfSet(3, 3, false);
     RecordingWarpEditor editor;
+    m_opaque = true;
     open(set.get(), &editor);
     type(fieldX, "30");
     type(fieldY, "24");
