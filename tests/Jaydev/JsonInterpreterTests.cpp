@@ -208,6 +208,25 @@ TEST_F(JsonInterpreterTest, ALateReplyDuringALaterRequestIsPassedOnAndTheWaitGoe
     EXPECT_TRUE(events.empty()) << "a late reply names no notification";
 }
 
+TEST_F(JsonInterpreterTest, AnExchangeStartedByACallbackDuringAWaitLeavesTheOuterReplyToItsRequest) {
+    // The notification comes during the outer wait; its callback asks something itself, and
+    // the outer reply arrives while that inner exchange waits.
+    std::string inner;
+    interpreter.addCallback("lampChanged",
+                            [&](DeviceMessage) { inner = interpreter.sendMethodMsg("inner").getParams().asString(); });
+    communicator.addBytes(nul(kNotification));
+    communicator.addBytes(nul(R"({"id":1,"result":"outer"})"));
+    communicator.addBytes(nul(R"({"id":2,"result":"inner"})"));
+    const DeviceMessage outer = interpreter.sendMethodMsg("outer");
+    EXPECT_FALSE(outer.isResultError());
+    EXPECT_EQ(outer.getParams().asString(), "outer");
+    EXPECT_EQ(inner, "inner");
+    EXPECT_EQ(communicator.nowMs(), 0) << "nobody waited out a time-out";
+    // Nothing is left over for a later exchange of the same id.
+    communicator.addBytes(nul(R"({"id":3,"result":"third"})"));
+    EXPECT_EQ(interpreter.sendMethodMsg("third").getParams().asString(), "third");
+}
+
 TEST_F(JsonInterpreterTest, PollingReadsNotificationsOnlyWhileEmissionIsOn) {
     record("lampChanged");
     communicator.addBytes(nul(kNotification));

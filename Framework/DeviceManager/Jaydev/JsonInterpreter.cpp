@@ -9,6 +9,7 @@
 
 #include <log4cxx/logger.h>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -125,15 +126,41 @@ DeviceMessage JsonInterpreter::sendAndGetReply(const DeviceMessage& message, uns
     Json::Value request = JsonParser::convertToJsonValue(message);
     m_connection->sendMsg(request);
     const Json::Value id = request["id"];
+    // A callback run during this wait may start an exchange of its own on this thread; the
+    // reply to this request can then arrive during that inner wait, which keeps it here.
+    m_waitingIds.push_back(id);
+    struct WaitScope {
+        JsonInterpreter& self;
+        const Json::Value& id;
+        ~WaitScope() {
+            self.m_waitingIds.pop_back();
+            auto& kept = self.m_repliesForOuterExchanges;
+            kept.erase(
+                std::remove_if(kept.begin(), kept.end(), [this](const auto& entry) { return entry.first == id; }),
+                kept.end());
+        }
+    } waitScope{*this, id};
     const std::int64_t deadline = ProcessClock::milliseconds() + static_cast<std::int64_t>(timeoutMs);
     unsigned waitMs = timeoutMs;
     for (;;) {
+        for (auto it = m_repliesForOuterExchanges.begin(); it != m_repliesForOuterExchanges.end(); ++it) {
+            if (it->first == id) {
+                const Json::Value kept = it->second;
+                m_repliesForOuterExchanges.erase(it);
+                return JsonParser::convertToMessage(kept);
+            }
+        }
         const Json::Value received = m_connection->readMsg(waitMs);
         if (!received.isNull()) {
-            DeviceMessage reply = JsonParser::convertToMessage(received);
-            if (received.isMember("id") && received["id"] == id)
-                return reply;
-            emitMessage(reply);  // a notification, or a late reply to an earlier request
+            const bool hasId = received.isMember("id");
+            if (hasId && received["id"] == id)
+                return JsonParser::convertToMessage(received);
+            const auto outerEnd = m_waitingIds.end() - 1;
+            if (hasId && std::find(m_waitingIds.begin(), outerEnd, received["id"]) != outerEnd)
+                m_repliesForOuterExchanges.emplace_back(received["id"], received);  // an outer exchange's reply
+            else
+                emitMessage(
+                    JsonParser::convertToMessage(received));  // a notification, or a late reply to an earlier request
         }
         const std::int64_t now = ProcessClock::milliseconds();
         if (now >= deadline)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 class Communicator;
 
@@ -100,6 +102,11 @@ private:
     std::unique_ptr<JsonParser> m_parser;
     CallbackMap m_callbacks;  // guarded by m_callbackLock
     std::recursive_mutex m_requestLock;
+    // Exchanges in progress on the thread holding m_requestLock, innermost last, and the
+    // replies an inner exchange (started by a callback during a wait) read for an outer
+    // one; both guarded by m_requestLock.
+    std::vector<Json::Value> m_waitingIds;
+    std::vector<std::pair<Json::Value, Json::Value>> m_repliesForOuterExchanges;
     std::recursive_mutex m_callbackLock;
     std::atomic<bool> m_emitMessages{true};
 };
