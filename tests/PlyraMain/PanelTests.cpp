@@ -112,6 +112,8 @@ TEST_F(Panels, TheKeyOfAStoredLinkOpensItsPathAfterTheCleanSignal) {
     panel.show();
     QApplication::setActiveWindow(&panel);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(link(panel, slot)->isVisible(), slot == 2) << slot;
     // Hidden links take no key: only the third answers.
     // Keys go the way the window system hands them in, through the shortcut map.
     QTest::keyClick(panel.windowHandle(), Qt::Key_1);
