@@ -1,0 +1,204 @@
+#include "DeviceManager/Ombrin/geometry/OmbrinWarpImpl.h"
+
+#include "DeviceManager/Ombrin/codec/BinaryBuilder.h"
+#include "DeviceManager/Ombrin/codec/Vento4Codec.h"
+#include "DeviceManager/Ombrin/commands/GeometrySaveInfo.h"
+#include "DeviceManager/Ombrin/device/OmbrinSettings.h"
+#include "Device/Exceptions.h"
+#include "Transforms/JsonMesh.h"
+#include "Transforms/VectorField.h"
+#include "devflags/Instrumentation.h"
+#include "Common/Numbers.h"
+#include "Common/Utf.h"
+#include <log4cxx/logger.h>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("DeviceManager.Ombrin.WarpImpl");
+
+constexpr char kExtension[] = ".K7VW";
+constexpr char kUploadPath[] = "/cgi-bin/upload";
+constexpr char kShowSaveMethod[] = "geometry:showSave";
+constexpr std::uint64_t kChunkSize = 32768;
+constexpr std::int32_t kMinimumVerticalStep = 147;
+
+void addDiagonals(OmbrinWarpImpl::WarpParams& params, const Halvane::Transforms::VectorField& field) {
+    const std::int32_t w = field.getWidth();
+    const std::int32_t h = field.getHeight();
+    params.segments.push_back({0, 0, w, h});
+    params.segments.push_back({0, h, w, 0});
+}
+
+void appendXY(std::string& out, const char* name, float x, float y) {
+    out += '"';
+    out += name;
+    out += "\":{\"x\":";
+    out += Common::numberToString(x);
+    out += ",\"y\":";
+    out += Common::numberToString(y);
+    out += '}';
+}
+
+}  // namespace
+
+OmbrinWarpImpl::OmbrinWarpImpl(std::shared_ptr<Jaydev::JsonInterpreter> interpreter)
+    : m_interpreter(std::move(interpreter)) {}
+
+OmbrinWarpImpl::~OmbrinWarpImpl() = default;
+
+void OmbrinWarpImpl::encodeBinaryWarp(WarpParams& params,
+                                      const Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters& encode,
+                                      int requestNumber, const std::atomic<int>* currentRequest) {
+    Instrumentation scope("OmbrinWarpImpl::encodeBinaryWarp", OmbrinSettings::ombrinInstrumentation.value());
+    if (currentRequest && currentRequest->load() != requestNumber)
+        return;
+    if (!encode.forwardMap) {
+        LOG4CXX_ERROR(logger, "Encode throw unknown exception");
+        return;
+    }
+    const Halvane::Transforms::VectorField& field = *encode.forwardMap;
+    try {
+        Vento4CodecLib::BinaryBuilder builder(kChunkSize);
+        std::unique_ptr<Vento4CodecLib::IVento4Codec, Vento4CodecLib::ReleaseCodec> codec(
+            Vento4CodecLib::createVento4Codec());
+        codec->setCancellation(requestNumber, currentRequest);
+        Vento4CodecLib::Constraints constraints;
+        constraints.minimumVerticalStep = kMinimumVerticalStep;
+        if (encode.latencyOverride > 0)
+            constraints.latencyLimit = encode.latencyOverride;
+        const HRESULT result =
+            codec->encodeWarp(builder, field, encode.area, OmbrinSettings::useUpdatedWarpHorizontalEncoding.value(),
+                              Common::utf8ToUtf16(encode.xml), constraints);
+        if (result == E_ABORT)
+            return;
+        if (result < 0) {
+            LOG4CXX_ERROR(logger, "Encode failed: " << static_cast<std::int32_t>(result));
+            addDiagonals(params, field);
+            return;
+        }
+        if (result > 0) {
+            params.status = WarpParams::kNotEncoded;
+            return;
+        }
+        builder.flushChunk();
+        std::uint64_t length = 0;
+        const std::uint8_t* bytes = builder.concatenate(length);
+        params.data.assign(bytes, bytes + length);
+        params.status = WarpParams::kEncoded;
+        params.segments.clear();
+        codec->getWarpSegments(&params.segments);
+    } catch (const Vento4CodecLib::WarpLimitationException& e) {
+        LOG4CXX_ERROR(logger, "WarpLimitationsError: " << e.what());
+        addDiagonals(params, field);
+    } catch (...) {
+        LOG4CXX_ERROR(logger, "Encode throw unknown exception");
+        addDiagonals(params, field);
+    }
+}
+
+void OmbrinWarpImpl::encodeJsonMeshWarp(
+    WarpParams& params, const Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters& encode) {
+    Instrumentation scope("OmbrinWarpImpl::encodeJsonMeshWarp", OmbrinSettings::ombrinInstrumentation.value());
+    std::string text = "{\"whiteWarp\":{\"algorithm\":\"tps\",\"width\":";
+    if (encode.forwardMap) {
+        const Halvane::Transforms::VectorField& field = *encode.forwardMap;
+        const Halvane::Transforms::ControlPointList points = field.getControlPoints();
+        text += std::to_string(field.getWidth()) + ",\"height\":" + std::to_string(field.getHeight()) +
+                ",\"numPoints\":" + std::to_string(points.size()) + ",\"points\":[";
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (i)
+                text += ',';
+            text += points[i].toJson();
+        }
+    } else {
+        text += "0,\"height\":0,\"numPoints\":0,\"points\":[";
+    }
+    text += "]}}";
+    params.data.assign(text.begin(), text.end());
+    params.status = WarpParams::kEncoded;
+}
+
+std::string OmbrinWarpImpl::generateJsonConvergenceWarp(
+    const Halvane::DeviceFramework2::Device::Geometry::ConvergenceWarpParameters& convergence) {
+    Instrumentation scope("OmbrinWarpImpl::generateJsonConvergenceWarp", OmbrinSettings::ombrinInstrumentation.value());
+    const std::size_t n = convergence.red.size();
+    if (convergence.green.size() != n || convergence.blue.size() != n)
+        throw std::invalid_argument("Convergence point lists differ in length");
+    std::string text = "{\"convergence\":{\"algorithm\":\"keystone\",\"width\":" + std::to_string(convergence.width) +
+                       ",\"height\":" + std::to_string(convergence.height) + ",\"numPoints\":" + std::to_string(n) +
+                       ",\"points\":[";
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& red = convergence.red[i];
+        text += '{';
+        appendXY(text, "input", red.getOriginalX(), red.getOriginalY());
+        text += ',';
+        appendXY(text, "red", red.getX(), red.getY());
+        text += ',';
+        appendXY(text, "green", convergence.green[i].getX(), convergence.green[i].getY());
+        text += ',';
+        appendXY(text, "blue", convergence.blue[i].getX(), convergence.blue[i].getY());
+        text += '}';
+        if (i + 1 < n)
+            text += ',';
+    }
+    return text + "]}}";
+}
+
+std::string OmbrinWarpImpl::fileExtension() {
+    return kExtension;
+}
+
+std::string OmbrinWarpImpl::filenameForDownload(const std::string& host) {
+    return host + ".downloaded_warp" + fileExtension();
+}
+
+Halvane::Device::UploadInfo OmbrinWarpImpl::getUploadInfo(const std::string& host, const std::string& fileType,
+                                                          const std::optional<std::string>& signature) {
+    Halvane::Device::UploadInfo info;
+    info.host = host;
+    info.remotePath = kUploadPath;
+    info.remoteFileType = fileType;
+    info.remoteFileExtension = kExtension;
+    info.postUploadMethod = kShowSaveMethod;
+    info.signature = signature;
+    return info;
+}
+
+std::wstring OmbrinWarpImpl::decodeWarpXmlPayload(const std::vector<std::uint8_t>& bytes) {
+    const std::string text(bytes.begin(), bytes.end());
+    if (const auto function = Halvane::Transforms::createRadialBasisFunctionFromJsonMesh(text)) {
+        std::wostringstream xml;
+        xml.imbue(std::locale::classic());
+        function->toXml(xml, 0, false);
+        return xml.str();
+    }
+    std::unique_ptr<Vento4CodecLib::IVento4Codec, Vento4CodecLib::ReleaseCodec> codec(
+        Vento4CodecLib::createVento4Codec());
+    std::u16string name;
+    if (codec->readFileName(bytes.data(), bytes.size(), name) != 0)
+        return {};
+    return Common::utf16ToWide(name);
+}
+
+std::wstring OmbrinWarpImpl::decodeBlendXmlPayload(const std::vector<std::uint8_t>& bytes) {
+    return decodeWarpXmlPayload(bytes);
+}
+
+OmbrinWarpImpl::GeometrySaveInfo& OmbrinWarpImpl::saveInfo() {
+    if (!m_saveInfo)
+        throw Halvane::DeviceFramework2::Device::Exceptions::NullPtrException("Geometry save info is nullptr");
+    return *m_saveInfo;
+}
+
+void OmbrinWarpImpl::getWarpSaveProgress(const std::string& commandName, std::int32_t& progress) {
+    Halvane::DeviceFramework2::OmbrinDevice::implGetSaveProgress(commandName, progress, saveInfo());
+}
+
+void OmbrinWarpImpl::runSaveLastSetWarp(
+    const std::string& commandName,
+    const Halvane::DeviceFramework2::Device::Geometry::SaveLastSetGeometryParameters& parameters) {
+    Halvane::DeviceFramework2::OmbrinDevice::implRunSaveLastSetGeometry(commandName, parameters, saveInfo());
+}

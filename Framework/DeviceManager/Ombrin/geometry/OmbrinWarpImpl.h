@@ -1,0 +1,75 @@
+#pragma once
+
+#include "DeviceManager/Ombrin/device/OmbrinDevice.h"
+#include "DeviceManager/Ombrin/geometry/WarpParams.h"
+#include "DeviceManager/Ombrin/transfer/UploadInfo.h"
+#include "Device/Commands/Geometry.h"
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Jaydev {
+class JsonInterpreter;
+}
+
+/// Where a warp of the main projector family becomes bytes for the projector: the codec warp
+/// file (".K7VW") or the JSON mesh text, the JSON convergence warp, and a downloaded geometry
+/// file back to the warp's XML. Every operation runs on its caller's thread; the only state
+/// read across threads is the current-request number, which another thread may change at any
+/// time to cancel an encode.
+class OmbrinWarpImpl {
+public:
+    using WarpParams = Halvane::DeviceFramework2::OmbrinDevice::WarpParams;
+    using GeometrySaveInfo = Halvane::DeviceFramework2::OmbrinDevice::GeometrySaveInfo;
+
+    explicit OmbrinWarpImpl(std::shared_ptr<Jaydev::JsonInterpreter> interpreter);
+    virtual ~OmbrinWarpImpl();
+    OmbrinWarpImpl(const OmbrinWarpImpl&) = delete;
+    OmbrinWarpImpl& operator=(const OmbrinWarpImpl&) = delete;
+
+    /// Encodes the forward field as a codec warp file. An outdated request (`currentRequest`
+    /// set and different from `requestNumber`) or a cancelled encode leaves `params` as they
+    /// are; a warp that cannot be encoded adds the raster's two diagonals to the segments and
+    /// logs why; a positive codec answer sets status 1; success replaces the data, sets status
+    /// 2 and the codec's segments. Nothing is thrown.
+    virtual void encodeBinaryWarp(WarpParams& params,
+                                  const Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters& encode,
+                                  int requestNumber, const std::atomic<int>* currentRequest);
+    /// The warp's XML from a downloaded file: a JSON mesh read as a radial-basis function, else
+    /// the XML a codec file was encoded with; empty for anything else.
+    virtual std::wstring decodeWarpXmlPayload(const std::vector<std::uint8_t>& bytes);
+    /// The same as decodeWarpXmlPayload (through the virtual table, so an override serves both).
+    virtual std::wstring decodeBlendXmlPayload(const std::vector<std::uint8_t>& bytes);
+    /// host + ".downloaded_warp" + fileExtension().
+    virtual std::string filenameForDownload(const std::string& host);
+    /// The upload of a warp of `fileType` to `host`: "/cgi-bin/upload", ".K7VW", named with
+    /// "geometry:showSave" afterwards, with the signature when given.
+    virtual Halvane::Device::UploadInfo getUploadInfo(const std::string& host, const std::string& fileType,
+                                                      const std::optional<std::string>& signature);
+
+    /// The JSON mesh of the forward field into the data; status 2, segments untouched.
+    static void encodeJsonMeshWarp(WarpParams& params,
+                                   const Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters& encode);
+    /// The convergence warp text; lists of unequal length raise std::invalid_argument.
+    static std::string generateJsonConvergenceWarp(
+        const Halvane::DeviceFramework2::Device::Geometry::ConvergenceWarpParameters& convergence);
+    /// ".K7VW".
+    static std::string fileExtension();
+
+    /// The save progress of the last set warp; raises NullPtrException "Geometry save info is
+    /// nullptr" without a save record (only derived implementations attach one).
+    void getWarpSaveProgress(const std::string& commandName, std::int32_t& progress);
+    /// Starts storing the last set warp; the same exception without a save record.
+    void runSaveLastSetWarp(
+        const std::string& commandName,
+        const Halvane::DeviceFramework2::Device::Geometry::SaveLastSetGeometryParameters& parameters);
+
+protected:
+    GeometrySaveInfo& saveInfo();
+
+    std::unique_ptr<GeometrySaveInfo> m_saveInfo;  // owned, optional; a derived class creates it
+    std::shared_ptr<Jaydev::JsonInterpreter> m_interpreter;
+};
