@@ -5,6 +5,7 @@
 #include "DeviceManager/Ombrin/features/OmbrinColor.h"
 #include "DeviceManager/Ombrin/features/OmbrinControl.h"
 #include "DeviceManager/Ombrin/features/OmbrinDynamicStatus.h"
+#include "DeviceManager/Ombrin/features/OmbrinFirmware.h"
 #include "DeviceManager/Ombrin/features/OmbrinInterrogator.h"
 #include "DeviceManager/Ombrin/features/OmbrinLamp.h"
 #include "DeviceManager/Ombrin/features/OmbrinLampLOC.h"
@@ -39,6 +40,7 @@ void addFeatureCreators(CreationTable& table) {
     table[InterfaceRow::Lens] = madeFromDeviceAndInterpreter<OmbrinLens>();
     table[InterfaceRow::RelativeLens] = madeFromDeviceAndInterpreter<OmbrinRelativeLens>();
     table[InterfaceRow::LampLOC] = madeFromDeviceAndInterpreter<OmbrinLampLOC>();
+    table[InterfaceRow::Firmware] = madeFromDeviceAndInterpreter<OmbrinFirmware>();
     table[InterfaceRow::Interrogator] = madeFromDeviceAndInterpreter<OmbrinInterrogator>();
     table[InterfaceRow::Menu] = madeFromDeviceAndInterpreter<OmbrinMenu>();
     table[InterfaceRow::Network] = madeFromDeviceAndInterpreter<OmbrinNetwork>();

@@ -380,6 +380,14 @@ std::size_t CurlFunctions::downloadFile(void* received, std::size_t size, std::s
     return total;
 }
 
+bool CurlFunctions::ensureGlobalInit() {
+    return globalInit() == CURLE_OK;
+}
+
+std::vector<std::string> CurlFunctions::currentConnectTo() {
+    return connectToSnapshot();
+}
+
 void CurlFunctions::setConnectTo(const std::vector<std::string>& entries) {
     std::lock_guard<std::mutex> lock(settingsMutex);
     connectToEntries = entries;

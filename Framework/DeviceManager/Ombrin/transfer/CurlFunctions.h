@@ -53,6 +53,12 @@ public:
     /// system's store. Empty: the system's store.
     static void setCertificateAuthorityFile(const std::string& path);
 
+    /// Sets up the library's process-wide state once (every transfer of the plug-in calls it
+    /// first); false when that failed.
+    static bool ensureGlobalInit();
+    /// The entries given to setConnectTo, for transfers made outside this class.
+    static std::vector<std::string> currentConnectTo();
+
 private:
     static bool uploadDataInternal(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,
                                    const log4cxx::LoggerPtr& logger, std::string& response, bool wantResponse);
