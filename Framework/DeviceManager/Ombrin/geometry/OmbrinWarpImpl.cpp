@@ -5,6 +5,7 @@
 #include "DeviceManager/Ombrin/commands/GeometrySaveInfo.h"
 #include "DeviceManager/Ombrin/device/OmbrinSettings.h"
 #include "Device/Exceptions.h"
+#include "DeviceManager/Jaydev/JsonInterpreter.h"
 #include "Transforms/JsonMesh.h"
 #include "Transforms/VectorField.h"
 #include "devflags/Instrumentation.h"
@@ -24,6 +25,26 @@ constexpr char kUploadPath[] = "/cgi-bin/upload";
 constexpr char kShowSaveMethod[] = "geometry:showSave";
 constexpr std::uint64_t kChunkSize = 32768;
 constexpr std::int32_t kMinimumVerticalStep = 147;
+constexpr char kWarpLocationItem[] = "WRP+SLCT";
+constexpr int kDisableMemoryLocation = 0;  // the projector's location of no geometry
+constexpr int kNoGeometryLocation = -2;    // the same location as the application sees it
+
+int toApplicationLocation(int location) {
+    return location == kDisableMemoryLocation ? kNoGeometryLocation : location;
+}
+
+std::string replyText(const Jaydev::DeviceMessage& reply) {
+    std::string text = reply.toString();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+Jaydev::JsonInterpreter& interpreterOf(const std::shared_ptr<Jaydev::JsonInterpreter>& interpreter) {
+    if (!interpreter)
+        throw Halvane::DeviceFramework2::Device::Exceptions::NullPtrException("Warp interpreter is nullptr");
+    return *interpreter;
+}
 
 void addDiagonals(OmbrinWarpImpl::WarpParams& params, const Halvane::Transforms::VectorField& field) {
     const std::int32_t w = field.getWidth();
@@ -185,6 +206,82 @@ std::wstring OmbrinWarpImpl::decodeWarpXmlPayload(const std::vector<std::uint8_t
 
 std::wstring OmbrinWarpImpl::decodeBlendXmlPayload(const std::vector<std::uint8_t>& bytes) {
     return decodeWarpXmlPayload(bytes);
+}
+
+std::string OmbrinWarpImpl::getGeometryFileName(std::int32_t location, const std::string& type) {
+    Json::Value request(Json::objectValue);
+    request["type"] = type;
+    request["idx"] = location;
+    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter).sendMethodMsg("geometry:recall", request);
+    if (reply.isResultNullOrError()) {
+        LOG4CXX_WARN(logger,
+                     "geometry:recall(" << location << ", " << type << "))) error. Message: " << replyText(reply));
+        return {};
+    }
+    const Json::Value result = reply.getParams();
+    return result.isString() ? result.asString() : std::string();
+}
+
+void OmbrinWarpImpl::getItemNamesAndMemoryLocations(const std::string& itemCode,
+                                                    std::vector<std::pair<int, std::wstring>>& list) {
+    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter).sendMsg("getProperties", itemCode);
+    if (reply.isResultNullOrError()) {
+        LOG4CXX_WARN(logger, "getItemNamesAndMemoryLocations(" << itemCode << ") error. Message: " << replyText(reply));
+        return;
+    }
+    const Json::Value params = reply.getParams();
+    if (!params.isObject() || !params.isMember("list") || !params["list"].isArray())
+        return;
+    std::vector<std::pair<int, std::wstring>> read;
+    for (const Json::Value& entry : params["list"]) {
+        if (!entry.isArray() || entry.size() < 2 || !entry[0].isIntegral() || !entry[1].isString()) {
+            LOG4CXX_WARN(logger,
+                         "getItemNamesAndMemoryLocations(" << itemCode << ") error. Message: " << replyText(reply));
+            return;
+        }
+        read.emplace_back(toApplicationLocation(entry[0].asInt()), Common::utf8ToWide(entry[1].asString()));
+    }
+    list = std::move(read);
+}
+
+int OmbrinWarpImpl::getWarpLocation() {
+    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter).sendMsg("getProperties", kWarpLocationItem);
+    const Json::Value params = reply.getParams();
+    if (reply.isResultNullOrError() || !(params.isNull() || params.isObject()) || !params["value"].isIntegral()) {
+        LOG4CXX_WARN(logger, "getWarpLocation error. Message: " << replyText(reply));
+        return kNoGeometryLocation;
+    }
+    return toApplicationLocation(params["value"].asInt());
+}
+
+std::pair<int, int> OmbrinWarpImpl::getWarpMemLocRange() {
+    Json::Value request(Json::objectValue);
+    request["type"] = "warp";
+    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter).sendMethodMsg("geometry:getIndexList", request);
+    const Json::Value result = reply.getParams();
+    if (reply.isResultNullOrError() || !result.isArray() || result.empty() || !result[0].isIntegral() ||
+        !result[result.size() - 1].isIntegral())
+        return {1, 4};
+    return {result[0].asInt(), result[result.size() - 1].asInt()};
+}
+
+void OmbrinWarpImpl::nameWarp(std::int32_t location, const std::wstring& name) {
+    Json::Value request(Json::objectValue);
+    request["type"] = "warp";
+    request["idx"] = location;
+    request["name"] = Common::wideToUtf8(name);
+    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter).sendMethodMsg("geometry:rename", request);
+    if (reply.isResultError())
+        LOG4CXX_WARN(logger, "geometry:rename (nameWarp( " << location << ", " << Common::wideToUtf8(name)
+                                                           << ")) error. Message: " << replyText(reply));
+}
+
+void OmbrinWarpImpl::selectWarp(std::int32_t location) {
+    const std::int32_t sent = location == kNoGeometryLocation ? kDisableMemoryLocation : location;
+    const Jaydev::DeviceMessage reply =
+        interpreterOf(m_interpreter).sendMsg("set", kWarpLocationItem, Json::Value(sent));
+    if (reply.isResultError())
+        LOG4CXX_WARN(logger, "selectWarp(" << location << ") error. Message: " << replyText(reply));
 }
 
 OmbrinWarpImpl::GeometrySaveInfo& OmbrinWarpImpl::saveInfo() {

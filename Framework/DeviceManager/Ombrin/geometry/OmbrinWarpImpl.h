@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Jaydev {
@@ -58,6 +59,21 @@ public:
         const Halvane::DeviceFramework2::Device::Geometry::ConvergenceWarpParameters& convergence);
     /// ".K7VW".
     static std::string fileExtension();
+
+    /// The name of the file of `type` stored in `location` ("geometry:recall"); empty after a
+    /// failed request.
+    std::string getGeometryFileName(std::int32_t location, const std::string& type);
+    /// The projector's (location, name) list of `itemCode` ("getProperties"), location 0 given
+    /// as -2, in the projector's order; a failed request or a reply without "list" keeps `list`.
+    void getItemNamesAndMemoryLocations(const std::string& itemCode, std::vector<std::pair<int, std::wstring>>& list);
+    /// The active warp location; 0 and failures give -2.
+    int getWarpLocation();
+    /// The first and last warp location the projector lists; (1, 4) when it lists none.
+    std::pair<int, int> getWarpMemLocRange();
+    /// Renames a warp location; a failure is logged.
+    void nameWarp(std::int32_t location, const std::wstring& name);
+    /// Activates a warp location (-2 sends 0, no geometry); a failure is logged.
+    void selectWarp(std::int32_t location);
 
     /// The save progress of the last set warp; raises NullPtrException "Geometry save info is
     /// nullptr" without a save record (only derived implementations attach one).
