@@ -212,6 +212,11 @@ void FakeHttpUploadServer::setStall(bool stall) {
     m_stall = stall;
 }
 
+void FakeHttpUploadServer::setSplitReplies(bool split) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_split = split;
+}
+
 void FakeHttpUploadServer::setReply(const std::string& path, const std::string& json) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_replies[path] = json;
@@ -381,8 +386,21 @@ void FakeHttpUploadServer::exchange(Channel& channel) {
                            "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
     if (!reply.location.empty())
         response += "Location: " + reply.location + "\r\n";
-    response += "Connection: close\r\n\r\n" + reply.body;
-    channel.write(response);
+    response += "Connection: close\r\n\r\n";
+    bool split = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        split = m_split;
+    }
+    if (split && reply.body.size() > 1) {
+        const std::size_t half = reply.body.size() / 2;
+        if (!channel.write(response + reply.body.substr(0, half)))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        channel.write(reply.body.substr(half));
+        return;
+    }
+    channel.write(response + reply.body);
 }
 
 std::vector<FakeHttpUploadServer::Part> FakeHttpUploadServer::parseMultipart(const std::string& body,

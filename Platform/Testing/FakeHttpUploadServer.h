@@ -61,6 +61,9 @@ public:
     /// Whether later requests are read and recorded but never answered.
     void setStall(bool stall);
     void setReply(const std::string& path, const std::string& json);
+    /// Whether later answers are written in two sends, the body cut in its middle, with a pause
+    /// between them, so that the client reads the body in two pieces.
+    void setSplitReplies(bool split);
     /// Answers requests to `path` with "302 Found" and "Location: <location>".
     void setRedirect(const std::string& path, const std::string& location);
     /// What a GET of `path` answers, as application/octet-stream.
@@ -104,6 +107,7 @@ private:
     std::map<std::string, std::string> m_files;
     int m_tokens = 0;
     bool m_stall = false;
+    bool m_split = false;
     bool m_running = false;
     std::thread m_thread;
 };

@@ -249,3 +249,19 @@ TEST(OmbrinFirmware, VerifyTouchesNothingAndRestartWritesTheAnswer) {
     ASSERT_EQ(wire.sent().size(), 1u);
     EXPECT_EQ(wire.sent()[0].method, "installer:reboot");
 }
+
+TEST(OmbrinFirmware, AnAnswerInTwoPiecesPasses) {
+    Wire wire;
+    OpenFirmware firmware(nullptr, wire.interpreter());
+    PlatformTesting::FakeHttpUploadServer web;
+    web.setSplitReplies(true);  // {"result" then : 0}
+    ConnectTo mapping(web.port());
+    FirmwareFile file("split.bin", kImage);
+    wire->setResult("installer:clearStatus", Json::Value(0));
+    wire->setResult("installer:getStatus", installer(3));
+    StateLog status;
+    firmware.updateFirmware(file.widePath(), &status);
+    EXPECT_FALSE(firmware.hadError());
+    ASSERT_EQ(web.requests().size(), 1u);
+    EXPECT_EQ(status.states(), (std::vector<int>{3, 3}));
+}
