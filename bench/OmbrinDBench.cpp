@@ -20,6 +20,7 @@
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
 #include "DeviceManager/Ombrin/locator/OmbrinDeviceFinder.h"
 #include "DeviceManager/Ombrin/script/K7QScriptRecorder.h"
+#include "DeviceManager/Ombrin/features/OmbrinFirmware.h"
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
 #include "DeviceManager/Ombrin/transfer/UploadInfo.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
@@ -596,3 +597,89 @@ static void BM_Base64Of1920x1080Words(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeImageAsBase64RGB5551)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Base64Of1920x1080Words)->Unit(benchmark::kMillisecond);
+
+// A 64 MiB firmware file posted to the fake's HTTP side by the firmware interface (the multi
+// interface, waiting with curl_multi_poll), beside libcurl's easy interface posting the same
+// form: the interface's waiting rounds must add nothing the easy transfer does not take.
+namespace {
+
+class BenchFirmware : public OmbrinFirmware {
+public:
+    // The post alone uses no exchange with the projector.
+    BenchFirmware() : OmbrinFirmware(nullptr, nullptr) {}
+    void post(const std::wstring& path, const std::string& host) {
+        beginFollowing();
+        postFile(path, nullptr, host);
+    }
+};
+
+// Written before the timed loop, removed after it.
+struct FirmwareFile {
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("ombrin-bench-firmware-" + std::to_string(::getpid()) + ".bin"))
+            .string();
+    FirmwareFile() { std::ofstream(path, std::ios::binary) << uploadPayload(std::size_t(64) << 20); }
+    ~FirmwareFile() { std::remove(path.c_str()); }
+};
+
+void BM_FirmwarePost(benchmark::State& state) {
+    PlatformTesting::FakeHttpUploadServer server;
+    CurlFunctions::setConnectTo({"firmware.bench:80:127.0.0.1:" + std::to_string(server.port())});
+    const FirmwareFile file;
+    const std::string& path = file.path;
+    BenchFirmware firmware;
+    for (auto _ : state) {
+        firmware.post(std::wstring(path.begin(), path.end()), "firmware.bench");
+        if (firmware.hadError()) {
+            state.SkipWithError("the firmware post failed");
+            break;
+        }
+        state.PauseTiming();
+        server.clearRequests();
+        state.ResumeTiming();
+    }
+    CurlFunctions::setConnectTo({});
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (int64_t(64) << 20));
+}
+
+void BM_FirmwarePostEasy(benchmark::State& state) {
+    PlatformTesting::FakeHttpUploadServer server;
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/cgi-bin/post";
+    const FirmwareFile file;
+    const std::string& path = file.path;
+    curl_global_init(CURL_GLOBAL_ALL);
+    for (auto _ : state) {
+        CURL* easy = curl_easy_init();
+        curl_mime* form = curl_mime_init(easy);
+        curl_mimepart* file = curl_mime_addpart(form);
+        curl_mime_name(file, "filename");
+        curl_mime_filedata(file, path.c_str());
+        curl_mimepart* name = curl_mime_addpart(form);
+        curl_mime_name(name, "filename");
+        curl_mime_data(name, path.c_str(), CURL_ZERO_TERMINATED);
+        curl_mimepart* submit = curl_mime_addpart(form);
+        curl_mime_name(submit, "submit");
+        curl_mime_data(submit, "send", CURL_ZERO_TERMINATED);
+        curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(easy, CURLOPT_MIMEPOST, form);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discardReply);
+        const bool failed = curl_easy_perform(easy) != CURLE_OK;
+        curl_easy_cleanup(easy);
+        curl_mime_free(form);
+        curl_slist_free_all(headers);
+        if (failed) {
+            state.SkipWithError("the easy post failed");
+            break;
+        }
+        state.PauseTiming();
+        server.clearRequests();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (int64_t(64) << 20));
+}
+
+}  // namespace
+BENCHMARK(BM_FirmwarePost)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirmwarePostEasy)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -24,7 +24,8 @@ namespace PlatformTesting {
 namespace {
 
 constexpr int kReadTimeoutMs = 2000;
-constexpr size_t kMaxRequest = 64 * 1024 * 1024;
+// A 64 MiB firmware file and its form must fit.
+constexpr size_t kMaxRequest = 80 * 1024 * 1024;
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -102,8 +102,7 @@ void OmbrinFirmware::updateFirmware(const std::wstring& path) {
 void OmbrinFirmware::updateFirmware(const std::wstring& path, EventStatus* status) {
     std::lock_guard<std::mutex> lock(updateLock());
     LOG4CXX_DEBUG(logger, "updateFirmware - started");
-    m_updating = true;
-    m_error = false;
+    beginFollowing();
     const Jaydev::DeviceMessage cleared = m_interpreter->sendMsg("installer:clearStatus");
     LOG4CXX_TRACE(logger, "updateFirmware - Installer Clear Status: " << cleared.toString());
     if (Ombrin::readInt(Ombrin::resultOf(cleared)) == 1) {

@@ -51,6 +51,11 @@ protected:
     /// The host the file is posted to: the communicator's location up to its first ':'.
     virtual std::string postHost() const;
     void postFile(const std::wstring& path, EventStatus* status, const std::string& host);
+    /// What an update does first: its following is on and no error is known.
+    void beginFollowing() {
+        m_updating = true;
+        m_error = false;
+    }
 
 private:
     /// Polls once; true when the installer answered with a status object.
