@@ -87,7 +87,9 @@ LINK_GRAPH = {
     "OmbrinImage": set(),
     # The geometry codec of OmbrinD, a static library of its own.
     "OmbrinCodec": set(),
-    "KelvraDevice": {"DeviceFinder", "DevFlags"},
+    "KelvraDevice": {"DeviceFinder", "DevFlags", "KelvraClientApi"},
+    # The second family's client library, a static library that its plug-in carries.
+    "KelvraClientApi": set(),
     "TessalyAutomation": set(),
     "Tessaly": {"Journaling", "DevFlags"},
     "Previsor": {"Jaydev"},
