@@ -4,14 +4,19 @@
 #include "DeviceManager/Ombrin/codec/Vento4Codec.h"
 #include "DeviceManager/Ombrin/commands/GeometrySaveInfo.h"
 #include "DeviceManager/Ombrin/device/OmbrinSettings.h"
+#include "DeviceManager/Ombrin/script/K7QScriptRecorder.h"
+#include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
 #include "Device/Exceptions.h"
 #include "DeviceManager/Jaydev/JsonInterpreter.h"
 #include "Transforms/JsonMesh.h"
 #include "Transforms/VectorField.h"
 #include "devflags/Instrumentation.h"
+#include "Common/HalvaneException.h"
 #include "Common/Numbers.h"
 #include "Common/Utf.h"
 #include <log4cxx/logger.h>
+#include <algorithm>
+#include <chrono>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
@@ -206,6 +211,52 @@ std::wstring OmbrinWarpImpl::decodeWarpXmlPayload(const std::vector<std::uint8_t
 
 std::wstring OmbrinWarpImpl::decodeBlendXmlPayload(const std::vector<std::uint8_t>& bytes) {
     return decodeWarpXmlPayload(bytes);
+}
+
+Jaydev::DeviceMessage OmbrinWarpImpl::postUploadSendMethod(const Halvane::Device::UploadInfo& info,
+                                                           const WarpParams& params, const Halvane::FileUploadId& id) {
+    Instrumentation scope("OmbrinWarpImpl::postUploadSendMethod", OmbrinSettings::ombrinInstrumentation.value());
+    Json::Value request(Json::objectValue);
+    request["type"] = info.remoteFileType;
+    request["idx"] = params.idx;
+    request["name"] = params.params.name;
+    request["srcName"] = id.value();
+    if (info.signature)
+        request["signature"] = *info.signature;
+    const int timeout = OmbrinSettings::ombrinGeometryShowSaveTimeoutInMs.value();
+    return interpreterOf(m_interpreter)
+        .sendMethodMsgWithTimeout(info.postUploadMethod, request, static_cast<unsigned>(std::max(timeout, 0)));
+}
+
+bool OmbrinWarpImpl::sendWarp(const WarpParams& params, const std::string& host, const std::string& fileType,
+                              const std::optional<std::string>& signature) {
+    Instrumentation scope("OmbrinWarpImpl::sendWarp", OmbrinSettings::ombrinInstrumentation.value());
+    const Halvane::Device::UploadInfo info = getUploadInfo(host, fileType, signature);
+    const Halvane::FileUploadId id = CurlFunctions::uploadData(info, params.data.data(), params.data.size(), logger);
+    if (m_saveInfo)
+        m_saveInfo->setLastSet(id.value());
+    const std::int64_t uploadMs = scope.lap("upload Warp");
+    const std::string payloadName = Halvane::K7QScript::getOutputFilename(info, id);
+    if (Halvane::K7QScript::isRecording(logger)) {
+        Halvane::K7QScript::recordUpload(logger, info, id, params.data.data(), params.data.size(),
+                                         std::chrono::milliseconds(uploadMs));
+        scope.lap("save Warp to diagnostics folder");
+    }
+    // The time-out exchange throws an error reply as a parse failure; both count as an error.
+    std::string error;
+    try {
+        const Jaydev::DeviceMessage reply = postUploadSendMethod(info, params, id);
+        if (reply.isResultError())
+            error = replyText(reply);
+    } catch (const HalvaneParseException& e) {
+        error = Common::wideToUtf8(e.getMessage());
+    }
+    if (!error.empty()) {
+        LOG4CXX_INFO(logger, info.postUploadMethod << " error warp location " << params.idx
+                                                   << " warpName = " << payloadName << " err = " << error);
+        return false;
+    }
+    return true;
 }
 
 std::string OmbrinWarpImpl::getGeometryFileName(std::int32_t location, const std::string& type) {

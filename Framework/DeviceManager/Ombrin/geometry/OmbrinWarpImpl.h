@@ -3,6 +3,7 @@
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
 #include "DeviceManager/Ombrin/geometry/WarpParams.h"
 #include "DeviceManager/Ombrin/transfer/UploadInfo.h"
+#include "DeviceManager/Jaydev/DeviceMessage.h"
 #include "Device/Commands/Geometry.h"
 #include <atomic>
 #include <cstdint>
@@ -50,6 +51,19 @@ public:
     /// "geometry:showSave" afterwards, with the signature when given.
     virtual Halvane::Device::UploadInfo getUploadInfo(const std::string& host, const std::string& fileType,
                                                       const std::optional<std::string>& signature);
+
+    /// Names the uploaded warp `id` to the projector: "geometry:showSave" {"type", "idx", "name",
+    /// "srcName" and, with a signature, "signature"}, waiting the show/save time-out; its
+    /// failures are thrown.
+    virtual Jaydev::DeviceMessage postUploadSendMethod(const Halvane::Device::UploadInfo& info,
+                                                       const WarpParams& params, const Halvane::FileUploadId& id);
+
+    /// Uploads the encoded warp to `host` and has the projector show and store it in the
+    /// record's location; false when the projector answers that request with an error (or an
+    /// answer that cannot be read). A failed upload raises DeviceException and nothing more is
+    /// sent; a projector that does not answer in time lets the time-out through.
+    bool sendWarp(const WarpParams& params, const std::string& host, const std::string& fileType,
+                  const std::optional<std::string>& signature);
 
     /// The JSON mesh of the forward field into the data; status 2, segments untouched.
     static void encodeJsonMeshWarp(WarpParams& params,
