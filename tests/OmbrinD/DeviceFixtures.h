@@ -94,6 +94,8 @@ enum Host : int {
     kUserPatternBoxes,
     kIdentifyPattern,
     kBusyPattern,
+    kSecondFeatureRows,
+    kFirmwareDevice,
     kHostEnd
 };
 /// "127.0.0.<host>".
