@@ -19,10 +19,8 @@ using namespace OmbrinTest;
 namespace {
 
 TEST(OmbrinDeviceStress, PollingAgainstCallsFromOtherThreads) {
-    // Interfaces without exchanges of their own: the family's interfaces would send listener
-    // messages from inside the notification handler below, each one an exchange nested in
-    // another thread's.
-    RecordingCreators creators;
+    // The family's own interfaces: they send listener messages from inside the notification
+    // handler below, each one an exchange nested in the wait of the thread that read it.
     TestProjector projector(kStress);
     projector->setRecording(false);
     FakeTiming timing;
