@@ -265,3 +265,24 @@ TEST(OmbrinFirmware, AnAnswerInTwoPiecesPasses) {
     ASSERT_EQ(web.requests().size(), 1u);
     EXPECT_EQ(status.states(), (std::vector<int>{3, 3}));
 }
+
+TEST(OmbrinFirmware, AProjectorKilledDuringTheWaitEndsTheUpdateWithState5) {
+    Wire wire;
+    SkippingClock clock;
+    OpenFirmware firmware(nullptr, wire.interpreter());
+    firmware.setWaitLimits(std::chrono::milliseconds(200), std::chrono::milliseconds(20));
+    ConnectTo mapping(wire->httpPort());
+    FirmwareFile file("killed.bin", kImage);
+    wire->setResult("installer:clearStatus", Json::Value(0));
+    wire->setResult("installer:getStatus", installer(1));
+    StateLog status;
+    std::thread update([&] { clock.skipping([&] { firmware.updateFirmware(file.widePath(), &status); }); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (wire->count("installer:getStatus") < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    wire->kill();
+    update.join();
+    EXPECT_FALSE(firmware.hadError());
+    ASSERT_FALSE(status.states().empty());
+    EXPECT_EQ(status.states().back(), 5);
+}
