@@ -1,0 +1,41 @@
+#pragma once
+
+#include "DeviceManager/Kelvra/clientapi/PqzMessage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace LibKelvra {
+
+/// Cuts whole PQZ frames out of one connection's received octets. Appends and `nextMessage`
+/// may come from any thread; the parser's lock serialises them.
+class CPqzParser {
+public:
+    static constexpr std::size_t kCapacity = 16777216;
+
+    CPqzParser();
+    CPqzParser(const CPqzParser&) = delete;
+    CPqzParser& operator=(const CPqzParser&) = delete;
+    virtual ~CPqzParser();
+
+    /// The message of the next whole frame in the buffer, or none. Octets that cannot begin a
+    /// frame are dropped (at most the last three, a possible start of a sync, stay); a frame
+    /// announcing more than the capacity, or one that has arrived but does not decode, is
+    /// skipped by dropping its first octet and scanning on.
+    virtual std::unique_ptr<CPqzMessage> nextMessage();
+    /// The message encoded in its own version without CRC; none for no message.
+    virtual std::unique_ptr<std::vector<std::uint8_t>> encodeMessage(const CPqzMessage* message);
+
+    /// Appends received octets up to the capacity; returns how many were taken.
+    std::size_t append(const std::uint8_t* data, std::size_t length);
+    std::size_t bufferedSize() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::uint8_t> m_buffer;  // guarded by m_lock
+};
+
+}  // namespace LibKelvra
