@@ -7,3 +7,5 @@ target_link_libraries(OmbrinDBench PRIVATE PlyraTestProjector PlatformDeviceHub 
 target_link_libraries(OmbrinDBench PRIVATE CURL::libcurl log4cxx)
 # The sprite rows compare the pixmap encoding with the framework's base64.
 target_link_libraries(OmbrinDBench PRIVATE FrameworkCommon)
+# The warp rows build JSON mesh texts of the warp mathematics' control points.
+target_link_libraries(OmbrinDBench PRIVATE Transforms)

@@ -21,6 +21,9 @@
 #include "DeviceManager/Ombrin/locator/OmbrinDeviceFinder.h"
 #include "DeviceManager/Ombrin/script/K7QScriptRecorder.h"
 #include "DeviceManager/Ombrin/features/OmbrinFirmware.h"
+#include "DeviceManager/Ombrin/geometry/OmbrinWarpImpl.h"
+#include "Transforms/ControlPoint.h"
+#include "Transforms/VectorField.h"
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
 #include "DeviceManager/Ombrin/transfer/UploadInfo.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
@@ -683,3 +686,120 @@ void BM_FirmwarePostEasy(benchmark::State& state) {
 }  // namespace
 BENCHMARK(BM_FirmwarePost)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirmwarePostEasy)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The JSON mesh and convergence texts of the warp implementation beside the same documents
+// built as JSON values and written by jsoncpp's compact stream writer.
+namespace {
+
+class MeshBenchField : public Halvane::Transforms::VectorField {
+public:
+    MeshBenchField(int rows, int cols) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const float x = 1920.0f * c / (cols - 1), y = 1080.0f * r / (rows - 1);
+                m_points.emplace_back(x + 0.37f * r, y - 0.21f * c, x, y, L"");
+            }
+    }
+    int getWidth() const override { return 1920; }
+    int getHeight() const override { return 1080; }
+    Halvane::Transforms::ControlPointList getControlPoints() const override { return m_points; }
+
+private:
+    Halvane::Transforms::ControlPointList m_points;
+};
+
+Json::Value xyOf(float x, float y) {
+    Json::Value value(Json::objectValue);
+    value["x"] = x;
+    value["y"] = y;
+    return value;
+}
+
+void BM_JsonMeshText30x50(benchmark::State& state) {
+    const MeshBenchField field(30, 50);
+    Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters encode;
+    encode.forwardMap = &field;
+    for (auto _ : state) {
+        OmbrinWarpImpl::WarpParams params;
+        OmbrinWarpImpl::encodeJsonMeshWarp(params, encode);
+        benchmark::DoNotOptimize(params.data.data());
+    }
+}
+
+void BM_JsonMeshJsoncpp30x50(benchmark::State& state) {
+    const MeshBenchField field(30, 50);
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    for (auto _ : state) {
+        const auto points = field.getControlPoints();
+        Json::Value mesh(Json::objectValue);
+        mesh["algorithm"] = "tps";
+        mesh["width"] = field.getWidth();
+        mesh["height"] = field.getHeight();
+        mesh["numPoints"] = static_cast<int>(points.size());
+        Json::Value& list = mesh["points"] = Json::Value(Json::arrayValue);
+        for (const auto& p : points) {
+            Json::Value point(Json::objectValue);
+            point["input"] = xyOf(p.getOriginalX(), p.getOriginalY());
+            point["output"] = xyOf(p.getX(), p.getY());
+            list.append(std::move(point));
+        }
+        Json::Value root(Json::objectValue);
+        root["whiteWarp"] = std::move(mesh);
+        const std::string text = Json::writeString(builder, root);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+
+Halvane::DeviceFramework2::Device::Geometry::ConvergenceWarpParameters convergenceOf(int count) {
+    Halvane::DeviceFramework2::Device::Geometry::ConvergenceWarpParameters convergence;
+    convergence.width = 1920;
+    convergence.height = 1080;
+    for (int i = 0; i < count; ++i) {
+        const float x = float(i % 40) * 48.0f, y = float(i / 40) * 43.2f;
+        convergence.red.emplace_back(x + 0.5f, y - 0.25f, x, y, L"");
+        convergence.green.emplace_back(x - 0.125f, y + 0.75f, x, y, L"");
+        convergence.blue.emplace_back(x + 1.0f, y, x, y, L"");
+    }
+    return convergence;
+}
+
+void BM_ConvergenceText1000(benchmark::State& state) {
+    const auto convergence = convergenceOf(1000);
+    for (auto _ : state) {
+        const std::string text = OmbrinWarpImpl::generateJsonConvergenceWarp(convergence);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+
+void BM_ConvergenceJsoncpp1000(benchmark::State& state) {
+    const auto convergence = convergenceOf(1000);
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    for (auto _ : state) {
+        Json::Value warp(Json::objectValue);
+        warp["algorithm"] = "keystone";
+        warp["width"] = convergence.width;
+        warp["height"] = convergence.height;
+        warp["numPoints"] = static_cast<int>(convergence.red.size());
+        Json::Value& list = warp["points"] = Json::Value(Json::arrayValue);
+        for (std::size_t i = 0; i < convergence.red.size(); ++i) {
+            Json::Value point(Json::objectValue);
+            point["input"] = xyOf(convergence.red[i].getOriginalX(), convergence.red[i].getOriginalY());
+            point["red"] = xyOf(convergence.red[i].getX(), convergence.red[i].getY());
+            point["green"] = xyOf(convergence.green[i].getX(), convergence.green[i].getY());
+            point["blue"] = xyOf(convergence.blue[i].getX(), convergence.blue[i].getY());
+            list.append(std::move(point));
+        }
+        Json::Value root(Json::objectValue);
+        root["convergence"] = std::move(warp);
+        const std::string text = Json::writeString(builder, root);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+
+}  // namespace
+BENCHMARK(BM_JsonMeshText30x50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JsonMeshJsoncpp30x50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvergenceText1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvergenceJsoncpp1000)->Unit(benchmark::kMicrosecond);
