@@ -2,6 +2,8 @@
 #include "PqzTestBytes.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <thread>
 
 using LibKelvra::CPqzMessage;
 using LibKelvra::CPqzParser;
@@ -122,4 +124,37 @@ TEST(PqzParser, EncodesAMessageInItsOwnVersion) {
     const auto bytes = parser.encodeMessage(&old);
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(*bytes, v1);
+}
+
+TEST(PqzParserStress, OneThreadAppendsWhileAnotherTakesFrames) {
+    CPqzParser parser;
+    const int frames = 2000;
+    Bytes stream;
+    for (int i = 0; i < frames; ++i) {
+        const Bytes piece = Bytes{0x01, 0x02} + frameWithOid(static_cast<std::uint16_t>(i), 40);
+        stream.insert(stream.end(), piece.begin(), piece.end());
+    }
+    std::thread writer([&] {
+        for (std::size_t pos = 0; pos < stream.size(); pos += 7) {
+            const std::size_t n = std::min<std::size_t>(7, stream.size() - pos);
+            std::size_t taken = 0;
+            while (taken < n)
+                taken += parser.append(stream.data() + pos + taken, n - taken);
+        }
+    });
+    int received = 0;
+    int expectedOid = 0;
+    bool inOrder = true;
+    while (received < frames) {
+        if (auto message = parser.nextMessage()) {
+            inOrder = inOrder && message->oid() == expectedOid;
+            ++expectedOid;
+            ++received;
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    writer.join();
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(parser.nextMessage(), nullptr);
 }
