@@ -132,6 +132,39 @@ TEST(WarpImplBinary, OutdatedRequestsAndFailuresLeaveTheirMarks) {
     EXPECT_TRUE(params.segments[1] == (WarpEncodeSegment{0, 1080, 1920, 0}));
     EXPECT_EQ(params.data, std::vector<std::uint8_t>{1});
     EXPECT_EQ(params.status, 0);
+
+    // The identity needs four lines of latency; an override of three refuses it.
+    const TestField identity(640, 360, 640, 360);
+    WarpParams limited;
+    WarpEncodeParameters encode = encodeOf(identity);
+    encode.latencyOverride = 3;
+    log.clear();
+    impl.encodeBinaryWarp(limited, encode, 0, nullptr);
+    EXPECT_TRUE(log.contains("WarpLimitationsError: Exceeded warp latency limitation. Threshold: 3 Actual: 4"))
+        << (log.messages().empty() ? "" : log.messages()[0]);
+    ASSERT_EQ(limited.segments.size(), 2u);
+    EXPECT_TRUE(limited.segments[0] == (WarpEncodeSegment{0, 0, 640, 360}));
+    EXPECT_TRUE(limited.segments[1] == (WarpEncodeSegment{0, 360, 640, 0}));
+    EXPECT_TRUE(limited.data.empty());
+    EXPECT_EQ(limited.status, 0);
+
+    // Cancelled while encoding (the number moves on): untouched, nothing logged.
+    std::atomic<int> moving{1};
+    WarpParams cancelled;
+    log.clear();
+    struct MovingField : TestField {
+        std::atomic<int>* number;
+        MovingField(std::atomic<int>* n) : TestField(640, 360, 640, 360), number(n) {}
+        Point<float, 2> map(float x, float y) const override {
+            number->store(2);
+            return {x, y};
+        }
+    } mover(&moving);
+    impl.encodeBinaryWarp(cancelled, encodeOf(mover), 1, &moving);
+    EXPECT_TRUE(cancelled.data.empty());
+    EXPECT_TRUE(cancelled.segments.empty());
+    EXPECT_EQ(cancelled.status, 0);
+    EXPECT_TRUE(log.messages().empty()) << log.messages()[0];
 }
 
 TEST(WarpImplBinary, EncodesTheIdentityAndReadsItsXmlBack) {
