@@ -196,8 +196,9 @@ TEST(LogManager, ReportRunsOverTheStoreAndReportsItsFailures) {
     store.entries[1].message = "b";
     store.entries[2].message = "c";
     writer.messages.clear();
-    manager.start();
-    ASSERT_TRUE(manager.wait(10000));
+    // On a thread of its own, as start() runs it (joined here so the thread checker sees the end).
+    std::thread reportThread([&manager] { manager.run(); });
+    reportThread.join();
     EXPECT_EQ(report.processed, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(report.closes, 1);
     EXPECT_EQ(store.endQueries, 3);

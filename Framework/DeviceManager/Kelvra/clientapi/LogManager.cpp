@@ -1,7 +1,6 @@
 #include "LogManager.h"
 
 #include <QDateTime>
-#include <QMutexLocker>
 #include <algorithm>
 #include <cstdarg>
 
@@ -71,7 +70,7 @@ void CLogManager::log(const char* source, const char* function, int line, unsign
 
 void CLogManager::replayBacklog() {
     {
-        QMutexLocker locker(&m_writersLock);
+        std::lock_guard<std::recursive_mutex> locker(m_writersLock);
         if (!m_store || !m_store->isOpen())
             return;
     }
@@ -79,7 +78,7 @@ void CLogManager::replayBacklog() {
     // the store closed again goes back into the backlog, which takes that lock once more.
     std::deque<SLogEntry> entries;
     {
-        QMutexLocker locker(&m_backlogLock);
+        std::lock_guard<std::mutex> locker(m_backlogLock);
         entries.swap(m_backlog);
     }
     for (const SLogEntry& e : entries)
@@ -91,7 +90,7 @@ void CLogManager::writeEntry(const char* source, const char* function, int line,
     if (level < m_level.loadRelaxed())
         return;
     {
-        QMutexLocker locker(&m_writersLock);
+        std::lock_guard<std::recursive_mutex> locker(m_writersLock);
         if (m_writers.empty()) {
             m_console->log(source, function, line, typeId, errorCode, level, message);
         } else {
@@ -113,13 +112,13 @@ void CLogManager::writeEntry(const char* source, const char* function, int line,
     entry.level = level;
     entry.message = orEmpty(message);
     {
-        QMutexLocker locker(&m_backlogLock);
+        std::lock_guard<std::mutex> locker(m_backlogLock);
         // Keeps the oldest entries and the latest one.
         if (m_backlog.size() > static_cast<std::size_t>(kBacklogLimit))
             m_backlog.pop_back();
         m_backlog.push_back(std::move(entry));
     }
-    QMutexLocker locker(&m_writersLock);
+    std::lock_guard<std::recursive_mutex> locker(m_writersLock);
     if (m_store)
         m_store->reopen();
 }
@@ -127,20 +126,20 @@ void CLogManager::writeEntry(const char* source, const char* function, int line,
 void CLogManager::addLogWriter(ILogWriter* writer) {
     if (!writer)
         return;
-    QMutexLocker locker(&m_writersLock);
+    std::lock_guard<std::recursive_mutex> locker(m_writersLock);
     m_writers.erase(std::remove(m_writers.begin(), m_writers.end(), writer), m_writers.end());
     m_writers.push_back(writer);
 }
 
 void CLogManager::removeLogWriter(ILogWriter* writer) {
-    QMutexLocker locker(&m_writersLock);
+    std::lock_guard<std::recursive_mutex> locker(m_writersLock);
     const auto it = std::find(m_writers.begin(), m_writers.end(), writer);
     if (it != m_writers.end())
         m_writers.erase(it);
 }
 
 std::vector<ILogWriter*> CLogManager::logWriters() const {
-    QMutexLocker locker(&m_writersLock);
+    std::lock_guard<std::recursive_mutex> locker(m_writersLock);
     return m_writers;
 }
 
@@ -153,12 +152,12 @@ int CLogManager::logLevel() const {
 }
 
 void CLogManager::setLogStore(ILogStore* store) {
-    QMutexLocker locker(&m_writersLock);
+    std::lock_guard<std::recursive_mutex> locker(m_writersLock);
     m_store = store;
 }
 
 void CLogManager::setLogReport(ILogReport* report) {
-    QMutexLocker locker(&m_reportLock);
+    std::lock_guard<std::mutex> locker(m_reportLock);
     m_report = report;
 }
 
@@ -167,18 +166,18 @@ void CLogManager::requestStop() {
 }
 
 std::vector<CLogManager::SLogEntry> CLogManager::backlog() const {
-    QMutexLocker locker(&m_backlogLock);
+    std::lock_guard<std::mutex> locker(m_backlogLock);
     return std::vector<SLogEntry>(m_backlog.begin(), m_backlog.end());
 }
 
 void CLogManager::run() {
     static const char kFunction[] = "LibKelvra::CLogManager::run";
-    QMutexLocker reportLocker(&m_reportLock);
+    std::lock_guard<std::mutex> reportLocker(m_reportLock);
     m_reportRunning.storeRelaxed(1);
     m_stopRequested.storeRelaxed(0);
     ILogStore* store = nullptr;
     {
-        QMutexLocker locker(&m_writersLock);
+        std::lock_guard<std::recursive_mutex> locker(m_writersLock);
         store = m_store;
     }
     if (!m_report) {

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QMutex>
-#include <QRecursiveMutex>
 #include <QThread>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -121,11 +120,12 @@ private:
     ILogStore* m_store = nullptr;                   // guarded by m_writersLock
     std::unique_ptr<CLogWriter_Console> m_console;  // guarded by m_writersLock
     std::vector<ILogWriter*> m_writers;             // guarded by m_writersLock
-    mutable QRecursiveMutex m_writersLock;
-    mutable QMutex m_backlogLock;
+    // Standard mutexes rather than Qt's, so that the thread checker sees them.
+    mutable std::recursive_mutex m_writersLock;
+    mutable std::mutex m_backlogLock;
     ILogReport* m_report = nullptr;  // guarded by m_reportLock
     QAtomicInt m_reportRunning{0};
-    QMutex m_reportLock;
+    std::mutex m_reportLock;
     QAtomicInt m_stopRequested{0};
     std::deque<SLogEntry> m_backlog;  // guarded by m_backlogLock
 };
