@@ -1,16 +1,17 @@
 #include "DeviceManager/Kelvra/clientapi/ResultCode.h"
 
-#include <QMutexLocker>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 using LibKelvra::CGlobalResultCode;
 using LibKelvra::CResultCode;
 
 TEST(ResultCodeTable, HoldsEveryKnownCodeWithItsText) {
     {
-        QMutexLocker locker(&LibKelvra::resultCodeTableLock());
+        std::lock_guard<std::mutex> locker(LibKelvra::resultCodeTableLock());
         EXPECT_EQ(LibKelvra::resultCodeTable().size(), 265u);
     }
     struct Row {
@@ -97,4 +98,25 @@ TEST(ResultCode, ConvertsThroughQVariant) {
     EXPECT_EQ(plain.toString(), QStringLiteral("Minus two"));
     EXPECT_STREQ(QMetaType::typeName(qMetaTypeId<CResultCode>()), "LibKelvra::CResultCode");
     EXPECT_STREQ(QMetaType::typeName(qMetaTypeId<CGlobalResultCode>()), "LibKelvra::CGlobalResultCode");
+}
+
+TEST(ResultCodeTableStress, RegistersAndReadsFromManyThreads) {
+    static const char kText[] = "Registered by a stress thread";
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 2000; ++i) {
+                const int code = -1000 - t * 2000 - i;
+                const CGlobalResultCode registered(code, kText, true);
+                if (std::strcmp(CGlobalResultCode(code, nullptr, false).message(), kText) != 0)
+                    ++wrong[t];
+                if (std::strcmp(CGlobalResultCode(7, nullptr, false).message(),
+                                "The CRC in the message was invalid.") != 0)
+                    ++wrong[t];
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }

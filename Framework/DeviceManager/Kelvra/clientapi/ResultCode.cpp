@@ -1,8 +1,5 @@
 #include "ResultCode.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 namespace LibKelvra {
 
 namespace {
@@ -298,8 +295,8 @@ std::map<std::int16_t, const char*>* buildTable() {
 
 }  // namespace
 
-QMutex& resultCodeTableLock() {
-    static QMutex lock;
+std::mutex& resultCodeTableLock() {
+    static std::mutex lock;
     return lock;
 }
 
@@ -313,13 +310,13 @@ void registerResultCode(int code, const char* text) {
     if (!text)
         return;
     auto& table = resultCodeTable();
-    QMutexLocker locker(&resultCodeTableLock());
+    std::lock_guard<std::mutex> locker(resultCodeTableLock());
     table[static_cast<std::int16_t>(static_cast<std::uint16_t>(code))] = text;
 }
 
 const char* lookupResultCode(int code) {
     auto& table = resultCodeTable();
-    QMutexLocker locker(&resultCodeTableLock());
+    std::lock_guard<std::mutex> locker(resultCodeTableLock());
     const auto it = table.find(static_cast<std::int16_t>(static_cast<std::uint16_t>(code)));
     return it == table.end() ? kUndefined : it->second;
 }

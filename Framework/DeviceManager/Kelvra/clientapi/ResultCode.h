@@ -5,8 +5,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <map>
-
-class QMutex;
+#include <mutex>
 
 namespace LibKelvra {
 
@@ -78,7 +77,7 @@ public:
 /// The table: code to static text, under `resultCodeTableLock()`. Created on first use with
 /// every known code of the protocol and the projector.
 std::map<std::int16_t, const char*>& resultCodeTable();
-QMutex& resultCodeTableLock();
+std::mutex& resultCodeTableLock();
 /// Inserts or replaces the code's text; a null text registers nothing.
 void registerResultCode(int code, const char* text);
 /// The table's text for the code, or "Undefined".
