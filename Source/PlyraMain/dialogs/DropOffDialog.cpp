@@ -1,4 +1,5 @@
 #include "PlyraMain/dialogs/DropOffDialog.h"
+#include "PlyraMain/dialogs/PopUpFlags.h"
 #include "PlyraControl/blend/EdgeBlend.h"
 #include "Common/CriticalSectionLock.h"
 
@@ -19,16 +20,6 @@ namespace {
 constexpr int kMaximumStep = 10;
 constexpr double kResetBrightness = 1.0;
 constexpr double kResetSharpness = 2.0;
-
-Qt::WindowFlags addedFlags() {
-    const std::shared_ptr<IApplicationDialogFlags> policy = HVLApplicationDialog::dialogFlags;
-    return Qt::ToolTip | Qt::FramelessWindowHint | (policy ? policy->addedFlags() : Qt::WindowFlags());
-}
-
-Qt::WindowFlags removedFlags() {
-    const std::shared_ptr<IApplicationDialogFlags> policy = HVLApplicationDialog::dialogFlags;
-    return policy ? policy->removedFlags() : Qt::WindowFlags();
-}
 
 // Halves away from zero. The value is limited before it becomes an int, so that an infinite
 // logarithm (a sharpness of 0 read from a file) cannot overflow the conversion.
@@ -66,7 +57,7 @@ double sharpnessOfStep(int step) {
 }
 
 DropOffDialog::DropOffDialog(EdgeBlend* edgeBlend, CriticalSectionLock* lock, QWidget* parent)
-    : HVLApplicationDialog(parent, addedFlags(), removedFlags()), m_ui(std::make_unique<Ui::DropOffDialog>()),
+    : HVLApplicationDialog(parent, popUpAddedFlags(), popUpRemovedFlags()), m_ui(std::make_unique<Ui::DropOffDialog>()),
       m_edgeBlend(edgeBlend), m_lock(lock), m_openingBrightness(edgeBlend->getBrightness()),
       m_openingSharpness(edgeBlend->getSharpness()) {
     m_ui->setupUi(this);

@@ -1,4 +1,5 @@
 #include "PlyraMain/dialogs/WarpResolutionDialog.h"
+#include "PlyraMain/dialogs/PopUpFlags.h"
 #include "PlyraUILogic/ChangeWarpResolutionCommand.h"
 #include "PlyraControl/PlyraException.h"
 #include "PlyraControl/document/Set.h"
@@ -20,16 +21,6 @@
 namespace {
 
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraMain.WarpResolutionDialog");
-
-Qt::WindowFlags addedFlags() {
-    const std::shared_ptr<IApplicationDialogFlags> policy = HVLApplicationDialog::dialogFlags;
-    return Qt::ToolTip | Qt::FramelessWindowHint | (policy ? policy->addedFlags() : Qt::WindowFlags());
-}
-
-Qt::WindowFlags removedFlags() {
-    const std::shared_ptr<IApplicationDialogFlags> policy = HVLApplicationDialog::dialogFlags;
-    return policy ? policy->removedFlags() : Qt::WindowFlags();
-}
 
 int clampResolution(int value) {
     return std::clamp(value, WarpResolutionDialog::kMinimumResolution, WarpResolutionDialog::kMaximumResolution);
@@ -68,8 +59,8 @@ bool isResolutionChangeCompatible(int oldResolution, int newResolution) {
 }
 
 WarpResolutionDialog::WarpResolutionDialog(PlyraControl::Set* set, IWarpGraphic* warpGraphic)
-    : HVLApplicationDialog(nullptr, addedFlags(), removedFlags()), m_ui(std::make_unique<Ui::WarpResolutionDialog>()),
-      m_set(set), m_warpGraphic(warpGraphic) {
+    : HVLApplicationDialog(nullptr, popUpAddedFlags(), popUpRemovedFlags()),
+      m_ui(std::make_unique<Ui::WarpResolutionDialog>()), m_set(set), m_warpGraphic(warpGraphic) {
     m_ui->setupUi(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);
