@@ -112,9 +112,13 @@ TEST(UploadInfo, AssigningAValueWithoutSignatureRemovesTheSignature) {
     EXPECT_EQ(signedInfo.host, "192.0.2.11");
 }
 
+namespace {
+
 struct ReadCase {
     size_t available, size, count, expected;
 };
+
+}  // namespace
 
 TEST(CurlFunctionsRead, CopiesWhatIsLeftUpToTheRequestedBytes) {
     const ReadCase cases[] = {{10, 1, 4, 4}, {3, 2, 4, 3}, {0, 1, 4, 0}, {5, 1, 0, 0}, {6, 3, 2, 6}};
@@ -135,6 +139,8 @@ TEST(CurlFunctionsRead, CopiesWhatIsLeftUpToTheRequestedBytes) {
     EXPECT_EQ(cursor.left, 4u);
 }
 
+namespace {
+
 struct RefusalCase {
     const char* name;
     UploadInfo info;
@@ -142,6 +148,8 @@ struct RefusalCase {
     const char* level;
     const char* logged;
 };
+
+}  // namespace
 
 // Refused uploads never reach the network. The documentation host is mapped onto the fake, so
 // that a connection the code should not make would land there and be seen.

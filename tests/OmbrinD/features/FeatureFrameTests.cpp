@@ -110,11 +110,15 @@ TEST(OmbrinFeatureFrame, AMemberThatDoesNotConvertSkipsTheCall) {
     EXPECT_EQ(calls.calls(), (std::vector<std::string>{"power 7"}));
 }
 
+namespace {
+
 struct ReadCase {
     const char* json;
     const char* intText;       // what readInt gives or raises
     const char* unsignedText;  // what readUnsigned gives or raises
 };
+
+}  // namespace
 
 TEST(OmbrinFeatureFrame, RepliesReadWithTheOldLibrarysTexts) {
     const ReadCase cases[] = {

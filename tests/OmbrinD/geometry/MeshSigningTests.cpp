@@ -100,12 +100,16 @@ TEST(MeshSigning, ReadsTheKeyAsOtherEditorsWriteTheFile) {
     }
 }
 
+namespace {
+
 struct RefusalCase {
     const char* name;
     std::optional<std::string> content;  // none: no file
     mode_t mode;
     const char* logged;  // part of the error log line
 };
+
+}  // namespace
 
 TEST(MeshSigning, WithoutAUsableKeyRefusesAndNeverLogsTheKey) {
     const std::string key = kTestKey;
