@@ -283,6 +283,8 @@ TEST(OmbrinLampLOC, ReadsSetsAndListenerOrder) {
     EXPECT_EQ(loc.getStrCommand(static_cast<OmbrinLampLOC::LampLocCommand>(6)), "");
     wire->setSilent("get", "LLM+STAT");
     EXPECT_EQ(clock.skipping([&] { return loc.getAutomaticLampLOCProgress(); }), 0);
+    // The projector may read the unanswered request only after the exchange gave up on it.
+    ASSERT_EQ(wire.sentAtLeast(9).size(), 9u);
 
     wire.mark();
     loc.updateObservers();

@@ -51,6 +51,8 @@ TEST(OmbrinLanguage, ProjectorNumbersMapToLanguages) {
     EXPECT_EQ(sent[1].params, json(R"(["LOC+LANG",99])"));
     wire->setSilent("get", "LOC+LANG");
     EXPECT_EQ(clock.skipping([&] { return language.getLanguage(); }), LanguageInterface::Language0);
+    // The projector may read the unanswered request only after the exchange gave up on it.
+    ASSERT_EQ(wire.sentAtLeast(3).size(), 3u);
 
     PlyraTest::LogCapture log("DeviceManager.Ombrin.OmbrinLanguage");
     wire.mark();
