@@ -45,37 +45,51 @@ bool readPosition(const Json::Value& point, const char* name, float& x, float& y
     return position.isObject() && readCoordinate(position, "x", x) && readCoordinate(position, "y", y);
 }
 
-// The distinct values in ascending order when they are exactly the lines k * size / (lines - 1).
-bool formsLines(std::vector<float> values, int size, int& lines) {
-    std::sort(values.begin(), values.end());
-    std::vector<float> distinct;
-    for (float v : values)
-        if (distinct.empty() || std::fabs(double(v) - double(distinct.back())) > kPositionTolerance)
-            distinct.push_back(v);
-    const int count = static_cast<int>(distinct.size());
-    if (count < 2 || count > kMaxGridDimension)
-        return false;
-    for (int k = 0; k < count; ++k)
-        if (std::fabs(double(distinct[k]) - double(size) * k / (count - 1)) > kPositionTolerance)
-            return false;
-    lines = count;
-    return true;
+bool near(float a, double b) {
+    return std::fabs(double(a) - b) <= kPositionTolerance;
 }
 
-std::pair<int, int> inferGrid(const std::vector<MeshPoint>& points, int width, int height) {
-    std::vector<float> xs, ys;
-    xs.reserve(points.size());
-    ys.reserve(points.size());
-    for (const MeshPoint& p : points) {
-        xs.push_back(p.originalX);
-        ys.push_back(p.originalY);
+// The number of distinct values (more than the tolerance apart).
+int distinctCount(std::vector<float> values) {
+    std::sort(values.begin(), values.end());
+    int count = 0;
+    float last = 0.0f;
+    for (float v : values) {
+        if (count == 0 || !near(v, last)) {
+            ++count;
+            last = v;
+        }
     }
-    int rows = 0;
-    int cols = 0;
-    if (formsLines(std::move(xs), width, cols) && formsLines(std::move(ys), height, rows) &&
-        static_cast<long long>(rows) * cols == static_cast<long long>(points.size()))
-        return {rows, cols};
-    return {2, 2};
+    return count;
+}
+
+// The grid the points were laid out on: the columns are counted along the top edge (original y
+// at 0), the rows along the left edge (original x at 0), and the grid is taken when every one of
+// its intersections has a point; other points may lie between them. Otherwise 2 x 2.
+std::pair<int, int> inferGrid(const std::vector<MeshPoint>& points, int width, int height) {
+    std::vector<float> topXs, leftYs;
+    for (const MeshPoint& p : points) {
+        if (near(p.originalY, 0.0))
+            topXs.push_back(p.originalX);
+        if (near(p.originalX, 0.0))
+            leftYs.push_back(p.originalY);
+    }
+    const int cols = distinctCount(std::move(topXs));
+    const int rows = distinctCount(std::move(leftYs));
+    if (cols < 2 || rows < 2 || cols > kMaxGridDimension || rows > kMaxGridDimension)
+        return {2, 2};
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const double x = double(width) * c / (cols - 1);
+            const double y = double(height) * r / (rows - 1);
+            const bool found = std::any_of(points.begin(), points.end(), [&](const MeshPoint& p) {
+                return near(p.originalX, x) && near(p.originalY, y);
+            });
+            if (!found)
+                return {2, 2};
+        }
+    }
+    return {rows, cols};
 }
 
 }  // namespace
@@ -93,8 +107,10 @@ std::unique_ptr<RadialBasisFunction> createRadialBasisFunctionFromJsonMesh(std::
         return nullptr;
     const Json::Value& list = mesh["points"];
     const Json::Value& count = mesh["numPoints"];
-    if (!list.isArray() || !count.isIntegral() || count.asLargestInt() != static_cast<Json::LargestInt>(list.size()) ||
-        list.size() > static_cast<Json::ArrayIndex>(kMaxSolverPoints))
+    // "numPoints" may be left out; when given it must count the points.
+    const bool countMatches =
+        count.isNull() || (count.isIntegral() && count.asLargestInt() == static_cast<Json::LargestInt>(list.size()));
+    if (!list.isArray() || !countMatches || list.size() > static_cast<Json::ArrayIndex>(kMaxSolverPoints))
         return nullptr;
 
     std::vector<MeshPoint> points;

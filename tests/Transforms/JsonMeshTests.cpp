@@ -60,9 +60,9 @@ TEST(JsonMesh, ReadsBackWhatTheMeshWriterWrites) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->getWidth(), 1920);
     EXPECT_EQ(read->getHeight(), 1080);
-    // 13 points are no full grid: the smallest grid is named.
-    EXPECT_EQ(read->getRows(), 2);
-    EXPECT_EQ(read->getCols(), 2);
+    // The extra point lies inside a cell; every intersection has its point, so the grid stands.
+    EXPECT_EQ(read->getRows(), original.getRows());
+    EXPECT_EQ(read->getCols(), original.getCols());
     ASSERT_EQ(read->numPoints(), original.numPoints());
     for (int i = 0; i < original.numPoints(); ++i) {
         SCOPED_TRACE(i);
@@ -132,6 +132,34 @@ TEST(JsonMesh, AcceptsMeshesAsOtherToolsWriteThem) {
     EXPECT_EQ(empty->numPoints(), 0);
     EXPECT_EQ(empty->getWidth(), 100);
     EXPECT_EQ(empty->getRows(), 2);
+
+    // Without "numPoints" the points count themselves.
+    const auto uncounted = createRadialBasisFunctionFromJsonMesh(
+        R"({"whiteWarp":{"algorithm":"tps","width":100,"height":50,"points":[{"input":{"x":0,"y":0},"output":{"x":1,"y":2}}]}})");
+    ASSERT_TRUE(uncounted);
+    EXPECT_EQ(uncounted->numPoints(), 1);
+}
+
+TEST(JsonMesh, PointsBetweenTheIntersectionsKeepTheGrid) {
+    // A 4 x 3 grid with a point of its own inside a cell, and one more on the top edge between
+    // two columns: every intersection still has its point, so the grid stands.
+    RadialBasisFunction grid(1920, 1080, 4, 3);
+    ASSERT_TRUE(grid.addPoint(500.0f, 400.0f, 480.0f, 360.0f, false));
+    ASSERT_TRUE(grid.addPoint(700.0f, 10.0f, 700.0f, 0.0f, false));
+    const auto read = createRadialBasisFunctionFromJsonMesh(meshTextOf(grid));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->numPoints(), 14);
+    // The extra top-edge point counts as a fourth column, whose intersections are missing.
+    EXPECT_EQ(read->getRows(), 2);
+    EXPECT_EQ(read->getCols(), 2);
+
+    RadialBasisFunction inner(1920, 1080, 4, 3);
+    ASSERT_TRUE(inner.addPoint(500.0f, 400.0f, 480.0f, 360.0f, false));
+    const auto kept = createRadialBasisFunctionFromJsonMesh(meshTextOf(inner));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->numPoints(), 13);
+    EXPECT_EQ(kept->getRows(), 4);
+    EXPECT_EQ(kept->getCols(), 3);
 }
 
 TEST(JsonMesh, RefusesTextsThatAreNoMesh) {
@@ -151,7 +179,8 @@ TEST(JsonMesh, RefusesTextsThatAreNoMesh) {
         meshWith("", 0, "\"width\":100"),
         meshWith(point, 2),
         meshWith(point + "," + point, 1),
-        R"({"whiteWarp":{"algorithm":"tps","width":100,"height":50,"points":[]}})",
+        R"({"whiteWarp":{"algorithm":"tps","width":100,"height":50,"numPoints":null,"points":{}}})",
+        R"({"whiteWarp":{"algorithm":"tps","width":100,"height":50,"numPoints":"0","points":[]}})",
         R"({"whiteWarp":{"algorithm":"tps","width":100,"height":50,"numPoints":0,"points":{}}})",
         meshWith(R"({"input":{"x":0,"y":0}})", 1),
         meshWith(R"({"input":{"x":0,"y":0},"output":{"x":"1","y":2}})", 1),
