@@ -96,6 +96,8 @@ enum Host : int {
     kBusyPattern,
     kSecondFeatureRows,
     kFirmwareDevice,
+    kObserversAfterAFailure,
+    kCommandFillRefusals,
     kHostEnd
 };
 /// "127.0.0.<host>".

@@ -124,7 +124,7 @@ TEST(OmbrinDrawingCommands, FillsClearTheLayersDownToTwoAndSelectTheirPattern) {
 
 TEST(OmbrinDrawingCommands, FillsRefuseTheSubliminalLayerAndFailAtTheFirstBoxOfLayersAboveIt) {
     RecordingPatterns patterns;
-    TestProjector projector(kCommandFills);
+    TestProjector projector(kCommandFillRefusals);
     auto device = makeDevice(projector);
     // Without a SetOsd handler the display step is skipped.
     try {

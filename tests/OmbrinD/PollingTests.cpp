@@ -386,7 +386,7 @@ TEST(OmbrinDeviceObservers, HearOfWaitingDataAndOfEveryMessage) {
 TEST(OmbrinDeviceObservers, EveryInterfaceHearsOfAMessageAlsoAfterOneThatFails) {
     // The family's own interfaces: the status interface answers updateObservers with
     // NotImplementedException, which must neither leave the call nor keep later ones quiet.
-    TestProjector projector(kDataWaiting);
+    TestProjector projector(kObserversAfterAFailure);
     auto device = makeDevice(projector);
     ASSERT_NE(device->getInterface(L"StatusInterface"), nullptr);
     ASSERT_ANY_THROW(device->getInterface(L"StatusInterface")->updateObservers());
