@@ -461,3 +461,10 @@ bool CPqzMessage::decode(const std::uint8_t* data, std::size_t available, bool c
 }
 
 }  // namespace LibKelvra
+
+namespace {
+
+// Registered under its own name at load, so that messages travel by value in queued signals.
+[[maybe_unused]] const int kPqzMessageMetaType = qRegisterMetaType<LibKelvra::CPqzMessage>("LibKelvra::CPqzMessage");
+
+}  // namespace

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "TcpPeer.h"
+
+#include "DeviceManager/Kelvra/clientapi/PqzMessage.h"
+#include "DeviceManager/Kelvra/clientapi/PqzParser.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace PlyraTest {
+
+/// A projector of the second family on a TcpPeer (127.0.0.1, port 0, its own thread). It cuts
+/// each connection's octets into PQZ frames, records the requests and answers each by its OID
+/// from a script; it also pushes unsolicited frames and raw octets. Scripting, pushing and the
+/// request list may be used from any thread; the peer's thread answers.
+class FakePqzProjector {
+public:
+    /// The answer to one OID. Unscripted OIDs get an empty answer with result 0.
+    struct Reply {
+        std::uint16_t resultCode = 0;
+        std::uint8_t messageType = 2;
+        /// The answer's OID; -1 answers with the request's.
+        int oid = -1;
+        /// Fills in the answer's parameters.
+        std::function<void(LibKelvra::CPqzMessage&)> fill;
+        /// No answer at all.
+        bool silent = false;
+        /// The answer is kept back until `releaseHeld`: a late answer, without waiting out time.
+        bool held = false;
+    };
+
+    FakePqzProjector();
+    ~FakePqzProjector();
+    FakePqzProjector(const FakePqzProjector&) = delete;
+    FakePqzProjector& operator=(const FakePqzProjector&) = delete;
+
+    int port() const { return m_tcp.port(); }
+    TcpPeer& tcp() { return m_tcp; }
+
+    void script(std::uint16_t oid, Reply reply);
+    /// The requests received so far, in order, on every connection.
+    std::vector<LibKelvra::CPqzMessage> requests() const;
+    /// Waits until `count` requests arrived in all; false when `timeout` passed first.
+    bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    /// Sends the held answers, oldest first, on the connections their requests came on.
+    void releaseHeld();
+    /// Sends `message` encoded in `version` on the latest connection, as it stands.
+    void push(const LibKelvra::CPqzMessage& message,
+              LibKelvra::CPqzMessage::EVERSION version = LibKelvra::CPqzMessage::VERSION_2);
+    /// The frame of `message` in `version`, as the peer writes it.
+    static std::string frame(const LibKelvra::CPqzMessage& message,
+                             LibKelvra::CPqzMessage::EVERSION version = LibKelvra::CPqzMessage::VERSION_2);
+
+private:
+    struct Held {
+        int connection;
+        std::string bytes;
+    };
+
+    void receive(int connection, const std::string& bytes);
+
+    mutable std::mutex m_mutex;  // guards everything below
+    std::condition_variable m_changed;
+    std::map<std::uint16_t, Reply> m_script;
+    std::map<int, std::unique_ptr<LibKelvra::CPqzParser>> m_parsers;
+    std::vector<LibKelvra::CPqzMessage> m_requests;
+    std::vector<Held> m_held;
+    TcpPeer m_tcp;  // last: its thread stops before the members above go
+};
+
+}  // namespace PlyraTest
