@@ -1,5 +1,9 @@
 #include "DeviceManager/MultiDevice/MultiDevice.h"
 
+#include "DeviceManager/MultiDevice/GroupControls.h"
+#include "DeviceManager/MultiDevice/GroupGeometry.h"
+#include "DeviceManager/MultiDevice/GroupPatterns.h"
+
 const std::wstring MultiDevice::multiDeviceString = L"MULTI DEVICE";
 log4cxx::LoggerPtr MultiDevice::log = log4cxx::Logger::getLogger("DeviceManager.MultiDevice");
 
@@ -20,24 +24,24 @@ const DeviceType& getMultiDeviceType() {
     return type;
 }
 
-MultiDevice::MultiDevice() {
+MultiDevice::MultiDevice() : m_applier(&groupPool()) {
     initalize();
 }
 
-MultiDevice::MultiDevice(Device* device) {
+MultiDevice::MultiDevice(Device* device) : m_applier(&groupPool()) {
     if (device)
         m_members.insert(device);
     initalize();
 }
 
-MultiDevice::MultiDevice(const std::set<Device*>& devices) {
+MultiDevice::MultiDevice(const std::set<Device*>& devices) : m_applier(&groupPool()) {
     for (Device* device : devices)
         if (device)
             m_members.insert(device);
     initalize();
 }
 
-MultiDevice::MultiDevice(const std::vector<Device*>& devices) {
+MultiDevice::MultiDevice(const std::vector<Device*>& devices) : m_applier(&groupPool()) {
     for (Device* device : devices)
         if (device)
             m_members.insert(device);
@@ -45,12 +49,38 @@ MultiDevice::MultiDevice(const std::vector<Device*>& devices) {
 }
 
 MultiDevice::~MultiDevice() {
+    m_applier.clear();
     m_members.clear();
 }
 
+ThreadPool& MultiDevice::groupPool() {
+    // Made once and never stopped: fan-outs of any group may run until the process ends.
+    static ThreadPool* const pool = [] {
+        auto* shared = new ThreadPool(10);
+        shared->start();
+        return shared;
+    }();
+    return *pool;
+}
+
 void MultiDevice::initalize() {
+    for (Device* member : m_members)
+        m_applier.add(member);
     // The group has no communicator of its own.
     setCommunicatable(false);
+    addInterface(new MultiDeviceBlending(this));
+    addInterface(new MultiDeviceColor(this));
+    addInterface(new MultiDeviceProjectorControl(this));
+    addInterface(new MultiDeviceOSD(this));
+    addInterface(new MultiDevicePreWarpBlockPattern(this));
+    addInterface(new MultiDeviceProjectorBlockPattern(this));
+    addInterface(new MultiDeviceGridTestPattern(this));
+    addInterface(new MultiDeviceRemote(this));
+    addInterface(new MultiDeviceTestPattern(this));
+    addInterface(new MultiDeviceTiling(this));
+    addInterface(new MultiDeviceUserTestPattern(this));
+    addInterface(new MultiDeviceWarp(this));
+    addInterface(new MultiDeviceBlackLevel(this));
     initialize();
 }
 
@@ -58,6 +88,7 @@ bool MultiDevice::addDevice(Device* device) {
     if (!device)
         return false;
     setName(device->getName());
+    m_applier.add(device);
     return m_members.insert(device).second;
 }
 
@@ -66,11 +97,22 @@ bool MultiDevice::hasDevice(Device* device) const {
 }
 
 bool MultiDevice::removeDevice(Device* device) {
+    m_applier.remove(device);
     return m_members.erase(device) != 0;
 }
 
 void MultiDevice::removeAllDevices() {
+    m_applier.clear();
     m_members.clear();
+}
+
+void MultiDevice::applyOperation(Operation<Device*>& operation) {
+    m_applier.apply(operation);
+}
+
+void MultiDevice::sendStringCommand(const char* bytes, int length) {
+    SendStringCommand operation(bytes, length);
+    m_applier.apply(operation);
 }
 
 Device* MultiDevice::getDevice() const {

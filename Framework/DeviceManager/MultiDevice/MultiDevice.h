@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceManager/MultiDevice/Export.h"
+#include "DeviceManager/MultiDevice/OperationApplier.h"
 #include "Device/BaseDevice.h"
 #include "DeviceHub/Device.h"
 #include "DeviceHub/DeviceType.h"
@@ -28,9 +29,14 @@ MULTIDEVICE_EXPORT const DeviceType& getMultiDeviceType();
 /// manager); the group never deletes one, and a member is removed from the group before it is
 /// destroyed. Members are kept in address order, each at most once.
 ///
-/// Thread rule: membership is neither locked nor read from other threads; changes of
-/// membership and the reads of it (hasDevice, getDeviceList, size, isBroadcastDevice,
-/// getDevice, isAlive, isOffline) come from one thread at a time.
+/// A call through one of the group's interfaces (or applyOperation, sendStringCommand) runs on
+/// every member at once, on one pool of ten threads that every group of the process shares,
+/// and returns when each member is done.
+///
+/// Thread rule: fan-outs may come from any thread; one group runs one at a time (a second
+/// one, and a change of membership, waits for the running one). The member set itself is not
+/// locked: changes of membership and the reads of it (hasDevice, getDeviceList, size,
+/// isBroadcastDevice, getDevice, isAlive, isOffline) come from one thread at a time.
 class MULTIDEVICE_EXPORT MultiDevice : public Device, public virtual Halvane::DeviceFramework2::Device::BaseDevice {
 public:
     /// "MULTI DEVICE", the group's fixed identity text.
@@ -46,6 +52,10 @@ public:
     /// Deletes no member.
     ~MultiDevice() override;
 
+    /// The pool every group fans out on: ten workers, made by the first group and kept for the
+    /// rest of the process.
+    static ThreadPool& groupPool();
+
     /// Names the group after the device (also when it is a member already), then takes it in.
     /// False when it was a member already. A null device is refused (false, nothing changed).
     bool addDevice(Device* device);
@@ -59,6 +69,12 @@ public:
     bool isBroadcastDevice() const { return m_members.size() > 1; }
     /// The first member (lowest address), or null.
     Device* getDevice() const;
+    /// Runs `operation` on every member at once; returns when every member is done. A
+    /// member's failure is discarded and the others are still called.
+    void applyOperation(Operation<Device*>& operation);
+    /// Writes the bytes to every member's communicator (members without one are skipped); the
+    /// buffer only has to last until the call returns.
+    void sendStringCommand(const char* bytes, int length);
 
     std::wstring getId() const override;
     const DeviceType& getType() const override;
@@ -85,4 +101,5 @@ private:
     void initalize();
 
     std::set<Device*> m_members;
+    OperationApplier<Device*> m_applier;  // registers the same members; serialises fan-outs
 };
