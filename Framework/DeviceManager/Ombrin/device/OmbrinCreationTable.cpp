@@ -1,6 +1,7 @@
 #include "DeviceManager/Ombrin/device/OmbrinCreationTable.h"
 
 #include "DeviceManager/Ombrin/features/FeatureCreators.h"
+#include "DeviceManager/Ombrin/geometry/GeometryCreators.h"
 #include "DeviceManager/Ombrin/patterns/PatternCreators.h"
 
 #include "Devices/ControlInterfaces.h"
@@ -68,6 +69,7 @@ CreationTable CreationTables::defaults() {
     CreationTable table;
     addFeatureCreators(table);
     addPatternCreators(table);
+    addGeometryCreators(table);
     return table;
 }
 

@@ -4,6 +4,7 @@
 #include "DeviceManager/Ombrin/codec/Vento4Codec.h"
 #include "DeviceManager/Ombrin/commands/GeometrySaveInfo.h"
 #include "DeviceManager/Ombrin/device/OmbrinSettings.h"
+#include "DeviceManager/Ombrin/geometry/GeometryCommands.h"
 #include "DeviceManager/Ombrin/script/K7QScriptRecorder.h"
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
 #include "Device/Exceptions.h"
@@ -31,19 +32,7 @@ constexpr char kShowSaveMethod[] = "geometry:showSave";
 constexpr std::uint64_t kChunkSize = 32768;
 constexpr std::int32_t kMinimumVerticalStep = 147;
 constexpr char kWarpLocationItem[] = "WRP+SLCT";
-constexpr int kDisableMemoryLocation = 0;  // the projector's location of no geometry
-constexpr int kNoGeometryLocation = -2;    // the same location as the application sees it
-
-int toApplicationLocation(int location) {
-    return location == kDisableMemoryLocation ? kNoGeometryLocation : location;
-}
-
-std::string replyText(const Jaydev::DeviceMessage& reply) {
-    std::string text = reply.toString();
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
+using Ombrin::Geometry::replyText;
 
 Jaydev::JsonInterpreter& interpreterOf(const std::shared_ptr<Jaydev::JsonInterpreter>& interpreter) {
     if (!interpreter)
@@ -275,34 +264,12 @@ std::string OmbrinWarpImpl::getGeometryFileName(std::int32_t location, const std
 
 void OmbrinWarpImpl::getItemNamesAndMemoryLocations(const std::string& itemCode,
                                                     std::vector<std::pair<int, std::wstring>>& list) {
-    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter).sendMsg("getProperties", itemCode);
-    if (reply.isResultNullOrError()) {
-        LOG4CXX_WARN(logger, "getItemNamesAndMemoryLocations(" << itemCode << ") error. Message: " << replyText(reply));
-        return;
-    }
-    const Json::Value params = reply.getParams();
-    if (!params.isObject() || !params.isMember("list") || !params["list"].isArray())
-        return;
-    std::vector<std::pair<int, std::wstring>> read;
-    for (const Json::Value& entry : params["list"]) {
-        if (!entry.isArray() || entry.size() < 2 || !entry[0].isIntegral() || !entry[1].isString()) {
-            LOG4CXX_WARN(logger,
-                         "getItemNamesAndMemoryLocations(" << itemCode << ") error. Message: " << replyText(reply));
-            return;
-        }
-        read.emplace_back(toApplicationLocation(entry[0].asInt()), Common::utf8ToWide(entry[1].asString()));
-    }
-    list = std::move(read);
+    Ombrin::Geometry::getItemNamesAndMemoryLocations(interpreterOf(m_interpreter), itemCode, list, logger);
 }
 
 int OmbrinWarpImpl::getWarpLocation() {
-    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter).sendMsg("getProperties", kWarpLocationItem);
-    const Json::Value params = reply.getParams();
-    if (reply.isResultNullOrError() || !(params.isNull() || params.isObject()) || !params["value"].isIntegral()) {
-        LOG4CXX_WARN(logger, "getWarpLocation error. Message: " << replyText(reply));
-        return kNoGeometryLocation;
-    }
-    return toApplicationLocation(params["value"].asInt());
+    return Ombrin::Geometry::getActiveMemoryLocation(interpreterOf(m_interpreter), kWarpLocationItem, "getWarpLocation",
+                                                     logger);
 }
 
 std::pair<int, int> OmbrinWarpImpl::getWarpMemLocRange() {
@@ -328,11 +295,8 @@ void OmbrinWarpImpl::nameWarp(std::int32_t location, const std::wstring& name) {
 }
 
 void OmbrinWarpImpl::selectWarp(std::int32_t location) {
-    const std::int32_t sent = location == kNoGeometryLocation ? kDisableMemoryLocation : location;
-    const Jaydev::DeviceMessage reply =
-        interpreterOf(m_interpreter).sendMsg("set", kWarpLocationItem, Json::Value(sent));
-    if (reply.isResultError())
-        LOG4CXX_WARN(logger, "selectWarp(" << location << ") error. Message: " << replyText(reply));
+    Ombrin::Geometry::selectMemoryLocation(interpreterOf(m_interpreter), kWarpLocationItem, location, "selectWarp",
+                                           logger);
 }
 
 OmbrinWarpImpl::GeometrySaveInfo& OmbrinWarpImpl::saveInfo() {
