@@ -1,3 +1,5 @@
+#include "GeometryTestSupport.h"
+
 #include "DeviceManager/Ombrin/geometry/MeshSigning.h"
 #include "DeviceManager/Ombrin/geometry/WarpParams.h"
 
@@ -16,49 +18,15 @@
 using Halvane::DeviceFramework2::meshSigningSettingsFile;
 using Halvane::DeviceFramework2::OmbrinDevice;
 using Halvane::DeviceFramework2::signMeshText;
-namespace fs = std::filesystem;
+using OmbrinGeometryTest::kTestKey;
+using OmbrinGeometryTest::SettingsFolder;
 
 namespace {
 
 // RFC 4231, test case 4: the key 0x01 ... 0x19 and fifty bytes 0xcd.
 constexpr char kRfcKey[] = "AQIDBAUGBwgJCgsMDQ4PEBESExQVFhcYGQ==";
 constexpr char kRfcDigest[] = "glWKOJpEPA6kzIGYmfIIOoXw+qPlePgHei4/9GcpZls=";  // 82558a38...29665b
-// The base64 of "plyra-test-mesh-key-0123456789ab".
-constexpr char kTestKey[] = "cGx5cmEtdGVzdC1tZXNoLWtleS0wMTIzNDU2Nzg5YWI=";
 constexpr char kNoKey[] = "No mesh-signing key configured";
-
-// A settings folder of its own for the test: $XDG_CONFIG_HOME points into a fresh temporary
-// folder while it lives, and is given back afterwards.
-class SettingsFolder {
-public:
-    SettingsFolder() {
-        std::string pattern = (fs::temp_directory_path() / "plyra-meshsign-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_root = pattern;
-        fs::create_directories(m_root / "Halvane");
-        if (const char* previous = std::getenv("XDG_CONFIG_HOME"))
-            m_previous = previous;
-        ::setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
-    }
-    ~SettingsFolder() {
-        if (m_previous)
-            ::setenv("XDG_CONFIG_HOME", m_previous->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
-    fs::path iniFile() const { return m_root / "Halvane" / "OmbrinD.ini"; }
-    void write(const std::string& content, mode_t mode = 0600) const {
-        std::ofstream(iniFile(), std::ios::binary | std::ios::trunc) << content;
-        ::chmod(iniFile().c_str(), mode);
-    }
-
-private:
-    fs::path m_root;
-    std::optional<std::string> m_previous;
-};
 
 std::string messageOf(const HalvaneException& e) {
     return Common::wideToUtf8(e.getMessage());

@@ -1,8 +1,12 @@
 #include "../features/FeatureTestSupport.h"
+#include "../TestSettings.h"
 
 #include "DeviceManager/Ombrin/geometry/OmbrinWarpImpl.h"
 #include "Communicator/DeviceException.h"
 #include "LogCapture.h"
+#include "Communicator/EthernetCommunicator.h"
+#include "Common/HalvaneException.h"
+#include <mutex>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -24,7 +28,49 @@ OmbrinWarpImpl::WarpParams warpOf(const std::string& bytes) {
     return params;
 }
 
+// An interpreter that notes the time-out of each exchange that has one.
+class TimeoutRecordingInterpreter : public Jaydev::JsonInterpreter {
+public:
+    using Jaydev::JsonInterpreter::JsonInterpreter;
+    Jaydev::DeviceMessage sendMethodMsgWithTimeout(const std::string& method, const Json::Value& value,
+                                                   unsigned timeoutMs) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_timeouts.emplace_back(method, timeoutMs);
+        }
+        return Jaydev::JsonInterpreter::sendMethodMsgWithTimeout(method, value, timeoutMs);
+    }
+    std::vector<std::pair<std::string, unsigned>> timeouts() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_timeouts;
+    }
+
+private:
+    mutable std::mutex m_mutex;  // guards m_timeouts
+    std::vector<std::pair<std::string, unsigned>> m_timeouts;
+};
+
 }  // namespace
+
+TEST(WarpImplSend, WaitsTheShowSaveTimeOutAndASilentProjectorLetsItThrough) {
+    PlyraTest::FakeJsonRpcProjector fake("127.0.0.1", 0);
+    EthernetCommunicator communicator(L"127.0.0.1", fake.port(), 2000);
+    auto interpreter = std::make_shared<TimeoutRecordingInterpreter>(&communicator);
+    OmbrinWarpImpl impl(interpreter);
+    const std::string host = "127.0.0.1:" + std::to_string(fake.httpPort());
+    fake.setResult("geometry:showSave", Json::Value(true));
+    EXPECT_TRUE(impl.sendWarp(warpOf("abc"), host, "warp", std::nullopt));
+
+    OmbrinTest::TestSettings settings;
+    settings.set("ombrinGeometryShowSaveTimeoutInMs", 50);
+    fake.setSilent("geometry:showSave");
+    EXPECT_THROW(impl.sendWarp(warpOf("abc"), host, "warp", std::nullopt), HalvaneTimedOutException);
+    const std::vector<std::pair<std::string, unsigned>> expected{{"geometry:showSave", 60000},
+                                                                 {"geometry:showSave", 50}};
+    EXPECT_EQ(interpreter->timeouts(), expected);
+    EXPECT_EQ(fake.uploads().size(), 2u);
+    interpreter.reset();  // before its communicator
+}
 
 TEST(WarpImplSend, UploadsThenShowsAndStoresTheWarp) {
     Wire wire;

@@ -1,3 +1,5 @@
+#include "GeometryTestSupport.h"
+
 #include "DeviceManager/Ombrin/geometry/OmbrinWarpImpl.h"
 
 #include "Device/Exceptions.h"
@@ -13,25 +15,10 @@ using Halvane::DeviceFramework2::Device::Geometry::ConvergenceWarpParameters;
 using Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters;
 using Halvane::DeviceFramework2::Device::Geometry::WarpEncodeSegment;
 using Halvane::Transforms::ControlPoint;
+using OmbrinGeometryTest::TestField;
 using WarpParams = OmbrinWarpImpl::WarpParams;
 
 namespace {
-
-// A field of a given size: the identity, or an input plane of another size; with given points.
-class TestField : public Halvane::Transforms::VectorField {
-public:
-    TestField(int width, int height, int inputWidth, int inputHeight, Halvane::Transforms::ControlPointList points = {})
-        : m_w(width), m_h(height), m_iw(inputWidth), m_ih(inputHeight), m_points(std::move(points)) {}
-    int getWidth() const override { return m_w; }
-    int getHeight() const override { return m_h; }
-    int getInputWidth() const override { return m_iw; }
-    int getInputHeight() const override { return m_ih; }
-    Halvane::Transforms::ControlPointList getControlPoints() const override { return m_points; }
-
-private:
-    int m_w, m_h, m_iw, m_ih;
-    Halvane::Transforms::ControlPointList m_points;
-};
 
 WarpEncodeParameters encodeOf(const Halvane::Transforms::VectorField& field, std::string xml = "<warp/>") {
     WarpEncodeParameters p;
