@@ -1,0 +1,3 @@
+#pragma once
+
+#define PHANTOMPROJECTOR_EXPORT __attribute__((visibility("default")))
