@@ -1,0 +1,40 @@
+#include "DeviceManager/Kelvra/clientapi/data/3DSetup.h"
+
+#include "DeviceManager/Kelvra/clientapi/data/XmlReading.h"
+
+namespace LibClientApi {
+
+const char* const C3DSetup::kNames[FieldCount] = {
+    "SyncPolarity",       "FrameRateNM24Fps",   "FrameRateNM48Fps",   "FrameRateNM60Fps",   "DelaySec",
+    "DarkTimeUs24Fps",    "DarkTimeUs48Fps",    "DarkTimeUs60Fps",    "OutputDelayUs24Fps", "OutputDelayUs48Fps",
+    "OutputDelayUs60Fps", "PhaseDelayDeg24Fps", "PhaseDelayDeg48Fps", "PhaseDelayDeg60Fps"};
+
+class C3DSetup::CXmlReaderKit : public CXmlTextHandler {
+public:
+    explicit CXmlReaderKit(C3DSetup* target) : target(target) {}
+
+protected:
+    bool onEnd(const QString& name) override {
+        for (int f = 0; f < FieldCount; ++f)
+            if (name == QLatin1String(kNames[f]))
+                target->m_values[f] = text.toInt();
+        return true;
+    }
+
+private:
+    C3DSetup* target;
+};
+
+bool C3DSetup::fromXml(const QString& text) {
+    CXmlReaderKit kit(this);
+    return parseXml(text, kit);
+}
+
+QString C3DSetup::toXml(bool autoFormatting, bool withDeclaration) const {
+    CXmlDocWriter writer(autoFormatting, CXmlDocWriter::declaration(withDeclaration), QStringLiteral("C3DSetup"));
+    for (int f = 0; f < FieldCount; ++f)
+        writer.textElement(QLatin1String(kNames[f]), m_values[f]);
+    return writer.finish();
+}
+
+}  // namespace LibClientApi

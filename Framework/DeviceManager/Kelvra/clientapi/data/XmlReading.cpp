@@ -1,0 +1,88 @@
+#include "DeviceManager/Kelvra/clientapi/data/XmlReading.h"
+
+#include "DeviceManager/Kelvra/clientapi/LogManager.h"
+
+#include <QXmlInputSource>
+#include <QXmlSimpleReader>
+#include <QXmlStreamReader>
+
+namespace LibClientApi {
+
+bool xmlNestingWithin(const QString& text, int limit) {
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > limit)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+CXmlTextHandler::CXmlTextHandler(const char* tag, const char* fatalFunction)
+    : m_tag(tag), m_fatalFunction(fatalFunction) {}
+
+bool CXmlTextHandler::startElement(const QString&, const QString& localName, const QString&, const QXmlAttributes&) {
+    text.clear();
+    return onStart(localName);
+}
+
+bool CXmlTextHandler::endElement(const QString&, const QString& localName, const QString&) {
+    return onEnd(localName);
+}
+
+bool CXmlTextHandler::characters(const QString& characters) {
+    text = characters;
+    return true;
+}
+
+bool CXmlTextHandler::fatalError(const QXmlParseException& exception) {
+    if (m_tag)
+        LibKelvra::CLogManager::instance().log(__FILE__, m_fatalFunction, __LINE__, 0, 0, LibKelvra::CLogManager::Error,
+                                               "%s An error occurred while processing XML [%s] Line %d, Column %d.",
+                                               m_tag, exception.message().toLatin1().constData(),
+                                               exception.lineNumber(), exception.columnNumber());
+    return true;
+}
+
+bool CXmlTextHandler::resolveEntity(const QString&, const QString&, QXmlInputSource*& source) {
+    source = nullptr;  // an external entity stays unread
+    return true;
+}
+
+bool CXmlTextHandler::onStart(const QString&) {
+    return true;
+}
+
+bool parseXml(const QString& text, CXmlTextHandler& handler) {
+    if (!xmlNestingWithin(text))
+        return false;
+    QXmlInputSource source;
+    source.setData(text);
+    QXmlSimpleReader reader;
+    reader.setContentHandler(&handler);
+    reader.setErrorHandler(&handler);
+    reader.setEntityResolver(&handler);
+    return reader.parse(&source, false);
+}
+
+CXmlDocWriter::CXmlDocWriter(bool autoFormatting, EDeclaration declaration, const QString& root) : m_writer(&m_text) {
+    m_writer.setAutoFormatting(autoFormatting);
+    if (declaration == Version10)
+        m_writer.writeStartDocument(QStringLiteral("1.0"));
+    else if (declaration == WriterDefault)
+        m_writer.writeStartDocument();
+    m_writer.writeStartElement(root);
+}
+
+QString CXmlDocWriter::finish() {
+    m_writer.writeEndDocument();
+    return m_text;
+}
+
+}  // namespace LibClientApi
