@@ -92,9 +92,13 @@ LINK_GRAPH = {
     "KelvraClientApi": set(),
     "TessalyAutomation": set(),
     "Tessaly": {"Journaling", "DevFlags"},
-    "Previsor": {"Jaydev"},
+    "Previsor": {"PrevisorCore", "Jaydev"},
+    # The code of Previsor as a static library, which the module and the plug-in's tests carry.
+    "PrevisorCore": {"Jaydev"},
     "MultiDevice": set(),
-    "PhantomProjector": set(),
+    "PhantomProjector": {"PhantomProjectorCore"},
+    # The code of PhantomProjector as a static library, which the module and its tests carry.
+    "PhantomProjectorCore": set(),
 }
 # The deliverables a stand-in may build on: the blend-image tools of the device stand-ins sit
 # on the image library, the routed communicator on the service client.
