@@ -1,0 +1,215 @@
+#include "BenchThreads.h"
+#include "DeviceManager/Kelvra/clientapi/PqzClientBase.h"
+#include "DeviceManager/Kelvra/clientapi/PqzMessage.h"
+#include "DeviceManager/Kelvra/clientapi/PqzParser.h"
+#include "FakePqzProjector.h"
+
+#include <benchmark/benchmark.h>
+#include <tbb/parallel_for.h>
+#include <QCoreApplication>
+#include <QTcpSocket>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using LibKelvra::CPqzClientBase;
+using LibKelvra::CPqzMessage;
+
+namespace {
+
+constexpr int kMessages = 10000;
+
+CPqzMessage tenParameters(int n) {
+    CPqzMessage message;
+    message.setOid(static_cast<std::uint16_t>(1000 + n % 100));
+    for (std::uint32_t i = 0; i < 5; ++i)
+        message.setInt32(i, n * 7 + static_cast<int>(i));
+    message.setDouble(5, n * 0.5);
+    message.setBool(6, n % 2 == 0);
+    message.setUInt16(7, static_cast<std::uint16_t>(n));
+    message.setLatin1(8, QStringLiteral("projector-%1").arg(n));
+    message.setXml(9, QStringLiteral("<status id=\"%1\"/>").arg(n));
+    return message;
+}
+
+std::vector<CPqzMessage> messages() {
+    std::vector<CPqzMessage> out;
+    out.reserve(kMessages);
+    for (int n = 0; n < kMessages; ++n)
+        out.push_back(tenParameters(n));
+    return out;
+}
+
+using Frame = std::vector<std::uint8_t>;
+
+Frame encode(const CPqzMessage& message) {
+    std::size_t length = 0;
+    const auto bytes = message.encode(CPqzMessage::VERSION_2, false, length);
+    return Frame(bytes.get(), bytes.get() + length);
+}
+
+void BM_EncodeTenThousandMessages(benchmark::State& state) {
+    const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const std::vector<CPqzMessage> input = messages();
+    std::vector<std::size_t> lengths(input.size());
+    for (auto _ : state) {
+        tbb::parallel_for(0, kMessages, [&](int i) {
+            std::size_t length = 0;
+            const auto bytes = input[static_cast<std::size_t>(i)].encode(CPqzMessage::VERSION_2, false, length);
+            lengths[static_cast<std::size_t>(i)] = length;
+        });
+        benchmark::DoNotOptimize(lengths.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_EncodeTenThousandMessages)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeTenThousandMessages(benchmark::State& state) {
+    const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    std::vector<Frame> frames;
+    for (const CPqzMessage& m : messages())
+        frames.push_back(encode(m));
+    std::vector<std::size_t> counts(frames.size());
+    for (auto _ : state) {
+        tbb::parallel_for(0, kMessages, [&](int i) {
+            CPqzMessage message;
+            const Frame& f = frames[static_cast<std::size_t>(i)];
+            message.decode(f.data(), f.size(), false);
+            counts[static_cast<std::size_t>(i)] = message.paramIndexes().size();
+        });
+        benchmark::DoNotOptimize(counts.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kMessages);
+}
+BENCHMARK(BM_DecodeTenThousandMessages)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+Frame largeFrame() {
+    CPqzMessage message;
+    message.setOid(77);
+    const Frame value(1400000, 0x5A);
+    message.setParam(0, value.data(), static_cast<std::uint32_t>(value.size()), 12);
+    return encode(message);
+}
+
+constexpr std::size_t kPiece = 4096;
+
+// A 1.4 MB frame arriving in 4 KB pieces, each followed by a look for a whole frame: linear when
+// the parser leaves an incomplete frame where it is.
+void BM_ParserLargeFrameInPieces(benchmark::State& state) {
+    const Frame frame = largeFrame();
+    for (auto _ : state) {
+        LibKelvra::CPqzParser parser;
+        std::unique_ptr<CPqzMessage> message;
+        for (std::size_t pos = 0; pos < frame.size(); pos += kPiece) {
+            parser.append(frame.data() + pos, std::min(kPiece, frame.size() - pos));
+            if (auto next = parser.nextMessage())
+                message = std::move(next);
+        }
+        if (!message)
+            state.SkipWithError("the frame did not come out");
+        benchmark::DoNotOptimize(message.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
+}
+BENCHMARK(BM_ParserLargeFrameInPieces)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyLargeFrameInPieces(benchmark::State& state) {
+    const Frame frame = largeFrame();
+    Frame target(frame.size());
+    for (auto _ : state) {
+        for (std::size_t pos = 0; pos < frame.size(); pos += kPiece)
+            std::memcpy(target.data() + pos, frame.data() + pos, std::min(kPiece, frame.size() - pos));
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
+}
+BENCHMARK(BM_MemcpyLargeFrameInPieces)->Unit(benchmark::kMillisecond);
+
+void BM_Crc16(benchmark::State& state) {
+    const Frame data(1 << 20, 0xA5);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LibKelvra::pqzCrc16(data.data(), data.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_Crc16);
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "KelvraClientApiBench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+constexpr int kRoundTrips = 1000;
+
+bool connectTo(QTcpSocket& socket, const PlyraTest::FakePqzProjector& projector) {
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(projector.port()));
+    return socket.waitForConnected(5000);
+}
+
+// 1000 requests through the transport, each waited for, in event mode (0) or synchronous mode (1).
+void BM_TransportRoundTrips(benchmark::State& state) {
+    application();
+    PlyraTest::FakePqzProjector projector;
+    projector.tcp().setRecording(false);
+    QTcpSocket socket;
+    if (!connectTo(socket, projector)) {
+        state.SkipWithError("no connection to the projector");
+        return;
+    }
+    CPqzClientBase client(nullptr, static_cast<std::uint8_t>(state.range(0)));
+    client.setIODevice(&socket);
+    for (auto _ : state) {
+        for (int i = 0; i < kRoundTrips; ++i) {
+            CPqzMessage request;
+            request.setOid(10);
+            request.setInt32(0, i);
+            CPqzMessage answer;
+            client.send(request, CPqzMessage::VERSION_2, false);
+            if (client.sendAndWaitForResponse(request, answer, 5000).toInt() != 0) {
+                state.SkipWithError("a request went unanswered");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+}
+BENCHMARK(BM_TransportRoundTrips)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same exchange on a bare socket: the frame written, the answer's octets read back.
+void BM_BareSocketRoundTrips(benchmark::State& state) {
+    application();
+    PlyraTest::FakePqzProjector projector;
+    projector.tcp().setRecording(false);
+    QTcpSocket socket;
+    if (!connectTo(socket, projector)) {
+        state.SkipWithError("no connection to the projector");
+        return;
+    }
+    CPqzMessage answerShape;
+    answerShape.setOid(10);
+    answerShape.setSequenceNumber(1);
+    const qint64 answerLength = static_cast<qint64>(encode(answerShape).size());
+    for (auto _ : state) {
+        for (int i = 0; i < kRoundTrips; ++i) {
+            CPqzMessage request;
+            request.setOid(10);
+            request.setInt32(0, i);
+            request.setSequenceNumber(static_cast<std::uint8_t>(1 + i % 255));
+            const Frame frame = encode(request);
+            socket.write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
+            socket.flush();
+            while (socket.bytesAvailable() < answerLength)
+                if (!socket.waitForReadyRead(5000)) {
+                    state.SkipWithError("a request went unanswered");
+                    return;
+                }
+            benchmark::DoNotOptimize(socket.read(answerLength));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+}
+BENCHMARK(BM_BareSocketRoundTrips)->Unit(benchmark::kMillisecond);
+
+}  // namespace
