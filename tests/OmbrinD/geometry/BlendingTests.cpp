@@ -18,22 +18,12 @@ using OmbrinGeometryTest::contentOf;
 using OmbrinGeometryTest::DiagnosticsScope;
 using OmbrinGeometryTest::filesEndingIn;
 using OmbrinGeometryTest::GeometryDevice;
+using OmbrinGeometryTest::messageOf;
 using OmbrinGeometryTest::TestBlend;
 using OmbrinTest::json;
 namespace G = Halvane::DeviceFramework2::Device::Geometry;
 
 namespace {
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HalvaneExceptionBase& e) {
-        return Common::wideToUtf8(e.getMessage());
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
 
 // A black-level blend as the device's EncodeBlackLevelColorBlend answers it.
 G::SetBlendParams blackLevelOf(const std::string& bytes, int location) {

@@ -9,6 +9,7 @@
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
 #include "Device/Commands/DeviceCommands.h"
 #include "Devices/DeviceDiagnostics.h"
+#include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include <sys/stat.h>
 #include <algorithm>
@@ -64,6 +65,17 @@ G::WarpEncodeParameters TestMesh::encode() const {
     encode.reverseMap = m_field;
     encode.xml = Common::wideToUtf8(m_xml);
     return encode;
+}
+
+std::string messageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const HalvaneExceptionBase& e) {
+        return Common::wideToUtf8(e.getMessage());
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(nothing raised)";
 }
 
 std::vector<fs::path> filesEndingIn(const fs::path& folder, const std::string& suffix) {

@@ -10,6 +10,7 @@
 #include "Transforms/VectorField.h"
 #include <sys/types.h>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -106,6 +107,10 @@ private:
     std::wstring m_name;
     std::wstring m_xml;
 };
+
+/// The message of what `action` raises (a HalvaneException or a standard exception), or
+/// "(nothing raised)".
+std::string messageOf(const std::function<void()>& action);
 
 /// The files of a folder whose names end in `suffix`, sorted.
 std::vector<std::filesystem::path> filesEndingIn(const std::filesystem::path& folder, const std::string& suffix);

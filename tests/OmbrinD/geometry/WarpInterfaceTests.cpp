@@ -19,6 +19,7 @@ using OmbrinGeometryTest::contentOf;
 using OmbrinGeometryTest::DiagnosticsScope;
 using OmbrinGeometryTest::filesEndingIn;
 using OmbrinGeometryTest::GeometryDevice;
+using OmbrinGeometryTest::messageOf;
 using OmbrinGeometryTest::TestBlend;
 using OmbrinGeometryTest::TestField;
 using OmbrinGeometryTest::TestMesh;
@@ -43,17 +44,6 @@ std::string meshTextOf(const TestMesh& mesh) {
     WarpParams params;
     OmbrinWarpImpl::encodeJsonMeshWarp(params, mesh.encode());
     return textOf(params.data);
-}
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HalvaneExceptionBase& e) {
-        return Common::wideToUtf8(e.getMessage());
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing raised)";
 }
 
 }  // namespace

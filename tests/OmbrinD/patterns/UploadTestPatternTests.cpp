@@ -16,6 +16,7 @@ using OmbrinGeometryTest::contentOf;
 using OmbrinGeometryTest::DiagnosticsScope;
 using OmbrinGeometryTest::filesEndingIn;
 using OmbrinGeometryTest::GeometryDevice;
+using OmbrinGeometryTest::messageOf;
 using OmbrinTest::json;
 namespace Drawing = Halvane::DeviceFramework2::Device::Drawing;
 
@@ -52,17 +53,6 @@ void expectPattern(const std::string& pngBytes) {
     EXPECT_EQ(height, 2);
     const image_t expected = pattern();
     EXPECT_EQ(pixels, std::vector<std::uint8_t>(expected.pixels(), expected.pixels() + 18));
-}
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HalvaneExceptionBase& e) {
-        return Common::wideToUtf8(e.getMessage());
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing raised)";
 }
 
 struct LayerCase {

@@ -39,6 +39,12 @@ TimingCallbacks timingCallbacksOf(Device* device) {
     return {own->timingProfileCollector(), own->timingProfileEmulator()};
 }
 
+Jaydev::JsonInterpreter& interpreterOf(const std::shared_ptr<Jaydev::JsonInterpreter>& interpreter, const char* owner) {
+    if (!interpreter)
+        throw D2::Exceptions::NullPtrException(std::string(owner) + " interpreter is nullptr");
+    return *interpreter;
+}
+
 std::string replyText(const Jaydev::DeviceMessage& reply) {
     std::string text = reply.toString();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))

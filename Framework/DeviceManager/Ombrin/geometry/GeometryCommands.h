@@ -4,6 +4,7 @@
 #include "Device/BaseDevice.h"
 #include "devflags/TimingProfile.h"
 #include <log4cxx/logger.h>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,9 @@ struct TimingCallbacks {
     TimingProfileSampleFunction emulator;
 };
 TimingCallbacks timingCallbacksOf(Device* device);
+
+/// The interpreter; NullPtrException "<owner> interpreter is nullptr" without one.
+Jaydev::JsonInterpreter& interpreterOf(const std::shared_ptr<Jaydev::JsonInterpreter>& interpreter, const char* owner);
 
 /// The reply's text without its trailing line ends.
 std::string replyText(const Jaydev::DeviceMessage& reply);

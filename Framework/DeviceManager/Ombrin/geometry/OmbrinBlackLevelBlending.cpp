@@ -17,6 +17,8 @@
 
 namespace {
 
+using Ombrin::Geometry::interpreterOf;
+constexpr char kOwner[] = "Black-level";  // names the interpreter in its absence
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("DeviceManager.Ombrin.OmbrinBlackLevelBlending");
 
 const char* const kSourceFile = "Framework/DeviceManager/Ombrin/OmbrinBlackLevelBlending";
@@ -24,12 +26,6 @@ constexpr char kExtension[] = ".K7VL";
 constexpr char kBlackLevelItem[] = "EBB+SLCT";
 
 namespace D2 = Halvane::DeviceFramework2::Device;
-
-Jaydev::JsonInterpreter& interpreterOf(const std::shared_ptr<Jaydev::JsonInterpreter>& interpreter) {
-    if (!interpreter)
-        throw D2::Exceptions::NullPtrException("Black-level interpreter is nullptr");
-    return *interpreter;
-}
 
 }  // namespace
 
@@ -84,7 +80,8 @@ void OmbrinBlackLevelBlending::setBlend(const D2::Geometry::SetBlendParams& para
     request["type"] = info.remoteFileType;
     request["idx"] = params.location;
     request["name"] = params.result.name;
-    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter).sendMethodMsg("geometry:showSave", request);
+    const Jaydev::DeviceMessage reply =
+        interpreterOf(m_interpreter, kOwner).sendMethodMsg("geometry:showSave", request);
     const bool refused = reply.isResultError();
     if (refused)
         LOG4CXX_WARN(logger, "geometry:showSave error (blendB, "
@@ -99,16 +96,17 @@ void OmbrinBlackLevelBlending::setBlend(const D2::Geometry::SetBlendParams& para
 }
 
 std::vector<TestPatternItem> OmbrinBlackLevelBlending::getBlackLevelBlendNamesAndLocations() {
-    Ombrin::Geometry::getItemNamesAndMemoryLocations(interpreterOf(m_interpreter), kBlackLevelItem, m_list, logger);
+    Ombrin::Geometry::getItemNamesAndMemoryLocations(interpreterOf(m_interpreter, kOwner), kBlackLevelItem, m_list,
+                                                     logger);
     return m_list;
 }
 
 int OmbrinBlackLevelBlending::getBlackLevelLocation() {
-    return Ombrin::Geometry::getActiveMemoryLocation(interpreterOf(m_interpreter), kBlackLevelItem,
+    return Ombrin::Geometry::getActiveMemoryLocation(interpreterOf(m_interpreter, kOwner), kBlackLevelItem,
                                                      "getBlackLevelLocation", logger);
 }
 
 void OmbrinBlackLevelBlending::selectBlackLevel(int location) {
-    Ombrin::Geometry::selectMemoryLocation(interpreterOf(m_interpreter), kBlackLevelItem, location, "selectBlackLevel",
-                                           logger);
+    Ombrin::Geometry::selectMemoryLocation(interpreterOf(m_interpreter, kOwner), kBlackLevelItem, location,
+                                           "selectBlackLevel", logger);
 }

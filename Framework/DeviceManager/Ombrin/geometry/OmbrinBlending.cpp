@@ -22,6 +22,8 @@
 
 namespace {
 
+using Ombrin::Geometry::interpreterOf;
+constexpr char kOwner[] = "Blend";  // names the interpreter in its absence
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("DeviceManager.Ombrin.OmbrinBlending");
 
 const char* const kSourceFile = "Framework/DeviceManager/Ombrin/OmbrinBlending";
@@ -29,12 +31,6 @@ constexpr char kExtension[] = ".K7VB";
 constexpr char kBlendLocationItem[] = "EBL+SLCT";
 
 namespace D2 = Halvane::DeviceFramework2::Device;
-
-Jaydev::JsonInterpreter& interpreterOf(const std::shared_ptr<Jaydev::JsonInterpreter>& interpreter) {
-    if (!interpreter)
-        throw D2::Exceptions::NullPtrException("Blend interpreter is nullptr");
-    return *interpreter;
-}
 
 const GrayscaleImage* imageOf(const BlendProxy* proxy) {
     return proxy ? proxy->getImage() : nullptr;
@@ -151,7 +147,7 @@ Jaydev::DeviceMessage OmbrinBlending::postUploadSendMethod(Halvane::Device::Uplo
     request["idx"] = location;
     request["name"] = name;
     request["srcName"] = id.value();
-    return interpreterOf(m_interpreter).sendMethodMsg(info.postUploadMethod, request);
+    return interpreterOf(m_interpreter, kOwner).sendMethodMsg(info.postUploadMethod, request);
 }
 
 void OmbrinBlending::nameBlend(int location, const std::wstring& name) {
@@ -159,7 +155,7 @@ void OmbrinBlending::nameBlend(int location, const std::wstring& name) {
     request["type"] = "blendW";
     request["idx"] = location;
     request["name"] = Common::wideToUtf8(name);
-    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter).sendMethodMsg("geometry:rename", request);
+    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter, kOwner).sendMethodMsg("geometry:rename", request);
     if (reply.isResultError())
         LOG4CXX_WARN(logger, "geometry:rename (nameBlend("
                                  << location << ", " << Common::wideToUtf8(name)
@@ -179,12 +175,12 @@ void OmbrinBlending::showUniformity() {
 }
 
 void OmbrinBlending::selectBlend(int location) {
-    Ombrin::Geometry::selectMemoryLocation(interpreterOf(m_interpreter), kBlendLocationItem, location, "selectBlend",
-                                           logger);
+    Ombrin::Geometry::selectMemoryLocation(interpreterOf(m_interpreter, kOwner), kBlendLocationItem, location,
+                                           "selectBlend", logger);
 }
 
 int OmbrinBlending::getBlendLocation() {
-    return Ombrin::Geometry::getActiveMemoryLocation(interpreterOf(m_interpreter), kBlendLocationItem,
+    return Ombrin::Geometry::getActiveMemoryLocation(interpreterOf(m_interpreter, kOwner), kBlendLocationItem,
                                                      "getBlendLocation", logger);
 }
 

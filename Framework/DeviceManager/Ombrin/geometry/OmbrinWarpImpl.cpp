@@ -24,6 +24,8 @@
 
 namespace {
 
+using Ombrin::Geometry::interpreterOf;
+constexpr char kOwner[] = "Warp";  // names the interpreter in its absence
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("DeviceManager.Ombrin.WarpImpl");
 
 constexpr char kExtension[] = ".K7VW";
@@ -33,12 +35,6 @@ constexpr std::uint64_t kChunkSize = 32768;
 constexpr std::int32_t kMinimumVerticalStep = 147;
 constexpr char kWarpLocationItem[] = "WRP+SLCT";
 using Ombrin::Geometry::replyText;
-
-Jaydev::JsonInterpreter& interpreterOf(const std::shared_ptr<Jaydev::JsonInterpreter>& interpreter) {
-    if (!interpreter)
-        throw Halvane::DeviceFramework2::Device::Exceptions::NullPtrException("Warp interpreter is nullptr");
-    return *interpreter;
-}
 
 void addDiagonals(OmbrinWarpImpl::WarpParams& params, const Halvane::Transforms::VectorField& field) {
     const std::int32_t w = field.getWidth();
@@ -213,7 +209,7 @@ Jaydev::DeviceMessage OmbrinWarpImpl::postUploadSendMethod(const Halvane::Device
     if (info.signature)
         request["signature"] = *info.signature;
     const int timeout = OmbrinSettings::ombrinGeometryShowSaveTimeoutInMs.value();
-    return interpreterOf(m_interpreter)
+    return interpreterOf(m_interpreter, kOwner)
         .sendMethodMsgWithTimeout(info.postUploadMethod, request, static_cast<unsigned>(std::max(timeout, 0)));
 }
 
@@ -252,7 +248,7 @@ std::string OmbrinWarpImpl::getGeometryFileName(std::int32_t location, const std
     Json::Value request(Json::objectValue);
     request["type"] = type;
     request["idx"] = location;
-    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter).sendMethodMsg("geometry:recall", request);
+    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter, kOwner).sendMethodMsg("geometry:recall", request);
     if (reply.isResultNullOrError()) {
         LOG4CXX_WARN(logger,
                      "geometry:recall(" << location << ", " << type << "))) error. Message: " << replyText(reply));
@@ -264,18 +260,19 @@ std::string OmbrinWarpImpl::getGeometryFileName(std::int32_t location, const std
 
 void OmbrinWarpImpl::getItemNamesAndMemoryLocations(const std::string& itemCode,
                                                     std::vector<std::pair<int, std::wstring>>& list) {
-    Ombrin::Geometry::getItemNamesAndMemoryLocations(interpreterOf(m_interpreter), itemCode, list, logger);
+    Ombrin::Geometry::getItemNamesAndMemoryLocations(interpreterOf(m_interpreter, kOwner), itemCode, list, logger);
 }
 
 int OmbrinWarpImpl::getWarpLocation() {
-    return Ombrin::Geometry::getActiveMemoryLocation(interpreterOf(m_interpreter), kWarpLocationItem, "getWarpLocation",
-                                                     logger);
+    return Ombrin::Geometry::getActiveMemoryLocation(interpreterOf(m_interpreter, kOwner), kWarpLocationItem,
+                                                     "getWarpLocation", logger);
 }
 
 std::pair<int, int> OmbrinWarpImpl::getWarpMemLocRange() {
     Json::Value request(Json::objectValue);
     request["type"] = "warp";
-    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter).sendMethodMsg("geometry:getIndexList", request);
+    const Jaydev::DeviceMessage reply =
+        interpreterOf(m_interpreter, kOwner).sendMethodMsg("geometry:getIndexList", request);
     const Json::Value result = reply.getParams();
     if (reply.isResultNullOrError() || !result.isArray() || result.empty() || !result[0].isIntegral() ||
         !result[result.size() - 1].isIntegral())
@@ -288,15 +285,15 @@ void OmbrinWarpImpl::nameWarp(std::int32_t location, const std::wstring& name) {
     request["type"] = "warp";
     request["idx"] = location;
     request["name"] = Common::wideToUtf8(name);
-    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter).sendMethodMsg("geometry:rename", request);
+    const Jaydev::DeviceMessage reply = interpreterOf(m_interpreter, kOwner).sendMethodMsg("geometry:rename", request);
     if (reply.isResultError())
         LOG4CXX_WARN(logger, "geometry:rename (nameWarp( " << location << ", " << Common::wideToUtf8(name)
                                                            << ")) error. Message: " << replyText(reply));
 }
 
 void OmbrinWarpImpl::selectWarp(std::int32_t location) {
-    Ombrin::Geometry::selectMemoryLocation(interpreterOf(m_interpreter), kWarpLocationItem, location, "selectWarp",
-                                           logger);
+    Ombrin::Geometry::selectMemoryLocation(interpreterOf(m_interpreter, kOwner), kWarpLocationItem, location,
+                                           "selectWarp", logger);
 }
 
 OmbrinWarpImpl::GeometrySaveInfo& OmbrinWarpImpl::saveInfo() {

@@ -89,7 +89,8 @@ int OmbrinUploadTestPattern::uploadAndDisplayImage(const image_t& image,
     std::optional<std::string> error;
     try {
         const Jaydev::DeviceMessage reply =
-            m_interpreter->sendMethodMsgWithTimeout("testPattern:display", params, kDisplayTimeoutMs);
+            Ombrin::Geometry::interpreterOf(m_interpreter, "Test-pattern")
+                .sendMethodMsgWithTimeout("testPattern:display", params, kDisplayTimeoutMs);
         if (reply.isResultError())
             error = reply.toString();
     } catch (const HalvaneParseException& e) {
