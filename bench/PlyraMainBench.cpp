@@ -3,17 +3,22 @@
 // stage example (three projectors, edge blends, masks and control-point warps).
 
 #include "BenchThreads.h"
+#include "PlyraMain/dialogs/AsyncDeviceModel.h"
+#include "PlyraMain/dialogs/ProjectorButtonModels.h"
 #include "PlyraMain/shell/ExportPGM.h"
 #include "PlyraMain/shell/PlyraModel.h"
 #include "PlyraMain/shell/TestPatternDrawManager.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
+#include "Devices/ControlInterfaces.h"
 #include "Devices/PatternInterfaces.h"
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -298,3 +303,76 @@ static void directSetPointTestPattern(benchmark::State& state) {
     state.counters["deviceCalls"] = benchmark::Counter(double(deviceCalls), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(directSetPointTestPattern)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One refresh tick of the projector control dialog's updater on the UI thread over 64 power
+// models whose fake projectors answer after 50 ms, reads running on the pool meanwhile, beside
+// 64 direct updateUI calls. Every model has new data at each tick; the counter "skipped" is the
+// models per tick whose read held them back to the next tick.
+
+namespace {
+
+struct PolledProjectors {
+    PolledProjectors() : log(std::make_shared<PlatformTesting::FakeCallLog>()), updater(4000) {
+        for (int i = 0; i < kModels; ++i) {
+            PlatformTesting::FakeDevice::Config config;
+            config.uid = L"POLL-" + std::to_wstring(i);
+            config.log = log;
+            config.with({PlatformTesting::FakeInterface::Control});
+            devices.push_back(std::make_unique<PlatformTesting::FakeDevice>(config));
+            devices.back()->script(L"ControlInterface", L"getPower").latency(std::chrono::milliseconds(50)).returns(1);
+            auto* control =
+                dynamic_cast<ControlInterface*>(devices.back()->getInterface(ControlInterface::interfaceTypeName));
+            models.push_back(std::make_shared<PowerButtonModel>(nullptr, nullptr, control));
+            updater.addModel(models.back());
+        }
+    }
+    ~PolledProjectors() {
+        updater.removeAllModels();
+        models.clear();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();  // the models the reads handed back
+    }
+    /// Starts a read of every model whose last one has ended.
+    void syncAll() {
+        for (const auto& model : models)
+            model->beginSyncWithDevice();
+    }
+
+    static constexpr int kModels = 64;
+    std::shared_ptr<PlatformTesting::FakeCallLog> log;
+    std::vector<std::unique_ptr<PlatformTesting::FakeDevice>> devices;
+    std::vector<std::shared_ptr<PowerButtonModel>> models;
+    AsyncDeviceModelUpdater updater;
+};
+
+}  // namespace
+
+static void updaterRefreshTick(benchmark::State& state) {
+    ensureApplication();
+    PolledProjectors polled;
+    double skipped = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        polled.syncAll();
+        for (const auto& model : polled.models)
+            model->setUpdatePending(true);
+        state.ResumeTiming();
+        polled.updater.updateUIforAllModels();
+        state.PauseTiming();
+        for (const auto& model : polled.models)
+            skipped += model->isUpdatePending() ? 1 : 0;
+        state.ResumeTiming();
+    }
+    state.counters["skipped"] = benchmark::Counter(skipped, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(updaterRefreshTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+static void directUpdateUI(benchmark::State& state) {
+    ensureApplication();
+    PolledProjectors polled;
+    QThreadPool::globalInstance()->waitForDone();  // no read holds a model
+    for (auto _ : state)
+        for (const auto& model : polled.models)
+            benchmark::DoNotOptimize(model->updateUI());
+}
+BENCHMARK(directUpdateUI)->Unit(benchmark::kMicrosecond)->UseRealTime();
