@@ -9,20 +9,9 @@ const char* const C3DSetup::kNames[FieldCount] = {
     "DarkTimeUs24Fps",    "DarkTimeUs48Fps",    "DarkTimeUs60Fps",    "OutputDelayUs24Fps", "OutputDelayUs48Fps",
     "OutputDelayUs60Fps", "PhaseDelayDeg24Fps", "PhaseDelayDeg48Fps", "PhaseDelayDeg60Fps"};
 
-class C3DSetup::CXmlReaderKit : public CXmlTextHandler {
+class C3DSetup::CXmlReaderKit : public CNamedIntegerReader {
 public:
-    explicit CXmlReaderKit(C3DSetup* target) : target(target) {}
-
-protected:
-    bool onEnd(const QString& name) override {
-        for (int f = 0; f < FieldCount; ++f)
-            if (name == QLatin1String(kNames[f]))
-                target->m_values[f] = text.toInt();
-        return true;
-    }
-
-private:
-    C3DSetup* target;
+    explicit CXmlReaderKit(C3DSetup* target) : CNamedIntegerReader(kNames, target->m_values.data(), FieldCount) {}
 };
 
 bool C3DSetup::fromXml(const QString& text) {
@@ -32,8 +21,7 @@ bool C3DSetup::fromXml(const QString& text) {
 
 QString C3DSetup::toXml(bool autoFormatting, bool withDeclaration) const {
     CXmlDocWriter writer(autoFormatting, CXmlDocWriter::declaration(withDeclaration), QStringLiteral("C3DSetup"));
-    for (int f = 0; f < FieldCount; ++f)
-        writer.textElement(QLatin1String(kNames[f]), m_values[f]);
+    writer.integerElements(kNames, m_values.data(), FieldCount);
     return writer.finish();
 }
 

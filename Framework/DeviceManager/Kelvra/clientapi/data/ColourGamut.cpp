@@ -27,14 +27,6 @@ bool readFile(const QString& path, QByteArray& bytes) {
     return true;
 }
 
-template <typename T>
-int indexOf(const char* const (&names)[T::FieldCount], const QString& name) {
-    for (int i = 0; i < int(T::FieldCount); ++i)
-        if (name == QLatin1String(names[i]))
-            return i;
-    return -1;
-}
-
 }  // namespace
 
 quint16 encodeFraction16(float value) {
@@ -72,7 +64,7 @@ public:
 
 protected:
     bool onEnd(const QString& name) override {
-        const int field = indexOf<CMcgd>(kNames, name);
+        const int field = fieldIndex(kNames, FieldCount, name);
         if (field >= 0)
             target->m_values[field] = text.toFloat();
         return true;
@@ -137,15 +129,15 @@ public:
 
 protected:
     bool onEnd(const QString& name) override {
-        const int field = indexOf<CTcgd>(kNames, name);
+        const int field = fieldIndex(kNames, FieldCount, name);
         if (field >= 0) {
             target->m_values[field] = text.toFloat();
             return true;
         }
-        for (int m = 0; m < ModeCount; ++m)
-            if (name == QLatin1String(kModeNames[m]))
-                target->m_modes[m] = quint8(text.toUShort() & 0xFF);
-        if (name == QLatin1String("Copyright"))
+        const int mode = fieldIndex(kModeNames, ModeCount, name);
+        if (mode >= 0)
+            target->m_modes[mode] = quint8(text.toUShort() & 0xFF);
+        else if (name == QLatin1String("Copyright"))
             target->m_copyright = text;
         return true;
     }

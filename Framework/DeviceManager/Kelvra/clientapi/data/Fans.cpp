@@ -30,20 +30,10 @@ const char* const CFanDeviceDetail::kNames[FieldCount] = {
     "EvbId",        "StatusId",       "CriticalLow",    "WarningLow",      "WarningHigh",
     "CriticalHigh", "LowDutyPercent", "MidDutyPercent", "HighDutyPercent", "FanType"};
 
-class CFanDeviceDetail::CXmlReaderKit : public CXmlTextHandler {
+class CFanDeviceDetail::CXmlReaderKit : public CNamedIntegerReader {
 public:
-    explicit CXmlReaderKit(CFanDeviceDetail* target) : target(target) {}
-
-protected:
-    bool onEnd(const QString& name) override {
-        for (int f = 0; f < FieldCount; ++f)
-            if (name == QLatin1String(kNames[f]))
-                target->m_values[f] = text.toInt();
-        return true;
-    }
-
-private:
-    CFanDeviceDetail* target;
+    explicit CXmlReaderKit(CFanDeviceDetail* target)
+        : CNamedIntegerReader(kNames, target->m_values.data(), FieldCount) {}
 };
 
 bool CFanDeviceDetail::fromXml(const QString& text) {
@@ -54,8 +44,7 @@ bool CFanDeviceDetail::fromXml(const QString& text) {
 QString CFanDeviceDetail::toXml(bool autoFormatting, bool withDeclaration) const {
     CXmlDocWriter writer(autoFormatting, CXmlDocWriter::declaration(withDeclaration),
                          QStringLiteral("CFanDeviceDetails"));
-    for (int f = 0; f < FieldCount; ++f)
-        writer.textElement(QLatin1String(kNames[f]), m_values[f]);
+    writer.integerElements(kNames, m_values.data(), FieldCount);
     return writer.finish();
 }
 
@@ -69,10 +58,10 @@ public:
 
 protected:
     bool onEnd(const QString& name) override {
-        for (int n = 0; n < NumberCount; ++n)
-            if (name == QLatin1String(kNumberNames[n]))
-                target->m_numbers[n] = text.toDouble();
-        if (name == QLatin1String("Index"))
+        const int number = fieldIndex(kNumberNames, NumberCount, name);
+        if (number >= 0)
+            target->m_numbers[number] = text.toDouble();
+        else if (name == QLatin1String("Index"))
             target->m_index = fromUnsignedText(text);
         else if (name == QLatin1String("TargetRelation"))
             target->m_targetRelation = fromUnsignedText(text);

@@ -26,12 +26,12 @@ protected:
         return true;
     }
     bool onEnd(const QString& name) override {
-        for (int c = 0; c < CounterCount; ++c)
-            if (name == QLatin1String(kCounterNames[c]))
-                target->m_counters[c] = text.toInt();
-        for (int t = 0; t < TextCount; ++t)
-            if (name == QLatin1String(kTextNames[t]))
-                target->m_texts[t] = text;
+        const int counter = fieldIndex(kCounterNames, CounterCount, name);
+        if (counter >= 0)
+            target->m_counters[counter] = text.toInt();
+        const int field = fieldIndex(kTextNames, TextCount, name);
+        if (field >= 0)
+            target->m_texts[field] = text;
         if (!m_entry)
             return true;
         if (name == QLatin1String("EntryDate")) {

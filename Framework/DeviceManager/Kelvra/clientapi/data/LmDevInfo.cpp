@@ -16,13 +16,13 @@ public:
 
 protected:
     bool onEnd(const QString& name) override {
-        for (int t = 0; t < TextCount; ++t)
-            if (name == QLatin1String(kTextNames[t]))
-                target->m_texts[t] = text;
-        for (int d = 0; d < DriveCount; ++d)
-            if (name == QLatin1String(kDriveNames[d]))
-                target->m_drives[d] = text.toFloat();
-        if (name == QLatin1String("RackPosition"))
+        const int field = fieldIndex(kTextNames, TextCount, name);
+        const int drive = fieldIndex(kDriveNames, DriveCount, name);
+        if (field >= 0)
+            target->m_texts[field] = text;
+        else if (drive >= 0)
+            target->m_drives[drive] = text.toFloat();
+        else if (name == QLatin1String("RackPosition"))
             target->m_rackPosition = text.toUInt();
         else if (name == QLatin1String("Enabled"))
             target->m_enabled = text.toInt();

@@ -59,6 +59,23 @@ bool CXmlTextHandler::onStart(const QString&) {
     return true;
 }
 
+int fieldIndex(const char* const* names, int count, const QString& name) {
+    for (int i = 0; i < count; ++i)
+        if (name == QLatin1String(names[i]))
+            return i;
+    return -1;
+}
+
+CNamedIntegerReader::CNamedIntegerReader(const char* const* names, qint32* values, int count)
+    : m_names(names), m_values(values), m_count(count) {}
+
+bool CNamedIntegerReader::onEnd(const QString& name) {
+    const int field = fieldIndex(m_names, m_count, name);
+    if (field >= 0)
+        m_values[field] = text.toInt();
+    return true;
+}
+
 bool parseXml(const QString& text, CXmlTextHandler& handler) {
     if (!xmlNestingWithin(text))
         return false;

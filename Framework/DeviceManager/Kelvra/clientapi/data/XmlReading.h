@@ -45,6 +45,23 @@ private:
     const char* m_fatalFunction;
 };
 
+/// The index of `name` in a table of element names; -1 when it has none.
+int fieldIndex(const char* const* names, int count, const QString& name);
+
+/// A reader of documents whose elements each hold one integer of a table, in the table's order.
+class CNamedIntegerReader : public CXmlTextHandler {
+public:
+    CNamedIntegerReader(const char* const* names, qint32* values, int count);
+
+protected:
+    bool onEnd(const QString& name) override;
+
+private:
+    const char* const* m_names;
+    qint32* m_values;  // the target's fields, `m_count` of them
+    int m_count;
+};
+
 /// Parses the text with the handler as content and error handler; the parser's result.
 bool parseXml(const QString& text, CXmlTextHandler& handler);
 
@@ -60,6 +77,12 @@ public:
     void end() { m_writer.writeEndElement(); }
     /// Ends the root and the document and returns the text.
     QString finish();
+
+    /// One text element per entry of a table of names and integers.
+    void integerElements(const char* const* names, const qint32* values, int count) {
+        for (int i = 0; i < count; ++i)
+            textElement(QLatin1String(names[i]), values[i]);
+    }
 
     static EDeclaration declaration(bool withDeclaration) { return withDeclaration ? Version10 : NoDeclaration; }
 
