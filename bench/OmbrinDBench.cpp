@@ -22,6 +22,9 @@
 #include "DeviceManager/Ombrin/script/K7QScriptRecorder.h"
 #include "DeviceManager/Ombrin/features/OmbrinFirmware.h"
 #include "DeviceManager/Ombrin/geometry/OmbrinWarpImpl.h"
+#include "Devices/GeometryInterfaces.h"
+#include "Devices/Proxies.h"
+#include "Device/Commands/Geometry.h"
 #include "Transforms/ControlPoint.h"
 #include "Transforms/VectorField.h"
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
@@ -803,3 +806,118 @@ BENCHMARK(BM_JsonMeshText30x50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JsonMeshJsoncpp30x50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvergenceText1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvergenceJsoncpp1000)->Unit(benchmark::kMicrosecond);
+
+// A 1920 x 1080 warp sent to a projector on loopback: the warp interface's saveWarp (the device's
+// codec encode, the upload and the show/save request) beside the codec encode alone and the
+// upload of the encoded file alone. The codec runs on one thread.
+namespace {
+
+class BenchIdentityField : public Halvane::Transforms::VectorField {
+public:
+    int getWidth() const override { return 1920; }
+    int getHeight() const override { return 1080; }
+    int getInputWidth() const override { return 1920; }
+    int getInputHeight() const override { return 1080; }
+};
+
+class BenchMesh : public MeshProxy {
+public:
+    explicit BenchMesh(const Halvane::Transforms::VectorField& field) : m_field(&field) {}
+    bool preferForwardMap() const override { return true; }
+    Halvane::Transforms::VectorField* getForwardMap() const override {
+        return const_cast<Halvane::Transforms::VectorField*>(m_field);
+    }
+    Halvane::Transforms::VectorField* getReverseMap() const override { return getForwardMap(); }
+    std::wstring getProxyName() const override { return L"Bench"; }
+    bool isGainCorrected() const override { return false; }
+    std::wstring toXml() const override { return L"<warp/>"; }
+    bool isApplyWarpShift() const override { return false; }
+    bool isTilingEnabled() const override { return false; }
+    Point<int, 2> getInputWindowSize() const override { return {1920, 1080}; }
+    Point<int, 2> getInputWindowPosition() const override { return {0, 0}; }
+    int getWarpLatencyOverride() const override { return 0; }
+
+private:
+    const Halvane::Transforms::VectorField* m_field;
+};
+
+Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters benchEncodeOf(const MeshProxy& mesh) {
+    Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters encode;
+    encode.name = "Bench";
+    encode.forwardMap = mesh.getForwardMap();
+    encode.reverseMap = mesh.getReverseMap();
+    encode.xml = "<warp/>";
+    return encode;
+}
+
+void BM_SaveWarp1920x1080(benchmark::State& state) {
+    namespace G = Halvane::DeviceFramework2::Device::Geometry;
+    namespace D2 = Halvane::DeviceFramework2::Device;
+    PlyraTest::FakeJsonRpcProjector projector;
+    answerConstruction(projector);
+    projector.setResult("geometry:showSave", true);
+    PlatformTesting::FakeHttpUploadServer http;
+    CurlFunctions::setConnectTo({"127.0.0.1:80:127.0.0.1:" + std::to_string(http.port())});
+    auto device = makeDevice(projector);
+    // The device core's codec encode, where the device does not answer the command itself.
+    if (!device->supports(G::GetWithParameterWarpEncodeBinary()))
+        device->registerCmdHandler(D2::cmdTypeKey(G::GetWithParameterWarpEncodeBinary()),
+                                   [&device](std::shared_ptr<D2::Cmd> cmd, D2::CmdResultCallbacks) {
+                                       auto& typed = dynamic_cast<G::GetWithParameterWarpEncodeBinary&>(*cmd);
+                                       OmbrinWarpImpl::WarpParams params;
+                                       device->getWarpImpl()->encodeBinaryWarp(params, typed.getParameter(), 0,
+                                                                               nullptr);
+                                       typed.setResult(std::make_shared<G::WarpEncodeResult>(params));
+                                       return cmd;
+                                   });
+    auto* warp = dynamic_cast<WarpInterface*>(device->getInterface(WarpInterface::interfaceTypeName));
+    const BenchIdentityField field;
+    BenchMesh mesh(field);
+    for (auto _ : state) {
+        if (!warp || warp->saveWarp(1, &mesh, false) != 0) {
+            state.SkipWithError("saveWarp failed");
+            break;
+        }
+        http.clearRequests();
+    }
+    device.reset();
+    CurlFunctions::setConnectTo({});
+}
+
+void BM_EncodeWarp1920x1080(benchmark::State& state) {
+    const BenchIdentityField field;
+    const BenchMesh mesh(field);
+    OmbrinWarpImpl impl(nullptr);
+    for (auto _ : state) {
+        OmbrinWarpImpl::WarpParams params;
+        impl.encodeBinaryWarp(params, benchEncodeOf(mesh), 0, nullptr);
+        if (params.status != OmbrinWarpImpl::WarpParams::kEncoded) {
+            state.SkipWithError("encode failed");
+            break;
+        }
+        benchmark::DoNotOptimize(params.data.data());
+    }
+}
+
+void BM_UploadWarp1920x1080(benchmark::State& state) {
+    const BenchIdentityField field;
+    const BenchMesh mesh(field);
+    OmbrinWarpImpl impl(nullptr);
+    OmbrinWarpImpl::WarpParams params;
+    impl.encodeBinaryWarp(params, benchEncodeOf(mesh), 0, nullptr);
+    PlatformTesting::FakeHttpUploadServer http;
+    const Halvane::Device::UploadInfo info =
+        impl.getUploadInfo("127.0.0.1:" + std::to_string(http.port()), "warp", std::nullopt);
+    for (auto _ : state) {
+        const Halvane::FileUploadId id =
+            CurlFunctions::uploadData(info, params.data.data(), params.data.size(), nullptr);
+        benchmark::DoNotOptimize(id.value().data());
+        http.clearRequests();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(params.data.size()));
+}
+
+}  // namespace
+BENCHMARK(BM_SaveWarp1920x1080)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeWarp1920x1080)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadWarp1920x1080)->UseRealTime()->Unit(benchmark::kMillisecond);
