@@ -143,21 +143,28 @@ QCoreApplication& application() {
 
 constexpr int kRoundTrips = 1000;
 
-bool connectTo(QTcpSocket& socket, const PlyraTest::FakePqzProjector& projector) {
-    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(projector.port()));
-    return socket.waitForConnected(5000);
-}
+/// The projector on 127.0.0.1 and a socket connected to it; `connected` is false when the
+/// connection failed (the benchmark is then skipped).
+struct ConnectedProjector {
+    ConnectedProjector() {
+        application();
+        projector.tcp().setRecording(false);
+        socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(projector.port()));
+        connected = socket.waitForConnected(5000);
+    }
+    PlyraTest::FakePqzProjector projector;
+    QTcpSocket socket;
+    bool connected = false;
+};
 
 // 1000 requests through the transport, each waited for, in event mode (0) or synchronous mode (1).
 void BM_TransportRoundTrips(benchmark::State& state) {
-    application();
-    PlyraTest::FakePqzProjector projector;
-    projector.tcp().setRecording(false);
-    QTcpSocket socket;
-    if (!connectTo(socket, projector)) {
+    ConnectedProjector peer;
+    if (!peer.connected) {
         state.SkipWithError("no connection to the projector");
         return;
     }
+    QTcpSocket& socket = peer.socket;
     CPqzClientBase client(nullptr, static_cast<std::uint8_t>(state.range(0)));
     client.setIODevice(&socket);
     for (auto _ : state) {
@@ -179,14 +186,12 @@ BENCHMARK(BM_TransportRoundTrips)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 // The same exchange on a bare socket: the frame written, the answer's octets read back.
 void BM_BareSocketRoundTrips(benchmark::State& state) {
-    application();
-    PlyraTest::FakePqzProjector projector;
-    projector.tcp().setRecording(false);
-    QTcpSocket socket;
-    if (!connectTo(socket, projector)) {
+    ConnectedProjector peer;
+    if (!peer.connected) {
         state.SkipWithError("no connection to the projector");
         return;
     }
+    QTcpSocket& socket = peer.socket;
     CPqzMessage answerShape;
     answerShape.setOid(10);
     answerShape.setSequenceNumber(1);

@@ -46,17 +46,25 @@ std::unique_ptr<CHvlDscvrDev> deviceOfTypeJ(int answerPort, const QString& type 
 }  // namespace
 
 TEST(HvlDiscovery, TheControllerBindsEachAddressOnceAndSendsItsRequestThere) {
-    FakeDiscoveryPeer peer;
-    CHvlDscvrCtl controller(QStringLiteral("J1|J2"), 60000, 0, loopbackOnly(peer.port(), 0));
-    controller.pollHvlDev();  // binds; the request goes out from the next cycle on
-    ASSERT_EQ(controller.boundAddresses(), QStringList{QStringLiteral("127.0.0.1")});
-    controller.pollHvlDev();
-    controller.pollHvlDev();
-    EXPECT_EQ(controller.boundAddresses(), QStringList{QStringLiteral("127.0.0.1")});
-    ASSERT_TRUE(waitForDatagrams(peer, 2));
-    for (const auto& datagram : peer.received()) {
-        EXPECT_EQ(datagram.bytes, kRequest);
-        EXPECT_EQ(datagram.fromPort, controller.boundPorts().value(0));
+    struct Case {
+        const char* types;
+        std::string request;
+    };
+    const Case cases[] = {{"J1|J2", kRequest}, {"", "<?xml version=\"1.0\"?><hvlDiscoveryReq></hvlDiscoveryReq>"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.types);
+        FakeDiscoveryPeer peer;
+        CHvlDscvrCtl controller(QString::fromLatin1(c.types), 60000, 0, loopbackOnly(peer.port(), 0));
+        controller.pollHvlDev();  // binds; the request goes out from the next cycle on
+        ASSERT_EQ(controller.boundAddresses(), QStringList{QStringLiteral("127.0.0.1")});
+        controller.pollHvlDev();
+        controller.pollHvlDev();
+        EXPECT_EQ(controller.boundAddresses(), QStringList{QStringLiteral("127.0.0.1")});
+        ASSERT_TRUE(waitForDatagrams(peer, 2));
+        for (const auto& datagram : peer.received()) {
+            EXPECT_EQ(datagram.bytes, c.request);
+            EXPECT_EQ(datagram.fromPort, controller.boundPorts().value(0));
+        }
     }
 }
 

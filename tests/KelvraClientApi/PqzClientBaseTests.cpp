@@ -343,6 +343,30 @@ TEST(PqzTransportEventMode, ADeviceChangeWakesTheWait) {
     }
 }
 
+TEST(PqzTransport, CutsReceivedOctetsAtTheParsersCapacity) {
+    // A frame of exactly the capacity, then a small one that no longer fits.
+    CPqzMessage big = request(60);
+    big.setMessageType(7);
+    const std::size_t valueLength = CPqzClientBase::kBufferCapacity - 18 - 4 - 4 - 4 - 1;
+    const std::vector<std::uint8_t> value(valueLength, 0x7B);
+    big.setParam(0, value.data(), static_cast<std::uint32_t>(valueLength), 12);
+    Bytes octets = encoded(big, CPqzMessage::VERSION_2);
+    ASSERT_EQ(octets.size(), CPqzClientBase::kBufferCapacity);
+    CPqzMessage small = request(61);
+    small.setMessageType(7);
+    octets = octets + encoded(small, CPqzMessage::VERSION_2);
+
+    RecordingClient client(CPqzClientBase::EventMode);
+    client.processReceivedBytes(
+        QByteArray(reinterpret_cast<const char*>(octets.data()), static_cast<int>(octets.size())));
+    ASSERT_EQ(client.updates.size(), 1u);
+    EXPECT_EQ(client.updates[0].oid(), 60);
+    QByteArray received;
+    EXPECT_TRUE(client.updates[0].getBytes(0, received));
+    EXPECT_EQ(static_cast<std::size_t>(received.size()), valueLength);
+    EXPECT_EQ(client.bufferedSize(), 0u);
+}
+
 TEST(PqzTransport, MessagesAreKnownToTheMetaTypeSystemByName) {
     // Queued signals find the type by its name and copy the message through it.
     const int id = QMetaType::type("LibKelvra::CPqzMessage");

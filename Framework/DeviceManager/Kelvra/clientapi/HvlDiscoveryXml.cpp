@@ -1,7 +1,9 @@
 #include "HvlDiscoveryXml.h"
 
 #include <QNetworkInterface>
+#include <QUdpSocket>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace LibKelvra {
 
@@ -99,6 +101,15 @@ bool parseDiscoveryResponse(const QByteArray& datagram, const QString& requested
         info.clear();
         return false;
     }
+    return true;
+}
+
+bool takeDatagram(QUdpSocket& socket, QByteArray& datagram, QHostAddress* sender) {
+    datagram.resize(static_cast<int>(std::max<qint64>(socket.pendingDatagramSize(), 0)));
+    const qint64 size = socket.readDatagram(datagram.data(), datagram.size(), sender);
+    if (size < 0)
+        return false;
+    datagram.resize(static_cast<int>(size));
     return true;
 }
 

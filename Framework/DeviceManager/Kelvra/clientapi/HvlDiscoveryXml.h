@@ -9,6 +9,7 @@
 #include <QVector>
 #include <functional>
 
+class QUdpSocket;
 class QXmlStreamReader;
 
 namespace LibKelvra {
@@ -43,6 +44,9 @@ bool parseDiscoveryResponse(const QByteArray& datagram, const QString& requested
 /// Reads one version element (the reader at its start) into "<name>Version" and its text;
 /// false when it has no name attribute or no text.
 bool parseVersionElement(QXmlStreamReader& reader, QString& key, QString& value);
+/// Reads the socket's next pending datagram whole, with its sender when asked; false when none
+/// could be read.
+bool takeDatagram(QUdpSocket& socket, QByteArray& datagram, QHostAddress* sender = nullptr);
 /// Whether `name` can stand as an XML element name.
 bool isXmlName(const QString& name);
 

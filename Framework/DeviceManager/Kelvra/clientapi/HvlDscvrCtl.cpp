@@ -58,12 +58,10 @@ bool CHvlDscvrCtl::bindAddress(const QHostAddress& address) {
 void CHvlDscvrCtl::readPendingDatagrams() {
     for (QUdpSocket* socket : m_sockets) {
         while (socket->hasPendingDatagrams()) {
-            QByteArray datagram(static_cast<int>(std::max<qint64>(socket->pendingDatagramSize(), 0)), '\0');
+            QByteArray datagram;
             QHostAddress sender;
-            const qint64 size = socket->readDatagram(datagram.data(), datagram.size(), &sender);
-            if (size < 0)
+            if (!takeDatagram(*socket, datagram, &sender))
                 break;
-            datagram.resize(static_cast<int>(size));
             QString type;
             QMap<QString, QString> device;
             if (!parseDiscoveryResponse(datagram, m_requestedTypes, type, device))

@@ -63,11 +63,9 @@ void CHvlDscvrDev::readPendingDatagrams() {
     const QList<QUdpSocket*> sockets = m_macs.keys();
     for (QUdpSocket* socket : sockets) {
         while (socket->hasPendingDatagrams()) {
-            QByteArray datagram(static_cast<int>(std::max<qint64>(socket->pendingDatagramSize(), 0)), '\0');
-            const qint64 size = socket->readDatagram(datagram.data(), datagram.size());
-            if (size < 0)
+            QByteArray datagram;
+            if (!takeDatagram(*socket, datagram))
                 break;
-            datagram.resize(static_cast<int>(size));
             bool valid = false;
             const QStringList types = parseDiscoveryRequest(datagram, valid);
             if (!valid)
