@@ -1,0 +1,3 @@
+#pragma once
+
+#define PREVISOR_EXPORT __attribute__((visibility("default")))

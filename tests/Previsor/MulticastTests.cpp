@@ -1,0 +1,83 @@
+// Run inside a network namespace that the test's wrapper makes (in-multicast-namespace.sh):
+// only lo, multicast on, 239.0.0.0/8 routed to it.
+#include "DeviceManager/Previsor/discovery/Dispatcher.h"
+#include "DeviceManager/Previsor/discovery/YodelYoho.h"
+#include "PrelumenResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace std::chrono_literals;
+using PlyraTest::PrelumenResponder;
+
+namespace {
+
+const YodelYoho::Address prelumenGroup = YodelYoho::Address::ipv4("239.192.1.68", 8068, true);
+
+// A prober on a dispatcher that the test runs on its own thread; a watchdog ends the loop
+// should the expected event never come.
+struct Probing {
+    Probing() {
+        watchdog = dispatcher.postAfter(10s, [this] { dispatcher.stop(); });
+    }
+    Dispatcher dispatcher;
+    YodelYohoLib::Yodel yodel;
+    Dispatcher::TaskHandle watchdog;
+    std::vector<std::pair<std::string, std::string>> found;
+    std::vector<std::string> lost;
+};
+
+}  // namespace
+
+TEST(PrevisorMulticast, TheProbeIsTwoBytesToThePrelumenGroupWithTimeToLiveOne) {
+    PrelumenResponder responder({std::string("47\0x", 4)});
+    Probing probing;
+    probing.yodel.setDispatcher(&probing.dispatcher);
+    ASSERT_TRUE(probing.yodel.start(
+        prelumenGroup, 50ms,
+        [&](const std::string& address, const std::string& answer) {
+            probing.found.emplace_back(address, answer);
+            probing.dispatcher.stop();
+        },
+        [&](const std::string& address) { probing.lost.push_back(address); }));
+    probing.dispatcher.run();
+    probing.yodel.stop();
+
+    ASSERT_FALSE(responder.probes().empty());
+    const auto probe = responder.probes().front();
+    EXPECT_EQ(probe.bytes, std::string("\x3F\x00", 2));
+    EXPECT_EQ(probe.ttl, 1);
+    EXPECT_EQ(probe.destination, "239.192.1.68");
+    ASSERT_EQ(probing.found.size(), 1u);
+    EXPECT_EQ(probing.found[0].first, "127.0.0.1:" + std::to_string(responder.answerPort()));
+    EXPECT_EQ(probing.found[0].second, "47");  // up to the zero byte
+}
+
+TEST(PrevisorMulticast, AResponderIsFoundOnceAndLostAfterThreeSilentCycles) {
+    // Two answers to the first probe only.
+    PrelumenResponder responder({"4711", "4711"}, 0, 1);
+    Probing probing;
+    probing.yodel.setDispatcher(&probing.dispatcher);
+    ASSERT_TRUE(probing.yodel.start(
+        prelumenGroup, 50ms,
+        [&](const std::string& address, const std::string& answer) { probing.found.emplace_back(address, answer); },
+        [&](const std::string& address) {
+            probing.lost.push_back(address);
+            probing.dispatcher.stop();
+        }));
+    probing.dispatcher.run();
+    probing.yodel.stop();
+
+    ASSERT_EQ(probing.found.size(), 1u);
+    EXPECT_EQ(probing.found[0].second, "4711");
+    ASSERT_EQ(probing.lost.size(), 1u);
+    EXPECT_EQ(probing.lost[0], probing.found[0].first);
+    // Answered in the first cycle; silent in the next three; reported in the fifth, whose
+    // probe went out before the report.
+    ASSERT_TRUE(responder.waitForProbes(5));
+    EXPECT_EQ(responder.probes().size(), 5u);
+}
