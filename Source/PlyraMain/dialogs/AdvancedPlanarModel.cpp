@@ -83,16 +83,10 @@ PlanarBlendPosition AdvancedPlanarModel::getBlendPos(int row) const {
 }
 
 void AdvancedPlanarModel::pushData() {
-    if (!m_configuration)
-        return;
-    size_t row = 0;
-    for (const auto& entry : m_configuration->getSets()) {
-        if (row >= m_positions.size())
-            break;
-        PlyraControl::Set& set = *entry.second;
+    forEachSetRow(static_cast<int>(m_positions.size()), [this](int row, PlyraControl::Set& set) {
         const std::lock_guard<CriticalSectionLock> held(blendLockOf(set));
-        set.getBlend()->setPlanarBlendPosition(m_positions[row++]);
-    }
+        set.getBlend()->setPlanarBlendPosition(m_positions[static_cast<size_t>(row)]);
+    });
 }
 
 QVariant AdvancedPlanarModel::horizontalHeader(int section, int role) const {

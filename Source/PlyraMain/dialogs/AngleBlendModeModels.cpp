@@ -173,18 +173,12 @@ Qt::ItemFlags SphericalBlendModeModel::flags(const QModelIndex&) const {
 }
 
 void SphericalBlendModeModel::pushData() {
-    if (!m_configuration)
-        return;
-    int row = 0;
-    for (const auto& entry : m_configuration->getSets()) {
-        if (row >= storedRows())
-            break;
-        PlyraControl::Set& set = *entry.second;
+    forEachSetRow(storedRows(), [this](int row, PlyraControl::Set& set) {
         Blend& blend = *set.getBlend();
         const std::lock_guard<CriticalSectionLock> held(blendLockOf(set));
         const Frustum& previous = blend.getSphericalBlendExtents();
-        blend.setSphericalBlendExtents(Frustum(rowViewport(row++, previous.getWidth(), previous.getHeight())));
-    }
+        blend.setSphericalBlendExtents(Frustum(rowViewport(row, previous.getWidth(), previous.getHeight())));
+    });
 }
 
 bool SphericalBlendModeModel::clamps(int) const {
@@ -220,21 +214,15 @@ Qt::ItemFlags ProjectorCentricBlendModeModel::flags(const QModelIndex&) const {
 }
 
 void ProjectorCentricBlendModeModel::pushData() {
-    if (!m_configuration)
-        return;
-    int row = 0;
-    for (const auto& entry : m_configuration->getSets()) {
-        if (row >= storedRows())
-            break;
-        PlyraControl::Set& set = *entry.second;
+    forEachSetRow(storedRows(), [this](int row, PlyraControl::Set& set) {
         Blend& blend = *set.getBlend();
         const std::shared_ptr<ProjectionModel> previous = blend.getPoseBlendProjectionModel();
         const Viewport old = previous ? previous->getViewport() : Viewport();
         std::shared_ptr<ProjectionModel> model =
-            Blend::createProjectionModel(rowViewport(row++, old.getWidth(), old.getHeight()), L"", L"");
+            Blend::createProjectionModel(rowViewport(row, old.getWidth(), old.getHeight()), L"", L"");
         const std::lock_guard<CriticalSectionLock> held(blendLockOf(set));
         blend.setPoseBlendProjectionModel(std::move(model));
-    }
+    });
 }
 
 bool ProjectorCentricBlendModeModel::clamps(int column) const {

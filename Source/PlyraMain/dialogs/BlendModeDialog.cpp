@@ -43,11 +43,18 @@ void drawCell(QPainter& painter, const QRectF& cell) {
     painter.drawRoundedRect(cell, 2, 2);
 }
 
-void insertBar(QLayout* layout, QWidget* bar) {
+// Shows the model in its table with the copy bar (and paste when `paste`) above it, the columns
+// fitted to their contents and, when `fitted`, kept so.
+void showTable(PlyraNumericalTableView* table, QAbstractItemModel* model, QLayout* layout, bool paste, bool fitted) {
+    table->setModel(model);
+    QWidget* bar = PlyraNumericalTableView::createCopyPasteButtons(table, true, paste);
     bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* own = new QVBoxLayout();  // owned by `layout` from the next line on
     static_cast<QBoxLayout*>(layout)->insertLayout(0, own);
     own->addWidget(bar);
+    table->resizeColumnsToContents();
+    if (fitted)
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 }  // namespace
@@ -66,33 +73,15 @@ BlendModeDialog::BlendModeDialog(PlyraControl::Configuration* configuration, int
     }
 
     m_sphericalModel = new SphericalBlendModeModel(this, m_configuration);
-    m_ui->tableViewBlendDialogSpherical->setModel(m_sphericalModel);
-    insertBar(m_ui->layoutSphericalTable,
-              PlyraNumericalTableView::createCopyPasteButtons(m_ui->tableViewBlendDialogSpherical, true, true));
-    m_ui->tableViewBlendDialogSpherical->resizeColumnsToContents();
-    m_ui->tableViewBlendDialogSpherical->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-
+    showTable(m_ui->tableViewBlendDialogSpherical, m_sphericalModel, m_ui->layoutSphericalTable, true, true);
     m_advancedModel = new AdvancedPlanarModel(this, m_configuration);
-    m_ui->tableViewBlendDialogAdvanced->setModel(m_advancedModel);
-    insertBar(m_ui->layoutAdvancedTable,
-              PlyraNumericalTableView::createCopyPasteButtons(m_ui->tableViewBlendDialogAdvanced, true, true));
-    m_ui->tableViewBlendDialogAdvanced->resizeColumnsToContents();
-
+    showTable(m_ui->tableViewBlendDialogAdvanced, m_advancedModel, m_ui->layoutAdvancedTable, true, false);
     m_projectorCentricModel = new ProjectorCentricBlendModeModel(this, m_configuration);
-    m_ui->tableViewBlendDialogProjectorCentric->setModel(m_projectorCentricModel);
-    insertBar(m_ui->layoutPoseTable,
-              PlyraNumericalTableView::createCopyPasteButtons(m_ui->tableViewBlendDialogProjectorCentric, true, false));
-    m_ui->tableViewBlendDialogProjectorCentric->resizeColumnsToContents();
-    m_ui->tableViewBlendDialogProjectorCentric->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-
+    showTable(m_ui->tableViewBlendDialogProjectorCentric, m_projectorCentricModel, m_ui->layoutPoseTable, false, true);
     m_customPlanarModel = new CustomPlanarBlendModeModel(this, m_configuration);
-    m_ui->tableViewBlendDialogCustomPlanar->setModel(m_customPlanarModel);
     m_ui->tableViewBlendDialogCustomPlanar->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_ui->tableViewBlendDialogCustomPlanar->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    insertBar(m_ui->layoutCustomTable,
-              PlyraNumericalTableView::createCopyPasteButtons(m_ui->tableViewBlendDialogCustomPlanar, true, false));
-    m_ui->tableViewBlendDialogCustomPlanar->resizeColumnsToContents();
-    m_ui->tableViewBlendDialogCustomPlanar->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    showTable(m_ui->tableViewBlendDialogCustomPlanar, m_customPlanarModel, m_ui->layoutCustomTable, false, true);
 
     connect(m_advancedModel, &QAbstractItemModel::dataChanged, this, &BlendModeDialog::drawAdvancedBlendingPreview);
 

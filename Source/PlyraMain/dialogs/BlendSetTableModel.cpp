@@ -65,3 +65,15 @@ CriticalSectionLock& BlendSetTableModel::blendLockOf(const PlyraControl::Set& se
     CriticalSectionLock* lock = interSet ? interSet->getBlendLock() : nullptr;
     return lock ? *lock : *m_configuration->getBlendLock();
 }
+
+void BlendSetTableModel::forEachSetRow(int rows,
+                                       const std::function<void(int row, PlyraControl::Set& set)>& push) const {
+    if (!m_configuration)
+        return;
+    int row = 0;
+    for (const auto& entry : m_configuration->getSets()) {
+        if (row >= rows)
+            break;
+        push(row++, *entry.second);
+    }
+}

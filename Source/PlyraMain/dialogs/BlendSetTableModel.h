@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class CriticalSectionLock;
 
 namespace PlyraControl {
@@ -56,6 +58,8 @@ protected:
     /// The blend lock the set's inter-set state names (the configuration's own once the state
     /// is gone): the pushes hold it around each set's write.
     CriticalSectionLock& blendLockOf(const PlyraControl::Set& set) const;
+    /// Calls `push` for the sets in map order with their rows, up to `rows` of them.
+    void forEachSetRow(int rows, const std::function<void(int row, PlyraControl::Set& set)>& push) const;
 
     PlyraControl::Configuration* m_configuration;  // borrowed
 };

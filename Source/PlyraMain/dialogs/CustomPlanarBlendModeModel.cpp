@@ -84,19 +84,13 @@ bool CustomPlanarBlendModeModel::isValid() const {
 }
 
 void CustomPlanarBlendModeModel::pushData() {
-    if (!m_configuration)
-        return;
-    size_t row = 0;
-    for (const auto& entry : m_configuration->getSets()) {
-        if (row >= m_files.size())
-            break;
-        const QString path = m_files[row++].filePath();
-        PlyraControl::Set& set = *entry.second;
+    forEachSetRow(rowCount(), [this](int row, PlyraControl::Set& set) {
+        const QString path = m_files[static_cast<size_t>(row)].filePath();
         const std::lock_guard<CriticalSectionLock> held(blendLockOf(set));
         if (!path.isEmpty())
             set.getBlend()->setCustomPlanarScreenToChannelMap(
                 Blend::createCustomPlanarScreenToChannelMap(path.toStdWString()));
-    }
+    });
 }
 
 QVariant CustomPlanarBlendModeModel::horizontalHeader(int section, int role) const {
