@@ -19,6 +19,8 @@
 #include <QObject>
 #include <QThread>
 #include <QVariant>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -28,16 +30,23 @@ using LibKelvra::CStatusList;
 
 namespace {
 
-/// What the receiving thread saw, read back on the test's thread.
+/// What the receiving thread saw, read back on the test's thread. The receiver first waits
+/// until the sender has marked its emission done: Qt hands the queued call over through locks
+/// the thread checker cannot see, and this mutex orders the sender's copies before the reads.
 struct Received {
     std::mutex mutex;
+    std::condition_variable emittedChanged;
+    bool emitted = false;         // guarded by mutex
     std::vector<QString> prints;  // guarded by mutex
     std::vector<bool> onWorker;   // guarded by mutex
+    QThread* worker = nullptr;    // set before the worker starts
     size_t size() {
         std::lock_guard<std::mutex> lock(mutex);
         return prints.size();
     }
 };
+
+Received* g_received = nullptr;  // set before the worker starts
 
 QString print(const CStatusList& v) {
     return v.toXml();
@@ -64,6 +73,8 @@ class SignalCopies : public ::testing::Test {
 protected:
     void SetUp() override {
         registerDataObjectMetaTypes();
+        m_received.worker = &m_worker;
+        g_received = &m_received;  // both set before the worker starts
         m_worker.start();
         m_receiver.moveToThread(&m_worker);
     }
@@ -81,20 +92,29 @@ protected:
         EXPECT_EQ(print(variant.value<T>()), print(value));
 
         const size_t before = m_received.size();
-        QThread* worker = &m_worker;
-        Received* received = &m_received;
+        {
+            std::lock_guard<std::mutex> lock(m_received.mutex);
+            m_received.emitted = false;
+        }
         const auto connection = QObject::connect(
             &m_carrier, signal, &m_receiver,
-            [received, worker](const T& got) {
-                std::lock_guard<std::mutex> lock(received->mutex);
-                received->prints.push_back(print(got));
-                received->onWorker.push_back(QThread::currentThread() == worker);
+            [](const T& got) {  // captures nothing: the slot object is made on the sending thread
+                Received& received = *g_received;
+                std::unique_lock<std::mutex> lock(received.mutex);
+                received.emittedChanged.wait_for(lock, std::chrono::seconds(10), [&] { return received.emitted; });
+                received.prints.push_back(print(got));
+                received.onWorker.push_back(QThread::currentThread() == received.worker);
             },
             Qt::QueuedConnection);
         {
             T sent = value;
             Q_EMIT(m_carrier.*signal)(sent);
-        }  // the sender's copy is gone before the receiver runs
+        }  // the sender's copy is gone before the receiver reads its own
+        {
+            std::lock_guard<std::mutex> lock(m_received.mutex);
+            m_received.emitted = true;
+        }
+        m_received.emittedChanged.notify_all();
         ASSERT_TRUE(KelvraTest::runUntil([&] { return m_received.size() > before; }));
         QObject::disconnect(connection);
         std::lock_guard<std::mutex> lock(m_received.mutex);
