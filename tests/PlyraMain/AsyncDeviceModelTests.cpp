@@ -48,6 +48,12 @@ protected:
     std::shared_ptr<CountingModel> model(FakeDevice& device, QThread** destroyedOn = nullptr) {
         return std::make_shared<CountingModel>(controlOf(device), destroyedOn);
     }
+    /// Every read of `device` waits at the gate answered until it is opened.
+    std::shared_ptr<PlatformTesting::FakeGate> holdReads(FakeDevice& device) {
+        auto gate = std::make_shared<PlatformTesting::FakeGate>();
+        control(device, L"getPower").blockOn(gate);
+        return gate;
+    }
 };
 
 TEST(PowerStateText, NamesEachCodeAndUnknownForTheRest) {
@@ -103,8 +109,7 @@ TEST_F(AsyncDeviceModelTest, AddingReadsAtOnceAndKeepsEachModelOnce) {
 
 TEST_F(AsyncDeviceModelTest, AHeldReadStartsNoSecondOne) {
     FakeDevice& device = makeDevice();
-    auto gate = std::make_shared<PlatformTesting::FakeGate>();
-    control(device, L"getPower").blockOn(gate);
+    const auto gate = holdReads(device);
     AsyncDeviceModelUpdater updater(4000);
     auto counting = model(device);
     updater.addModel(counting);
@@ -141,8 +146,7 @@ TEST_F(AsyncDeviceModelTest, AFalseAnswerIsAskedAgainEveryTick) {
 
 TEST_F(AsyncDeviceModelTest, ARefreshDoesNotWaitForARunningRead) {
     FakeDevice& device = makeDevice();
-    auto gate = std::make_shared<PlatformTesting::FakeGate>();
-    control(device, L"getPower").blockOn(gate);
+    const auto gate = holdReads(device);
     AsyncDeviceModelUpdater updater(4000);
     auto counting = model(device);
     updater.addModel(counting);
@@ -159,8 +163,7 @@ TEST_F(AsyncDeviceModelTest, ARefreshDoesNotWaitForARunningRead) {
 
 TEST_F(AsyncDeviceModelTest, RemovedModelsLiveUntilTheirReadEndsAndGoOnTheUiThread) {
     FakeDevice& device = makeDevice();
-    auto gate = std::make_shared<PlatformTesting::FakeGate>();
-    control(device, L"getPower").blockOn(gate);
+    const auto gate = holdReads(device);
     QThread* destroyedOn = nullptr;
     std::weak_ptr<CountingModel> watched;
     AsyncDeviceModelUpdater updater(4000);

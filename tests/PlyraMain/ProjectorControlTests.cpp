@@ -97,6 +97,14 @@ protected:
         return !widget<QLabel>("labelSaveWarningIcon_2")->isHidden() &&
                !widget<QLabel>("labelSaveWarningText_2")->isHidden();
     }
+    /// A projector in power state `power` with the inputs HDMI (1) and DVI (2), `input` chosen.
+    FakeDevice& deviceWithInputs(int power, int input) {
+        FakeDevice& device = makeDevice();
+        control(device, L"getPower").returns(power);
+        control(device, L"getInputSignalList").returns(Items{{1, L"HDMI"}, {2, L"DVI"}});
+        control(device, L"getInputSignal").returns(input);
+        return device;
+    }
     std::vector<std::wstring> controlCalls() const { return log->texts(L"ControlInterface"); }
 
     PlyraTest::RecordingMessageHook messages;
@@ -256,10 +264,7 @@ TEST_F(ProjectorControlTest, AFailingShutterReadDisablesBothUntilOneSucceeds) {
 // --- lists ---------------------------------------------------------------------------------------
 
 TEST_F(ProjectorControlTest, ListsAreReadWhileOffButStayDisabled) {
-    FakeDevice& device = makeDevice();
-    control(device, L"getPower").returns(0);
-    control(device, L"getInputSignalList").returns(Items{{1, L"HDMI"}, {2, L"DVI"}});
-    control(device, L"getInputSignal").returns(2);
+    FakeDevice& device = deviceWithInputs(0, 2);
     open(&device);
     settle();
     EXPECT_GE(log->count(L"ControlInterface", L"getInputSignalList"), 1);
@@ -271,10 +276,7 @@ TEST_F(ProjectorControlTest, ListsAreReadWhileOffButStayDisabled) {
 }
 
 TEST_F(ProjectorControlTest, ANewInputResetsTheListOnceTheMenuIsClosed) {
-    FakeDevice& device = makeDevice();
-    control(device, L"getPower").returns(1);
-    control(device, L"getInputSignalList").returns(Items{{1, L"HDMI"}, {2, L"DVI"}});
-    control(device, L"getInputSignal").returns(1);
+    FakeDevice& device = deviceWithInputs(1, 1);
     open(&device);
     settle();
     ToolCombo* inputs = combo("comboBoxProjectorInput");
