@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QDateTime>
+#include <QLocale>
 
 using LibKelvra::CStatusItem;
 using LibKelvra::CStatusList;
@@ -129,6 +130,38 @@ TEST_F(StatusItems, ReadingFollowsTheOrderOfTheElements) {
         EXPECT_EQ(it.value(), c.value);
         EXPECT_EQ(it.alarmState(), c.alarmState);
         EXPECT_EQ(it.timestamp(), c.timestamp);
+    }
+}
+
+// Timestamps are read as Qt's parser of their format reads them, in UTC.
+TEST_F(StatusItems, TimestampsReadAsTheirFormatSays) {
+    const char* const texts[] = {
+        "Mon Jan 5 01:02:03.004 2026",
+        "Sat Dec 19 23:59:59.999 2026",
+        "Thu Feb 29 12:00:00.000 2024",
+        "Tue Jan 5 01:02:03.004 2026",  // the wrong day of the week
+        "Mon Jan 05 01:02:03.004 2026",
+        "Mon Jan 5 1:02:03.004 2026",
+        "Mon Jan 5 01:02:03.4 2026",
+        "Mon Jan 5 01:02:03.004 26",
+        "Mon Jan 32 01:02:03.004 2026",
+        "Mon Jen 5 01:02:03.004 2026",
+        "Mon Jan 5 25:02:03.004 2026",
+        "Mon Jan  5 01:02:03.004 2026",
+        "",
+        "garbage",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        CStatusItem it;
+        ASSERT_TRUE(it.fromXml(QStringLiteral("<StatusItem><timestamp>%1</timestamp></StatusItem>").arg(text)));
+        QDateTime expected =
+            QLocale::c().toDateTime(QString::fromLatin1(text), QLatin1String(CStatusItem::kTimestampFormat));
+        expected.setTimeSpec(Qt::UTC);
+        EXPECT_EQ(it.timestamp().isValid(), expected.isValid());
+        if (expected.isValid()) {
+            EXPECT_EQ(it.timestamp(), expected);
+        }
     }
 }
 

@@ -17,6 +17,45 @@ QDateTime systemNow() {
 
 std::atomic<CStatusItem::Clock> g_clock{&systemNow};
 
+int twoDigits(const QStringRef& text, int at, bool& ok) {
+    const QChar a = text.at(at), b = text.at(at + 1);
+    ok = ok && a.isDigit() && b.isDigit();
+    return (a.unicode() - '0') * 10 + (b.unicode() - '0');
+}
+
+/// Reads a timestamp in the form the items write (UTC, English names). Qt's general format
+/// parser takes most of a status list's reading time, so the usual form is read here and
+/// anything else is left to it.
+QDateTime readTimestamp(const QString& text) {
+    static const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QVector<QStringRef> parts = text.splitRef(QLatin1Char(' '));
+    if (parts.size() == 5 && parts[3].size() == 12 && parts[4].size() == 4 && !parts[2].startsWith(QLatin1Char('0')) &&
+        parts[2].size() <= 2) {
+        int month = 0;
+        for (int m = 0; m < 12 && month == 0; ++m)
+            if (parts[1] == QLatin1String(kMonths[m]))
+                month = m + 1;
+        bool ok = month != 0 && parts[3].at(2) == QLatin1Char(':') && parts[3].at(5) == QLatin1Char(':') &&
+                  parts[3].at(8) == QLatin1Char('.');
+        bool dayOk = false, yearOk = false, msOk = false;
+        const int day = parts[2].toInt(&dayOk);
+        const int year = parts[4].toInt(&yearOk);
+        const int ms = parts[3].mid(9, 3).toInt(&msOk);
+        const int hour = twoDigits(parts[3], 0, ok), minute = twoDigits(parts[3], 3, ok),
+                  second = twoDigits(parts[3], 6, ok);
+        const QDate date(year, month, day);
+        const QTime time(hour, minute, second, ms);
+        if (ok && dayOk && yearOk && msOk && date.isValid() && time.isValid() &&
+            parts[0] == QLatin1String(kDays[date.dayOfWeek() - 1]))
+            return QDateTime(date, time, Qt::UTC);
+    }
+    QDateTime parsed = QLocale::c().toDateTime(text, QLatin1String(CStatusItem::kTimestampFormat));
+    parsed.setTimeSpec(Qt::UTC);  // written in UTC
+    return parsed;
+}
+
 }  // namespace
 
 const char* const CStatusItem::kTimestampFormat = "ddd MMM d hh:mm:ss.zzz yyyy";
@@ -96,8 +135,7 @@ bool CStatusItem::fromXml(const QString& text) {
         } else if (name == QLatin1String("type")) {
             m_type = value.toInt();
         } else if (name == QLatin1String("timestamp")) {
-            m_timestamp = QLocale::c().toDateTime(value, QLatin1String(kTimestampFormat));
-            m_timestamp.setTimeSpec(Qt::UTC);  // written in UTC
+            m_timestamp = readTimestamp(value);
             remembered = m_timestamp;
         } else if (name == QLatin1String("value")) {
             bool known = true;

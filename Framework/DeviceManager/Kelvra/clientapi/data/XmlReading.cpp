@@ -9,6 +9,10 @@
 namespace LibClientApi {
 
 bool xmlNestingWithin(const QString& text, int limit) {
+    // Without a document type no entity can add elements, and a text of few tags cannot nest
+    // deeply: most documents need no reading here.
+    if (!text.contains(QLatin1String("<!DOCTYPE")) && text.count(QLatin1Char('<')) <= limit)
+        return true;
     QXmlStreamReader reader(text);
     int depth = 0;
     while (!reader.atEnd()) {
