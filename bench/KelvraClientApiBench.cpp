@@ -2,11 +2,13 @@
 #include "DeviceManager/Kelvra/clientapi/PqzClientBase.h"
 #include "DeviceManager/Kelvra/clientapi/PqzMessage.h"
 #include "DeviceManager/Kelvra/clientapi/PqzParser.h"
+#include "DeviceManager/Kelvra/clientapi/data/StatusList.h"
 #include "FakePqzProjector.h"
 
 #include <benchmark/benchmark.h>
 #include <tbb/parallel_for.h>
 #include <QCoreApplication>
+#include <QDomDocument>
 #include <QTcpSocket>
 #include <cstring>
 #include <memory>
@@ -216,5 +218,69 @@ void BM_BareSocketRoundTrips(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRoundTrips);
 }
 BENCHMARK(BM_BareSocketRoundTrips)->Unit(benchmark::kMillisecond);
+
+// --- the projector's status documents ----------------------------------------------------
+// Reading a status list of 500 items and merging 500 updates into 500 cached items, with one
+// thread and with all of them (each thread its own list), beside one DOM parse of the same text.
+
+QString statusListText(int valueOffset) {
+    LibKelvra::CStatusList list;
+    for (int id = 0; id < 500; ++id) {
+        LibKelvra::CStatusItem item;
+        item.setId(id);
+        item.setType(id % 2 ? LibKelvra::CStatusItem::Int : LibKelvra::CStatusItem::String);
+        item.setValue(id % 2 ? QVariant(id + valueOffset) : QVariant(QStringLiteral("value %1").arg(id + valueOffset)));
+        item.setName(QStringLiteral("Status item %1").arg(id));
+        item.setCategory(id % 7);
+        list.setItem(id, item);
+    }
+    return list.toXml();
+}
+
+void BM_StatusListFromXml(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const int threads = PlyraBench::threadCount(state.range(0));
+    const QString text = statusListText(0);
+    for (auto _ : state) {
+        tbb::parallel_for(0, threads, [&](int) {
+            LibKelvra::CStatusList list;
+            list.fromXml(text);
+            benchmark::DoNotOptimize(list.items().size());
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * 500 * threads);
+}
+BENCHMARK(BM_StatusListFromXml)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_StatusListUpdate(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const int threads = PlyraBench::threadCount(state.range(0));
+    LibKelvra::CStatusList cache, news;
+    cache.fromXml(statusListText(0));
+    news.fromXml(statusListText(1));
+    for (auto _ : state) {
+        tbb::parallel_for(0, threads, [&](int) {
+            LibKelvra::CStatusList mine = cache;  // shared until the update detaches it
+            mine.update(news);
+            benchmark::DoNotOptimize(mine.items().size());
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * 500 * threads);
+}
+BENCHMARK(BM_StatusListUpdate)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_DomSetContentOfTheStatusList(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const int threads = PlyraBench::threadCount(state.range(0));
+    const QString text = statusListText(0);
+    for (auto _ : state) {
+        tbb::parallel_for(0, threads, [&](int) {
+            QDomDocument document;
+            benchmark::DoNotOptimize(document.setContent(text));
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * 500 * threads);
+}
+BENCHMARK(BM_DomSetContentOfTheStatusList)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
