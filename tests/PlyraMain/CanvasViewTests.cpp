@@ -1,4 +1,5 @@
 #include "PlyraMain/canvas/CanvasView.h"
+#include "PlyraControl/PlyraException.h"
 #include "CanvasWorld.h"
 #include "Screenshot.h"
 
@@ -130,6 +131,23 @@ TEST_F(CanvasViewTest, WheelZoomsAboutThePointUnderTheCursor) {
         EXPECT_NEAR(now.x(), under.x(), 1.0 / c.after + 1e-9);
         EXPECT_NEAR(now.y(), under.y(), 1.0 / c.after + 1e-9);
     }
+}
+
+TEST_F(CanvasViewTest, FailingReceiversStayInsideTheHandlers) {
+    scene.setSceneRect(0, 0, 8000, 6000);
+    QObject receiver;
+    QObject::connect(view.get(), &CanvasView::hasNewScale, &receiver,
+                     [] { PLYRA_THROW(PlyraException::GeneralError, L"no cells"); });
+    QObject::connect(view.get(), &CanvasView::hasNewSize, &receiver,
+                     [] { PLYRA_THROW(PlyraException::GeneralError, L"no room"); });
+    turnWheel(QPoint(100, 100), 120);
+    EXPECT_NEAR(scale(), 1.2, 1e-12);
+    view->resize(900, 700);
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("no cells"));
+    EXPECT_EQ(messages.messages()[1].text, QStringLiteral("no room"));
+    EXPECT_EQ(messages.messages()[1].kind, 3);
+    EXPECT_EQ(messages.messages()[1].title, QStringLiteral("Error"));
 }
 
 TEST_F(CanvasViewTest, ResizeTellsTheNewSize) {

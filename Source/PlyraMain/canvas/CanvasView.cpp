@@ -1,5 +1,7 @@
 #include "PlyraMain/canvas/CanvasView.h"
 
+#include "PlyraMain/canvas/CanvasGuard.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QResizeEvent>
@@ -39,7 +41,7 @@ void CanvasView::zoomToFit(const QRectF& rectangle) {
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
-    Q_EMIT hasNewSize();
+    CanvasGuard::run([this] { Q_EMIT hasNewSize(); });
 }
 
 void CanvasView::wheelEvent(QWheelEvent* event) {
@@ -48,10 +50,13 @@ void CanvasView::wheelEvent(QWheelEvent* event) {
     const QPointF scenePoint = mapToScene(cursor);
     const QPoint delta = event->angleDelta();
     const int primary = delta.y() != 0 ? delta.y() : delta.x();
-    if (primary < 0)
-        zoomOut();
-    else
-        zoomIn();
+    // The receivers of the new scale run inside this handler.
+    CanvasGuard::run([&] {
+        if (primary < 0)
+            zoomOut();
+        else
+            zoomIn();
+    });
     const QPointF moved = transform().map(scenePoint);
     horizontalScrollBar()->setValue(int(moved.x() - cursor.x()));
     verticalScrollBar()->setValue(int(moved.y() - cursor.y()));
