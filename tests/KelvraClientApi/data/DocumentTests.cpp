@@ -18,7 +18,9 @@
 #include "KelvraTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -364,6 +366,18 @@ TEST(Documents, ColourImagesOfTheRightSizeOnly) {
     EXPECT_EQ(tread.mode(CTcgd::WhiteClipMode), 9);
     EXPECT_EQ(tread.mode(CTcgd::GreenMode), 1);
     EXPECT_EQ(tread.copyright(), q("kept"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(q("gamut.bin"));
+    EXPECT_FALSE(tread.readBinaryFile(path));  // no such file
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(image);
+    file.close();
+    CMcgd fromFile;
+    ASSERT_TRUE(fromFile.readBinaryFile(path));
+    EXPECT_FLOAT_EQ(fromFile.value(CMcgd::RedX), 0.64f);
+    EXPECT_FALSE(tread.readBinaryFile(path));  // 22 bytes are no target image
 }
 
 TEST(Documents, ATargetGamutReadsModesAndChecksItsRanges) {
