@@ -1,4 +1,5 @@
 #include "PlyraMain/canvas/BrightnessSlider.h"
+#include "BrightnessOwnerStub.h"
 #include "DialogTestSupport.h"
 #include "Qt/HVLQtGui/TimeSource.h"
 #include "Screenshot.h"
@@ -16,22 +17,7 @@
 
 namespace {
 
-// The projector widget as the pop-up sees it: the two slots it reaches by name.
-class StubOwner : public QObject {
-    Q_OBJECT
-public:
-    int changes = 0;
-    int closings = 0;
-    double lastSeen = -1;
-    const BrightnessSlider* slider = nullptr;
-
-public Q_SLOTS:
-    void updateGlobalBrightness() {
-        ++changes;
-        lastSeen = slider ? slider->getBrightness() : -1;
-    }
-    void handleBrightnessSliderClosed() { ++closings; }
-};
+using BrightnessTest::StubOwner;
 
 class BrightnessSliderTest : public DialogTest::DialogWorld {
 protected:
@@ -282,5 +268,3 @@ TEST_F(BrightnessSliderTest, Screenshot) {
                                             "incrementGlobalIntensityBtn", "decrementGlobalIntensityBtn"})
                      .isNull());
 }
-
-#include "BrightnessSliderTests.moc"

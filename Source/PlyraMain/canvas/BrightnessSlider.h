@@ -65,6 +65,6 @@ private:
     double m_value;
     int m_interval = 1000;
     int m_step = 0;
-    bool m_closing = false;  // from the accepted value to the next show
+    bool m_closing = false;       // from the accepted value to the next show
     HVLTimer* m_accelerateTimer;  // child
 };
