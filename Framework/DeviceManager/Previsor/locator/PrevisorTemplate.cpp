@@ -1,0 +1,30 @@
+#include "DeviceManager/Previsor/locator/PrevisorTemplate.h"
+
+#include "DeviceManager/Previsor/device/Previsor.h"
+#include "DeviceManager/Previsor/device/PrevisorType.h"
+#include "DeviceManager/Jaydev/JsonConnection.h"
+#include "Communicator/CommunicatorTemplate.h"
+
+PrevisorTemplate::PrevisorTemplate(const CommunicatorTemplate& communicatorTemplate)
+    : DeviceTemplate(getPrevisorType(), communicatorTemplate) {}
+
+PrevisorTemplate::~PrevisorTemplate() = default;
+
+std::unique_ptr<DeviceTemplate> PrevisorTemplate::clone() const {
+    return std::make_unique<PrevisorTemplate>(getCommunicatorTemplate());
+}
+
+DeviceTemplateDetails PrevisorTemplate::getDetails(Communicator* communicator) const {
+    try {
+        Jaydev::JsonConnection connection(communicator);
+        const Json::Value none(Json::arrayValue);
+        const unsigned timeout = Previsor::kCallTimeoutMs;
+        std::wstring id = connection.callInternal<std::wstring>("Device::getId", none, timeout);
+        std::wstring mac = connection.callInternal<std::wstring>("Device::getMac", none, timeout);
+        std::wstring model = connection.callInternal<std::wstring>("Device::getModel", none, timeout);
+        std::wstring description = connection.callInternal<std::wstring>("Device::getDescription", none, timeout);
+        return DeviceTemplateDetails(std::move(id), std::move(mac), std::move(model), std::move(description), true);
+    } catch (...) {
+        return DeviceTemplateDetails(L"", L"", L"", L"", false);
+    }
+}

@@ -1,0 +1,270 @@
+#include "DeviceManager/Previsor/device/Previsor.h"
+#include "DeviceManager/Previsor/device/PrevisorType.h"
+#include "DeviceManager/Jaydev/JsonBlending.h"
+#include "DeviceManager/Jaydev/JsonStatus.h"
+#include "DeviceManager/Jaydev/JsonWarp.h"
+#include "DeviceManager/Ombrin/image/image_t.h"
+#include "Common/HalvaneException.h"
+#include "Communicator/ClientFactory.h"
+#include "Device/Commands/Drawing.h"
+#include "Device/Exceptions.h"
+#include "Communicator/CommunicatorTemplate.h"
+#include "DeviceHub/DeviceTemplate.h"
+#include "DeviceHub/DeviceType.h"
+#include "DeviceHub/PluginEntry.h"
+#include "Devices/ControlInterfaces.h"
+#include "Devices/FeatureInterfaces.h"
+#include "Devices/GeometryInterfaces.h"
+#include "Devices/PatternInterfaces.h"
+#include "FakePrelumenServer.h"
+#include "XmlReaderKit/XMLUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+using PlyraTest::PrelumenAnswers;
+using PlyraTest::PrelumenTcpEndpoint;
+namespace D2 = Halvane::DeviceFramework2::Device;
+
+namespace {
+
+const std::vector<std::string> probedInOrder = {"BlendingInterface",
+                                                "ControlInterface",
+                                                "MaskingInterface",
+                                                "ProjectorBlockPatternInterface",
+                                                "StatusInterface",
+                                                "UserTestPatternInterface",
+                                                "UploadTestPatternInterface",
+                                                "TestPatternInterface",
+                                                "WarpInterface",
+                                                "BlackLevelInterface",
+                                                "IGInterface",
+                                                "CheckPatternInterface",
+                                                "ColorInterface"};
+
+PrelumenAnswers answers(std::optional<int> version, std::set<std::string> interfaces) {
+    PrelumenAnswers made;
+    if (version)
+        made.results["Interface::getVersion"] = *version;
+    made.interfaces = std::move(interfaces);
+    made.results["Device::getMac"] = "00:0a:0b:0c:0d:0e";
+    made.results["Device::getModel"] = "Previsor P4";
+    made.results["Device::getId"] = "P4-17";
+    made.results["Device::getDescription"] = "Left";
+    return made;
+}
+
+std::unique_ptr<Device> buildOn(const PrelumenTcpEndpoint& endpoint) {
+    PrevisorBuilder builder;
+    return std::unique_ptr<Device>(
+        builder.build(ClientFactory::createEthernetCommunicator(L"127.0.0.1", endpoint.port()).release()));
+}
+
+std::wstring connectionXml(int port) {
+    return L"<connection type=\"ETHERNET\"><address>127.0.0.1</address><port>" + std::to_wstring(port) +
+           L"</port></connection>";
+}
+
+std::unique_ptr<Device> buildFromXml(const std::wstring& xml) {
+    XMLUtil::getInstance().initializeXML();
+    xercesc::DOMDocument* document = XMLUtil::getInstance().parseWide(xml);
+    PrevisorBuilder builder;
+    std::unique_ptr<Device> device;
+    try {
+        device.reset(builder.build(document->getDocumentElement()));
+    } catch (...) {
+        document->release();
+        throw;
+    }
+    document->release();
+    return device;
+}
+
+}  // namespace
+
+TEST(PrevisorDevice, AsksTheVersionThenEachInterfaceInOrder) {
+    const std::set<std::string> all(probedInOrder.begin(), probedInOrder.end());
+    PrelumenTcpEndpoint endpoint(answers(2, all));
+    auto device = buildOn(endpoint);
+    ASSERT_NE(device, nullptr);
+
+    const auto methods = endpoint.methods();
+    const auto params = endpoint.params();
+    ASSERT_EQ(methods.size(), 14u);
+    EXPECT_EQ(methods[0], "Interface::getVersion");
+    EXPECT_TRUE(params[0].isArray() && params[0].empty());
+    for (std::size_t i = 0; i < probedInOrder.size(); ++i) {
+        SCOPED_TRACE(probedInOrder[i]);
+        EXPECT_EQ(methods[i + 1], "Interface::hasInterface");
+        ASSERT_EQ(params[i + 1].size(), 1u);
+        EXPECT_EQ(params[i + 1][0].asString(), probedInOrder[i]);
+    }
+    for (const auto& request : endpoint.peer().requests())
+        EXPECT_EQ(PlyraTest::JsonRpcPeer::parse(request.text)["jsonrpc"].asString(), "2.0");
+    for (const std::string& name : probedInOrder)
+        EXPECT_NE(device->getInterface(std::wstring(name.begin(), name.end())), nullptr) << name;
+}
+
+TEST(PrevisorDevice, TheServersVersionChoosesTheBlendingAndWarpKinds) {
+    struct VersionCase {
+        const char* label;
+        std::optional<int> version;  // none: the server refuses the question
+        const std::type_info& blending;
+        const std::type_info& warp;
+    };
+    const VersionCase cases[] = {
+        {"version 2", 2, typeid(Jaydev::JsonBlending), typeid(Jaydev::JsonWarp)},
+        {"version 1", 1, typeid(Jaydev::JsonBlendingV1), typeid(Jaydev::JsonWarpV1)},
+        {"no version", std::nullopt, typeid(Jaydev::JsonBlendingV1), typeid(Jaydev::JsonWarpV1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PrelumenTcpEndpoint endpoint(answers(c.version, {"BlendingInterface", "WarpInterface"}));
+        auto device = buildOn(endpoint);
+        ASSERT_NE(device, nullptr);
+        BaseInterface* blending = device->getInterface(BlendingInterface::interfaceTypeName);
+        BaseInterface* warp = device->getInterface(WarpInterface::interfaceTypeName);
+        ASSERT_NE(blending, nullptr);
+        ASSERT_NE(warp, nullptr);
+        EXPECT_EQ(typeid(*blending), c.blending);
+        EXPECT_EQ(typeid(*warp), c.warp);
+    }
+}
+
+TEST(PrevisorDevice, AServerOfferingOnlyStatusGivesJustTheStatus) {
+    PrelumenTcpEndpoint endpoint(answers(2, {"StatusInterface"}));
+    auto device = buildOn(endpoint);
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(dynamic_cast<Jaydev::JsonStatus*>(device->getInterface(StatusInterface::interfaceTypeName)), nullptr);
+    for (const std::string& name : probedInOrder)
+        if (name != "StatusInterface") {
+            EXPECT_EQ(device->getInterface(std::wstring(name.begin(), name.end())), nullptr) << name;
+        }
+}
+
+TEST(PrevisorDevice, NoBuilderMakesADeviceWhenTheServerRefusesTheInterfaceQuestions) {
+    PrelumenAnswers refusing = answers(2, {});
+    refusing.refuseInterfaceQuestions = true;
+    PrelumenTcpEndpoint endpoint(refusing);
+    EXPECT_EQ(buildOn(endpoint), nullptr);
+    EXPECT_EQ(buildFromXml(L"<device name=\"P\">" + connectionXml(endpoint.port()) + L"</device>"), nullptr);
+    DeviceTemplate stored(getPrevisorType(), CommunicatorTemplate(L"ETHERNET", L"", connectionXml(endpoint.port())));
+    PrevisorBuilder builder;
+    EXPECT_EQ(builder.build(stored), nullptr);
+    EXPECT_GE(endpoint.count("Interface::hasInterface"), 3);
+}
+
+TEST(PrevisorDevice, TheMacIsAskedOnceAndTheModelAtEveryCall) {
+    PrelumenTcpEndpoint endpoint(answers(2, {}));
+    auto device = buildOn(endpoint);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->getMac(), L"00:0a:0b:0c:0d:0e");
+    EXPECT_EQ(device->getMac(), L"00:0a:0b:0c:0d:0e");
+    EXPECT_EQ(device->getModel(), L"Previsor P4");
+    EXPECT_EQ(device->getModel(), L"Previsor P4");
+    EXPECT_EQ(device->getId(), L"P4-17");
+    EXPECT_EQ(device->getId(), L"P4-17");
+    EXPECT_EQ(device->getDescription(), L"Left");
+    EXPECT_EQ(endpoint.count("Device::getMac"), 1);
+    EXPECT_EQ(endpoint.count("Device::getModel"), 2);
+    EXPECT_EQ(endpoint.count("Device::getId"), 1);
+    EXPECT_TRUE(device->canDeviceDoTiling());
+    EXPECT_EQ(device->getName(), L"Previsor");
+}
+
+TEST(PrevisorDevice, IsAliveWhileTheServerAnswersAndFalseOnceItIsGone) {
+    auto endpoint = std::make_unique<PrelumenTcpEndpoint>(answers(2, {}));
+    auto device = buildOn(*endpoint);
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->isAlive(1));
+    EXPECT_TRUE(device->isCommunicatable());
+    endpoint.reset();
+    EXPECT_FALSE(device->isAlive(1));
+}
+
+TEST(PrevisorBuilder, ReadsTheNameAndTheLastConnectionOfAStoredDevice) {
+    PrelumenTcpEndpoint first(answers(2, {}));
+    PrelumenTcpEndpoint second(answers(2, {}));
+    auto device = buildFromXml(L"<device name=\"Right\">" + connectionXml(first.port()) + connectionXml(second.port()) +
+                               L"</device>");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->getName(), L"Right");
+    EXPECT_TRUE(first.methods().empty());
+    EXPECT_EQ(second.count("Interface::getVersion"), 1);
+
+    EXPECT_EQ(buildFromXml(L"<device name=\"Right\"/>"), nullptr);
+    try {
+        buildFromXml(L"<device>" + connectionXml(first.port()) + L"</device>");
+        ADD_FAILURE() << "built without a name";
+    } catch (const HalvaneParseException& e) {
+        EXPECT_EQ(e.getMessage(), L"Device name is invalid");
+        EXPECT_EQ(e.getLine(), 144);
+    }
+}
+
+TEST(PrevisorDevice, UploadFailuresReachTheFailureCallbackWrapped) {
+    struct UploadCase {
+        const char* label;
+        std::set<std::string> interfaces;
+        bool wrapped;  // a first-generation failure, wrapped; else the device's own
+    };
+    const UploadCase cases[] = {
+        {"the server refuses the upload", {"UploadTestPatternInterface"}, true},
+        {"no upload interface", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PrelumenTcpEndpoint endpoint(answers(2, c.interfaces));
+        auto device = buildOn(endpoint);
+        ASSERT_NE(device, nullptr);
+        auto* commands = dynamic_cast<D2::BaseDevice*>(device.get());
+        D2::Drawing::UploadImageParameters parameters;
+        parameters.image = std::make_shared<image_t>(RGB_8, 4, 4);
+        auto command = std::make_shared<D2::Drawing::RunUploadImage>(parameters);
+        std::string message;
+        bool succeeded = false;
+        D2::CmdResultCallbacks callbacks;
+        callbacks.success = [&](std::shared_ptr<D2::Cmd>) { succeeded = true; };
+        callbacks.failure = [&](std::shared_ptr<D2::Cmd>, const std::exception& error) { message = error.what(); };
+        commands->execInternal(command, callbacks);
+        EXPECT_FALSE(succeeded);
+        const std::string prefix = "A Device1 layer exception caught: [";
+        if (c.wrapped) {
+            EXPECT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
+            EXPECT_NE(message.find("no such method"), std::string::npos) << message;
+            EXPECT_EQ(message.back(), ']');
+        } else {
+            EXPECT_FALSE(message.empty());
+            EXPECT_NE(message.compare(0, prefix.size(), prefix), 0) << message;
+        }
+        // Without a failure callback the exception leaves the command.
+        EXPECT_THROW(commands->execInternal(command, D2::CmdResultCallbacks{}), D2::Exceptions::DeviceException);
+    }
+}
+
+// Registration is checked in the test's own process: ctest runs each test alone.
+TEST(PrevisorPlugin, RegistersTheTypeForBroadcastAndNormalUseForVersionOneOnly) {
+    void* module = dlopen(PREVISOR_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    const auto initialize =
+        reinterpret_cast<hvl_initialize_device_plugin_fn>(dlsym(module, "hvl_initialize_device_plugin"));
+    ASSERT_NE(initialize, nullptr);
+    DeviceTypeManager& registry = DeviceTypeManager::getInstance();
+    EXPECT_EQ(initialize(0), -1);
+    EXPECT_EQ(registry.getType(L"PVS"), nullptr);
+    EXPECT_EQ(initialize(1), 0);
+    const DeviceType* type = registry.getType(L"PVS");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->getVersion(), L"1.0");
+    EXPECT_EQ(type->getCategory(), L"Projector");
+    EXPECT_NE(type->getLocator(), nullptr);
+    ASSERT_EQ(registry.getBroadcastTypes().size(), 1u);
+    EXPECT_EQ(registry.getBroadcastTypes()[0], type);
+}
