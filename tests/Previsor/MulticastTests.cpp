@@ -2,11 +2,15 @@
 // only lo, multicast on, 239.0.0.0/8 routed to it.
 #include "DeviceManager/Previsor/discovery/Dispatcher.h"
 #include "DeviceManager/Previsor/discovery/YodelYoho.h"
+#include "DeviceHub/JavaDeviceTemplate.h"
+#include "FakePrelumenServer.h"
+#include "LocatorSupport.h"
 #include "PrelumenResponder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,4 +84,37 @@ TEST(PrevisorMulticast, AResponderIsFoundOnceAndLostAfterThreeSilentCycles) {
     // probe went out before the report.
     ASSERT_TRUE(responder.waitForProbes(5));
     EXPECT_EQ(responder.probes().size(), 5u);
+}
+
+TEST(PrevisorMulticast, TheLocatorAsksEachAnsweringServerForItsPortsAndSkipsOnesThatAnswerWrongly) {
+    PrevisorTest::PipeFolder pipes;  // no local server
+    using PlyraTest::PrelumenAnswers;
+    using PlyraTest::PrelumenTcpEndpoint;
+    PrelumenAnswers server;
+    server.results["Prelumen::getProjectorPorts"] = PlyraTest::textList({"5001", "5002"});
+    PrelumenTcpEndpoint portServer(server, "127.0.0.1", 4711);
+    PrelumenAnswers projector;
+    projector.results = {
+        {"Device::getId", "7"}, {"Device::getMac", "m"}, {"Device::getModel", "P4"}, {"Device::getDescription", "d"}};
+    PrelumenTcpEndpoint first(projector, "127.0.0.1", 5001);
+    PrelumenTcpEndpoint second(projector, "127.0.0.1", 5002);
+    PrelumenResponder answering({"4711"});
+    PrelumenResponder confused({"x"});
+
+    PrevisorTest::FastClock clock;
+    PrevisorLocator locator(clock.settings());
+    std::list<JavaDeviceTemplate*> found;
+    locator.detectDevices(found, L"", 0, 0, L"");
+
+    std::vector<std::wstring> locations;
+    for (JavaDeviceTemplate* each : found) {
+        locations.push_back(each->getTemplate().getLocationDes());
+        EXPECT_TRUE(each->getDetails().isValid());
+        EXPECT_EQ(each->getDetails().getModel(), L"P4");
+        EXPECT_EQ(each->getTypeName(), L"PVS");
+        delete each;
+    }
+    EXPECT_EQ(locations, (std::vector<std::wstring>{L"127.0.0.1:5001", L"127.0.0.1:5002"}));
+    EXPECT_EQ(portServer.count("Prelumen::getProjectorPorts"), 1);
+    EXPECT_FALSE(confused.probes().empty());  // it was asked, and its answer skipped
 }

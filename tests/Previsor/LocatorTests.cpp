@@ -1,0 +1,123 @@
+#include "LocatorSupport.h"
+
+#include "DeviceManager/Previsor/locator/PrevisorTemplate.h"
+#include "Communicator/ClientFactory.h"
+#include "Communicator/CommunicatorTemplate.h"
+#include "DeviceHub/JavaDeviceTemplate.h"
+#include "FakePrelumenServer.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <list>
+
+using namespace PrevisorTest;
+using PlyraTest::FakePrelumenServer;
+using PlyraTest::PrelumenAnswers;
+using PlyraTest::PrelumenTcpEndpoint;
+
+namespace {
+
+// The probes of a search outside a namespace go to a UDP socket of the test's own on
+// 127.0.0.1, never to the network.
+struct ProbeSink {
+    ProbeSink() : fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~ProbeSink() { ::close(fd); }
+    void aim(PrevisorLocatorSettings& settings) const {
+        settings.group = "127.0.0.1";
+        settings.groupPort = port;
+    }
+    int fd;
+    uint16_t port;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int refusingPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+TEST(PrevisorLocator, TheLocalServersPipesComeFirstAndRefusedNamesAreSkipped) {
+    PipeFolder pipes;
+    FakePrelumenServer local(pipes.path, {"ProjectorA", "../elsewhere", "ProjectorB"});
+    FastClock clock;
+    ProbeSink sink;
+    PrevisorLocatorSettings settings = clock.settings();
+    sink.aim(settings);
+    PrevisorLocator locator(settings);
+    KeepingObserver observer;
+    locator.broadcastObserverSearch(&observer, 0);
+    locator.stopBroadcastObserverSearch();
+
+    const auto reported = observer.reported();
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0].type, L"NAMEDPIPE");
+    EXPECT_EQ(reported[0].location, L"ProjectorA");
+    EXPECT_EQ(reported[1].location, L"ProjectorB");
+    EXPECT_EQ(local.methods(), std::vector<std::string>{"Prelumen::getProjectorPipes"});
+    // The discovery ran its course: probes every 500 ms, ended after 5000 ms.
+    const auto timers = clock.askedTimers();
+    EXPECT_NE(std::find(timers.begin(), timers.end(), 5000), timers.end());
+    EXPECT_NE(std::find(timers.begin(), timers.end(), 500), timers.end());
+}
+
+TEST(PrevisorLocator, ABlockingSearchWithoutServersFindsNothingAfterItsWait) {
+    PipeFolder pipes;
+    FastClock clock;
+    ProbeSink sink;
+    PrevisorLocatorSettings settings = clock.settings();
+    sink.aim(settings);
+    PrevisorLocator locator(settings);
+    std::list<JavaDeviceTemplate*> found;
+    locator.detectDevices(found, L"", 0, 0, L"");
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(clock.sleeps, std::vector<long long>{5000});
+    EXPECT_FALSE(locator.validateProjectorType(nullptr, 0, 0, L""));
+}
+
+TEST(PrevisorTemplate, DetailsComeFromTheEndpointOrAreEmptyAndInvalid) {
+    PrelumenAnswers answers;
+    answers.results = {{"Device::getId", "17"},
+                       {"Device::getMac", "00:aa:bb:cc:dd:ee"},
+                       {"Device::getModel", "P4"},
+                       {"Device::getDescription", "Left"}};
+    PrelumenTcpEndpoint endpoint(answers);
+    auto live = ClientFactory::createEthernetCommunicator(L"127.0.0.1", endpoint.port());
+    PrevisorTemplate found(CommunicatorTemplate(live.get()));
+    const DeviceTemplateDetails details = found.getDetails(live.get());
+    EXPECT_TRUE(details.isValid());
+    EXPECT_EQ(details.getId(), L"17");
+    EXPECT_EQ(details.getMac(), L"00:aa:bb:cc:dd:ee");
+    EXPECT_EQ(details.getModel(), L"P4");
+    EXPECT_EQ(details.getDescription(), L"Left");
+    EXPECT_EQ(endpoint.methods(), (std::vector<std::string>{"Device::getId", "Device::getMac", "Device::getModel",
+                                                            "Device::getDescription"}));
+    EXPECT_EQ(found.clone()->getLocationDes(), found.getLocationDes());
+
+    auto refusing = ClientFactory::createEthernetCommunicator(L"127.0.0.1", refusingPort());
+    const DeviceTemplateDetails none = found.getDetails(refusing.get());
+    EXPECT_FALSE(none.isValid());
+    EXPECT_TRUE(none.getId().empty() && none.getMac().empty() && none.getModel().empty() &&
+                none.getDescription().empty());
+}
