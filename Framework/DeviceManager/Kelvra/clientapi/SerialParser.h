@@ -27,7 +27,8 @@ public:
     /// logged and dropped. A full buffer without a complete message drops everything before its
     /// last "(" (everything, when that is its first byte or there is none) and logs it.
     std::unique_ptr<CSerialMessage> nextMessage();
-    /// Logs the rejected message between `start` and `end` (inclusive), at most 256 bytes of it.
+    /// Logs the rejected message between buffer positions `start` and `end` (inclusive), at most
+    /// 256 bytes of it; `nextMessage` calls it under the parser's lock.
     void logError(const char* error, std::size_t start, std::size_t end);
 
     std::size_t bufferedSize() const;
