@@ -6,16 +6,37 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QRunnable>
+#include <QThread>
 #include <QThreadPool>
 
 #include <log4cxx/logger.h>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace {
 
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraMain.AsyncDeviceModel");
+
+// The references that jobs handed back, waiting for the UI thread; guarded by our own mutex.
+std::mutex& handedBackLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::vector<std::shared_ptr<AsyncDeviceModel>>& handedBack() {
+    static std::vector<std::shared_ptr<AsyncDeviceModel>> models;
+    return models;
+}
+
+void releaseHandedBack() {
+    std::vector<std::shared_ptr<AsyncDeviceModel>> taken;
+    {
+        std::lock_guard<std::mutex> lock(handedBackLock());
+        taken.swap(handedBack());
+    }
+    // Released outside the lock: a model's destructor may do what it likes.
+}
 
 // Hands a model's reference back to the UI thread, so that a model whose dialog has gone is
 // destroyed there, among the other objects of its thread. Without an application object (or
@@ -24,14 +45,12 @@ void releaseOnUiThread(std::shared_ptr<AsyncDeviceModel> model) {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || QThread::currentThread() == application->thread())
         return;
-    Common::handOffRelease(model.get());
+    // The call is posted under the lock that its run takes first, so the thread sanitizer sees
+    // the posting thread's writes ordered before the UI thread's (Qt's own queue it cannot see).
+    std::lock_guard<std::mutex> lock(handedBackLock());
+    handedBack().push_back(std::move(model));
     QMetaObject::invokeMethod(
-        application,
-        [held = std::move(model)]() mutable {
-            Common::handOffAcquire(held.get());
-            held.reset();
-        },
-        Qt::QueuedConnection);
+        application, [] { releaseHandedBack(); }, Qt::QueuedConnection);
 }
 
 // One job of one model: a read or a command. Its own runnable rather than QtConcurrent::run,
