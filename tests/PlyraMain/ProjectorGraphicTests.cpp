@@ -159,6 +159,13 @@ TEST_F(EditorBaseTest, DragMacroOpensOnceAndClosesOnlyWhatIsOpen) {
     ASSERT_EQ(undoStack.count(), 1);
     EXPECT_EQ(undoStack.text(0), QStringLiteral("Undo Movement"));
     EXPECT_EQ(undoStack.command(0)->childCount(), 1);
+
+    // A macro without a name from the layer still opens, under the main window's name.
+    Q_EMIT layer->beginUndoMacro(QString());
+    Q_EMIT layer->addUndoCommand(new QUndoCommand(QStringLiteral("Add Point")));
+    Q_EMIT layer->endUndoMacro();
+    ASSERT_EQ(undoStack.count(), 2);
+    EXPECT_EQ(undoStack.text(1), QStringLiteral("Undo the last action"));
 }
 
 TEST_F(EditorBaseTest, SignalsReachTheWidgetOnlyWithViewAndWidget) {
