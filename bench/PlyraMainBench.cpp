@@ -7,7 +7,12 @@
 #include "PlyraMain/dialogs/ProjectorButtonModels.h"
 #include "PlyraMain/shell/ExportPGM.h"
 #include "PlyraMain/shell/PlyraModel.h"
+#include "PlyraMain/shell/ProjectorSelection.h"
 #include "PlyraMain/shell/TestPatternDrawManager.h"
+#include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/MemoryLocation.h"
+#include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/document/Set.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
@@ -18,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -303,6 +310,98 @@ static void directSetPointTestPattern(benchmark::State& state) {
     state.counters["deviceCalls"] = benchmark::Counter(double(deviceCalls), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(directSetPointTestPattern)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A warp send to 16 fake projectors whose saves take 200 ms each, through the application
+// model's send job (at most four devices at a time), beside the same 16 saves one after the
+// other. The counter "peakDeviceCalls" is the most saves that ran at once.
+
+namespace {
+
+constexpr int kSendProjectors = 16;
+constexpr std::chrono::milliseconds kSaveLatency{200};
+
+// Counts the saves running at once while each sleeps out its latency.
+struct SaveConcurrency {
+    std::atomic<int> running{0};
+    std::atomic<int> peak{0};
+    void sleep(std::chrono::milliseconds duration) {
+        const int now = ++running;
+        for (int seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(duration);
+        --running;
+    }
+};
+
+// The bench's projectors: 16 devices of a small raster whose saveWarp sleeps 200 ms.
+struct SendStage {
+    explicit SendStage(SaveConcurrency& concurrency) {
+        ensureApplication();
+        manager.install();
+        for (int i = 0; i < kSendProjectors; ++i) {
+            PlatformTesting::FakeDevice::Config config;
+            config.uid = L"SEND-" + std::to_wstring(i);
+            config.name = config.uid;
+            config.mac = config.uid;
+            config.log = log;
+            config.nativeResolution = {64, 40};
+            config.with({PlatformTesting::FakeInterface::Warp, PlatformTesting::FakeInterface::Status});
+            const std::wstring description = L"<device UID=\"" + config.uid + L"\"/>";
+            manager.scriptCreate(description, std::make_unique<PlatformTesting::FakeDevice>(config));
+            auto& device = dynamic_cast<PlatformTesting::FakeDevice&>(*manager.createDevice(description, true, L""));
+            device.script(L"WarpInterface", L"saveWarp")
+                .latency(kSaveLatency)
+                .sleepWith([&concurrency](std::chrono::milliseconds d) { concurrency.sleep(d); });
+            devices.push_back(&device);
+        }
+    }
+    std::shared_ptr<PlatformTesting::FakeCallLog> log = std::make_shared<PlatformTesting::FakeCallLog>();
+    PlatformTesting::FakeDeviceManager manager;
+    std::vector<Device*> devices;
+};
+
+const PlyraControl::MemoryLocation kBenchLocation(3, 4, 5, L"Bench");
+
+}  // namespace
+
+static void sendWarpToSixteenProjectors(benchmark::State& state) {
+    SaveConcurrency concurrency;
+    SendStage stage(concurrency);
+    PlyraModel model;
+    for (Device* device : stage.devices)
+        model.addProjector(new PlyraProjector(device, &stage.manager));
+    model.document->getConfiguration()->setMemoryLocation(kBenchLocation);
+    for (PlyraProjector* projector : model.getProjectorList())
+        model.getProjectorSelection()->changeSelectedProjector(projector->getUID(), true);
+    QObject::connect(&model, &PlyraModel::promptUserPowerOnProjectorsIfNeeded, &model,
+                     [](std::set<PlyraProjector*>, PlyraModel::UserResponseCallbacks answer) { answer.onContinue(); });
+    for (auto _ : state) {
+        model.sendToSelectedProjectors(1);
+        while (model.isSending())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    state.counters["peakDeviceCalls"] = double(concurrency.peak.load());
+    state.counters["saves"] =
+        benchmark::Counter(double(stage.log->count(L"WarpInterface", L"saveWarp")), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(sendWarpToSixteenProjectors)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+static void sixteenSequentialSaves(benchmark::State& state) {
+    SaveConcurrency concurrency;
+    SendStage stage(concurrency);
+    std::vector<std::unique_ptr<PlyraProjector>> projectors;
+    std::vector<std::unique_ptr<PlyraControl::Set>> sets;
+    for (Device* device : stage.devices) {
+        projectors.push_back(std::make_unique<PlyraProjector>(device, &stage.manager));
+        sets.push_back(std::make_unique<PlyraControl::Set>(
+            projectors.back()->getUID(), projectors.back()->getScreenDimensions(), L"Bench", Point<int, 2>{3, 3}));
+    }
+    for (auto _ : state)
+        for (size_t i = 0; i < projectors.size(); ++i)
+            projectors[i]->saveWarp(kBenchLocation, *sets[i], false);
+    state.counters["peakDeviceCalls"] = double(concurrency.peak.load());
+}
+BENCHMARK(sixteenSequentialSaves)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // One refresh tick of the projector control dialog's updater on the UI thread over 64 power
 // models whose fake projectors answer after 50 ms, reads running on the pool meanwhile, beside

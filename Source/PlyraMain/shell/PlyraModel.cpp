@@ -12,6 +12,7 @@
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "PlyraControl/warp/ForwardMap.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
+#include "Common/SanitizerHandoff.h"
 #include "Communicator/DeviceException.h"
 #include "Device/AbstractDevice.h"
 #include "DeviceHub/Device.h"
@@ -42,6 +43,8 @@ PlyraModel::PlyraModel(QObject* parent) : QObject(parent), document(std::make_un
 
     m_projectorSelection = std::make_unique<ProjectorSelection>(this);
 
+    connect(&m_sendWatcher, &QFutureWatcher<void>::finished, this, &PlyraModel::sendCompleted);
+    connect(&m_testPatternWatcher, &QFutureWatcher<void>::finished, this, &PlyraModel::testPatternCompleted);
     connect(this, &PlyraModel::sendToProjectorsComplete, this, &PlyraModel::delayedBlendChange);
 
     m_testPatternThread = std::make_unique<QThread>();
@@ -70,6 +73,8 @@ PlyraModel::~PlyraModel() {
     m_cancelRequested = true;
     m_sendFuture.waitForFinished();
     m_testPatternFuture.waitForFinished();
+    Common::handOffAcquire(&m_sendFuture);
+    Common::handOffAcquire(&m_testPatternFuture);
     m_testPatternThread->quit();
     m_testPatternThread->wait();
     { std::lock_guard<std::mutex> ended(m_drawThreadEnd); }

@@ -5,13 +5,16 @@
 #include "Qt/HVLQtGui/MessageBoxes.h"
 #include "PlyraControl/projector/PlyraProjectorUID.h"
 #include "Device/AnyTidyPtr.h"
+#include "Common/Point.h"
 #include <QByteArray>
+#include <QColor>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QSemaphore>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,8 +36,14 @@ namespace Halvane::DeviceFramework2::Device {
 class AbstractDevice;
 }
 namespace PlyraControl {
+class Configuration;
+class MemoryLocation;
 class Set;
-}
+}  // namespace PlyraControl
+
+/// The readable list of the layers of a bit set of ProjectorLayer ("warp and blend", "all" for
+/// 143, "empty blend" for 0; bits 32 and 64 add nothing), with a capital first letter when asked.
+PLYRAMAIN_EXPORT QString layersToText(int layers, bool capitalise);
 
 /// The application model between the main window and the open document: it owns the
 /// document, the projector selection, the test-pattern draw manager and its thread, the blend
@@ -47,6 +56,9 @@ class Set;
 /// are atomic; the projectors being sent, the projector list changes made here and the lookups
 /// of devices, and the lost-connection counters are guarded by the model's mutexes). The main
 /// window replaces `document` only after clear(), which lets the draw manager finish first.
+/// The jobs (send, background test patterns) take what they need on the UI thread, run on Qt's
+/// pool with one thread per projector, at most four holding a device permit at once, and are
+/// reported on the UI thread; the destructor waits for them.
 class PLYRAMAIN_EXPORT PlyraModel : public QObject {
     Q_OBJECT
 
@@ -131,6 +143,68 @@ public:
     /// The device of the document's projector of `uid`, or null. Any thread (see the thread rule).
     Device* findProjectorDevice(const PlyraProjectorUID& uid) const;
 
+    /// Removes the selected projectors, after asking to clear what they show (Cancel keeps
+    /// them), with the blend state manager stopped meanwhile. A running job is waited for
+    /// first, since its workers use the projectors.
+    void removeProjector();
+
+    // Power and memory locations. The device calls are bounded by their communicators' time-outs.
+    /// The projectors of the set, in set order, whose device reports a power state other than
+    /// on. Those without a device, or whose device fails or answers nothing, are not listed.
+    static std::vector<PlyraProjector*> getProjectorsNotPoweredOn(std::set<PlyraProjector*> projectors);
+    /// How the power-on wait pauses between two polls and reads the time. Empty members: the
+    /// steady clock and a sleep that ends early once the stop flag is set.
+    struct PowerOnPolling {
+        std::function<void(std::chrono::milliseconds)> sleep;
+        std::function<std::chrono::steady_clock::time_point()> now;
+    };
+    static constexpr std::chrono::milliseconds kPowerOnPollInterval{5000};
+    static constexpr std::chrono::seconds kPowerOnLimit{300};
+    /// Powers the projectors on, one thread each, and returns when each reports on, failed,
+    /// has polled for kPowerOnLimit, or meets `*stop` set at its next poll. Projectors still off
+    /// then are logged. Blocks its caller.
+    static void waitForProjectorsToPowerOn(const std::vector<PlyraProjector*>& projectors,
+                                           const std::atomic<bool>* stop = nullptr, PowerOnPolling polling = {});
+    /// The document's location has a valid warp (blend) slot, the selection is not empty and
+    /// every selected projector accepts the slot.
+    bool isSelectedProjectorsWarpLocationsValid() const;
+    bool isSelectedProjectorsBlendLocationsValid() const;
+    /// Whether some projector's device lacks the blend save progress command or shows other
+    /// slots than the location's (the warp slot for bit 1, the blend slot for bit 2).
+    bool needSelectMemoryOnAllProjectors(const PlyraControl::MemoryLocation& location,
+                                         WarpBlendSelection selection) const;
+    /// Selects the location on every projector, one thread each, and returns when all are
+    /// done; failures are logged. With `clearFirst` the patterns are cleared before.
+    void selectMemoryOnAllProjectors(const PlyraControl::MemoryLocation& location, WarpBlendSelection selection,
+                                     bool clearFirst);
+    /// Whether some device keeps geometry it has not stored yet.
+    bool isDelayedSaveEnabled() const;
+    bool isDelayedSaveEnabled(const std::vector<DeviceEntry>& devices) const;
+    /// Has those devices store their geometry in the document's location; returns when done.
+    void execSaveAllGeometryIfNeeded(const std::vector<DeviceEntry>& devices);
+    /// The same without waiting for the white-level blends to be stored; failures are logged.
+    void execAsyncSaveAllGeometryIfNeeded(const std::vector<DeviceEntry>& devices);
+
+    // Test patterns. The three background patterns do nothing while a job runs.
+    /// The planar pattern on every projector (density 0 outlines, 1 to 3 grids); not in
+    /// spherical mode.
+    void alignmentTestPatternPlanar(int density, int colourRow, int fill);
+    /// Each projector's warp grid drawn as lines.
+    void warpLinesTestPattern(int colourRow, int fill);
+    /// The spherical pattern on every projector; only in spherical mode.
+    void alignmentTestPatternSpherical(int pointSize, QColor c1, QColor c2, QColor c3, int fill, bool flag);
+    /// The pose-based patterns on the given projectors; they block their caller until drawn.
+    void alignmentTestPatternProjectorCentric(int density, int pointSize, QColor c1, QColor c2, int fill,
+                                              std::set<PlyraProjector*> projectors);
+    void alignmentTestPatternCustomPlanar(int density, int pointSize, QColor c1, QColor c2, int fill,
+                                          std::set<PlyraProjector*> projectors);
+    /// Offers to clear the patterns and selected points those projectors show; false when the
+    /// operator cancelled. True at once while a job runs.
+    bool checkAndClearTestPatterns(std::set<PlyraProjector*> projectors);
+    bool checkAndClearTestPatterns();
+    /// Clears the pattern of every projector unless a job runs; failures are skipped.
+    void clearAllTestPatterns();
+
 Q_SIGNALS:
     void projectorAdded(PlyraControl::Set* set);
     void projectorAboutToBeRemoved(const PlyraProjectorUID& uid);
@@ -155,6 +229,12 @@ Q_SIGNALS:
     void resetBUButtons();
 
 public Q_SLOTS:
+    /// Sends those layers of the selected projectors in a background job (see PlyraModelSend.cpp).
+    void sendToSelectedProjectors(int flags);
+    /// Workers that take their permit after this skip their device work.
+    void requestSendCancel();
+    void sendCompleted();
+    void testPatternCompleted();
     /// A modal box over the active window with one Close button: information for 0, critical
     /// for 3, a warning otherwise.
     void notifyUser(HVLMessageBoxType type, const QString& title, const QString& text);
@@ -168,9 +248,27 @@ protected:
     /// The jobs mark themselves running here and clear the mark in their completion slots.
     void setSendRunning(bool running, std::set<PlyraProjectorUID> projectors = {});
     void setTestPatternRunning(bool running) { m_testPatternRunning = running; }
+    /// The automatic blend calculation of a send, inside the blend lock with the mode frozen.
+    virtual void calculateAutomaticBlends(PlyraControl::Configuration& configuration);
 
 private:
+    struct SendItem;
+    struct PlanarItem;
+    struct SphericalItem;
     void deleteWarpEvaluator(WarpEvaluator* evaluator);
+    /// The job of a send, on a pool thread.
+    void runSendJob(std::vector<SendItem> items, PlyraControl::MemoryLocation location, int layers);
+    unsigned long sendProc(const SendItem& item, const PlyraControl::MemoryLocation& location, int layers);
+    /// Starts a background pattern job with `body`; nothing while a job runs.
+    void startTestPatternJob(std::function<void()> body);
+    void runPlanarPatternJob(std::vector<PlanarItem> items);
+    void runSphericalPatternJob(std::vector<SphericalItem> items);
+    unsigned long sendPlanarTestPatternProc(const PlanarItem& item);
+    unsigned long sendSphericalTestPatternProc(const SphericalItem& item, int scheme);
+    void alignmentTestPatternPoseBased(bool projectorCentric, int density, int pointSize, QColor c1, QColor c2,
+                                       int fill, const std::set<PlyraProjector*>& projectors);
+    void planarLikePattern(bool warpLines, int density, int colourRow, int fill);
+    QColor getTestPatternColourFromIndex(int row, const PlyraControl::Set& set, const Point<int, 2>& point) const;
 
     std::unique_ptr<ProjectorSelection> m_projectorSelection;
     int m_downloadedLayers = 0;
@@ -178,7 +276,7 @@ private:
     std::vector<std::pair<PlyraProjectorUID, WarpEvaluator*>> m_warpEvaluators;  // owned
     QSemaphore m_jobPermits{4};
     std::atomic<bool> m_cancelRequested{false};
-    std::vector<PlyraProjector*> m_failedProjectors;
+    std::vector<PlyraProjector*> m_failedProjectors;  // guarded by m_mutex
     std::atomic<bool> m_jobSucceeded{false};
     std::set<PlyraProjectorUID> m_projectorsBeingSent;  // guarded by m_mutex
     QFuture<void> m_sendFuture;
@@ -197,7 +295,7 @@ private:
     std::unique_ptr<QThread> m_testPatternThread;
     bool m_blendChangePending = false;
     std::mutex m_drawThreadEnd;  // taken last by the draw thread, then by the destructor
-    mutable std::mutex m_mutex;  // guards m_projectorsBeingSent and the projector list against lookups
+    mutable std::mutex m_mutex;  // guards m_projectorsBeingSent, m_failedProjectors and the projector list
 };
 
 Q_DECLARE_METATYPE(PlyraProjectorUID)
