@@ -112,6 +112,8 @@ TEST(PhantomProjector, AFreshProjectorAnswersItsIdentityAndStartingSlots) {
     EXPECT_EQ(projector->getPassword(), L"secret");
     EXPECT_EQ(projector->getVersion(), L"2.1");
     EXPECT_TRUE(projector->isAlive(0));
+    EXPECT_EQ(projector->getCommunicator()->getLocationDes(), L"Offline Projector");  // no stored connection
+    EXPECT_EQ(projector->getCommunicator()->getType(), getVirtualCommunicatorType());
     EXPECT_FALSE(projector->canDeviceDoTiling());
     EXPECT_EQ(interfaceOf<WarpInterface>(*projector).getWarpLocation(), -2);
     EXPECT_EQ(interfaceOf<BlendingInterface>(*projector).getBlendLocation(), -2);

@@ -6,12 +6,14 @@
 #include "DeviceManager/Ombrin/image/image_t.h"
 #include "Common/HalvaneException.h"
 #include "Communicator/ClientFactory.h"
+#include "Device/Commands/DeviceCommands.h"
 #include "Device/Commands/Drawing.h"
 #include "Device/Exceptions.h"
 #include "Communicator/CommunicatorTemplate.h"
 #include "DeviceHub/DeviceTemplate.h"
 #include "DeviceHub/DeviceType.h"
 #include "DeviceHub/PluginEntry.h"
+#include "Devices/ContentLayoutCommands.h"
 #include "Devices/ControlInterfaces.h"
 #include "Devices/FeatureInterfaces.h"
 #include "Devices/GeometryInterfaces.h"
@@ -267,4 +269,42 @@ TEST(PrevisorPlugin, RegistersTheTypeForBroadcastAndNormalUseForVersionOneOnly) 
     EXPECT_NE(type->getLocator(), nullptr);
     ASSERT_EQ(registry.getBroadcastTypes().size(), 1u);
     EXPECT_EQ(registry.getBroadcastTypes()[0], type);
+}
+
+TEST(PrevisorDevice, ItsOwnCommandsBecomeTheServersDescriptionAndPointOfViewCalls) {
+    PrelumenAnswers server = answers(2, {});
+    server.results["Device::setDescription"] = Json::Value();
+    server.results["AbstractDevice::SetPointOfView"] = Json::Value();
+    PrelumenTcpEndpoint endpoint(server);
+    auto device = buildOn(endpoint);
+    ASSERT_NE(device, nullptr);
+    auto* commands = dynamic_cast<D2::BaseDevice*>(device.get());
+
+    auto get = std::make_shared<D2::GetExternalName>();
+    commands->execInternal(get, D2::CmdResultCallbacks{});
+    ASSERT_TRUE(get->hasResult());
+    EXPECT_EQ(get->getResult(), "Left");
+
+    commands->execInternal(std::make_shared<D2::SetExternalName>(std::string("Bühne")), D2::CmdResultCallbacks{});
+    PointOfView view;
+    view.x = 1.5;
+    view.bottom = -20;
+    namespace Layout = Halvane::DeviceFramework2::ContentLayoutCommands;
+    const Layout::SetPointOfView setView(view);
+    EXPECT_TRUE(device->getType().supports(setView));
+    commands->execInternal(std::make_shared<Layout::SetPointOfView>(view), D2::CmdResultCallbacks{});
+
+    const auto methods = endpoint.methods();
+    const auto params = endpoint.params();
+    ASSERT_GE(methods.size(), 3u);
+    const std::size_t last = methods.size() - 1;
+    EXPECT_EQ(methods[last - 2], "Device::getDescription");
+    EXPECT_EQ(methods[last - 1], "Device::setDescription");
+    EXPECT_EQ(params[last - 1][0].asString(), "Bühne");
+    EXPECT_EQ(methods[last], "AbstractDevice::SetPointOfView");
+    const Json::Value sent = params[last][0];
+    EXPECT_EQ(sent["x"].asDouble(), 1.5);
+    EXPECT_EQ(sent["bottom"].asDouble(), -20);
+    for (const char* member : {"y", "z", "yaw", "pitch", "roll", "left", "right", "top"})
+        EXPECT_TRUE(sent.isMember(member)) << member;
 }
