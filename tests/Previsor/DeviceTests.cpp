@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <atomic>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <set>
@@ -307,4 +309,29 @@ TEST(PrevisorDevice, ItsOwnCommandsBecomeTheServersDescriptionAndPointOfViewCall
     EXPECT_EQ(sent["bottom"].asDouble(), -20);
     for (const char* member : {"y", "z", "yaw", "pitch", "roll", "left", "right", "top"})
         EXPECT_TRUE(sent.isMember(member)) << member;
+}
+
+// Eight threads read one device's identity at once: the MAC address and the id are asked of
+// the server once, the model at every call, and every reader gets the server's answer.
+TEST(PrevisorDeviceStress, ConcurrentFirstReadersAskTheServerOnce) {
+    constexpr int threads = 8, rounds = 20;
+    PrelumenTcpEndpoint endpoint(answers(2, {}));
+    auto device = buildOn(endpoint);
+    ASSERT_NE(device, nullptr);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < threads; ++t)
+        readers.emplace_back([&] {
+            for (int round = 0; round < rounds; ++round) {
+                wrong += device->getMac() != L"00:0a:0b:0c:0d:0e";
+                wrong += device->getId() != L"P4-17";
+                wrong += device->getModel() != L"Previsor P4";
+            }
+        });
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(endpoint.count("Device::getMac"), 1);
+    EXPECT_EQ(endpoint.count("Device::getId"), 1);
+    EXPECT_EQ(endpoint.count("Device::getModel"), threads * rounds);
 }
