@@ -19,6 +19,7 @@
 #include "Devices/ControlInterfaces.h"
 #include "Devices/PatternInterfaces.h"
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 
@@ -376,9 +377,14 @@ static void sendWarpToSixteenProjectors(benchmark::State& state) {
     QObject::connect(&model, &PlyraModel::promptUserPowerOnProjectorsIfNeeded, &model,
                      [](std::set<PlyraProjector*>, PlyraModel::UserResponseCallbacks answer) { answer.onContinue(); });
     for (auto _ : state) {
+        QEventLoop completion;
+        QObject::connect(&model, &PlyraModel::sendToProjectorsComplete, &completion, &QEventLoop::quit);
         model.sendToSelectedProjectors(1);
-        while (model.isSending())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!model.isSending()) {
+            state.SkipWithError("the send did not start");
+            break;
+        }
+        completion.exec();
     }
     state.counters["peakDeviceCalls"] = double(concurrency.peak.load());
     state.counters["saves"] =

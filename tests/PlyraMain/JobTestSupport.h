@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 #include <functional>
 #include <set>
 #include <string>
@@ -50,6 +52,26 @@ protected:
         setOf(model, uid).setName(name);
         model.document->getConfiguration()->setMemoryLocation(kJobLocation);
         return device;
+    }
+
+    /// `count` projectors named prefix + index whose saveWarp waits at a gate of its own.
+    std::vector<std::shared_ptr<PlatformTesting::FakeGate>> addGatedProjectors(PlyraModel& model,
+                                                                               const std::wstring& prefix, int count) {
+        std::vector<std::shared_ptr<PlatformTesting::FakeGate>> gates;
+        for (int i = 0; i < count; ++i) {
+            gates.push_back(std::make_shared<PlatformTesting::FakeGate>());
+            addProjector(model, prefix + std::to_wstring(i), prefix + std::to_wstring(i))
+                .script(L"WarpInterface", L"saveWarp")
+                .blockOn(gates.back());
+        }
+        return gates;
+    }
+    /// Saves waiting at their gates now.
+    static int waitingAt(const std::vector<std::shared_ptr<PlatformTesting::FakeGate>>& gates) {
+        int count = 0;
+        for (const auto& gate : gates)
+            count += gate->waiting();
+        return count;
     }
 
     PlyraControl::Set& setOf(PlyraModel& model, const std::wstring& uid) {

@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <thread>
 
-using PlatformTesting::FakeDevice;
 using PlatformTesting::FakeGate;
 using PlyraControl::MemoryLocation;
 using PlyraMainTest::JobWorld;
@@ -140,22 +139,11 @@ TEST_F(JobWorld, EachLayerSetSavesThroughItsOperationAndReportsItsLayers) {
 
 TEST_F(JobWorld, AtMostFourProjectorsSaveAtOnce) {
     PlyraModel model;
-    std::vector<std::shared_ptr<FakeGate>> gates;
-    for (int i = 0; i < 10; ++i) {
-        FakeDevice& device = addProjector(model, L"P" + std::to_wstring(i), L"Set " + std::to_wstring(i));
-        gates.push_back(std::make_shared<FakeGate>());
-        device.script(L"WarpInterface", L"saveWarp").blockOn(gates.back());
-    }
+    const auto gates = addGatedProjectors(model, L"P", 10);
     selectAll(model);
     answerPowerPrompt(model, true);
     model.sendToSelectedProjectors(1);
-
-    const auto waiting = [&] {
-        int count = 0;
-        for (const auto& gate : gates)
-            count += gate->waiting();
-        return count;
-    };
+    const auto waiting = [&] { return waitingAt(gates); };
     for (int opened = 0; opened < 10; ++opened) {
         const int expected = std::min(4, 10 - opened);
         ASSERT_TRUE(PlyraTest::waitUntil([&] { return waiting() == expected; }, "the saves that hold a permit wait"));
@@ -214,12 +202,7 @@ TEST_F(JobWorld, FailedAndSkippedProjectorsAreNamedInOneBox) {
 
 TEST_F(JobWorld, ACancelBeforeTheirPermitsReportsTheProjectorsNotSent) {
     PlyraModel model;
-    std::vector<std::shared_ptr<FakeGate>> gates;
-    for (int i = 0; i < 6; ++i) {
-        FakeDevice& device = addProjector(model, L"P" + std::to_wstring(i), L"Set" + std::to_wstring(i));
-        gates.push_back(std::make_shared<FakeGate>());
-        device.script(L"WarpInterface", L"saveWarp").blockOn(gates.back());
-    }
+    const auto gates = addGatedProjectors(model, L"C", 6);
     selectAll(model);
     answerPowerPrompt(model, true);
     PlyraTest::RecordingMessageHook messages;
@@ -235,8 +218,8 @@ TEST_F(JobWorld, ACancelBeforeTheirPermitsReportsTheProjectorsNotSent) {
 
     QStringList skipped;
     for (int i = 0; i < 6; ++i)
-        if (callsOf(L"P" + std::to_wstring(i), L"WarpInterface", L"saveWarp") == 0)
-            skipped << QStringLiteral("<li>Set%1</li>").arg(i);
+        if (callsOf(L"C" + std::to_wstring(i), L"WarpInterface", L"saveWarp") == 0)
+            skipped << QStringLiteral("<li>C%1</li>").arg(i);
     ASSERT_EQ(skipped.size(), 2);
     const QString prefix = QStringLiteral("Plyra was unable to send warp to the following:<p> <ul>");
     ASSERT_EQ(messages.texts().size(), 1u);
@@ -393,12 +376,7 @@ TEST_F(JobWorld, DestroyingTheModelWaitsForItsSend) {
         std::thread opener;
         {
             PlyraModel model;
-            for (int i = 0; i < 6; ++i) {
-                gates.push_back(std::make_shared<FakeGate>());
-                addProjector(model, (waitForSaves ? L"W" : L"N") + std::to_wstring(i), L"S")
-                    .script(L"WarpInterface", L"saveWarp")
-                    .blockOn(gates.back());
-            }
+            gates = addGatedProjectors(model, waitForSaves ? L"W" : L"N", 6);
             selectAll(model);
             answerPowerPrompt(model, true);
             model.sendToSelectedProjectors(1);
@@ -461,5 +439,27 @@ TEST_F(JobWorld, RemovingProjectorsUpdatesTheBlendMode) {
         ASSERT_EQ(configuration->getSetCount(), 1);
         // Alone on the wall it covers the whole canvas again.
         EXPECT_EQ(setOf(model, L"R2").getBlend()->getPlanarBlendPosition(), (PlanarBlendPosition{0, 0, 1, 1}));
+    }
+    {
+        SCOPED_TRACE("during a send");
+        PlyraModel model;
+        auto gate = std::make_shared<FakeGate>();
+        addProjector(model, L"R4", L"Four").script(L"WarpInterface", L"saveWarp").blockOn(gate);
+        selectAll(model);
+        answerPowerPrompt(model, true);
+        std::vector<QString> events;
+        QObject::connect(&model, &PlyraModel::statusMessage, &model,
+                         [&](const QString& text) { events.push_back(text); });
+        QObject::connect(&model, &PlyraModel::projectorRemoved, &model,
+                         [&] { events.push_back(QStringLiteral("removed")); });
+        model.sendToSelectedProjectors(1);
+        ASSERT_TRUE(gate->waitForWaiting(1));
+        ScopedTimeSource time(std::make_shared<VirtualTimeSource>());
+        std::thread opener([&gate] { gate->open(); });
+        model.removeProjector();  // waits for the send, which is reported first
+        opener.join();
+        EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("Warp sent"), QStringLiteral("removed")}));
+        EXPECT_EQ(model.document->getNumberOfProjectors(), 0);
+        EXPECT_TRUE(log->violations().empty());
     }
 }

@@ -263,6 +263,8 @@ private:
     void startTestPatternJob(std::function<void()> body);
     void runPlanarPatternJob(std::vector<PlanarItem> items);
     void runSphericalPatternJob(std::vector<SphericalItem> items);
+    /// A pattern worker's frame: a permit, nothing after a cancel, a failure clears the job's success.
+    void drawUnlessCancelled(const std::function<void()>& draw);
     unsigned long sendPlanarTestPatternProc(const PlanarItem& item);
     unsigned long sendSphericalTestPatternProc(const SphericalItem& item, int scheme);
     void alignmentTestPatternPoseBased(bool projectorCentric, int density, int pointSize, QColor c1, QColor c2,

@@ -18,6 +18,7 @@
 #include "Common/SanitizerHandoff.h"
 #include "Common/Utf.h"
 #include <QApplication>
+#include <QEventLoop>
 #include <QtConcurrent/QtConcurrentRun>
 #include <log4cxx/logger.h>
 
@@ -223,9 +224,13 @@ void PlyraModel::removeProjector() {
     const std::set<PlyraProjector*> selected = m_projectorSelection->getListSelectedProjectors();
     if (!checkAndClearTestPatterns(selected))
         return;
-    // The workers of a running job use these projectors and their devices.
+    // The workers of a running job use these projectors and their devices: the job ends and
+    // reports first (its completion would otherwise start the blend state manager again
+    // in the middle of the removal).
     m_sendFuture.waitForFinished();
     m_testPatternFuture.waitForFinished();
+    while (isSending())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 
     std::shared_ptr<BlendStateManager> blendStateManager = m_blendStateManager;
     {

@@ -198,21 +198,27 @@ void PlyraModel::runPlanarPatternJob(std::vector<PlanarItem> items) {
     PlyraMainJobs::runOneThreadEach(items, [this](const PlanarItem& item) { sendPlanarTestPatternProc(item); });
 }
 
-unsigned long PlyraModel::sendPlanarTestPatternProc(const PlanarItem& item) {
+void PlyraModel::drawUnlessCancelled(const std::function<void()>& draw) {
     PlyraMainJobs::PermitScope permit(m_jobPermits);
     if (m_cancelRequested.load())
-        return 0;
+        return;
     try {
+        draw();
+    } catch (...) {
+        LOG4CXX_ERROR(logger, "Drawing a test pattern failed: " << RunCatch::exceptionText(std::current_exception()));
+        m_jobSucceeded = false;
+    }
+}
+
+unsigned long PlyraModel::sendPlanarTestPatternProc(const PlanarItem& item) {
+    drawUnlessCancelled([&item] {
         if (item.gridSize.x != 0 || item.gridSize.y != 0)
             AlignmentTestPattern::drawPlanarTestPattern(item.position, item.device, item.colour, item.resolution,
                                                         item.gridSize, item.fill);
         else
             AlignmentTestPattern::drawPlanarOutlines(item.position, item.all, item.device, item.colour, item.resolution,
                                                      item.fill);
-    } catch (...) {
-        LOG4CXX_ERROR(logger, "Drawing a test pattern failed: " << RunCatch::exceptionText(std::current_exception()));
-        m_jobSucceeded = false;
-    }
+    });
     return 0;
 }
 
@@ -256,16 +262,10 @@ void PlyraModel::runSphericalPatternJob(std::vector<SphericalItem> items) {
 }
 
 unsigned long PlyraModel::sendSphericalTestPatternProc(const SphericalItem& item, int scheme) {
-    PlyraMainJobs::PermitScope permit(m_jobPermits);
-    if (m_cancelRequested.load())
-        return 0;
-    try {
+    drawUnlessCancelled([&item, scheme] {
         AlignmentTestPattern::drawSphericalTestPattern(scheme, item.frustum, item.all, item.device, item.major,
                                                        item.medium, item.minor, item.pointSize, item.flag, item.fill);
-    } catch (...) {
-        LOG4CXX_ERROR(logger, "Drawing a test pattern failed: " << RunCatch::exceptionText(std::current_exception()));
-        m_jobSucceeded = false;
-    }
+    });
     return 0;
 }
 
