@@ -116,6 +116,22 @@ enum Host : int {
     kGeometryRows,
     kGeometryStress,
     kUploadPatternRefused,
+    kGeometryCommandsGeometry4,
+    kGeometryCommandsGeometry5,
+    kGeometryCommandsSprites2,
+    kGeometryCommandsEarlyHandler,
+    kGeometryCommandsBlends,
+    kGeometryCommandsSetBlend,
+    kGeometryCommandsWithoutBlending,
+    kGeometryCommandsWarp4,
+    kGeometryCommandsWarp5,
+    kGeometryCommandsConvergence,
+    kGeometryCommandsEncoderFailure,
+    kGeometryCommandsUploadImage,
+    kGeometryCommandsDrawCollection,
+    kGeometryCommandsDrawStress,
+    kGeometryCommandsWithoutBlackLevel,
+    kGeometryCommandsJsonMesh,
     kHostEnd
 };
 /// "127.0.0.<host>".

@@ -37,6 +37,15 @@ void clearBoxes(OmbrinDevice& device, const std::string& typeName,
                 const Drawing::TestPatternFlushParameters& parameters);
 void flushBoxes(OmbrinDevice& device, const std::string& typeName,
                 const Drawing::TestPatternFlushParameters& parameters);
+/// Shows the image on the layer through the uploaded-image interface, converted to pixel
+/// format 1 unless it has no width. A failure of the upload or of the display is raised as a
+/// DeviceException of the command framework with the interface's message.
+void uploadImage(OmbrinDevice& device, const std::string& typeName, const Drawing::UploadImageParameters& parameters);
+/// Draws the collection's items as sprites on layer 2, 4, 5 or 6 (others: "Layer not
+/// supported", nothing sent), holding the drawing lock; the sprite processor's location and
+/// subliminal flag are put back however it ends.
+void drawCollection(OmbrinDevice& device, const std::string& typeName,
+                    const Drawing::DrawCollectionParameters& parameters, Instrumentation& step);
 
 // ---- lens focus ---------------------------------------------------------------------------
 

@@ -102,6 +102,13 @@ void OmbrinDevice::installCmdHandlers() {
     using namespace D2::Drawing;
     installCommonCmdHandlers();
     installLensFocusCmdHandlers();
+    registerCmdHandler(cmdClassKey<RunUploadImage>(), [this](std::shared_ptr<Cmd> cmd, CmdResultCallbacks callbacks) {
+        return traceAndNotifyCmd<RunUploadImage>(cmd, callbacks, [this, &cmd](const std::string& typeName) {
+            const UploadImageParameters parameters = expectCmd<RunUploadImage>(cmd).getValue();
+            runTimed(*this, typeName,
+                     [&](Instrumentation&) { Ombrin::Commands::uploadImage(*this, typeName, parameters); });
+        });
+    });
 
     // The bridge's fills give way to the device's own.
     unregisterCmdHandler(cmdClassKey<RunClearTo>());
@@ -174,6 +181,8 @@ void OmbrinDevice::installCmdHandlers() {
     };
     registerGetAction<D2::GetSyncExecutionResult>(&OmbrinDevice::implGetSyncExecutionResult);
 
+    installSetWarpCmdHandler();
+
     implSetITPFps = [this](const std::string& typeName, int fps) { Ombrin::Commands::setItpFps(*this, typeName, fps); };
     registerSetAction<D2::SetITPFps>(&OmbrinDevice::implSetITPFps);
     implGetITPFps = [this](const std::string& typeName, int& result) {
@@ -216,6 +225,15 @@ void OmbrinDevice::installCommonCmdHandlers() {
                     setTimingProfileCollector(TimingProfileSampleFunction());
             });
         });
+    registerCmdHandler(
+        cmdClassKey<RunDrawCollection>(), [this](std::shared_ptr<Cmd> cmd, CmdResultCallbacks callbacks) {
+            return traceAndNotifyCmd<RunDrawCollection>(cmd, callbacks, [this, &cmd](const std::string& typeName) {
+                const DrawCollectionParameters parameters = expectCmd<RunDrawCollection>(cmd).getValue();
+                runTimed(*this, typeName, [&](Instrumentation& step) {
+                    Ombrin::Commands::drawCollection(*this, typeName, parameters, step);
+                });
+            });
+        });
 
     implRunTestPatternDrawBoxes = [this](const std::string& typeName, TestPatternDrawBoxesParameters parameters) {
         runTimed(*this, typeName,
@@ -230,6 +248,8 @@ void OmbrinDevice::installCommonCmdHandlers() {
         runTimed(*this, typeName, [&](Instrumentation&) { Ombrin::Commands::flushBoxes(*this, typeName, parameters); });
     };
     registerSetAction<RunTestPatternFlush>(&OmbrinDevice::implRunTestPatternFlush);
+
+    installGeometryCmdHandlers();
 }
 
 void OmbrinDevice::installLensFocusCmdHandlers() {

@@ -1,7 +1,12 @@
 #include "DeviceManager/Ombrin/commands/CommandActions.h"
 #include "DeviceManager/Ombrin/commands/CommandSupport.h"
 #include "DeviceManager/Ombrin/device/OmbrinSettings.h"
+#include "DeviceManager/Ombrin/image/image_t.h"
+#include "DeviceManager/Ombrin/patterns/OmbrinEncodeSprites.h"
 #include "DeviceManager/Ombrin/patterns/OmbrinSpriteProcessor.h"
+#include "DeviceManager/Ombrin/patterns/OmbrinUploadTestPattern.h"
+#include "Common/HalvaneException.h"
+#include "Common/Utf.h"
 #include "Device/Commands/DeviceCommands.h"
 #include "Devices/PatternInterfaces.h"
 #include "devflags/Instrumentation.h"
@@ -128,6 +133,50 @@ void flushBoxes(OmbrinDevice& device, const std::string& typeName,
     const SpriteStateGuard restore(spritesOf(device, typeName));
     prepareSpriteProcessorForDrawingOnLayer(device, typeName, parameters.layer);
     requiredInterface<UserTestPatternInterface>(device, typeName).flushUserTestPattern(parameters.wait);
+}
+
+void uploadImage(OmbrinDevice& device, const std::string& typeName, const Drawing::UploadImageParameters& parameters) {
+    if (!parameters.image)
+        throw D2::Exceptions::CommandParameterValidationException(typeName, "No image");
+    auto* upload =
+        dynamic_cast<OmbrinUploadTestPattern*>(device.getInterface(UploadTestPatternInterface::interfaceTypeName));
+    if (!upload)
+        throw D2::Exceptions::CommandNotAvailableNowException(typeName, "interface not available");
+    try {
+        if (parameters.image->width() != 0)
+            upload->uploadAndDisplayImage(parameters.image->convertTo(1), parameters.layer, false);
+        else
+            upload->uploadAndDisplayImage(*parameters.image, parameters.layer, false);
+    } catch (const HalvaneExceptionBase& e) {
+        // Shown to the caller as the command's failure, not passed by its failure callback.
+        throw D2::Exceptions::DeviceException(Common::wideToUtf8(e.getMessage()));
+    }
+}
+
+void drawCollection(OmbrinDevice& device, const std::string& typeName,
+                    const Drawing::DrawCollectionParameters& parameters, Instrumentation& step) {
+    OmbrinSpriteProcessor::Details details;
+    details.format = "RGBA5551";
+    details.encoding = OmbrinSpriteProcessor::defaultDataEncoding();
+    if (parameters.layer == Drawing::PreWarp)
+        details.location = OmbrinSpriteProcessor::warpLocationPre();
+    else if (parameters.layer >= Drawing::PostWarp && parameters.layer <= Drawing::Subliminal)
+        details.location = OmbrinSpriteProcessor::warpLocationPost();
+    else
+        throw D2::Exceptions::CommandParameterValidationException("determine pre post", "Layer not supported");
+    details.subliminal = parameters.layer == Drawing::Subliminal;
+    details.sync = true;
+
+    std::lock_guard<std::recursive_mutex> drawing(device.drawingMutex());
+    OmbrinSpriteProcessor& processor = spritesOf(device, typeName);
+    const SpriteStateGuard restore(processor);
+    prepareSpriteProcessorForDrawingOnLayer(device, typeName, parameters.layer);
+    processor.clearSprites(details.location);
+    processor.clearPixmaps(details.location);
+    const auto placements = Ombrin::encodeSprites(parameters, processor.getSupportsVRepeat(), details);
+    step.lap("prepare sprites");
+    processor.draw(placements, details);
+    step.lap("draw sprites");
 }
 
 }  // namespace Ombrin::Commands

@@ -5,6 +5,7 @@
 #include "DeviceManager/Ombrin/device/SupportedModules.h"
 #include "Devices/Device2Bridge.h"
 #include "Device/Commands/Drawing.h"
+#include "Device/Commands/Geometry.h"
 #include "Device/Values.h"
 #include "devflags/TimingProfile.h"
 #include <atomic>
@@ -128,6 +129,8 @@ public:
     struct GeometrySaveInfo;
     /// An encoded warp on its way to the projector (geometry/WarpParams.h).
     struct WarpParams;
+    /// The device's own command that uploads an encoded warp and shows it (commands/SetWarp.h).
+    class SetWarp;
     /// The save progress in per cent of the geometry `info` describes.
     static void implGetSaveProgress(const std::string& typeName, std::int32_t& progress, GeometrySaveInfo& info);
     /// Starts saving the geometry set last into the memory location of `parameters`.
@@ -174,6 +177,11 @@ protected:
     GetAction<int> implGetITPFps;
     GetAction<double> implGetOutputFps;
     GetAction<int> implGetFrameDelay;
+    GetAction<Halvane::DeviceFramework2::Device::Geometry::ColorBlendSupportLevel> implGetColorBlendSupport;
+    std::function<void(const std::string& typeName, std::shared_ptr<std::string>& result,
+                       Halvane::DeviceFramework2::Device::Geometry::ConvergenceWarpParameters parameters)>
+        implEncodeConvergenceWarp;
+    SetAction<std::shared_ptr<std::string>> implSetConvergenceWarpData;
 
 protected:
     void toXmlInternal(std::wostream& out, int indent) const override;
@@ -187,6 +195,18 @@ protected:
     void determineIfRequiredQuillonModulesAreSupported();
     virtual void addQuillonD1Interfaces();
     virtual ColorBlendSupportLevel getColorBlendSupportLevel() const;
+
+public:
+    /// The white-level and colour blend file of the family's codec.
+    virtual Halvane::DeviceFramework2::Device::Geometry::BlendEncodeResult execEncodeWhiteBlend(
+        const Halvane::DeviceFramework2::Device::Geometry::ColorBlendParams& params);
+    /// The black-level blend in the form the projector asks for: fixed point (type 2), half
+    /// floats of 0 to 1 (type 3), the white-level codec for the older forms. Type 4, which no
+    /// encoder writes, raises CommandNotAvailableNowException.
+    virtual Halvane::DeviceFramework2::Device::Geometry::BlendEncodeResult execEncodeBlackBlend(
+        const Halvane::DeviceFramework2::Device::Geometry::ColorBlendParams& params);
+
+protected:
     /// Makes the object of one row of the creation table and adds it; the object or null.
     BaseInterface* addInterfaceFromRow(Ombrin::InterfaceRow row);
 
@@ -203,6 +223,11 @@ private:
     static int deviceThreadFunc(OmbrinDevice* device, std::string threadName);
     void stopPollingLocked();
     void installCmdHandlers() override;
+    /// The blend, colour-blend support and warp encode commands (the warp encoding by the
+    /// geometry module's version).
+    void installGeometryCmdHandlers();
+    /// SetWarp, signing the JSON meshes of geometry 5 and later.
+    void installSetWarpCmdHandler();
     template <class C, class T>
     void registerSetAction(SetAction<T> OmbrinDevice::*action);
     template <class C, class T>
