@@ -9,3 +9,5 @@ target_link_libraries(OmbrinDBench PRIVATE CURL::libcurl log4cxx)
 target_link_libraries(OmbrinDBench PRIVATE FrameworkCommon)
 # The warp rows build JSON mesh texts of the warp mathematics' control points.
 target_link_libraries(OmbrinDBench PRIVATE Transforms)
+# The signature rows compare the mesh signature with OpenSSL's HMAC over the same bytes.
+target_link_libraries(OmbrinDBench PRIVATE OpenSSL::Crypto)

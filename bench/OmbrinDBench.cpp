@@ -17,6 +17,9 @@
 #include "Device/Commands/Drawing.h"
 #include "DeviceManager/Ombrin/commands/CommandActions.h"
 #include "DeviceManager/Ombrin/commands/CommandSupport.h"
+#include "DeviceManager/Ombrin/commands/SetWarp.h"
+#include "DeviceManager/Ombrin/GetBlackLevelBlendType.h"
+#include "DeviceManager/Ombrin/geometry/MeshSigning.h"
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
 #include "DeviceManager/Ombrin/locator/OmbrinDeviceFinder.h"
 #include "DeviceManager/Ombrin/script/K7QScriptRecorder.h"
@@ -40,6 +43,8 @@
 #include "Testing/FakeHttpUploadServer.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <curl/curl.h>
 #include <log4cxx/logger.h>
 
@@ -47,6 +52,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <pthread.h>
@@ -921,3 +927,170 @@ void BM_UploadWarp1920x1080(benchmark::State& state) {
 BENCHMARK(BM_SaveWarp1920x1080)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeWarp1920x1080)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadWarp1920x1080)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The device's own geometry commands: EncodeBlend of a 3840 x 2160 blend through execInternal
+// beside the codec encode called directly (one thread and all of them for the codec's pool);
+// SetWarp of an 8 MB file to a projector on loopback beside the upload of the same bytes alone;
+// and the mesh signature of 8 MB beside OpenSSL's HMAC-SHA-256 over the same bytes.
+namespace {
+
+constexpr int kBlendWidth = 3840;
+constexpr int kBlendHeight = 2160;
+constexpr std::size_t kEightMegabytes = 8u << 20;
+// "plyra-bench-mesh-key-0123456789a" and its base64.
+constexpr char kBenchKey[] = "plyra-bench-mesh-key-0123456789a";
+constexpr char kBenchKeyBase64[] = "cGx5cmEtYmVuY2gtbWVzaC1rZXktMDEyMzQ1Njc4OWE=";
+
+// An edge blend: a ramp over the left quarter, full elsewhere.
+std::shared_ptr<image_t> benchBlendImage() {
+    auto image = std::make_shared<image_t>(GREY_FLOAT, kBlendWidth, kBlendHeight);
+    auto* pixels = reinterpret_cast<float*>(image->pixels());
+    for (int y = 0; y < kBlendHeight; ++y)
+        for (int x = 0; x < kBlendWidth; ++x)
+            pixels[static_cast<std::size_t>(y) * kBlendWidth + x] = std::min(1.0f, x / (kBlendWidth / 4.0f));
+    return image;
+}
+
+// A JSON mesh-like text of `size` bytes without blanks.
+std::string benchMeshText(std::size_t size) {
+    std::string text;
+    text.reserve(size);
+    while (text.size() < size)
+        text += "[1.5,2.25],";
+    text.resize(size);
+    return text;
+}
+
+void BM_EncodeBlendCommand3840x2160(benchmark::State& state) {
+    namespace G = Halvane::DeviceFramework2::Device::Geometry;
+    const PlyraBench::ThreadLimit threads(static_cast<int>(state.range(0)));
+    PlyraTest::FakeJsonRpcProjector projector;
+    answerConstruction(projector);
+    auto device = makeDevice(projector);
+    const G::BlendParams blend{benchBlendImage(), "Bench", "<whiteblend></whiteblend>"};
+    for (auto _ : state) {
+        auto cmd = std::make_shared<G::EncodeBlend>(blend);
+        device->execInternal(cmd, {});
+        if (!cmd->hasResult()) {
+            state.SkipWithError("EncodeBlend failed");
+            break;
+        }
+        benchmark::DoNotOptimize(cmd->getResult()->bytes.data());
+    }
+    device.reset();
+}
+
+void BM_Vento4CodecBlendEncode3840x2160(benchmark::State& state) {
+    namespace G = Halvane::DeviceFramework2::Device::Geometry;
+    const PlyraBench::ThreadLimit threads(static_cast<int>(state.range(0)));
+    G::ColorBlendParams params;
+    params.images = {benchBlendImage()};
+    params.name = "Bench";
+    for (auto _ : state) {
+        const G::BlendEncodeResult result = Halvane::Vento4CodecBlendEncode(params);
+        benchmark::DoNotOptimize(result.bytes.data());
+    }
+}
+
+void BM_SetWarp8MB(benchmark::State& state) {
+    namespace D2 = Halvane::DeviceFramework2::Device;
+    using Halvane::DeviceFramework2::OmbrinDevice;
+    PlyraTest::FakeJsonRpcProjector projector;
+    answerConstruction(projector);
+    projector.setResult("geometry:showSave", true);
+    PlatformTesting::FakeHttpUploadServer http;
+    CurlFunctions::setConnectTo({"127.0.0.1:80:127.0.0.1:" + std::to_string(http.port())});
+    auto device = makeDevice(projector);
+    const std::string mesh = benchMeshText(kEightMegabytes);
+    OmbrinDevice::WarpParams warp;
+    warp.data.assign(mesh.begin(), mesh.end());
+    warp.params.name = "Bench";
+    warp.idx = 1;
+    for (auto _ : state) {
+        bool failed = false;
+        D2::CmdResultCallbacks callbacks;
+        callbacks.failure = [&failed](std::shared_ptr<D2::Cmd>, const std::exception&) { failed = true; };
+        device->execInternal(std::make_shared<OmbrinDevice::SetWarp>(warp), callbacks);
+        if (failed) {
+            state.SkipWithError("SetWarp failed");
+            break;
+        }
+        http.clearRequests();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kEightMegabytes));
+    device.reset();
+    CurlFunctions::setConnectTo({});
+}
+
+void BM_UploadData8MB(benchmark::State& state) {
+    const std::string mesh = benchMeshText(kEightMegabytes);
+    PlatformTesting::FakeHttpUploadServer http;
+    OmbrinWarpImpl impl(nullptr);
+    const Halvane::Device::UploadInfo info =
+        impl.getUploadInfo("127.0.0.1:" + std::to_string(http.port()), "warp", std::nullopt);
+    for (auto _ : state) {
+        const Halvane::FileUploadId id = CurlFunctions::uploadData(info, mesh.data(), mesh.size(), nullptr);
+        benchmark::DoNotOptimize(id.value().data());
+        http.clearRequests();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kEightMegabytes));
+}
+
+// The signing key in a settings folder of the benchmark's own while it lives.
+class BenchSigningKey {
+public:
+    BenchSigningKey() {
+        char pattern[] = "/tmp/plyra-bench-meshkey-XXXXXX";
+        if (::mkdtemp(pattern))
+            m_root = pattern;
+        const std::string folder = m_root + "/Halvane";
+        ::mkdir(folder.c_str(), 0700);
+        m_file = folder + "/OmbrinD.ini";
+        if (FILE* out = std::fopen(m_file.c_str(), "w")) {
+            std::fprintf(out, "[MeshSigning]\nkey=%s\n", kBenchKeyBase64);
+            std::fclose(out);
+        }
+        ::chmod(m_file.c_str(), 0600);
+        ::setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
+    }
+    ~BenchSigningKey() {
+        ::unsetenv("XDG_CONFIG_HOME");
+        std::remove(m_file.c_str());
+        ::rmdir((m_root + "/Halvane").c_str());
+        ::rmdir(m_root.c_str());
+    }
+
+private:
+    std::string m_root;
+    std::string m_file;
+};
+
+void BM_SignMeshText8MB(benchmark::State& state) {
+    const BenchSigningKey key;
+    const std::string mesh = benchMeshText(kEightMegabytes);
+    for (auto _ : state) {
+        const std::string signature = Halvane::DeviceFramework2::signMeshText(mesh);
+        benchmark::DoNotOptimize(signature.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kEightMegabytes));
+}
+
+void BM_OpenSslHmacSha256_8MB(benchmark::State& state) {
+    const std::string mesh = benchMeshText(kEightMegabytes);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    for (auto _ : state) {
+        HMAC(EVP_sha256(), kBenchKey, static_cast<int>(sizeof kBenchKey - 1),
+             reinterpret_cast<const unsigned char*>(mesh.data()), mesh.size(), digest, &length);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kEightMegabytes));
+}
+
+}  // namespace
+BENCHMARK(BM_EncodeBlendCommand3840x2160)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vento4CodecBlendEncode3840x2160)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetWarp8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadData8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SignMeshText8MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSslHmacSha256_8MB)->Unit(benchmark::kMillisecond);
