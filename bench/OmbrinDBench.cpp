@@ -847,6 +847,24 @@ private:
     const Halvane::Transforms::VectorField* m_field;
 };
 
+// A device on a projector that shows and stores what it is sent, with its HTTP side on a server
+// of its own reached as 127.0.0.1:80 while it lives.
+struct GeometryBenchProjector {
+    GeometryBenchProjector() {
+        answerConstruction(projector);
+        projector.setResult("geometry:showSave", true);
+        CurlFunctions::setConnectTo({"127.0.0.1:80:127.0.0.1:" + std::to_string(http.port())});
+        device = makeDevice(projector);
+    }
+    ~GeometryBenchProjector() {
+        device.reset();
+        CurlFunctions::setConnectTo({});
+    }
+    PlyraTest::FakeJsonRpcProjector projector;
+    PlatformTesting::FakeHttpUploadServer http;
+    std::unique_ptr<Halvane::DeviceFramework2::OmbrinDevice> device;
+};
+
 Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters benchEncodeOf(const MeshProxy& mesh) {
     Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters encode;
     encode.name = "Bench";
@@ -859,12 +877,9 @@ Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters benchEncodeOf(
 void BM_SaveWarp1920x1080(benchmark::State& state) {
     namespace G = Halvane::DeviceFramework2::Device::Geometry;
     namespace D2 = Halvane::DeviceFramework2::Device;
-    PlyraTest::FakeJsonRpcProjector projector;
-    answerConstruction(projector);
-    projector.setResult("geometry:showSave", true);
-    PlatformTesting::FakeHttpUploadServer http;
-    CurlFunctions::setConnectTo({"127.0.0.1:80:127.0.0.1:" + std::to_string(http.port())});
-    auto device = makeDevice(projector);
+    GeometryBenchProjector bench;
+    auto& device = bench.device;
+    auto& http = bench.http;
     // The device core's codec encode, where the device does not answer the command itself.
     if (!device->supports(G::GetWithParameterWarpEncodeBinary()))
         device->registerCmdHandler(D2::cmdTypeKey(G::GetWithParameterWarpEncodeBinary()),
@@ -886,8 +901,6 @@ void BM_SaveWarp1920x1080(benchmark::State& state) {
         }
         http.clearRequests();
     }
-    device.reset();
-    CurlFunctions::setConnectTo({});
 }
 
 void BM_EncodeWarp1920x1080(benchmark::State& state) {
@@ -995,12 +1008,7 @@ void BM_Vento4CodecBlendEncode3840x2160(benchmark::State& state) {
 void BM_SetWarp8MB(benchmark::State& state) {
     namespace D2 = Halvane::DeviceFramework2::Device;
     using Halvane::DeviceFramework2::OmbrinDevice;
-    PlyraTest::FakeJsonRpcProjector projector;
-    answerConstruction(projector);
-    projector.setResult("geometry:showSave", true);
-    PlatformTesting::FakeHttpUploadServer http;
-    CurlFunctions::setConnectTo({"127.0.0.1:80:127.0.0.1:" + std::to_string(http.port())});
-    auto device = makeDevice(projector);
+    GeometryBenchProjector bench;
     const std::string mesh = benchMeshText(kEightMegabytes);
     OmbrinDevice::WarpParams warp;
     warp.data.assign(mesh.begin(), mesh.end());
@@ -1010,16 +1018,14 @@ void BM_SetWarp8MB(benchmark::State& state) {
         bool failed = false;
         D2::CmdResultCallbacks callbacks;
         callbacks.failure = [&failed](std::shared_ptr<D2::Cmd>, const std::exception&) { failed = true; };
-        device->execInternal(std::make_shared<OmbrinDevice::SetWarp>(warp), callbacks);
+        bench.device->execInternal(std::make_shared<OmbrinDevice::SetWarp>(warp), callbacks);
         if (failed) {
             state.SkipWithError("SetWarp failed");
             break;
         }
-        http.clearRequests();
+        bench.http.clearRequests();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kEightMegabytes));
-    device.reset();
-    CurlFunctions::setConnectTo({});
 }
 
 void BM_UploadData8MB(benchmark::State& state) {

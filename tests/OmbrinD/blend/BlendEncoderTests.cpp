@@ -7,6 +7,7 @@
 #include "DeviceManager/Jaydev/JsonInterpreter.h"
 
 #include "../TestSettings.h"
+#include "FloatImages.h"
 #include "Communicator/EthernetCommunicator.h"
 #include "Devices/DeviceDiagnostics.h"
 #include "FakeJsonRpcProjector.h"
@@ -28,14 +29,7 @@ using Vento4CodecLib::BlendType;
 
 namespace {
 
-std::shared_ptr<image_t> floatImage(int width, int height, float value) {
-    auto image = std::make_shared<image_t>(GREY_FLOAT, width, height);
-    const PixelAccessor<GREY_FLOAT> pixels(*image);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels(x, y) = value;
-    return image;
-}
+using OmbrinTest::floatImage;
 
 ColorBlendParams blendOf(std::size_t count, float value, int width = 4, int height = 3) {
     ColorBlendParams params;

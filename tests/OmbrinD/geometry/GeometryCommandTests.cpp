@@ -1,6 +1,7 @@
 #include "../CommandFixtures.h"
 #include "../DeviceFixtures.h"
 #include "../TestSettings.h"
+#include "../blend/FloatImages.h"
 #include "GeometryTestSupport.h"
 
 #include "DeviceManager/Ombrin/GetBlackLevelBlendType.h"
@@ -9,7 +10,6 @@
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
 #include "DeviceManager/Ombrin/geometry/MeshSigning.h"
 #include "DeviceManager/Ombrin/geometry/OmbrinWarpImpl.h"
-#include "DeviceManager/Ombrin/image/PixelAccessor.h"
 #include "DeviceManager/Ombrin/image/PngFile.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
 #include "DeviceManager/Ombrin/patterns/OmbrinSpriteProcessor.h"
@@ -115,15 +115,6 @@ struct GeometryProjector {
     std::unique_ptr<OmbrinDevice> device;
 };
 
-std::shared_ptr<image_t> greyImage(int width, int height, float value) {
-    auto image = std::make_shared<image_t>(GREY_FLOAT, width, height);
-    const PixelAccessor<GREY_FLOAT> pixels(*image);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels(x, y) = value;
-    return image;
-}
-
 template <class C>
 std::shared_ptr<C> run(OmbrinDevice& device, std::shared_ptr<C> cmd, const D2::CmdResultCallbacks& callbacks = {}) {
     return std::dynamic_pointer_cast<C>(device.execInternal(cmd, callbacks));
@@ -175,7 +166,7 @@ TEST(OmbrinGeometryCommands, TheGeometryModuleAndTheSpriteEngineChooseTheWarpCom
         });
     });
     run(*early.device, std::make_shared<Drawing::RunUploadImage>(
-                           Drawing::UploadImageParameters{false, Drawing::PreWarp, greyImage(4, 2, 1.0f)}));
+                           Drawing::UploadImageParameters{false, Drawing::PreWarp, floatImage(4, 2, 1.0f)}));
     EXPECT_EQ(earlyRuns, 1);
     EXPECT_TRUE(early.projector->uploads().empty());
     // The device's own handlers answer the rest.
@@ -187,7 +178,7 @@ TEST(OmbrinGeometryCommands, TheGeometryModuleAndTheSpriteEngineChooseTheWarpCom
 TEST(OmbrinGeometryCommands, BlendEncodersGiveTheCodecsOwnBytes) {
     GeometryProjector projector(kGeometryCommandsBlends);
     OmbrinDevice& device = *projector.device;
-    const auto a = greyImage(8, 4, 0.9f), b = greyImage(8, 4, 0.4f), c = greyImage(8, 4, 0.1f);
+    const auto a = floatImage(8, 4, 0.9f), b = floatImage(8, 4, 0.4f), c = floatImage(8, 4, 0.1f);
 
     G::ColorBlendParams one;
     one.images = {a};
@@ -495,7 +486,7 @@ TEST(OmbrinGeometryCommands, WarpEncodersStoreTheirRecordOrReportTheEncodersFail
 TEST(OmbrinGeometryCommands, UploadedImagesAreConvertedAndShownOnTheirLayersSide) {
     GeometryProjector projector(kGeometryCommandsUploadImage);
     OmbrinDevice& device = *projector.device;
-    const auto image = greyImage(4, 2, 1.0f);
+    const auto image = floatImage(4, 2, 1.0f);
     std::vector<std::uint8_t> png;
     ASSERT_TRUE(writePngToBuffer(png, image->convertTo(RGB_8)));
     const std::string expected(png.begin(), png.end());
