@@ -1,4 +1,5 @@
 #include "BenchThreads.h"
+#include "DeviceManager/Kelvra/clientapi/ClientApi.h"
 #include "DeviceManager/Kelvra/clientapi/PqzClientBase.h"
 #include "DeviceManager/Kelvra/clientapi/PqzMessage.h"
 #include "DeviceManager/Kelvra/clientapi/PqzParser.h"
@@ -12,6 +13,7 @@
 #include <QTcpSocket>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using LibKelvra::CPqzClientBase;
@@ -282,5 +284,91 @@ void BM_DomSetContentOfTheStatusList(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 500 * threads);
 }
 BENCHMARK(BM_DomSetContentOfTheStatusList)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+/// A client without a socket whose exchange stops at the frame: `send` encodes, the wait
+/// answers at once (the status list with its items when asked for it).
+class FramingClient : public LibClientApi::CClientApi {
+public:
+    void send(CPqzMessage& message, CPqzMessage::EVERSION version, bool useCrc) override {
+        std::size_t length = 0;
+        const auto frame = message.encode(version, useCrc, length);
+        benchmark::DoNotOptimize(frame.get());
+        framed += length;
+    }
+    LibKelvra::CResultCode sendAndWait(CPqzMessage& request, CPqzMessage& answer, int) override {
+        if (request.oid() == 2010)
+            answer.setXml(0, statusList);
+        return LibKelvra::CResultCode(0, "Success");
+    }
+    QString statusList;
+    std::size_t framed = 0;
+};
+
+// One upload request of 1 MiB of content: Base64 and the frame.
+void BM_UploadFileOneMebibyte(benchmark::State& state) {
+    FramingClient client;
+    const QByteArray content(1048576, 'w');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(client.uploadFile(47, QStringLiteral("w.bin"), content).toInt());
+    state.SetBytesProcessed(state.iterations() * content.size());
+}
+BENCHMARK(BM_UploadFileOneMebibyte)->Unit(benchmark::kMillisecond);
+
+// Qt's Base64 of the same content alone.
+void BM_QtToBase64OneMebibyte(benchmark::State& state) {
+    const QByteArray content(1048576, 'w');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(content.toBase64().size());
+    state.SetBytesProcessed(state.iterations() * content.size());
+}
+BENCHMARK(BM_QtToBase64OneMebibyte)->Unit(benchmark::kMillisecond);
+
+constexpr int kCacheReads = 1000;
+
+// 1,000 status items read from the client's cache on each thread.
+void BM_GetStatusItemFromTheCache(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const int threads = PlyraBench::threadCount(state.range(0));
+    FramingClient client;
+    client.statusList = statusListText(0);
+    LibKelvra::CStatusItem primed;
+    if (client.getStatusItem(0, &primed, true).toInt() != 0) {
+        state.SkipWithError("the status list did not reach the cache");
+        return;
+    }
+    for (auto _ : state) {
+        tbb::parallel_for(0, threads, [&](int) {
+            LibKelvra::CStatusItem item;
+            for (int i = 0; i < kCacheReads; ++i)
+                benchmark::DoNotOptimize(client.getStatusItem(i % 500, &item, true).toInt());
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * kCacheReads * threads);
+}
+BENCHMARK(BM_GetStatusItemFromTheCache)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The same reads as a bare QMap lookup under a mutex.
+void BM_MutexGuardedMapLookup(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const int threads = PlyraBench::threadCount(state.range(0));
+    LibKelvra::CStatusList list;
+    list.fromXml(statusListText(0));
+    const QMap<int, LibKelvra::CStatusItem> map = list.items();
+    std::mutex mutex;
+    for (auto _ : state) {
+        tbb::parallel_for(0, threads, [&](int) {
+            LibKelvra::CStatusItem item;
+            for (int i = 0; i < kCacheReads; ++i) {
+                std::lock_guard<std::mutex> lock(mutex);
+                const auto found = map.constFind(i % 500);
+                if (found != map.constEnd())
+                    item = found.value();
+                benchmark::DoNotOptimize(item.isValid());
+            }
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * kCacheReads * threads);
+}
+BENCHMARK(BM_MutexGuardedMapLookup)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
