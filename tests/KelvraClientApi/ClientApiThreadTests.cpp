@@ -25,8 +25,10 @@ thread_local bool t_crc = false;
 /// thread while the caller blocks. The caller's `send` only notes its frame settings, and the
 /// send and the wait go over in one hop: with two hops the client's event loop could read the
 /// answer between them, before its wait is registered, and the transport would drop it. The
-/// hand-over goes through a standard mutex, which the thread checker sees.
+/// work itself goes over through a queue under a standard mutex, which the thread checker sees;
+/// Qt's queued call only wakes the client's thread.
 class HoppingClient : public CClientApi {
+    Q_OBJECT
 public:
     void send(CPqzMessage& message, CPqzMessage::EVERSION version, bool useCrc) override {
         if (QThread::currentThread() == thread()) {
@@ -50,35 +52,43 @@ public:
         return result;
     }
 
+private Q_SLOTS:
+    void runJobs() {
+        std::vector<std::shared_ptr<Job>> jobs;
+        {
+            std::lock_guard<std::mutex> lock(m_jobsMutex);
+            jobs.swap(m_jobs);
+        }
+        for (const auto& job : jobs) {
+            job->work();
+            std::lock_guard<std::mutex> lock(job->mutex);
+            job->finished = true;
+            job->done.notify_all();
+        }
+    }
+
 private:
     struct Job {
+        std::function<void()> work;
         std::mutex mutex;
         std::condition_variable done;
-        bool posted = false;
         bool finished = false;
     };
 
-    void runOnOwnThread(const std::function<void()>& work) {
+    void runOnOwnThread(std::function<void()> work) {
         auto job = std::make_shared<Job>();
+        job->work = std::move(work);
         {
-            std::lock_guard<std::mutex> lock(job->mutex);
-            job->posted = true;
+            std::lock_guard<std::mutex> lock(m_jobsMutex);
+            m_jobs.push_back(job);
         }
-        QMetaObject::invokeMethod(
-            this,
-            [job, &work] {
-                {
-                    std::lock_guard<std::mutex> lock(job->mutex);  // takes over what the caller built
-                }
-                work();
-                std::lock_guard<std::mutex> lock(job->mutex);
-                job->finished = true;
-                job->done.notify_all();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "runJobs", Qt::QueuedConnection);
         std::unique_lock<std::mutex> lock(job->mutex);
         job->done.wait(lock, [&] { return job->finished; });
     }
+
+    std::mutex m_jobsMutex;
+    std::vector<std::shared_ptr<Job>> m_jobs;  // guarded by m_jobsMutex
 };
 
 FakePqzProjector::Reply reply(std::function<void(CPqzMessage&)> fill) {
@@ -164,3 +174,5 @@ TEST(ClientApiThreads, OperationsFromEightThreadsEachGetTheirOwnAnswer) {
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(projector.requests().size(), static_cast<std::size_t>(kThreads * kRounds));
 }
+
+#include "ClientApiThreadTests.moc"

@@ -13,6 +13,7 @@ inline constexpr char kTsanQtSuppressions[] =
     "called_from_lib:libQt5Core.so.5\n"        // posted-event lists and wait conditions
     "called_from_lib:libQt5Network.so.5\n"     // the network classes' own state, likewise
     "called_from_lib:libQt5WebSockets.so.5\n"  // the WebSocket classes' own state, likewise
+    "called_from_lib:libQt5DBus.so.5\n"        // the network manager's D-Bus service watchers
     "called_from_lib:libglib-2.0.so.0\n";      // the event dispatcher's wake-up descriptor
 
 }  // namespace PlyraTest
