@@ -3,6 +3,7 @@
 
 #include "DeviceManager/Kelvra/clientapi/ClientApi.h"
 #include "DeviceManager/Kelvra/clientapi/data/FileList.h"
+#include "DeviceManager/Kelvra/clientapi/data/MultiProjStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,20 @@ TEST(ClientApiAnswers, OutputsFollowTheResultAndTheAnswersShape) {
     QMap<QString, int> values{{"A", 1}, {"C", 3}};
     EXPECT_EQ(c.client.testPatternRequest1035Kind2(&values).toInt(), 0);
     EXPECT_EQ(values, (QMap<QString, int>{{"A", 5}, {"B", 7}, {"C", 3}}));
+
+    // The multi-projector reads take the answer's document whatever the result.
+    const QString group =
+        "<multiprojectorstatus><slavestatus><ip>10.0.0.2</ip><online>1</online></slavestatus>"
+        "</multiprojectorstatus>";
+    c.projector.script(4003, reply([group](CPqzMessage& m) { m.setXml(0, group); }, 130));
+    LibClientApi::CMultiProjStatus status;
+    EXPECT_EQ(c.client.multiProjectorRequest4003(&status).toInt(), 130);
+    ASSERT_EQ(status.secondaries().size(), 1);
+    EXPECT_EQ(status.secondaries()[0].ip, "10.0.0.2");
+    c.projector.script(4003, silentReply());
+    status.secondaries().clear();
+    EXPECT_EQ(c.client.multiProjectorRequest4003(&status).toInt(), 1);
+    EXPECT_TRUE(status.secondaries().isEmpty());
 
     c.projector.script(1002, reply([](CPqzMessage& m) { m.setInt32(0, 12); }, 120));
     qint32 loginAnswer = 5;

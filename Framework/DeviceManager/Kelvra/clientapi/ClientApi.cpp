@@ -31,25 +31,38 @@ bool readDocument(CPqzMessage& message, Document& document) {
 
 }  // namespace
 
+template <typename Document, typename Signal>
+CClientApi::Handler CClientApi::documentHandler(Signal signal) {
+    return [this, signal](CPqzMessage& message) {
+        Document document;
+        if (readDocument(message, document))
+            Q_EMIT(this->*signal)(document);
+    };
+}
+
+CClientApi::Handler CClientApi::memberHandler(void (CClientApi::*handler)(CPqzMessage&)) {
+    return [this, handler](CPqzMessage& message) { (this->*handler)(message); };
+}
+
 CClientApi::CClientApi(QObject* parent)
-    : CPqzClientBase(parent, EventMode), m_webUpload(new CWebUpload(this)),
-      m_webDownload(new CWebDownload(this)), m_updateHandlers{
-                                                 {9000, &CClientApi::handleLog},
-                                                 {2011, &CClientApi::handleStatus},
-                                                 {3004, &CClientApi::handleLamp},
-                                                 {3505, &CClientApi::handleUpgradeStatus},
-                                                 {54, &CClientApi::handleIngestStatus},
-                                                 {9005, &CClientApi::handleMcgd},
-                                                 {9004, &CClientApi::handleTcgd},
-                                                 {9006, &CClientApi::handle3DSetup},
-                                                 {9007, &CClientApi::handleFile},
-                                                 {9009, &CClientApi::handleScreenFileSetup},
-                                                 {9008, &CClientApi::handleSource},
-                                                 {9010, &CClientApi::handleAutomationStatus},
-                                                 {9011, &CClientApi::handleMultiProjStatus},
-                                                 {9012, &CClientApi::handleSerialApiMsg},
-                                                 {9013, &CClientApi::handleLuminance},
-                                             } {
+    : CPqzClientBase(parent, EventMode), m_webUpload(new CWebUpload(this)), m_webDownload(new CWebDownload(this)),
+      m_updateHandlers{
+          {9000, memberHandler(&CClientApi::handleLog)},
+          {2011, memberHandler(&CClientApi::handleStatus)},
+          {3004, documentHandler<CLamp>(&CClientApi::updateLampChange)},
+          {3505, documentHandler<CUpgradeStatusItems>(&CClientApi::updateUpgradeStatus)},
+          {54, documentHandler<CIngestStatus>(&CClientApi::updateIngestStatus)},
+          {9005, documentHandler<CMcgd>(&CClientApi::updateMcgd)},
+          {9004, documentHandler<CTcgd>(&CClientApi::updateTcgd)},
+          {9006, documentHandler<C3DSetup>(&CClientApi::update3DSetup)},
+          {9007, memberHandler(&CClientApi::handleFile)},
+          {9009, documentHandler<CScreenFileSetup>(&CClientApi::updateScreenFileSetupData)},
+          {9008, documentHandler<CSource>(&CClientApi::updateSource)},
+          {9010, documentHandler<CAutomationStatus>(&CClientApi::updateAutomationStatus)},
+          {9011, memberHandler(&CClientApi::handleMultiProjStatus)},
+          {9012, memberHandler(&CClientApi::handleSerialApiMsg)},
+          {9013, documentHandler<CLuminance>(&CClientApi::updateLuminance)},
+      } {
     m_noResponseCount = 0;
     registerDataObjectMetaTypes();
     qRegisterMetaType<CPqzMessage>("LibKelvra::CPqzMessage");
@@ -107,7 +120,7 @@ void CClientApi::onProcessUpdateMessage(const CPqzMessage& message) {
 void CClientApi::delayedUpdate(CPqzMessage msg) {
     const auto handler = m_updateHandlers.find(msg.oid());
     if (handler != m_updateHandlers.end())
-        (this->*handler->second)(msg);
+        handler->second(msg);
 }
 
 CResultCode CClientApi::exchange(CPqzMessage& request, CPqzMessage& answer, int timeoutMs) {
@@ -172,42 +185,6 @@ void CClientApi::handleStatus(CPqzMessage& message) {
     Q_EMIT updateStatus(received);
 }
 
-void CClientApi::handleLamp(CPqzMessage& message) {
-    CLamp document;
-    if (readDocument(message, document))
-        Q_EMIT updateLampChange(document);
-}
-
-void CClientApi::handleUpgradeStatus(CPqzMessage& message) {
-    CUpgradeStatusItems document;
-    if (readDocument(message, document))
-        Q_EMIT updateUpgradeStatus(document);
-}
-
-void CClientApi::handleIngestStatus(CPqzMessage& message) {
-    CIngestStatus document;
-    if (readDocument(message, document))
-        Q_EMIT updateIngestStatus(document);
-}
-
-void CClientApi::handleMcgd(CPqzMessage& message) {
-    CMcgd document;
-    if (readDocument(message, document))
-        Q_EMIT updateMcgd(document);
-}
-
-void CClientApi::handleTcgd(CPqzMessage& message) {
-    CTcgd document;
-    if (readDocument(message, document))
-        Q_EMIT updateTcgd(document);
-}
-
-void CClientApi::handle3DSetup(CPqzMessage& message) {
-    C3DSetup document;
-    if (readDocument(message, document))
-        Q_EMIT update3DSetup(document);
-}
-
 void CClientApi::handleFile(CPqzMessage& message) {
     // The name is the projector's and is passed on as data: it is never opened as a path here.
     std::int32_t type = 0;
@@ -216,24 +193,6 @@ void CClientApi::handleFile(CPqzMessage& message) {
     if (!message.getInt32(0, type) || !message.getText(1, content) || !message.getText(2, name))
         return;
     Q_EMIT updateFile(static_cast<EFileTypes>(type), QByteArray::fromBase64(content.toLatin1()), name);
-}
-
-void CClientApi::handleScreenFileSetup(CPqzMessage& message) {
-    CScreenFileSetup document;
-    if (readDocument(message, document))
-        Q_EMIT updateScreenFileSetupData(document);
-}
-
-void CClientApi::handleSource(CPqzMessage& message) {
-    CSource document;
-    if (readDocument(message, document))
-        Q_EMIT updateSource(document);
-}
-
-void CClientApi::handleAutomationStatus(CPqzMessage& message) {
-    CAutomationStatus document;
-    if (readDocument(message, document))
-        Q_EMIT updateAutomationStatus(document);
 }
 
 void CClientApi::handleMultiProjStatus(CPqzMessage& message) {
@@ -252,12 +211,6 @@ void CClientApi::handleSerialApiMsg(CPqzMessage& message) {
     QString text;
     if (message.getText(0, text))
         Q_EMIT updateSerialApiMsg(text);
-}
-
-void CClientApi::handleLuminance(CPqzMessage& message) {
-    CLuminance document;
-    if (readDocument(message, document))
-        Q_EMIT updateLuminance(document);
 }
 
 }  // namespace LibClientApi

@@ -27,6 +27,7 @@
 #include <QPoint>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -217,28 +218,34 @@ private Q_SLOTS:
     void delayedUpdate(LibKelvra::CPqzMessage msg);
 
 private:
-    using Handler = void (CClientApi::*)(LibKelvra::CPqzMessage&);
+    using Handler = std::function<void(LibKelvra::CPqzMessage&)>;
+
+    /// A handler that reads parameter 0 into a fresh `Document` and emits `signal` with it when
+    /// it parsed.
+    template <typename Document, typename Signal>
+    Handler documentHandler(Signal signal);
+    Handler memberHandler(void (CClientApi::*handler)(LibKelvra::CPqzMessage&));
 
     /// One request without answer parameters read: send, wait, the result.
     LibKelvra::CResultCode exchange(LibKelvra::CPqzMessage& request, LibKelvra::CPqzMessage& answer,
                                     int timeoutMs = kDefaultTimeoutMs);
     LibKelvra::CResultCode exchange(LibKelvra::CPqzMessage& request, int timeoutMs = kDefaultTimeoutMs);
+    /// When an answer's document is read into the caller's: after a success only (the caller's
+    /// document may then be null), or after any exchange whose answer carries it as text (any
+    /// text type, or those that `getUtf8Text` reads); the last two require the document.
+    enum EDocumentRead { OnSuccess, AnyResultText, AnyResultUtf8 };
+    /// A get request of `oid` (with `name` at 0 when given) whose answer's document goes to
+    /// `document` by `rule`.
+    LibKelvra::CResultCode requestDocument(std::uint16_t oid, const QString* name, CXmlConfigBase* document,
+                                           EDocumentRead rule);
+    /// A set request of `oid` carrying the required `document` at 0.
+    LibKelvra::CResultCode sendDocument(std::uint16_t oid, CXmlConfigBase* document);
 
     void handleLog(LibKelvra::CPqzMessage& message);
     void handleStatus(LibKelvra::CPqzMessage& message);
-    void handleLamp(LibKelvra::CPqzMessage& message);
-    void handleUpgradeStatus(LibKelvra::CPqzMessage& message);
-    void handleIngestStatus(LibKelvra::CPqzMessage& message);
-    void handleMcgd(LibKelvra::CPqzMessage& message);
-    void handleTcgd(LibKelvra::CPqzMessage& message);
-    void handle3DSetup(LibKelvra::CPqzMessage& message);
     void handleFile(LibKelvra::CPqzMessage& message);
-    void handleScreenFileSetup(LibKelvra::CPqzMessage& message);
-    void handleSource(LibKelvra::CPqzMessage& message);
-    void handleAutomationStatus(LibKelvra::CPqzMessage& message);
     void handleMultiProjStatus(LibKelvra::CPqzMessage& message);
     void handleSerialApiMsg(LibKelvra::CPqzMessage& message);
-    void handleLuminance(LibKelvra::CPqzMessage& message);
 
     std::atomic<int> m_protocolVersion{2};
     CWebUpload* m_webUpload;      // child

@@ -523,87 +523,58 @@ CResultCode CClientApi::upgradeRequest3506() {
 
 // Documents out and in.
 
-namespace {
-
-/// The document's text at index 0 of a request.
-CPqzMessage documentRequest(std::uint16_t oid, const CXmlConfigBase& document) {
-    CPqzMessage request = makeRequest(oid, Set);
-    request.setXml(0, document.toXml(false, true));
-    return request;
-}
-
-}  // namespace
-
-CResultCode CClientApi::multiProjectorRequest4003(CXmlConfigBase* document) {
+CResultCode CClientApi::sendDocument(std::uint16_t oid, CXmlConfigBase* document) {
     if (!document)
         return ClientCodes::code(ClientCodes::InvalidParameter);
-    CPqzMessage request = makeRequest(4003, Get);
+    CPqzMessage request = makeRequest(oid, Set);
+    request.setXml(0, document->toXml(false, true));
+    return exchange(request);
+}
+
+CResultCode CClientApi::requestDocument(std::uint16_t oid, const QString* name, CXmlConfigBase* document,
+                                        EDocumentRead rule) {
+    if (!document && rule != OnSuccess)
+        return ClientCodes::code(ClientCodes::InvalidParameter);
+    CPqzMessage request = makeRequest(oid, Get);
+    if (name)
+        request.setLatin1(0, *name);
     CPqzMessage answer;
     const CResultCode result = exchange(request, answer);
+    if (!document || (rule == OnSuccess && !succeeded(result)))
+        return result;
     QString text;
-    if (answer.getText(0, text))
+    const bool read = rule == AnyResultText ? answer.getText(0, text) : answer.getUtf8Text(0, text);
+    if (read)
         document->fromXml(text);
     return result;
+}
+
+CResultCode CClientApi::multiProjectorRequest4003(CXmlConfigBase* document) {
+    return requestDocument(4003, nullptr, document, AnyResultText);
 }
 
 CResultCode CClientApi::multiProjectorRequest4004(CXmlConfigBase* document) {
-    if (!document)
-        return ClientCodes::code(ClientCodes::InvalidParameter);
-    CPqzMessage request = documentRequest(4004, *document);
-    return exchange(request);
+    return sendDocument(4004, document);
 }
 
 CResultCode CClientApi::multiProjectorRequest4005(CXmlConfigBase* document) {
-    if (!document)
-        return ClientCodes::code(ClientCodes::InvalidParameter);
-    CPqzMessage request = makeRequest(4005, Get);
-    CPqzMessage answer;
-    const CResultCode result = exchange(request, answer);
-    QString text;
-    if (answer.getUtf8Text(0, text))
-        document->fromXml(text);
-    return result;
+    return requestDocument(4005, nullptr, document, AnyResultUtf8);
 }
-
-namespace {
-
-/// The answer's document into `document` when the exchange succeeded and carried one.
-void readAnswerDocument(const CResultCode& result, CPqzMessage& answer, CXmlConfigBase* document) {
-    QString text;
-    if (succeeded(result) && document && answer.getUtf8Text(0, text))
-        document->fromXml(text);
-}
-
-}  // namespace
 
 CResultCode CClientApi::getScreenFileSetup(const QString& name, CScreenFileSetup* setup) {
-    CPqzMessage request = textRequest(4015, Get, name);
-    CPqzMessage answer;
-    const CResultCode result = exchange(request, answer);
-    readAnswerDocument(result, answer, setup);
-    return result;
+    return requestDocument(4015, &name, setup, OnSuccess);
 }
 
 CResultCode CClientApi::screenRequest4009(CXmlConfigBase* document) {
-    if (!document)
-        return ClientCodes::code(ClientCodes::InvalidParameter);
-    CPqzMessage request = documentRequest(4009, *document);
-    return exchange(request);
+    return sendDocument(4009, document);
 }
 
 CResultCode CClientApi::sourceRequest4014(const QString& name, CXmlConfigBase* document) {
-    CPqzMessage request = textRequest(4014, Get, name);
-    CPqzMessage answer;
-    const CResultCode result = exchange(request, answer);
-    readAnswerDocument(result, answer, document);
-    return result;
+    return requestDocument(4014, &name, document, OnSuccess);
 }
 
 CResultCode CClientApi::sourceRequest4008(CXmlConfigBase* document) {
-    if (!document)
-        return ClientCodes::code(ClientCodes::InvalidParameter);
-    CPqzMessage request = documentRequest(4008, *document);
-    return exchange(request);
+    return sendDocument(4008, document);
 }
 
 }  // namespace LibClientApi
