@@ -24,6 +24,7 @@
 #include <vector>
 
 class BlendStateManager;
+class PastedLayerContext;
 class Device;
 class PlyraManager;
 class PlyraProjector;
@@ -204,6 +205,32 @@ public:
     bool checkAndClearTestPatterns();
     /// Clears the pattern of every projector unless a job runs; failures are skipped.
     void clearAllTestPatterns();
+
+    // The layer clipboard (UI thread). A layer goes to the clipboard as its stand-alone XML
+    // element stamped with the document format version; the appliers put such text back onto a
+    // set, show a warning box when it cannot be read and answer whether the layer changed.
+    /// Writes the layer's text to the clipboard; the status names the outcome: `name` + " copied
+    /// successfully", or " copy failed" (clipboard unchanged) for a layer without a text form
+    /// or a warp that is not a control-point warp.
+    void setClipboardTextFromLayer(PlyraControl::Set& set, ProjectorLayer layer, const QString& name);
+    virtual void setClipboardText(const std::wstring& text);
+    /// The clipboard's text; empty when it holds none.
+    std::wstring getClipboardText() const;
+    bool applyWarpFromWarpXML(PlyraControl::Set& set, const std::wstring& text);
+    /// Asks through the blend-mode mismatch dialog when the text's mode is not the document's;
+    /// rejected, nothing changes. False also when the blend cannot be read.
+    bool applyBlendFromBlendXML(PlyraControl::Set& set, const std::wstring& text);
+    /// The element named `sourceTag` becomes the target mask's outline, so a mask of one kind
+    /// pastes into a mask of another.
+    bool applyMaskFromBlendXML(PlyraControl::Set& set, const std::wstring& text, const std::wstring& sourceTag);
+    bool applyBlendMaskFromBlendXML(PlyraControl::Set& set, const std::wstring& text, const std::wstring& sourceTag);
+    bool applyMapperMaskFromBlendXML(PlyraControl::Set& set, const std::wstring& text, const std::wstring& sourceTag);
+    bool applyScreenMaskFromBlendXML(PlyraControl::Set& set, const std::wstring& text, const std::wstring& sourceTag);
+    bool applyBrightnessUniformityFromBlendXML(PlyraControl::Set& set, const std::wstring& text);
+    static bool blendXMLHasBrightnessUniformityData(const std::wstring& text);
+    /// Applies the confirmed pasted text to the enabled layer with that layer's applier (masks
+    /// read the pasted mask kind's element); true without a change for a layer without one.
+    bool applyPastedLayer(PlyraControl::Set& set, ProjectorLayer enabledLayer, const PastedLayerContext& pasted);
 
 Q_SIGNALS:
     void projectorAdded(PlyraControl::Set* set);
