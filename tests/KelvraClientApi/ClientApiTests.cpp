@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QMetaMethod>
 #include <functional>
+#include <set>
 #include <string>
 
 using KelvraTest::ConnectedClient;
@@ -295,4 +296,85 @@ TEST(ClientApiFrames, RefusedCallsSendNothing) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].oid(), 1003);
     EXPECT_TRUE(c.client.waits.size() == 1u);
+}
+
+TEST(ClientApiObject, AnswersEachOfItsFortyOneInterfacesByName) {
+    CClientApi client;
+    const char* const names[] = {"IBasicProjectorControlApi",
+                                 "IStatusApi",
+                                 "IUserAccessControlApi",
+                                 "IUsersApi",
+                                 "INetworkApi",
+                                 "IBackupRestoreApi",
+                                 "IFileManagementApi",
+                                 "IILSApi",
+                                 "ILampApi",
+                                 "IAtmosApi",
+                                 "IAudioApi",
+                                 "ISNMPApi",
+                                 "IMarriageApi",
+                                 "ITestPatternApi",
+                                 "IChannelApi",
+                                 "I3DApi",
+                                 "ITimeApi",
+                                 "IUpgradeApi",
+                                 "IMultiProjectorApi",
+                                 "IScreenApi",
+                                 "ISourceApi",
+                                 "ICertificateApi",
+                                 "IConvergenceApi",
+                                 "IInterrogatorApi",
+                                 "IStorageApi",
+                                 "IAutomationApi",
+                                 "IScheduleApi",
+                                 "IPlaylistApi",
+                                 "IPlaybackApi",
+                                 "IColourApi",
+                                 "IIngestApi",
+                                 "IContentApi",
+                                 "IPreferenceApi",
+                                 "IRemoteDevicesApi",
+                                 "IDiagnosticApi",
+                                 "ILaserApi",
+                                 "ILaserBankApi",
+                                 "ILuminanceApi",
+                                 "ILensApi",
+                                 "IRentalModeApi",
+                                 "IEccApi"};
+    std::set<void*> parts;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        void* part = client.qt_metacast(name);
+        EXPECT_NE(part, nullptr);
+        parts.insert(part);
+    }
+    EXPECT_EQ(parts.size(), 41u);
+    EXPECT_EQ(client.qt_metacast("ILampApi"), static_cast<void*>(static_cast<LibClientApi::ILampApi*>(&client)));
+}
+
+TEST(ClientApiFrames, LaterInterfacesAnswerNotImplementedWithoutSending) {
+    ConnectedClient c;
+    CClientApi& client = c.client;
+    QString text;
+    const std::function<CResultCode()> calls[] = {
+        [&] { return static_cast<LibClientApi::IStorageApi&>(client).storageRequest1137(); },
+        [&] { return static_cast<LibClientApi::ILampApi&>(client).lampRequest1041(); },
+        [&] { return static_cast<LibClientApi::IILSApi&>(client).ilsRequest1063(4); },
+        [&] { return static_cast<LibClientApi::ITimeApi&>(client).timeRequest1117(); },
+        [&] { return static_cast<LibClientApi::IEccApi&>(client).eccRequest4028(1, 2); },
+        [&] { return static_cast<LibClientApi::ILuminanceApi&>(client).luminanceRequest8054(&text); },
+        [&] { return static_cast<LibClientApi::IContentApi&>(client).contentRequest42("c"); },
+    };
+    for (const auto& call : calls) {
+        const CResultCode result = call();
+        EXPECT_EQ(result.toInt(), 3);
+        EXPECT_EQ(std::string(result.message()), "The command requested is not implemented yet.");
+    }
+    // The forms the projector device uses already send, also through their interfaces.
+    EXPECT_EQ(static_cast<LibClientApi::ILampApi&>(client).lampRequest3007().toInt(), 0);
+    EXPECT_EQ(static_cast<LibClientApi::IPlaybackApi&>(client).playbackRequest63().toInt(), 0);
+    const auto requests = c.requests(2);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].oid(), 3007);
+    EXPECT_EQ(requests[1].oid(), 63);
 }

@@ -1,4 +1,5 @@
 #include "ClientApiTestSupport.h"
+#include "HoppingClient.h"
 #include "KelvraTestSupport.h"
 
 #include "DeviceManager/Kelvra/clientapi/ClientApi.h"
@@ -11,85 +12,13 @@
 #include <mutex>
 #include <thread>
 
+using KelvraTest::HoppingClient;
 using LibClientApi::CClientApi;
 using LibKelvra::CPqzMessage;
 using LibKelvra::CResultCode;
 using PlyraTest::FakePqzProjector;
 
 namespace {
-
-thread_local CPqzMessage::EVERSION t_version = CPqzMessage::VERSION_2;
-thread_local bool t_crc = false;
-
-/// A client whose operations may be called from any thread: the exchange runs on the client's
-/// thread while the caller blocks. The caller's `send` only notes its frame settings, and the
-/// send and the wait go over in one hop: with two hops the client's event loop could read the
-/// answer between them, before its wait is registered, and the transport would drop it. The
-/// work itself goes over through a queue under a standard mutex, which the thread checker sees;
-/// Qt's queued call only wakes the client's thread.
-class HoppingClient : public CClientApi {
-    Q_OBJECT
-public:
-    void send(CPqzMessage& message, CPqzMessage::EVERSION version, bool useCrc) override {
-        if (QThread::currentThread() == thread()) {
-            CClientApi::send(message, version, useCrc);
-            return;
-        }
-        t_version = version;
-        t_crc = useCrc;
-    }
-
-    CResultCode sendAndWait(CPqzMessage& request, CPqzMessage& answer, int timeoutMs) override {
-        if (QThread::currentThread() == thread())
-            return CClientApi::sendAndWait(request, answer, timeoutMs);
-        const CPqzMessage::EVERSION version = t_version;
-        const bool useCrc = t_crc;
-        CResultCode result;
-        runOnOwnThread([&] {
-            CClientApi::send(request, version, useCrc);
-            result = CClientApi::sendAndWait(request, answer, timeoutMs);
-        });
-        return result;
-    }
-
-private Q_SLOTS:
-    void runJobs() {
-        std::vector<std::shared_ptr<Job>> jobs;
-        {
-            std::lock_guard<std::mutex> lock(m_jobsMutex);
-            jobs.swap(m_jobs);
-        }
-        for (const auto& job : jobs) {
-            job->work();
-            std::lock_guard<std::mutex> lock(job->mutex);
-            job->finished = true;
-            job->done.notify_all();
-        }
-    }
-
-private:
-    struct Job {
-        std::function<void()> work;
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-    };
-
-    void runOnOwnThread(std::function<void()> work) {
-        auto job = std::make_shared<Job>();
-        job->work = std::move(work);
-        {
-            std::lock_guard<std::mutex> lock(m_jobsMutex);
-            m_jobs.push_back(job);
-        }
-        QMetaObject::invokeMethod(this, "runJobs", Qt::QueuedConnection);
-        std::unique_lock<std::mutex> lock(job->mutex);
-        job->done.wait(lock, [&] { return job->finished; });
-    }
-
-    std::mutex m_jobsMutex;
-    std::vector<std::shared_ptr<Job>> m_jobs;  // guarded by m_jobsMutex
-};
 
 FakePqzProjector::Reply reply(std::function<void(CPqzMessage&)> fill) {
     FakePqzProjector::Reply r;
@@ -174,5 +103,3 @@ TEST(ClientApiThreads, OperationsFromEightThreadsEachGetTheirOwnAnswer) {
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(projector.requests().size(), static_cast<std::size_t>(kThreads * kRounds));
 }
-
-#include "ClientApiThreadTests.moc"

@@ -1,0 +1,666 @@
+// The operations of the interfaces whose requests come later: each returns 3 "The command
+// requested is not implemented yet." and sends nothing.
+
+#include "DeviceManager/Kelvra/clientapi/ClientApi.h"
+
+#include "DeviceManager/Kelvra/clientapi/ClientApiCodes.h"
+
+namespace LibClientApi {
+
+using LibKelvra::CResultCode;
+
+namespace {
+
+CResultCode notImplemented() {
+    return ClientCodes::code(ClientCodes::NotImplemented);
+}
+
+}  // namespace
+
+CResultCode CClientApi::storageRequest1130(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::storageRequest1131(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::storageRequest1132(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::storageRequest1133(const QString&, const QString&, const QString&, const QString&,
+                                           QStringList*) {
+    return notImplemented();
+}
+CResultCode CClientApi::storageRequest1134(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::storageRequest1135(const QString&, const QString&, const QString&, const QString&,
+                                           const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::storageRequest1308(const QString&, qint32, const QString&, const QString&, const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::storageRequest1137() {
+    return notImplemented();
+}
+CResultCode CClientApi::storageRequest1136(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::storageRequest1138(bool*, qint32*, qint32*, qint64*, qint64*) {
+    return notImplemented();
+}
+CResultCode CClientApi::storageRequest1031(CXmlConfigBase*, qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::certificateRequest1202(QByteArray*) {
+    return notImplemented();
+}
+CResultCode CClientApi::certificateRequest1200(QByteArray*) {
+    return notImplemented();
+}
+CResultCode CClientApi::certificateRequest1203(QByteArray*) {
+    return notImplemented();
+}
+CResultCode CClientApi::certificateRequest1204(QByteArray*) {
+    return notImplemented();
+}
+CResultCode CClientApi::convergenceRequest3100(QPoint, QPoint, QPoint) {
+    return notImplemented();
+}
+CResultCode CClientApi::convergenceRequest3101(QPoint*, QPoint*, QPoint*) {
+    return notImplemented();
+}
+CResultCode CClientApi::interrogatorRequest1010(qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::interrogatorRequest1011() {
+    return notImplemented();
+}
+CResultCode CClientApi::rentalModeRequest1220(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::rentalModeRequest1221(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::rentalModeRequest1222(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::rentalModeRequest1223(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::rentalModeRequest1224(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::rentalModeRequest1225(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::luminanceRequest4019(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::luminanceRequest4020(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::luminanceRequest8054(QString*) {
+    return notImplemented();
+}
+CResultCode CClientApi::lensRequest3030(QStringList*) {
+    return notImplemented();
+}
+CResultCode CClientApi::lensRequest3031(const QString&, const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::eccRequest4025(quint8, quint8, quint8) {
+    return notImplemented();
+}
+CResultCode CClientApi::eccRequest4026(quint8, quint16, qint16, qint16) {
+    return notImplemented();
+}
+CResultCode CClientApi::eccRequest4027(quint8, QPair<qint16, qint16>*, QPair<qint16, qint16>*, QPair<qint16, qint16>*) {
+    return notImplemented();
+}
+CResultCode CClientApi::eccRequest4035(quint8, qint32*) {
+    return notImplemented();
+}
+CResultCode CClientApi::eccRequest4028(quint8, quint8) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest3001(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest3011(const QString&, qint32, const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest3005(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest3018(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest3019(QString*) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest3006(quint8) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest1040(bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest1041() {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest1045(bool, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest1046(bool, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest1047(bool, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest1042(qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest1043(qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::lampRequest1044(qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::ilsRequest1064(bool, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::ilsRequest1065(bool, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::ilsRequest1066(bool, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::ilsRequest1067(bool, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::ilsRequest1068() {
+    return notImplemented();
+}
+CResultCode CClientApi::ilsRequest1069() {
+    return notImplemented();
+}
+CResultCode CClientApi::ilsRequest1060(qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::ilsRequest1061(qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::ilsRequest1062(qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::ilsRequest1063(qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::testPatternRequest1025(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::testPatternRequest1033(quint8, quint8, bool, bool, bool, double, quint32, quint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::testPatternRequest1037(quint8, STestPatternValues*) {
+    return notImplemented();
+}
+CResultCode CClientApi::channelRequest220(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::channelRequest221(const QString&, CXmlConfigBase*, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::channelRequest222(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::channelRequest223(const QString&, quint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::getSupported3DSettings(QStringList*, QStringList*) {
+    return notImplemented();
+}
+CResultCode CClientApi::threeDRequest1032(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::threeDRequest4002(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::networkRequest1090(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::networkRequest1091(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::networkRequest1092(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::snmpRequest4017(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::snmpRequest4016(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::snmpRequest4018(QString*) {
+    return notImplemented();
+}
+CResultCode CClientApi::snmpRequest4021(const QString&, QMap<qint32, QVector<qint32>>*) {
+    return notImplemented();
+}
+CResultCode CClientApi::timeRequest1111(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::timeRequest1110(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::timeRequest1114(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::timeRequest1113(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::timeRequest1115(qint64) {
+    return notImplemented();
+}
+CResultCode CClientApi::timeRequest1112(QDateTime*, QDateTime*, QDateTime*) {
+    return notImplemented();
+}
+CResultCode CClientApi::timeRequest1116(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::timeRequest1117() {
+    return notImplemented();
+}
+CResultCode CClientApi::audioRequest2104(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::audioRequest2105(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::audioRequest2102(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::audioRequest2103(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::audioRequest2106(quint8) {
+    return notImplemented();
+}
+CResultCode CClientApi::audioRequest2100(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::audioRequest2101(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::atmosRequest1306(bool, const QString&, const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::atmosRequest1307() {
+    return notImplemented();
+}
+CResultCode CClientApi::scheduleRequest205(const QDateTime&, const QDateTime&) {
+    return notImplemented();
+}
+CResultCode CClientApi::scheduleRequest200(const QDateTime&, const QDateTime&, CXmlConfigBase*, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::scheduleRequest204(const QDateTime&, const QDate&, const QStringList&, quint8, quint8, quint8,
+                                           const QString&, const QString&, const QString&, const QString&, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::scheduleRequest206(const QDate&, const QDate&, const QDate&) {
+    return notImplemented();
+}
+CResultCode CClientApi::scheduleRequest206(const QDate&, const QDate&, const QDate&, const QStringList&) {
+    return notImplemented();
+}
+CResultCode CClientApi::scheduleRequest207(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::scheduleRequest208(bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::scheduleRequest203(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::playlistRequest148(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::playlistRequest43(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::playlistRequest44(CXmlConfigBase*, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::playlistRequest42(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::playbackRequest64() {
+    return notImplemented();
+}
+CResultCode CClientApi::playbackRequest65() {
+    return notImplemented();
+}
+CResultCode CClientApi::playbackRequest66(quint64) {
+    return notImplemented();
+}
+CResultCode CClientApi::playbackRequest111() {
+    return notImplemented();
+}
+CResultCode CClientApi::playbackRequest110(bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::playbackRequest61(const QString&, qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::playbackRequest69() {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest301(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest306(CXmlConfigBase*, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest322(const QString&, QStringList*) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest311(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest302(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest310(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest325(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest303(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest308(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest300(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest327(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest305(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest312(const QString&, const QString&, const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::automationRequest304(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::colourRequest4012(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::colourRequest4013(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::colourRequest4000(CXmlConfigBase*, quint8) {
+    return notImplemented();
+}
+CResultCode CClientApi::colourRequest4001(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::colourRequest4022(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::preferenceRequest4007(qint32, const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::preferenceRequest4006(qint32, qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::preferenceRequest1139(qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::preferenceRequest1140(qint32*) {
+    return notImplemented();
+}
+CResultCode CClientApi::preferenceRequest1141(QMap<int, QString>*) {
+    return notImplemented();
+}
+CResultCode CClientApi::preferenceRequest4216(bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::preferenceRequest4217(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::preferenceRequest4218(qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::ingestRequest147(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::ingestRequest166(const QString&, const QString&, const QString&, qint32, const QString&,
+                                         qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::ingestRequest52(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::ingestRequest167(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::ingestRequest53(const QString&, const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::ingestRequest168(const QString&, const QString&, const QString&, qint32, const QString&,
+                                         const QString&, qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::ingestRequest56() {
+    return notImplemented();
+}
+CResultCode CClientApi::ingestRequest55(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::ingestRequest46(const QStringList&) {
+    return notImplemented();
+}
+CResultCode CClientApi::ingestRequest47(const QStringList&) {
+    return notImplemented();
+}
+CResultCode CClientApi::ingestRequest54(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::ingestRequest169(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest41(qint32, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest45() {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest42(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest58(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest60(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest136(const QString&, bool*) {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest135(const QString&, bool*) {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest62(const QString&, qint32*) {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest48(const QStringList&) {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest49(const QStringList&) {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest50(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest51() {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest50() {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest144() {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest170() {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest171() {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest172(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::contentRequest173() {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest1081(const QDate&, const QDate&, quint32, QString*, const QStringList&,
+                                              const QStringList&) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest1080(quint32, quint32, const QString&, const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest1082() {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest5003(const QStringList&) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest5004(QStringList*) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest3102(bool*) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest3103(bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest3104(bool*) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest3105(bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest3106(bool*) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest3107(bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest3108(qint32, qint32, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest4023(qint32, qint32, qint32, qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::getFanInformation(QVector<CFanDeviceDetail>*) {
+    return notImplemented();
+}
+CResultCode CClientApi::getClosedLoopInformation(QList<CClosedFanControl>*) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest4032(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest4033(quint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::diagnosticRequest4034(bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::remoteDevicesRequest3015(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::remoteDevicesRequest3016(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::remoteDevicesRequest3017(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserRequest4210(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserRequest4211(const QString&, LibKelvra::CStatusList*) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserRequest4212(CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserRequest4200(const QString&, CXmlConfigBase*, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserRequest4201(CXmlConfigBase*, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserRequest4213(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserRequest4214(const QString&, CXmlConfigBase*, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserRequest4215(CXmlConfigBase*, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserRequest4202() {
+    return notImplemented();
+}
+CResultCode CClientApi::laserRequest4203(const QString&, bool) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserRequest4204(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserBankRequest3061(const QString&, const QString&, const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserBankRequest3062(const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::getLmDeviceList(QVector<CLmDevInfo>*) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserBankRequest3066(const QString&, const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserBankRequest3078(QMap<QString, int>*) {
+    return notImplemented();
+}
+CResultCode CClientApi::setLmDeviceRackPosition(const QString&, qint32) {
+    return notImplemented();
+}
+CResultCode CClientApi::setLmDeviceName(const QString&, const QString&) {
+    return notImplemented();
+}
+CResultCode CClientApi::getLowerLimits(qint32*, qint32*, qint32*) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserBankRequest3070(QString*) {
+    return notImplemented();
+}
+CResultCode CClientApi::setLmDeviceEnabled(const QString&, quint8) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserBankRequest3077(const QString&, CXmlConfigBase*) {
+    return notImplemented();
+}
+CResultCode CClientApi::laserBankRequest3080(CXmlConfigBase*) {
+    return notImplemented();
+}
+
+}  // namespace LibClientApi
