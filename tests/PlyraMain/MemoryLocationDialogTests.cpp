@@ -6,6 +6,7 @@
 #include "DialogTestSupport.h"
 #include "LogCapture.h"
 #include "ModalDialogAnswerer.h"
+#include "MemorySlotWorld.h"
 #include "ModelTestSupport.h"
 #include "Screenshot.h"
 
@@ -32,56 +33,7 @@ using PlyraControl::MemoryLocation;
 
 const MemoryLocation kStage(3, 4, 5, L"Stage");
 
-class MemoryLocationQuestion : public PlyraMainTest::ModelWorld {
-protected:
-    MemoryLocationQuestion() : m_previousFlags(HVLApplicationDialog::dialogFlags) {
-        HVLApplicationDialog::dialogFlags = std::make_shared<DialogTest::MainProgramDialogFlags>();
-    }
-    ~MemoryLocationQuestion() override { HVLApplicationDialog::dialogFlags = m_previousFlags; }
-
-    /// A projector of the model over a fake whose warp slots run over `slots`; with
-    /// `unsaved` the fake holds a blend it was sent but has not stored; with `silent` it answers
-    /// neither its slot range nor its power state.
-    FakeDevice& addProjector(const std::wstring& uid, std::pair<int, int> slots, bool unsaved = false,
-                             bool silent = false) {
-        FakeDevice::Config config;
-        config.uid = uid;
-        config.name = uid;
-        config.mac = uid;
-        config.log = log;
-        config.with({FakeInterface::Warp, FakeInterface::Status, FakeInterface::TestPattern});
-        config.scriptCommand<Geometry::RunSaveLastSetWhiteLevelBlend>()
-            .scriptCommand<Geometry::GetWhiteLevelBlendSaveProgress>()
-            .scriptCommand<Geometry::RunSaveLastSetWarp>()
-            .scriptCommand<Geometry::GetWithParameterCanSaveInPowerState>()
-            .scriptCommand<D2::GetEPowerState>()
-            .scriptCommand<Geometry::GetWarpSaveProgress>();
-        const std::wstring description = L"<device UID=\"" + uid + L"\"/>";
-        manager.scriptCreate(description, std::make_unique<FakeDevice>(config));
-        auto& device = dynamic_cast<FakeDevice&>(*manager.createDevice(description, true, L""));
-        device.script(L"WarpInterface", L"getWarpMemLocRange").returns(slots);
-        device.command<Geometry::GetWhiteLevelBlendSaveProgress>().returns(unsaved ? 0 : 100);
-        device.command<Geometry::GetWarpSaveProgress>().returns(100);
-        device.command<Geometry::GetWithParameterCanSaveInPowerState>().returns(true);
-        if (silent) {
-            device.command<Geometry::GetWarpSlotIndexRange>().withoutResult();
-            device.command<D2::GetEPowerState>().withoutResult();
-        } else {
-            device.command<D2::GetEPowerState>().returns(D2::On);
-        }
-        EXPECT_TRUE(model.addProjector(new PlyraProjector(&device, &manager)));
-        return device;
-    }
-    /// The document's memory location (adding projectors resets it).
-    void setLocation(const MemoryLocation& location) {
-        model.document->getConfiguration()->setMemoryLocation(location);
-    }
-
-    PlyraModel model;
-
-private:
-    std::shared_ptr<IApplicationDialogFlags> m_previousFlags;
-};
+class MemoryLocationQuestion : public PlyraMainTest::MemorySlotWorld {};
 
 QComboBox* combo(QWidget* dialog) {
     return dialog->findChild<QComboBox*>("comboBoxMemLocDwnld");

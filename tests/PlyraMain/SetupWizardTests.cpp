@@ -5,12 +5,9 @@
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/MemoryLocation.h"
 #include "Qt/HVLQtGui/ToolCombo.h"
-#include "Device/Commands/DeviceCommands.h"
-#include "Device/Commands/Geometry.h"
-#include "DialogTestSupport.h"
 #include "LogCapture.h"
 #include "ModalDialogAnswerer.h"
-#include "ModelTestSupport.h"
+#include "MemorySlotWorld.h"
 #include "Screenshot.h"
 
 #include <QCheckBox>
@@ -35,10 +32,6 @@
 
 namespace {
 
-namespace D2 = Halvane::DeviceFramework2::Device;
-namespace Geometry = Halvane::DeviceFramework2::Device::Geometry;
-using PlatformTesting::FakeDevice;
-using PlatformTesting::FakeInterface;
 using PlyraControl::MemoryLocation;
 
 const MemoryLocation kHall(3, 2, -2, L"Hall");
@@ -56,52 +49,10 @@ void runSetupWizard(PlyraModel& model) {
     }
 }
 
-class SetupWizardTest : public PlyraMainTest::ModelWorld {
+class SetupWizardTest : public PlyraMainTest::MemorySlotWorld {
 protected:
-    SetupWizardTest()
-        : m_previousFlags(HVLApplicationDialog::dialogFlags), m_previousCount(SetupWizardDialog::m_stepCount) {
-        HVLApplicationDialog::dialogFlags = std::make_shared<DialogTest::MainProgramDialogFlags>();
-        SetupWizardDialog::m_stepCount = 2;
-    }
-    ~SetupWizardTest() override {
-        HVLApplicationDialog::dialogFlags = m_previousFlags;
-        SetupWizardDialog::m_stepCount = m_previousCount;
-    }
-
-    /// A projector of the model over a fake whose memory slots run over `slots`; with
-    /// `silent` it answers neither its slot range nor its power state.
-    void addProjector(const std::wstring& uid, std::pair<int, int> slots, bool silent = false) {
-        FakeDevice::Config config;
-        config.uid = uid;
-        config.name = uid;
-        config.mac = uid;
-        config.log = log;
-        config.with({FakeInterface::Warp, FakeInterface::Status, FakeInterface::TestPattern});
-        config.scriptCommand<Geometry::RunSaveLastSetWhiteLevelBlend>()
-            .scriptCommand<Geometry::GetWhiteLevelBlendSaveProgress>()
-            .scriptCommand<Geometry::RunSaveLastSetWarp>()
-            .scriptCommand<Geometry::GetWithParameterCanSaveInPowerState>()
-            .scriptCommand<D2::GetEPowerState>()
-            .scriptCommand<Geometry::GetWarpSaveProgress>();
-        const std::wstring description = L"<device UID=\"" + uid + L"\"/>";
-        manager.scriptCreate(description, std::make_unique<FakeDevice>(config));
-        auto& device = dynamic_cast<FakeDevice&>(*manager.createDevice(description, true, L""));
-        device.script(L"WarpInterface", L"getWarpMemLocRange").returns(slots);
-        device.command<Geometry::GetWhiteLevelBlendSaveProgress>().returns(100);
-        device.command<Geometry::GetWarpSaveProgress>().returns(100);
-        device.command<Geometry::GetWithParameterCanSaveInPowerState>().returns(true);
-        if (silent) {
-            device.command<Geometry::GetWarpSlotIndexRange>().withoutResult();
-            device.command<D2::GetEPowerState>().withoutResult();
-        } else {
-            device.command<D2::GetEPowerState>().returns(D2::On);
-        }
-        EXPECT_TRUE(model.addProjector(new PlyraProjector(&device, &manager)));
-    }
-    void setLocation(const MemoryLocation& location) {
-        model.document->getConfiguration()->setMemoryLocation(location);
-    }
-    MemoryLocation location() const { return model.document->getConfiguration()->getMemoryLocation(); }
+    SetupWizardTest() : m_previousCount(SetupWizardDialog::m_stepCount) { SetupWizardDialog::m_stepCount = 2; }
+    ~SetupWizardTest() override { SetupWizardDialog::m_stepCount = m_previousCount; }
 
     template <class T>
     static T* child(QObject* parent, const char* name) {
@@ -128,10 +79,7 @@ protected:
         return written.value(key);
     }
 
-    PlyraModel model;
-
 private:
-    std::shared_ptr<IApplicationDialogFlags> m_previousFlags;
     uint64_t m_previousCount;
 };
 
@@ -248,7 +196,7 @@ TEST_F(SetupWizardTest, WithoutACommonSlotTheInputsAreOffAndNextStoresTheInvalid
         model.clear();
         PlyraTest::LogCapture capture("Plyra.PlyraMain.EditPropertiesDialog");
         const std::wstring prefix = c.silent ? L"S" : L"D";
-        addProjector(prefix + L"1", {1, 2}, c.silent);
+        addProjector(prefix + L"1", {1, 2}, false, c.silent);
         addProjector(prefix + L"2", {3, 4});
         setLocation(kHall);
         std::unique_ptr<EditPropertiesDialog> dialog;

@@ -1,14 +1,13 @@
 #include "PlyraMain/dialogs/EditPropertiesDialog.h"
 
 #include "ui_EditPropertiesDialog.h"
+#include "PlyraMain/dialogs/CommonMemorySlots.h"
 #include "PlyraMain/dialogs/MemoryLocationNameValidator.h"
 #include "PlyraMain/shell/HVLQAbstractListModel.h"
 #include "PlyraMain/shell/PlyraModel.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/IAbstractListModel.h"
 #include "PlyraControl/document/PlyraManager.h"
-#include "PlyraControl/projector/DeviceGeometrySave.h"
-#include "Common/RunCatch.h"
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
@@ -22,15 +21,6 @@ namespace {
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraMain.EditPropertiesDialog");
 
 constexpr int kNameLength = 15;
-
-/// The list offered when the devices could not be asked.
-class NoSlots : public IAbstractListModel {
-public:
-    int itemCount() const override { return 0; }
-    int toModelValue(int) const override { return -1; }
-    int fromModelValue(int) const override { return -1; }
-    int getDefaultIndex() const override { return -1; }
-};
 
 void selectSlot(QComboBox* combo, const HVLQAbstractListModel& slots, int slot) {
     combo->setModel(const_cast<HVLQAbstractListModel*>(&slots));
@@ -64,7 +54,7 @@ EditPropertiesDialog::EditPropertiesDialog(PlyraModel* model, QWidget* parent)
     m_ui->lineEditWarpBlendName->setMaxLength(kNameLength);
     m_ui->lineEditWarpBlendName->setValidator(new MemoryLocationNameValidator(m_ui->lineEditWarpBlendName));
 
-    m_warpSlots = slotList("warp");
+    m_warpSlots = std::make_shared<HVLQAbstractListModel>(commonMemorySlots(*m_model, logger));
     if (m_warpSlots->rowCount() == 0) {
         m_ui->labelExclamation->show();
         m_ui->labelMessage->show();
@@ -75,16 +65,10 @@ EditPropertiesDialog::EditPropertiesDialog(PlyraModel* model, QWidget* parent)
     }
     selectSlot(m_ui->comboBoxWarpMemoryLoc, *m_warpSlots, m_location.warpLocation());
     m_ui->lineEditWarpBlendName->setText(QString::fromStdWString(m_location.name()));
-    m_blendSlots = slotList("blend");
+    m_blendSlots = std::make_shared<HVLQAbstractListModel>(commonMemorySlots(*m_model, logger));
     selectSlot(m_ui->comboBoxBlendMemoryLoc, *m_blendSlots, m_location.blendLocation());
 
-    bool needsSave = false;
-    try {
-        needsSave = PlyraControl::needCallGeometrySave(m_model->getDevices());
-    } catch (...) {
-        LOG4CXX_WARN(logger, "Whether the projectors hold unsaved geometry could not be read: "
-                                 << RunCatch::exceptionText(std::current_exception()));
-    }
+    const bool needsSave = holdsUnsavedGeometry(*m_model, logger);
     m_ui->labelSaveWarningIcon->setVisible(needsSave);
     m_ui->labelSaveWarningText->setVisible(needsSave);
     setFixedSize(sizeHint());
@@ -92,21 +76,6 @@ EditPropertiesDialog::EditPropertiesDialog(PlyraModel* model, QWidget* parent)
 
 // The lists go before the combo boxes, which hear of it and let them go.
 EditPropertiesDialog::~EditPropertiesDialog() = default;
-
-std::shared_ptr<HVLQAbstractListModel> EditPropertiesDialog::slotList(const char* what) {
-    // A device that fails to answer leaves nothing in common, which the dialog shows as such,
-    // rather than an exception out of its constructor.
-    std::shared_ptr<IAbstractListModel> slots;
-    try {
-        slots = m_model->document->createMemoryLocationModel(false);
-    } catch (...) {
-        LOG4CXX_WARN(logger, "The " << what << " memory slots of the projectors could not be read: "
-                                    << RunCatch::exceptionText(std::current_exception()));
-    }
-    if (!slots)
-        slots = std::make_shared<NoSlots>();
-    return std::make_shared<HVLQAbstractListModel>(slots);
-}
 
 int EditPropertiesDialog::execAsWizardStep(const QString& title) {
     setWindowTitle(title);

@@ -35,8 +35,6 @@ public Q_SLOTS:
     void showHideLabelEmptyWarning();
 
 private:
-    std::shared_ptr<HVLQAbstractListModel> slotList(const char* what);
-
     std::unique_ptr<Ui::EditPropertiesDialog> m_ui;
     PlyraModel* m_model;  // borrowed
     PlyraControl::MemoryLocation m_location;

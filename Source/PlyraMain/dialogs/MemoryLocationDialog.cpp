@@ -1,13 +1,12 @@
 #include "PlyraMain/dialogs/MemoryLocationDialog.h"
 
 #include "ui_MemoryLocationDialog.h"
+#include "PlyraMain/dialogs/CommonMemorySlots.h"
 #include "PlyraMain/shell/HVLQAbstractListModel.h"
 #include "PlyraMain/shell/PlyraModel.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/IAbstractListModel.h"
 #include "PlyraControl/document/PlyraManager.h"
-#include "PlyraControl/projector/DeviceGeometrySave.h"
-#include "Common/RunCatch.h"
 #include <QCoreApplication>
 #include <QPushButton>
 
@@ -16,19 +15,6 @@
 namespace {
 
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraMain.MemoryLocationDialog");
-
-/// The list offered when the devices could not be asked.
-class NoSlots : public IAbstractListModel {
-public:
-    int itemCount() const override { return 0; }
-    int toModelValue(int) const override { return -1; }
-    int fromModelValue(int) const override { return -1; }
-    int getDefaultIndex() const override { return -1; }
-};
-
-std::string currentExceptionText() {
-    return RunCatch::exceptionText(std::current_exception());
-}
 
 }  // namespace
 
@@ -43,14 +29,7 @@ MemoryLocationDialog::MemoryLocationDialog(PlyraModel* model, const std::string&
 
     // The devices are asked here and now; one that fails leaves nothing to offer, which the
     // caller then downloads as the invalid slot, rather than an exception out of a constructor.
-    std::shared_ptr<IAbstractListModel> slots;
-    try {
-        slots = m_model->document->createMemoryLocationModel(false);
-    } catch (...) {
-        LOG4CXX_WARN(logger, "The memory slots of the projectors could not be read: " << currentExceptionText());
-    }
-    if (!slots)
-        slots = std::make_shared<NoSlots>();
+    const std::shared_ptr<IAbstractListModel> slots = commonMemorySlots(*m_model, logger);
     m_slots = std::make_shared<HVLQAbstractListModel>(slots);
     if (m_slots->rowCount() == 0)
         m_ui->comboBoxMemLocDwnld->setEnabled(false);
@@ -59,13 +38,7 @@ MemoryLocationDialog::MemoryLocationDialog(PlyraModel* model, const std::string&
     if (row >= 0)
         m_ui->comboBoxMemLocDwnld->setCurrentIndex(row);
 
-    bool needsSave = false;
-    try {
-        needsSave = PlyraControl::needCallGeometrySave(m_model->getDevices());
-    } catch (...) {
-        LOG4CXX_WARN(logger,
-                     "Whether the projectors hold unsaved geometry could not be read: " << currentExceptionText());
-    }
+    const bool needsSave = holdsUnsavedGeometry(*m_model, logger);
     m_ui->labelSaveWarningIcon->setVisible(needsSave);
     m_ui->labelSaveWarningText->setVisible(needsSave);
     // Tall enough for the wrapped warning at the form's width.
