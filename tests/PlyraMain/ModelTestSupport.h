@@ -5,6 +5,7 @@
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
+#include "FakeProjectors.h"
 #include "SettingsSandbox.h"
 
 #include <QApplication>
@@ -51,16 +52,7 @@ protected:
 
     /// A device the manager holds once, under the identifier `uid`, named `name`.
     PlatformTesting::FakeDevice& makeDevice(const std::wstring& uid, const std::wstring& name) {
-        PlatformTesting::FakeDevice::Config config;
-        config.uid = uid;
-        config.name = name;
-        config.mac = uid;
-        config.log = log;
-        config.with({PlatformTesting::FakeInterface::Warp, PlatformTesting::FakeInterface::Status,
-                     PlatformTesting::FakeInterface::TestPattern});
-        const std::wstring description = L"<device UID=\"" + uid + L"\"/>";
-        manager.scriptCreate(description, std::make_unique<PlatformTesting::FakeDevice>(config));
-        return dynamic_cast<PlatformTesting::FakeDevice&>(*manager.createDevice(description, true, L""));
+        return PlyraTest::makeFakeProjectorDevice(manager, log, uid, name);
     }
     /// A projector over a new device; the caller hands it to a model, which takes it over.
     PlyraProjector* makeProjector(const std::wstring& uid, const std::wstring& name) {

@@ -1,0 +1,719 @@
+#include "PlyraMain/canvas/ProjectorWidget.h"
+
+#include "PlyraMain/canvas/BackgroundImageLayer.h"
+#include "PlyraMain/canvas/BrightnessSlider.h"
+#include "PlyraMain/canvas/CanvasGuard.h"
+#include "PlyraMain/canvas/ICanvasHost.h"
+#include "PlyraMain/canvas/IdentityLayer.h"
+#include "PlyraMain/canvas/LineSegmentsRelay.h"
+#include "PlyraMain/dialogs/OfflineProjectorCalls.h"
+#include "PlyraMain/dialogs/WarpResolutionDialog.h"
+#include "PlyraMain/shell/PlyraModel.h"
+#include "PlyraMain/shell/TestPatternDrawManager.h"
+#include "PlyraControl/blend/BrightnessUniformity.h"
+#include "PlyraControl/document/Set.h"
+#include "PlyraControl/warp/ForwardMap.h"
+#include "PlyraControl/warp/ForwardMapMesh.h"
+#include "PlyraControl/warp/ForwardMapRBF.h"
+#include "PlyraUILogic/ChangeGlobalIntensityCommand.h"
+#include "Qt/HVLQtGui/WidgetPlacement.h"
+#include "DeviceHub/DeviceManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kFrameMargin = 15.0;  // screen pixels around the content
+constexpr double kTitleHeight = 40.0;  // screen pixels above the frame
+constexpr double kSideMargin = 5.0;
+constexpr double kIconSize = 16.0;
+constexpr int kLayersSentWithoutWarp = 142;
+
+const QColor kFrameColour(146, 146, 146);
+const QColor kOfflineNameColour(255, 159, 26);
+
+struct Palette {
+    QColor title, outline, bottomLine, fill;
+};
+
+Palette titlePalette(bool selected, bool pointerOverBar) {
+    if (selected)
+        return {QColor(111, 154, 211), QColor(144, 184, 226), QColor(87, 128, 183), QColor(120, 163, 222)};
+    if (pointerOverBar)
+        return {QColor(128, 128, 128), QColor(176, 176, 176), QColor(121, 121, 121), QColor(153, 153, 153)};
+    return {QColor(100, 100, 100), QColor(136, 136, 136), QColor(70, 70, 70), QColor(120, 120, 120)};
+}
+
+Palette hoverPalette(bool selected) {
+    if (selected)
+        return {QColor(), QColor(170, 210, 252), QColor(100, 141, 196), QColor(146, 189, 248)};
+    return {QColor(), QColor(176, 176, 176), QColor(121, 121, 121), QColor(153, 153, 153)};
+}
+
+// Equal when |a - b| * 10^12 <= min(|a|, |b|), as Qt's fuzzy comparison.
+bool fuzzyEqual(double a, double b) {
+    return std::abs(a - b) * 1000000000000.0 <= std::min(std::abs(a), std::abs(b));
+}
+
+bool fuzzyEqual(const QRectF& a, const QRectF& b) {
+    return fuzzyEqual(a.left(), b.left()) && fuzzyEqual(a.top(), b.top()) && fuzzyEqual(a.right(), b.right()) &&
+           fuzzyEqual(a.bottom(), b.bottom());
+}
+
+void drawButton(QPainter* painter, const QRectF& button, const Palette& colours, double u, double outlineWidth) {
+    painter->setBrush(colours.fill);
+    QPen outline(colours.outline);
+    outline.setWidthF(outlineWidth * u);
+    painter->setPen(outline);
+    painter->drawRect(button);
+    QPen bottom(colours.bottomLine);
+    bottom.setWidthF(outlineWidth * u);
+    painter->setPen(bottom);
+    painter->drawLine(button.bottomLeft(), button.bottomRight());
+}
+
+}  // namespace
+
+ProjectorWidget::ProjectorWidget(const QGraphicsView* view, ICanvasHost* scene, PlyraControl::Set* set,
+                                 QGraphicsItem* parent)
+    : QGraphicsObject(parent), m_view(view), m_scene(scene), m_set(set), m_uid(set->getUID()),
+      m_lineSegments(std::make_shared<LineSegmentsRelay>()) {
+    const Point<int, 2> resolution = m_set->getResolution();
+    m_projectorRect = QRectF(0, 0, resolution[0], resolution[1]);
+    const Point<int, 2> position = m_set->getCanvasPosition();
+    m_gridIndex = m_pendingGridIndex = QPoint(position[0], position[1]);
+
+    qRegisterMetaType<PlyraProjectorUID>("PlyraProjectorUID");
+    qRegisterMetaType<ProjectorLayer>("ProjectorLayer");
+    setAcceptHoverEvents(true);
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable);
+
+    m_brightnessSlider =
+        std::make_unique<BrightnessSlider>(m_set->getBrightnessUniformity()->getGlobalIntensity(), this);
+    m_brightnessSlider->setObjectName(QStringLiteral("brightnessSlider"));
+
+    initializeLayers();
+
+    m_identityLayer = std::make_unique<IdentityLayer>(const_cast<QGraphicsView*>(m_view), this);
+    m_identityLayer->setObjectName(QStringLiteral("identityLayer"));
+    m_layers[ProjectorLayer::Identify] = m_identityLayer.get();
+
+    calculateContentBounds();
+    moveToCell();
+
+    ensureTestPatternColour();
+    setEnabledLayer(m_scene ? m_scene->getEnabledLayer() : ProjectorLayer::Warp);
+}
+
+ProjectorWidget::~ProjectorWidget() {
+    // Lines still being evaluated find no receiver from here on.
+    m_lineSegments->detach();
+    m_warpResolutionDialog.reset();
+    m_brightnessSlider.reset();
+    m_identityLayer.reset();
+    m_backgroundImageLayer.reset();
+}
+
+void ProjectorWidget::initializeLayers() {
+    Q_EMIT resetUndoStack();
+    m_backgroundImageLayer =
+        std::make_unique<BackgroundImageLayer>(const_cast<QGraphicsView*>(m_view), m_set->getForwardMap(), this);
+    m_backgroundImageLayer->setObjectName(QStringLiteral("backgroundImageLayer"));
+    m_layers[ProjectorLayer::BackgroundImage] = m_backgroundImageLayer.get();
+    if (m_scene)
+        m_scene->setEnabledLayer(ProjectorLayer::Warp);
+    // The warp editor takes the evaluated lines once the warp layer is made here; until then
+    // they are dropped.
+    m_lineSegments->setTarget({});
+    update();
+}
+
+std::wstring ProjectorWidget::getProjectorName() const {
+    return m_set->getName();
+}
+
+ProjectorWidgetLayer* ProjectorWidget::getLayer(ProjectorLayer layer) const {
+    const auto found = m_layers.find(layer);
+    return found == m_layers.end() ? nullptr : found->second;
+}
+
+ProjectorLayer ProjectorWidget::enabledLayer() const {
+    return m_scene ? m_scene->getEnabledLayer() : m_enabledLayer;
+}
+
+bool ProjectorWidget::isKeystoneMode() const {
+    return m_scene && m_scene->getKeystoneMode();
+}
+
+ICanvasScene* ProjectorWidget::canvasScene() const {
+    return m_scene;
+}
+
+bool ProjectorWidget::canvasEditsScreenMask() const {
+    return enabledLayer() == ProjectorLayer::ScreenMask;
+}
+
+double ProjectorWidget::getUnscaleFactor() const {
+    return m_view ? 1.0 / m_view->transform().m11() : 1.0;
+}
+
+QString ProjectorWidget::layerDisplayName(ProjectorLayer layer) {
+    switch (layer) {
+    case ProjectorLayer::Warp: return QStringLiteral("Warp");
+    case ProjectorLayer::Blend: return QStringLiteral("Blend");
+    case ProjectorLayer::Mask: return QStringLiteral("Mask");
+    case ProjectorLayer::BrightnessUniformity: return QStringLiteral("Brightness Uniformity");
+    case ProjectorLayer::BlendMask: return QStringLiteral("Blend Mask");
+    case ProjectorLayer::MapperMask: return QStringLiteral("Mapper Mask");
+    case ProjectorLayer::ScreenMask: return QStringLiteral("Screen Mask");
+    default: return QString();
+    }
+}
+
+// --- Geometry and placement ---
+
+QRectF ProjectorWidget::getRubberBandRect() const {
+    const double margin = kFrameMargin * getUnscaleFactor();
+    return m_contentBounds.adjusted(-margin, -margin, margin, margin);
+}
+
+QRectF ProjectorWidget::boundingRect() const {
+    const double u = getUnscaleFactor();
+    return getRubberBandRect().adjusted(-kSideMargin * u, -kTitleHeight * u, kSideMargin * u, kSideMargin * u);
+}
+
+void ProjectorWidget::calculateContentBounds() {
+    // The editors' data joins the raster here as their layers come.
+    const QRectF bounds = m_projectorRect;
+    if (fuzzyEqual(bounds, m_contentBounds))
+        return;
+    prepareGeometryChange();
+    m_contentBounds = bounds;
+    moveToCell();
+}
+
+QPointF ProjectorWidget::centredPosition(const QPoint& index) const {
+    if (!m_scene)
+        return pos();
+    const QPointF cell = m_scene->getCellPosition(index);
+    const QSizeF size = m_scene->getCellSize();
+    return QPointF(cell.x() + size.width() / 2 - m_contentBounds.width() / 2 - m_contentBounds.left(),
+                   cell.y() + size.height() / 2 - m_contentBounds.height() / 2 - m_contentBounds.top());
+}
+
+void ProjectorWidget::moveToCell() {
+    setPos(centredPosition(m_gridIndex));
+}
+
+void ProjectorWidget::setIndex(int column, int row) {
+    m_pendingGridIndex = m_gridIndex = QPoint(column, row);
+    moveToCell();
+    m_set->setCanvasPosition(Point<int, 2>(column, row));
+    if (m_scene)
+        m_scene->recordGridIndex(this, m_gridIndex);
+}
+
+void ProjectorWidget::updateCellSize() {
+    moveToCell();
+}
+
+void ProjectorWidget::updateSize() {
+    prepareGeometryChange();
+    calculateContentBounds();
+    if (m_scene)
+        m_scene->updateGridCellSize();
+}
+
+void ProjectorWidget::updateBlend() {
+    updateSize();
+    updateSelectedPoints(false);
+}
+
+// --- Paint ---
+
+bool ProjectorWidget::isOfflineProjector() const {
+    return isOfflineProjectorDevice(DeviceManager::getInstance().findDevice(m_uid.asString()));
+}
+
+void ProjectorWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const double u = getUnscaleFactor();
+    const double outlineWidth = u > 0.4 ? 2.0 : 1.0;
+    QPen toolTextPen(Qt::white);
+    toolTextPen.setWidthF(u);
+    QPen namePen(isOfflineProjector() ? kOfflineNameColour : QColor(Qt::white));
+    namePen.setWidthF(u);
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setPixelSize(std::max(1, static_cast<int>(14 * u)));
+    const QFontMetricsF metrics(font);
+    painter->setFont(font);
+
+    const QRectF frame = getRubberBandRect();
+    const QRectF title = boundingRect();
+    QRectF textArea = title.adjusted(4 * u, 4 * u, -title.width() / 4, 0);
+    const double titleGap = std::abs(title.top() - frame.top());
+    const double b = titleGap / 1.5;
+    const double d = std::ceil(b / 3);
+    const double e = d;
+    const double iconSize = kIconSize * u;
+    const QRectF row(textArea.left() + 2 * u, title.top() + (titleGap - b) / 2, textArea.width() - 2 * u, b);
+    QRectF icon(row.left() + d, row.top() + d / 2, iconSize, iconSize);
+    const QString name = QString::fromStdWString(getProjectorName());
+    QString shownName = name;
+    QRectF nameButton(row.left(), row.top(), iconSize + 3 * d + metrics.horizontalAdvance(name), row.height());
+    m_hotSpot = icon;
+    const double minimumNameWidth = metrics.horizontalAdvance(QStringLiteral("...") + name.left(1));
+    bool nameDrawn = true;
+    bool nameTextDrawn = true;
+
+    const bool hoveringBar = isUnderMouse() && !m_hoverName && !m_hoverGlobalIntensity && !m_hoverGridSize;
+    const Palette colours = titlePalette(isSelected(), hoveringBar);
+    const Palette hovered = hoverPalette(isSelected());
+
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colours.title);
+    painter->drawRoundedRect(title, 5 * u, 5 * u);
+    painter->setBrush(kFrameColour);
+    painter->drawRect(frame);
+    painter->setBrush(Qt::white);
+    painter->drawRect(m_projectorRect);
+
+    // The tool button at the right of the bar: global intensity or grid size.
+    m_globalIntensityButton = QRectF();
+    m_gridSizeButton = QRectF();
+    const bool toolButton = m_brightnessActive || m_warpActive;
+    if (toolButton) {
+        QString text;
+        if (m_brightnessActive) {
+            const double intensity = m_set->getBrightnessUniformity()->getGlobalIntensity();
+            text = QString::number(intensity * 100.0, 'f', 1) + QStringLiteral("%");
+        } else {
+            const Point<int, 2> grid = m_set->getForwardMap()->getResolution();
+            text = QString::number(grid[0]) + QStringLiteral("x") + QString::number(grid[1]);
+        }
+        const double rightEdge = m_brightnessActive ? frame.right() : frame.right() - u;
+        QRectF textRect(0, row.top(), d * text.size(), row.height());
+        textRect.moveRight(frame.right() - e);
+        QRectF toolIcon(textRect.left() - e - iconSize, row.top() + d / 2, iconSize, iconSize);
+        QRectF button(QPointF(toolIcon.left() - e, row.top()), QPointF(rightEdge, row.bottom()));
+        const auto collides = [&] { return button.left() < frame.width() / 7 + nameButton.right(); };
+        bool textKept = true;
+        bool buttonDrawn = true;
+        if (collides()) {
+            textKept = false;
+            toolIcon.moveRight(textRect.right());
+            button.setLeft(toolIcon.left() - e);
+            if (collides()) {
+                const double room = std::floor(frame.width() - iconSize - button.width() - frame.width() / 7 - 3 * d);
+                shownName = metrics.elidedText(name, Qt::ElideRight, std::max(0.0, room));
+                if (shownName != name && metrics.horizontalAdvance(shownName) < minimumNameWidth) {
+                    nameTextDrawn = false;
+                    nameButton.setRight(icon.right() + e);
+                    if (button.left() < nameButton.right() + e)
+                        nameDrawn = buttonDrawn = false;
+                } else {
+                    nameButton.setWidth(iconSize + 3 * d + metrics.horizontalAdvance(shownName));
+                }
+            }
+        }
+        if (buttonDrawn) {
+            const bool hover = m_brightnessActive ? m_hoverGlobalIntensity : m_hoverGridSize;
+            const bool boxDrawn = m_brightnessActive || !isKeystoneMode();
+            if (boxDrawn)
+                drawButton(painter, button, hover ? hovered : colours, u, outlineWidth);
+            if (textKept) {
+                painter->setPen(toolTextPen);
+                painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, text);
+            }
+            const QString picture = m_brightnessActive
+                                        ? QStringLiteral(":/Plyra/Resources/globalbrightnessuniformity_white.png")
+                                        : QStringLiteral(":/Plyra/Resources/warp_res_white_16.png");
+            painter->drawImage(toolIcon, QImage(picture));
+            m_hotSpot = toolIcon;
+            (m_brightnessActive ? m_globalIntensityButton : m_gridSizeButton) = button;
+            (m_brightnessActive ? m_hoverGlobalIntensity : m_hoverGridSize) = false;
+        }
+    }
+
+    // The name button.
+    m_nameButton = QRectF();
+    m_drawnName.clear();
+    m_nameTextRect = QRectF();
+    if (nameDrawn) {
+        if (nameButton.right() > frame.right() - u && !m_brightnessActive) {
+            shownName =
+                metrics.elidedText(name, Qt::ElideRight, std::max(0.0, std::floor(frame.width() - iconSize - 3 * d)));
+            nameButton.setRight(frame.right() - u);
+            textArea.setRight(frame.right() - u);
+            if (metrics.horizontalAdvance(shownName) < minimumNameWidth) {
+                nameTextDrawn = false;
+                nameButton.setRight(icon.right() + e);
+            }
+        }
+        if (!nameTextDrawn)
+            nameButton.setRight(icon.right() + e);
+        drawButton(painter, nameButton, m_hoverName ? hovered : colours, u, outlineWidth);
+        painter->drawImage(icon, QImage(QStringLiteral(":/Plyra/Resources/projector_preview_16_white.png")));
+        if (nameTextDrawn) {
+            QRectF textRect(icon.right() + 2 * d, row.top(), metrics.horizontalAdvance(shownName), row.height());
+            painter->setPen(namePen);
+            painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shownName);
+            textRect.setWidth(std::min(textRect.width(), textArea.width()));
+            m_nameTextRect = textRect;
+            m_drawnName = shownName;
+        }
+        m_nameButton = nameButton;
+        m_hoverName = false;
+    }
+}
+
+// --- Layers ---
+
+void ProjectorWidget::setEnabledLayer(ProjectorLayer layer) {
+    m_enabledLayer = layer;
+    for (const auto& [key, item] : m_layers) {
+        if (key == ProjectorLayer::BackgroundImage) {
+            item->setZValue(0);
+            continue;
+        }
+        item->setEnabled(key == layer);
+        item->setZValue(key == layer ? 1 : 0.1);
+    }
+    if (isSelected())
+        if (ProjectorWidgetLayer* enabled = getLayer(layer))
+            enabled->focusEditor();
+    m_brightnessActive = layer == ProjectorLayer::BrightnessUniformity;
+    m_warpActive = layer == ProjectorLayer::Warp;
+    update();
+    if (m_scene)
+        m_scene->updateSelectedPoints(this, false);
+    updateProjectorIdentityMarker();
+}
+
+void ProjectorWidget::setLayerVisibility(ProjectorLayer layer, bool visible) {
+    if (ProjectorWidgetLayer* item = getLayer(layer))
+        item->setVisible(visible);
+    if (layer == ProjectorLayer::Warp && m_backgroundImageLayer)
+        m_backgroundImageLayer->setVisible(visible);
+    update();
+}
+
+std::vector<Point<int, 2>> ProjectorWidget::getSelectedPoints() {
+    std::vector<Point<int, 2>> points;
+    if (ProjectorWidgetLayer* item = getLayer(enabledLayer()))
+        for (const auto& point : item->getSelectedPoints())
+            points.emplace_back(static_cast<int>(point[0]), static_cast<int>(point[1]));
+    return points;
+}
+
+bool ProjectorWidget::canDeleteSelectedPointsFromLayer() {
+    ProjectorWidgetLayer* item = getLayer(enabledLayer());
+    return item && item->canDeleteSelectedPoints();
+}
+
+void ProjectorWidget::deleteSelectedPointsFromLayer() {
+    if (ProjectorWidgetLayer* item = getLayer(enabledLayer())) {
+        item->deleteSelectedPoints();
+        updateSize();
+    }
+}
+
+void ProjectorWidget::applyResetToLayer() {
+    const ProjectorLayer layer = enabledLayer();
+    ProjectorWidgetLayer* item = getLayer(layer);
+    if (!item || layer == ProjectorLayer::ScreenMask)
+        return;
+    item->reset();
+    updateSize();
+}
+
+void ProjectorWidget::setWarpBackImg(const QImage& image) {
+    m_backgroundImageLayer->setImage(image);
+    update();
+}
+
+void ProjectorWidget::setIdentityString(const QString& text) {
+    m_identityLayer->setIdentityString(text);
+}
+
+void ProjectorWidget::updateProjectorIdentityMarker() {
+    if (!m_scene || !m_identityLayer)
+        return;
+    const QString text = m_identityLayer->isEnabled() ? m_identityLayer->getShownText() : QString();
+    m_scene->showIdentificationMarkerOnProjector(this, text, isSelected());
+}
+
+void ProjectorWidget::flipConfiguration(bool, bool, bool) {
+    // The warp, blend, mask and brightness layers mirror their points here as they come; the
+    // identity and background layers have none.
+}
+
+void ProjectorWidget::setInitialWarpResolution(const Point<int, 2>& resolution) {
+    if (ForwardMapMesh* mesh = m_set->getForwardMapMesh())
+        mesh->setResolution(nullptr, resolution[0], resolution[1]);
+    else if (ForwardMapRBF* rbf = m_set->getForwardMapRBF())
+        rbf->resample(nullptr, resolution[1], resolution[0]);
+    update();
+}
+
+void ProjectorWidget::updateWarp() {
+    update();
+}
+
+void ProjectorWidget::updateMask() {
+    updateSize();
+}
+
+void ProjectorWidget::updateBlendMask() {}
+void ProjectorWidget::updateMapperMask() {}
+void ProjectorWidget::updateScreenMask() {}
+
+void ProjectorWidget::updateBU() {
+    m_brightnessSlider->setBrightness(m_set->getBrightnessUniformity()->getGlobalIntensity() * 1000.0, true);
+    update();
+}
+
+void ProjectorWidget::updateAllBlends() {
+    Q_EMIT allBlendsNeedUpdating();
+}
+
+void ProjectorWidget::updateSelectedPoints(bool redraw) {
+    if (m_scene)
+        m_scene->updateSelectedPoints(this, redraw);
+}
+
+std::function<void(WarpLineSegmentList)> ProjectorWidget::getLineSegmentsCallback() const {
+    return LineSegmentsRelay::makeCallback(m_lineSegments);
+}
+
+// --- Requests to the canvas ---
+
+void ProjectorWidget::handleSetActiveLayer(ProjectorLayer layer) {
+    if (m_scene && layer == m_scene->getEnabledLayer())
+        return;
+    Q_EMIT focusProjector(this);
+    Q_EMIT setActiveLayer(layer);
+}
+
+void ProjectorWidget::focusObject(IFocusObject*) {
+    handleSetActiveLayer(ProjectorLayer::BrightnessUniformity);
+}
+
+void ProjectorWidget::showProjectorControlDialog() {
+    Q_EMIT invokeProjectorControlDialog(m_uid);
+}
+
+void ProjectorWidget::sendWarpToSelectedProj() {
+    Q_EMIT sendToProj(layerBits(ProjectorLayer::Warp));
+}
+
+void ProjectorWidget::sendBlendToSelectedProj() {
+    Q_EMIT sendToProj(kLayersSentWithoutWarp);
+}
+
+void ProjectorWidget::clearToolTip() {
+    setToolTip(QString());
+    update();
+}
+
+void ProjectorWidget::resetBUButtons() {
+    if (PlyraModel* model = m_scene ? m_scene->getApplicationModel() : nullptr)
+        Q_EMIT model->resetBUButtons();
+}
+
+// --- Test patterns ---
+
+void ProjectorWidget::ensureTestPatternColour() {
+    if (!m_needsDefaultColour)
+        return;
+    Q_EMIT needDefaultTestPatternColour(m_uid);
+    if (m_needsDefaultColour) {
+        m_testPatternColour = kDefaultTestPatternColour;
+        m_needsDefaultColour = false;
+    }
+}
+
+void ProjectorWidget::setTestPatternColour(int colour) {
+    m_testPatternColour = colour;
+    m_needsDefaultColour = false;
+    if (m_scene)
+        m_scene->setTestPatternColor(this, colour);
+}
+
+void ProjectorWidget::setTestPatternEnabled(bool enabled) {
+    if (enabled == m_testPatternEnabled)
+        return;
+    ensureTestPatternColour();
+    m_testPatternEnabled = enabled;
+    if (PlyraModel* model = m_scene ? m_scene->getApplicationModel() : nullptr)
+        if (TestPatternDrawManager* manager = model->getTestPatternManager())
+            manager->queueUpdateEnabledEvent(m_uid, enabled);
+}
+
+void ProjectorWidget::setSelPtsColor(QAction* action) {
+    QActionGroup* group = action ? action->actionGroup() : nullptr;
+    if (!group)
+        return;
+    const int index = group->actions().indexOf(action);
+    if (index < 0 || index > 6)
+        return;
+    const int previous = m_testPatternColour;
+    setTestPatternColour(index + 1);
+    if (m_testPatternColour != previous && m_scene)
+        m_scene->showSelectedPointsColourChanged(this);
+}
+
+// --- Pop-ups ---
+
+void ProjectorWidget::showGlobalIntensityDialogAtPoint(QPoint screenPoint) {
+    if (enabledLayer() != ProjectorLayer::BrightnessUniformity)
+        return;
+    m_intensityAtPopUp = m_set->getBrightnessUniformity()->getGlobalIntensity();
+    showWidgetAtPoint(m_brightnessSlider.get(), screenPoint);
+    m_brightnessSlider->activateWindow();
+}
+
+void ProjectorWidget::showGlobalIntensityDialogAtRightClick() {
+    if (ProjectorWidgetLayer* item = getLayer(enabledLayer())) {
+        const QPointF point = item->rightClickScreenPosition();
+        showGlobalIntensityDialogAtPoint(QPoint(static_cast<int>(point.x()), static_cast<int>(point.y())));
+    }
+}
+
+void ProjectorWidget::updateGlobalBrightness() {
+    setGlobalBrightness(m_brightnessSlider->getBrightness());
+}
+
+void ProjectorWidget::setGlobalBrightness(double value) {
+    m_set->getBrightnessUniformity()->setGlobalIntensity(static_cast<float>(value));
+    m_brightnessSlider->setBrightness(value * 1000.0, true);
+    update();
+}
+
+void ProjectorWidget::handleBrightnessSliderClosed() {
+    const double value = m_brightnessSlider->getBrightness();
+    if (std::abs(value - m_intensityAtPopUp) > 1e-7)
+        Q_EMIT addUndoCommand(new ChangeGlobalIntensityCommand(this, value, m_intensityAtPopUp));
+}
+
+void ProjectorWidget::showWarpResolutionDialogAtPoint(QPoint screenPoint) {
+    if (enabledLayer() != ProjectorLayer::Warp || isKeystoneMode())
+        return;
+    m_warpResolutionDialog.reset();
+    // The warp editor joins here with the warp layer; without it the dialog makes no command.
+    m_warpResolutionDialog = std::make_unique<WarpResolutionDialog>(m_set, nullptr);
+    m_warpResolutionDialog->setObjectName(QStringLiteral("warpResolutionDialog"));
+    connect(m_warpResolutionDialog.get(), &WarpResolutionDialog::addUndoCommand, this,
+            &ProjectorWidget::addUndoCommand);
+    connect(m_warpResolutionDialog.get(), &WarpResolutionDialog::beginUndoMacro, this,
+            &ProjectorWidget::beginUndoMacro);
+    connect(m_warpResolutionDialog.get(), &WarpResolutionDialog::endUndoMacro, this, &ProjectorWidget::endUndoMacro);
+    showWidgetAtPoint(m_warpResolutionDialog.get(), screenPoint);
+    m_warpResolutionDialog->activateWindow();
+}
+
+void ProjectorWidget::showWarpResolutionDialogAtRightClick() {
+    if (ProjectorWidgetLayer* item = getLayer(enabledLayer())) {
+        const QPointF point = item->rightClickScreenPosition();
+        showWarpResolutionDialogAtPoint(QPoint(static_cast<int>(point.x()), static_cast<int>(point.y())));
+    }
+}
+
+QRect ProjectorWidget::toolBarHotSpotRectInScreenCoordinates() const {
+    if (!m_view)
+        return QRect();
+    const QPoint inView = m_view->mapFromScene(mapToScene(m_hotSpot.topLeft()));
+    const QPoint global = m_view->viewport()->mapToGlobal(inView);
+    const double scale = m_view->transform().m11();
+    return QRect(global,
+                 QSize(static_cast<int>(m_hotSpot.width() * scale), static_cast<int>(m_hotSpot.height() * scale)));
+}
+
+// --- Input ---
+
+void ProjectorWidget::hoverMoveEvent(QGraphicsSceneHoverEvent* event) {
+    CanvasGuard::run([&] {
+        const QPointF point = event->pos();
+        m_hoverName = m_hoverGridSize = m_hoverGlobalIntensity = false;
+        if (m_nameButton.contains(point) && !(m_scene && m_scene->isSending())) {
+            m_hoverName = true;
+            setToolTip(QStringLiteral("Edit properties for ") + QString::fromStdWString(getProjectorName()) +
+                       QStringLiteral(" (Ctrl+P)"));
+            setCursor(Qt::ArrowCursor);
+        } else if (m_warpActive && m_gridSizeButton.contains(point)) {
+            m_hoverGridSize = true;
+            if (!(m_warpResolutionDialog && m_warpResolutionDialog->isVisible()))
+                setToolTip(isKeystoneMode() ? QStringLiteral("Grid Size")
+                                            : QStringLiteral("Change Grid Size (Ctrl+G)"));
+            setCursor(Qt::ArrowCursor);
+        } else if (m_brightnessActive && m_globalIntensityButton.contains(point)) {
+            m_hoverGlobalIntensity = true;
+            if (!m_brightnessSlider->isVisible())
+                setToolTip(QStringLiteral("Set Global Intensity  (Ctrl+I)"));
+            setCursor(Qt::ArrowCursor);
+        } else {
+            setCursor(Qt::OpenHandCursor);
+            setToolTip(QString());
+        }
+        update();
+    });
+}
+
+void ProjectorWidget::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    QGraphicsObject::mousePressEvent(event);
+    CanvasGuard::run([&] {
+        const QPointF point = event->pos();
+        if (event->button() == Qt::LeftButton) {
+            if (m_brightnessActive && m_globalIntensityButton.contains(point))
+                showGlobalIntensityDialogAtPoint(event->screenPos());
+            else if (m_warpActive && m_gridSizeButton.contains(point))
+                showWarpResolutionDialogAtPoint(event->screenPos());
+            else if (m_nameButton.contains(point) && !(m_scene && m_scene->isSending()))
+                Q_EMIT invokeProjectorControlDialog(m_uid);
+        }
+        if (getRubberBandRect().contains(point)) {
+            event->ignore();
+        } else if (!isSelected() || !(event->modifiers() & Qt::ControlModifier)) {
+            if (ProjectorWidgetLayer* item = getLayer(enabledLayer()))
+                item->focusEditor();
+        }
+        setToolTip(QString());
+        setCursor(Qt::ClosedHandCursor);
+    });
+}
+
+void ProjectorWidget::keyPressEvent(QKeyEvent* event) {
+    CanvasGuard::run([&] {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            const ProjectorLayer layer = enabledLayer();
+            if (layer != ProjectorLayer::Identify) {
+                const int bits = layerBits(layer);
+                Q_EMIT sendToProj((bits & kLayersSentWithoutWarp) ? kLayersSentWithoutWarp : bits);
+            }
+            return;
+        }
+        QGraphicsObject::keyPressEvent(event);
+    });
+}
+
+QVariant ProjectorWidget::itemChange(GraphicsItemChange change, const QVariant& value) {
+    if (change == ItemSelectedHasChanged) {
+        CanvasGuard::run([&] {
+            Q_EMIT projectorGotSelected(m_uid, value.toBool());
+            updateProjectorIdentityMarker();
+        });
+        return value;
+    }
+    return QGraphicsObject::itemChange(change, value);
+}

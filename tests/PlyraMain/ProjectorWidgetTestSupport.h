@@ -1,0 +1,114 @@
+#pragma once
+
+#include "PlyraMain/canvas/ICanvasHost.h"
+#include "PlyraMain/canvas/ProjectorWidget.h"
+#include "PlyraControl/document/Set.h"
+#include "CanvasWorld.h"
+#include "FakeProjectors.h"
+
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ProjectorWidgetTesting {
+
+/// A bare scene that stands in for the canvas scene: cells of 2000 x 1200 from the origin, the
+/// enabled layer and the keystone mode as the test sets them, and every request a widget makes
+/// written to `calls`. Enabling a layer enables it on every widget, as the canvas does.
+class RecordingCanvas : public QGraphicsScene, public ICanvasHost {
+public:
+    bool getKeystoneMode() const override { return keystone; }
+    void setKeystoneMode(bool on) override { keystone = on; }
+    ProjectorLayer getEnabledLayer() const override { return enabled; }
+    void setEnabledLayer(ProjectorLayer layer) override {
+        calls.push_back("setEnabledLayer " + std::to_string(layerBits(layer)));
+        enabled = layer;
+        for (QGraphicsItem* item : items())
+            if (auto* widget = dynamic_cast<ProjectorWidget*>(item))
+                widget->setEnabledLayer(layer);
+    }
+    bool isSending() const override { return sending; }
+    QSizeF getCellSize() const override { return cellSize; }
+    QPointF getCellPosition(const QPoint& index) const override {
+        return QPointF(index.x() * cellSize.width(), index.y() * cellSize.height());
+    }
+    void recordGridIndex(ProjectorWidget*, const QPoint& index) override {
+        calls.push_back("recordGridIndex " + std::to_string(index.x()) + "," + std::to_string(index.y()));
+    }
+    void updateGridCellSize() override { calls.push_back("updateGridCellSize"); }
+    void updateSelectedPoints(ProjectorWidget*, bool redraw) override {
+        calls.push_back(std::string("updateSelectedPoints ") + (redraw ? "redraw" : "quiet"));
+    }
+    void showIdentificationMarkerOnProjector(ProjectorWidget*, const QString& text, bool selected) override {
+        calls.push_back("marker '" + text.toStdString() + "' " + (selected ? "selected" : "plain"));
+    }
+    void setTestPatternColor(ProjectorWidget*, int colour) override {
+        calls.push_back("setTestPatternColor " + std::to_string(colour));
+    }
+    void showSelectedPointsColourChanged(ProjectorWidget*) override { calls.push_back("selectedPointsColourChanged"); }
+    PlyraModel* getApplicationModel() const override { return nullptr; }
+
+    bool keystone = false;
+    bool sending = false;
+    ProjectorLayer enabled = ProjectorLayer::Warp;
+    QSizeF cellSize{2000, 1200};
+    std::vector<std::string> calls;
+};
+
+/// The canvas world with a recording canvas in its view and a fake device manager holding the
+/// projectors the sets name.
+class ProjectorWidgetWorld : public PlyraTest::CanvasWorld {
+protected:
+    ProjectorWidgetWorld() {
+        manager.install();
+        canvas.setSceneRect(-1000, -1000, 8000, 4000);
+        view->setScene(&canvas);
+    }
+    ~ProjectorWidgetWorld() override {
+        widgets.clear();
+        view->setScene(nullptr);
+    }
+
+    /// A set of `width` x `height` on a projector named `name`, shown by a new widget in cell
+    /// (column, 0); the widget's undo signals reach the world's stack.
+    ProjectorWidget* addWidget(const std::wstring& uid, const std::wstring& name, int width = 1920, int height = 1080,
+                               int column = 0, Communicator* communicator = nullptr) {
+        PlyraTest::makeFakeProjectorDevice(manager, log, uid, name, communicator);
+        sets.push_back(std::make_unique<PlyraControl::Set>(PlyraProjectorUID(uid), Point<int, 2>(width, height), name,
+                                                           Point<int, 2>(3, 3)));
+        auto widget = std::make_unique<ProjectorWidget>(view.get(), &canvas, sets.back().get());
+        widget->setObjectName(QString::fromStdWString(uid));
+        canvas.addItem(widget.get());
+        widget->setIndex(column, 0);
+        wireUndo(widget.get());
+        widgets.push_back(std::move(widget));
+        return widgets.back().get();
+    }
+
+    /// The widget rendered at zoom 1 over its bounding rectangle; pixel (x, y) of the image is
+    /// item point (x + left, y + top) of the rectangle.
+    QImage renderWidget(ProjectorWidget* widget) {
+        const QRectF source = widget->sceneBoundingRect();
+        QImage image(source.size().toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        canvas.render(&painter, QRectF(QPointF(0, 0), source.size()), source);
+        return image;
+    }
+    static QColor pixelAt(const QImage& image, ProjectorWidget* widget, QPointF itemPoint) {
+        const QPointF p = itemPoint - widget->boundingRect().topLeft();
+        return image.pixelColor(static_cast<int>(p.x()), static_cast<int>(p.y()));
+    }
+
+    std::shared_ptr<PlatformTesting::FakeCallLog> log = std::make_shared<PlatformTesting::FakeCallLog>();
+    PlatformTesting::FakeDeviceManager manager;
+    RecordingCanvas canvas;
+    std::vector<std::unique_ptr<PlyraControl::Set>> sets;
+    std::vector<std::unique_ptr<ProjectorWidget>> widgets;  // before the canvas goes
+};
+
+}  // namespace ProjectorWidgetTesting
