@@ -30,6 +30,7 @@ class PlyraManager;
 class PlyraProjector;
 class ProjectorSelection;
 class QThread;
+class QWidget;
 class TestPatternDrawManager;
 class WarpEvaluator;
 
@@ -231,6 +232,8 @@ public:
     /// Applies the confirmed pasted text to the enabled layer with that layer's applier (masks
     /// read the pasted mask kind's element); true without a change for a layer without one.
     bool applyPastedLayer(PlyraControl::Set& set, ProjectorLayer enabledLayer, const PastedLayerContext& pasted);
+    /// Runs the diagnostic bundle export over the application's diagnostics sessions.
+    void launchExportDiagnosticsDlg(QWidget* parent);
 
 Q_SIGNALS:
     void projectorAdded(PlyraControl::Set* set);
