@@ -22,10 +22,13 @@ bool CWebDownload::download(const QString& url, const QString& path) {
     }
     m_inProgress = true;
     m_reply = m_manager->get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
-    connect(m_reply, &QNetworkReply::errorOccurred, this, &CWebDownload::handleError);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &CWebDownload::downloadProgress);
-    connect(m_reply, &QNetworkReply::readyRead, this, &CWebDownload::storeData);
-    connect(m_reply, &QNetworkReply::finished, this, &CWebDownload::transferFinished);
+    // By name, as in the upload: the reply's connections may be freed on the network manager's
+    // own thread.
+    connect(m_reply, SIGNAL(errorOccurred(QNetworkReply::NetworkError)), this,
+            SLOT(handleError(QNetworkReply::NetworkError)));
+    connect(m_reply, SIGNAL(downloadProgress(qint64, qint64)), this, SIGNAL(downloadProgress(qint64, qint64)));
+    connect(m_reply, SIGNAL(readyRead()), this, SLOT(storeData()));
+    connect(m_reply, SIGNAL(finished()), this, SLOT(transferFinished()));
     return true;
 }
 

@@ -52,9 +52,12 @@ bool CWebUpload::upload(const QString& url, const QString& location, QIODevice* 
     request.setTransferTimeout(m_transferTimeoutMs);
     m_reply = m_manager->post(request, multiPart.get());
     multiPart.release()->setParent(m_reply);
-    connect(m_reply, &QNetworkReply::errorOccurred, this, &CWebUpload::handleError);
-    connect(m_reply, &QNetworkReply::uploadProgress, this, &CWebUpload::uploadProgress);
-    connect(m_reply, &QNetworkReply::finished, this, &CWebUpload::transferFinished);
+    // By name: the reply's connections may be freed on the network manager's own thread, and
+    // connections by name keep no object of this library there.
+    connect(m_reply, SIGNAL(errorOccurred(QNetworkReply::NetworkError)), this,
+            SLOT(handleError(QNetworkReply::NetworkError)));
+    connect(m_reply, SIGNAL(uploadProgress(qint64, qint64)), this, SIGNAL(uploadProgress(qint64, qint64)));
+    connect(m_reply, SIGNAL(finished()), this, SLOT(transferFinished()));
     return true;
 }
 
