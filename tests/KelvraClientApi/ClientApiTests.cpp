@@ -355,14 +355,8 @@ TEST(ClientApiObject, AnswersEachOfItsFortyOneInterfacesByName) {
 TEST(ClientApiFrames, LaterInterfacesAnswerNotImplementedWithoutSending) {
     ConnectedClient c;
     CClientApi& client = c.client;
-    QString text;
     const std::function<CResultCode()> calls[] = {
-        [&] { return static_cast<LibClientApi::IStorageApi&>(client).storageRequest1137(); },
-        [&] { return static_cast<LibClientApi::ILampApi&>(client).lampRequest1041(); },
-        [&] { return static_cast<LibClientApi::IILSApi&>(client).ilsRequest1063(4); },
         [&] { return static_cast<LibClientApi::ITimeApi&>(client).timeRequest1117(); },
-        [&] { return static_cast<LibClientApi::IEccApi&>(client).eccRequest4028(1, 2); },
-        [&] { return static_cast<LibClientApi::ILuminanceApi&>(client).luminanceRequest8054(&text); },
         [&] { return static_cast<LibClientApi::IContentApi&>(client).contentRequest42("c"); },
     };
     for (const auto& call : calls) {

@@ -22,6 +22,27 @@ std::vector<CPqzMessage> FakePqzProjector::requests() const {
     return m_requests;
 }
 
+FakePqzProjector::Recorded FakePqzProjector::record(CPqzMessage message) {
+    Recorded recorded{message.oid(), message.messageType(), {}};
+    for (const std::uint32_t index : message.paramIndexes()) {
+        int type = -1;
+        for (int candidate = 0; candidate < 256 && type < 0; ++candidate)
+            if (message.hasParam(index, static_cast<std::uint8_t>(candidate)))
+                type = candidate;
+        QByteArray bytes;
+        message.getBytes(index, bytes);
+        recorded.parameters.push_back({index, type, bytes.toStdString()});
+    }
+    return recorded;
+}
+
+std::vector<FakePqzProjector::Recorded> FakePqzProjector::recorded() const {
+    std::vector<Recorded> list;
+    for (const CPqzMessage& request : requests())
+        list.push_back(record(request));
+    return list;
+}
+
 bool FakePqzProjector::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> locker(m_mutex);
     return m_changed.wait_for(locker, timeout, [&] { return m_requests.size() >= count; });

@@ -45,7 +45,27 @@ public:
     int port() const { return m_tcp.port(); }
     TcpPeer& tcp() { return m_tcp; }
 
+    /// One parameter of a received request: its index, type octet and value octets.
+    struct Parameter {
+        std::uint32_t index;
+        int type;
+        std::string bytes;
+        bool operator==(const Parameter& other) const {
+            return index == other.index && type == other.type && bytes == other.bytes;
+        }
+    };
+    /// A received request as the wire carried it.
+    struct Recorded {
+        std::uint16_t oid;
+        std::uint8_t messageType;
+        std::vector<Parameter> parameters;
+    };
+
     void script(std::uint16_t oid, Reply reply);
+    /// The requests received so far, each taken apart into OID, type and parameters.
+    std::vector<Recorded> recorded() const;
+    /// `message` taken apart; a parameter's type is that of a version-2 frame.
+    static Recorded record(LibKelvra::CPqzMessage message);
     /// The requests received so far, in order, on every connection.
     std::vector<LibKelvra::CPqzMessage> requests() const;
     /// Waits until `count` requests arrived in all; false when `timeout` passed first.

@@ -567,6 +567,21 @@ private:
     /// A set request of `oid` carrying the required `document` at 0.
     LibKelvra::CResultCode sendDocument(std::uint16_t oid, CXmlConfigBase* document);
 
+    /// A request whose answer's parameter 0 goes to `document` (may be null) after a success,
+    /// read with `getUtf8Text`: the empty text when it cannot be read.
+    LibKelvra::CResultCode objectOut(LibKelvra::CPqzMessage& request, CXmlConfigBase* document,
+                                     int timeoutMs = kDefaultTimeoutMs);
+    /// A request whose answer's parameter 0 goes to `document` (may be null) after a success,
+    /// only when `reader` can read it.
+    enum ETextReader { AnyTextReader, Utf8Reader, Utf16Reader };
+    LibKelvra::CResultCode readIntoDocument(LibKelvra::CPqzMessage& request, CXmlConfigBase* document,
+                                            ETextReader reader);
+    LibKelvra::CResultCode certificateItem(std::uint16_t oid, QByteArray* bytes);
+    /// A set request of `oid` with `value` at 0 and true at 1 and 2.
+    LibKelvra::CResultCode valueWithTwoTrueFlags(std::uint16_t oid, qint32 value);
+    /// A set request of `oid` with the two flags at 0 and 1.
+    LibKelvra::CResultCode twoFlags(std::uint16_t oid, bool flag1, bool flag2);
+
     void handleLog(LibKelvra::CPqzMessage& message);
     void handleStatus(LibKelvra::CPqzMessage& message);
     void handleFile(LibKelvra::CPqzMessage& message);

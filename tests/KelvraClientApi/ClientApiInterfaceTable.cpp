@@ -1,0 +1,246 @@
+#include "ClientApiInterfaceTable.h"
+
+#include <QPair>
+#include <QPoint>
+
+namespace KelvraTest {
+
+namespace {
+
+std::string le(std::uint64_t value, int width) {
+    std::string bytes;
+    for (int i = 0; i < width; ++i)
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// One parameter each, by the accessor that writes it.
+Parameter u8(std::uint32_t index, std::uint8_t v) {
+    return {index, 1, le(v, 1)};
+}
+Parameter i8(std::uint32_t index, const char* octet) {
+    return {index, 2, std::string(octet, 1)};
+}
+Parameter u16(std::uint32_t index, std::uint16_t v) {
+    return {index, 3, le(v, 2)};
+}
+Parameter i16(std::uint32_t index, std::int16_t v) {
+    return {index, 4, le(static_cast<std::uint16_t>(v), 2)};
+}
+Parameter i32(std::uint32_t index, std::int32_t v) {
+    return {index, 6, le(static_cast<std::uint32_t>(v), 4)};
+}
+Parameter flag(std::uint32_t index, bool v) {
+    return {index, 9, v ? std::string("\x01", 1) : std::string(1, '\0')};
+}
+Parameter latin1(std::uint32_t index, const std::string& text) {
+    return {index, 12, text};
+}
+Parameter utf16(std::uint32_t index, const std::string& bytes) {
+    return {index, 12, bytes};
+}
+Parameter utf8(std::uint32_t index, const std::string& text) {
+    return {index, 13, text};
+}
+Parameter xml(std::uint32_t index) {
+    return {index, 15, "<D/>"};
+}
+
+RecordingDocument g_document;
+
+}  // namespace
+
+std::vector<RequestRow> requestRows() {
+    using C = LibClientApi::CClientApi;
+    RecordingDocument* d = &g_document;
+    return {
+        // Storage
+        {"storageRequest1130", [d](C& c) { return c.storageRequest1130(d); }, 1130, 2, {}},
+        {"storageRequest1131", [d](C& c) { return c.storageRequest1131(d); }, 1131, 1, {xml(0)}},
+        {"storageRequest1132", [](C& c) { return c.storageRequest1132(nullptr); }, 1132, 2, {}},
+        {"storageRequest1133",
+         [](C& c) {
+             QStringList texts;
+             return c.storageRequest1133("010.000.000.001", "a", "b", "c", &texts);
+         },
+         1133,
+         2,
+         {latin1(0, "10.0.0.1"), latin1(1, "a"), latin1(2, "b"), latin1(3, "c")},
+         15000},
+        {"storageRequest1134", [d](C& c) { return c.storageRequest1134(d); }, 1134, 2, {}},
+        {"storageRequest1135",
+         [](C& c) { return c.storageRequest1135("192.168.001.010", "\xC3\xA9", "x", "y", "z"); },
+         1135,
+         2,
+         {latin1(0, "192.168.1.10"), utf8(1, "\xC3\xA9"), latin1(2, "x"), latin1(3, "y"), latin1(4, "z")},
+         30000},
+        {"storageRequest1135 zero part",
+         [](C& c) { return c.storageRequest1135("000.0010..host", "", "", "", ""); },
+         1135,
+         2,
+         {latin1(0, "0.10..host"), utf8(1, ""), latin1(2, ""), latin1(3, ""), latin1(4, "")},
+         30000},
+        {"storageRequest1308",
+         [](C& c) { return c.storageRequest1308("007", -2, "p", "q", "r"); },
+         1308,
+         2,
+         {latin1(0, "7"), i32(1, -2), latin1(2, "p"), latin1(3, "q"), latin1(4, "r")},
+         30000},
+        {"storageRequest1137", [](C& c) { return c.storageRequest1137(); }, 1137, 1, {}},
+        {"storageRequest1136", [](C& c) { return c.storageRequest1136("t"); }, 1136, 1, {latin1(0, "t")}},
+        {"storageRequest1138",
+         [](C& c) { return c.storageRequest1138(nullptr, nullptr, nullptr, nullptr, nullptr); },
+         1138,
+         2,
+         {}},
+        {"storageRequest1031", [d](C& c) { return c.storageRequest1031(d, 70000); }, 1031, 2, {i32(0, 70000)}},
+        // Certificate, convergence, interrogator, rental mode
+        {"certificateRequest1202", [](C& c) { return c.certificateRequest1202(nullptr); }, 1202, 2, {}},
+        {"certificateRequest1200", [](C& c) { return c.certificateRequest1200(nullptr); }, 1200, 2, {}},
+        {"certificateRequest1203", [](C& c) { return c.certificateRequest1203(nullptr); }, 1203, 2, {}},
+        {"certificateRequest1204", [](C& c) { return c.certificateRequest1204(nullptr); }, 1204, 2, {}},
+        {"convergenceRequest3100",
+         [](C& c) { return c.convergenceRequest3100(QPoint(-1, 2), QPoint(0, 0), QPoint(127, -128)); },
+         3100,
+         1,
+         {i8(0, "\xFF"), i8(1, "\x02"), i8(2, "\0"), i8(3, "\0"), i8(4, "\x7F"), i8(5, "\x80")}},
+        {"convergenceRequest3101",
+         [](C& c) { return c.convergenceRequest3101(nullptr, nullptr, nullptr); },
+         3101,
+         2,
+         {}},
+        {"interrogatorRequest1010", [](C& c) { return c.interrogatorRequest1010(9); }, 1010, 2, {i32(0, 9)}, 20000},
+        {"interrogatorRequest1011", [](C& c) { return c.interrogatorRequest1011(); }, 1011, 1, {}},
+        {"rentalModeRequest1220",
+         [](C& c) { return c.rentalModeRequest1220("ab\xC3\xA9"); },
+         1220,
+         1,
+         {utf16(0, std::string("a\0b\0\xE9\0", 6))}},
+        {"rentalModeRequest1221", [d](C& c) { return c.rentalModeRequest1221(d); }, 1221, 2, {}},
+        {"rentalModeRequest1222",
+         [](C& c) { return c.rentalModeRequest1222("x"); },
+         1222,
+         1,
+         {utf16(0, std::string("x\0", 2))}},
+        {"rentalModeRequest1223", [](C& c) { return c.rentalModeRequest1223(""); }, 1223, 1, {utf16(0, "")}},
+        {"rentalModeRequest1224", [d](C& c) { return c.rentalModeRequest1224(d); }, 1224, 2, {}},
+        {"rentalModeRequest1225", [d](C& c) { return c.rentalModeRequest1225(d); }, 1225, 2, {}},
+        // Luminance, lens, ECC
+        {"luminanceRequest4019", [d](C& c) { return c.luminanceRequest4019(d); }, 4019, 1, {xml(0)}},
+        {"luminanceRequest4020", [](C& c) { return c.luminanceRequest4020("n", nullptr); }, 4020, 2, {latin1(0, "n")}},
+        {"luminanceRequest8054",
+         [](C& c) {
+             QString text;
+             return c.luminanceRequest8054(&text);
+         },
+         8054,
+         2,
+         {}},
+        {"lensRequest3030", [](C& c) { return c.lensRequest3030(nullptr); }, 3030, 2, {}},
+        {"lensRequest3031",
+         [](C& c) { return c.lensRequest3031("a", "b"); },
+         3031,
+         1,
+         {latin1(0, "a"), latin1(1, "b")}},
+        {"eccRequest4025", [](C& c) { return c.eccRequest4025(1, 2, 255); }, 4025, 1, {u8(0, 1), u8(1, 2), u8(2, 255)}},
+        {"eccRequest4026",
+         [](C& c) { return c.eccRequest4026(1, 65535, -2, 300); },
+         4026,
+         1,
+         {u8(0, 1), u16(1, 65535), i16(2, -2), i16(3, 300)}},
+        {"eccRequest4027", [](C& c) { return c.eccRequest4027(4, nullptr, nullptr, nullptr); }, 4027, 2, {u8(0, 4)}},
+        {"eccRequest4035",
+         [](C& c) {
+             qint32 value = 0;
+             return c.eccRequest4035(5, &value);
+         },
+         4035,
+         2,
+         {u8(0, 5)}},
+        {"eccRequest4028", [](C& c) { return c.eccRequest4028(6, 7); }, 4028, 1, {u8(0, 6), u8(1, 7)}},
+        // Lamp
+        {"lampRequest3001", [d](C& c) { return c.lampRequest3001(d); }, 3001, 2, {}},
+        {"lampRequest3011",
+         [](C& c) { return c.lampRequest3011("a", 3, "b"); },
+         3011,
+         1,
+         {latin1(0, "a"), i32(1, 3), latin1(2, "b")}},
+        {"lampRequest3005", [d](C& c) { return c.lampRequest3005(d); }, 3005, 2, {}},
+        {"lampRequest3018", [](C& c) { return c.lampRequest3018("s", nullptr); }, 3018, 2, {latin1(0, "s")}},
+        {"lampRequest3019", [](C& c) { return c.lampRequest3019(nullptr); }, 3019, 2, {}},
+        {"lampRequest3006", [](C& c) { return c.lampRequest3006(200); }, 3006, 1, {u8(0, 200)}},
+        {"lampRequest1040", [](C& c) { return c.lampRequest1040(true); }, 1040, 1, {flag(0, true)}},
+        {"lampRequest1041", [](C& c) { return c.lampRequest1041(); }, 1041, 1, {}},
+        {"lampRequest1045",
+         [](C& c) { return c.lampRequest1045(true, false); },
+         1045,
+         1,
+         {flag(0, true), flag(1, false)}},
+        {"lampRequest1046",
+         [](C& c) { return c.lampRequest1046(false, true); },
+         1046,
+         1,
+         {flag(0, false), flag(1, true)}},
+        {"lampRequest1047",
+         [](C& c) { return c.lampRequest1047(true, true); },
+         1047,
+         1,
+         {flag(0, true), flag(1, true)}},
+        {"lampRequest1042",
+         [](C& c) { return c.lampRequest1042(-5); },
+         1042,
+         1,
+         {i32(0, -5), flag(1, true), flag(2, true)}},
+        {"lampRequest1043",
+         [](C& c) { return c.lampRequest1043(6); },
+         1043,
+         1,
+         {i32(0, 6), flag(1, true), flag(2, true)}},
+        {"lampRequest1044",
+         [](C& c) { return c.lampRequest1044(7); },
+         1044,
+         1,
+         {i32(0, 7), flag(1, true), flag(2, true)}},
+        // ILS
+        {"ilsRequest1064",
+         [](C& c) { return c.ilsRequest1064(false, true); },
+         1064,
+         1,
+         {flag(0, false), flag(1, true)}},
+        {"ilsRequest1065",
+         [](C& c) { return c.ilsRequest1065(true, false); },
+         1065,
+         1,
+         {flag(0, true), flag(1, false)}},
+        {"ilsRequest1066", [](C& c) { return c.ilsRequest1066(true, true); }, 1066, 1, {flag(0, true), flag(1, true)}},
+        {"ilsRequest1067",
+         [](C& c) { return c.ilsRequest1067(false, false); },
+         1067,
+         1,
+         {flag(0, false), flag(1, false)}},
+        {"ilsRequest1068", [](C& c) { return c.ilsRequest1068(); }, 1068, 1, {}},
+        {"ilsRequest1069", [](C& c) { return c.ilsRequest1069(); }, 1069, 1, {}},
+        {"ilsRequest1060",
+         [](C& c) { return c.ilsRequest1060(1); },
+         1060,
+         1,
+         {i32(0, 1), flag(1, true), flag(2, true)}},
+        {"ilsRequest1061",
+         [](C& c) { return c.ilsRequest1061(2); },
+         1061,
+         1,
+         {i32(0, 2), flag(1, true), flag(2, true)}},
+        {"ilsRequest1062",
+         [](C& c) { return c.ilsRequest1062(3); },
+         1062,
+         1,
+         {i32(0, 3), flag(1, true), flag(2, true)}},
+        {"ilsRequest1063",
+         [](C& c) { return c.ilsRequest1063(4); },
+         1063,
+         1,
+         {i32(0, 4), flag(1, true), flag(2, true)}},
+    };
+}
+
+}  // namespace KelvraTest

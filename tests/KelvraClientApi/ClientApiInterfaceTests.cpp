@@ -1,0 +1,316 @@
+#include "ClientApiInterfaceTable.h"
+#include "ClientApiTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <QPair>
+#include <QPoint>
+#include <sstream>
+
+using KelvraTest::ConnectedClient;
+using KelvraTest::RecordingDocument;
+using KelvraTest::RequestRow;
+using LibClientApi::CClientApi;
+using LibKelvra::CPqzMessage;
+using PlyraTest::FakePqzProjector;
+
+namespace {
+
+std::string describe(const std::vector<FakePqzProjector::Parameter>& parameters) {
+    std::ostringstream out;
+    for (const auto& p : parameters) {
+        out << p.index << ":" << p.type << ":";
+        for (const unsigned char octet : p.bytes)
+            out << std::hex << static_cast<int>(octet) << std::dec << ' ';
+        out << "; ";
+    }
+    return out.str();
+}
+
+FakePqzProjector::Reply answer(std::function<void(CPqzMessage&)> fill, std::uint16_t code = 0) {
+    FakePqzProjector::Reply reply;
+    reply.resultCode = code;
+    reply.fill = std::move(fill);
+    return reply;
+}
+
+FakePqzProjector::Reply silent() {
+    FakePqzProjector::Reply reply;
+    reply.silent = true;
+    return reply;
+}
+
+QString joined(const QStringList& texts) {
+    return texts.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+TEST(ClientApiInterfaces, EachRequestCarriesItsOidTypeParametersAndTimeLimit) {
+    ConnectedClient c;
+    std::size_t count = 0;
+    for (const RequestRow& row : KelvraTest::requestRows()) {
+        SCOPED_TRACE(row.name);
+        c.client.waits.clear();
+        EXPECT_NE(row.call(c.client).toInt(), 3);
+        ASSERT_TRUE(c.projector.waitForRequests(++count));
+        const auto recorded = c.projector.recorded();
+        ASSERT_EQ(recorded.size(), count);
+        EXPECT_EQ(recorded.back().oid, row.oid);
+        EXPECT_EQ(recorded.back().messageType, row.messageType);
+        EXPECT_EQ(describe(recorded.back().parameters), describe(row.parameters));
+        ASSERT_EQ(c.client.waits.size(), 1u);
+        EXPECT_EQ(c.client.waits[0].timeoutMs, row.timeoutMs);
+    }
+}
+
+TEST(ClientApiInterfaces, RefusedCallsAnswerAtOnceAndSendNothing) {
+    struct Row {
+        const char* name;
+        std::function<LibKelvra::CResultCode(CClientApi&)> call;
+        int code;
+    };
+    const Row rows[] = {
+        {"storageRequest1131 without object", [](CClientApi& c) { return c.storageRequest1131(nullptr); }, 100},
+        {"storageRequest1133 without list",
+         [](CClientApi& c) { return c.storageRequest1133("1.2.3.4", "a", "b", "c", nullptr); }, 100},
+        {"convergence x of 200",
+         [](CClientApi& c) { return c.convergenceRequest3100(QPoint(200, 0), QPoint(), QPoint()); }, 130},
+        {"convergence y of -129",
+         [](CClientApi& c) { return c.convergenceRequest3100(QPoint(), QPoint(), QPoint(0, -129)); }, 130},
+        {"rentalModeRequest1221 without object", [](CClientApi& c) { return c.rentalModeRequest1221(nullptr); }, 130},
+        {"luminanceRequest4019 without object", [](CClientApi& c) { return c.luminanceRequest4019(nullptr); }, 130},
+        {"luminanceRequest8054 without output", [](CClientApi& c) { return c.luminanceRequest8054(nullptr); }, 130},
+        {"lampRequest3001 without object", [](CClientApi& c) { return c.lampRequest3001(nullptr); }, 130},
+    };
+    ConnectedClient c;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const LibKelvra::CResultCode result = row.call(c.client);
+        EXPECT_EQ(result.toInt(), row.code);
+        EXPECT_STRNE(result.message(), "Undefined");
+    }
+    EXPECT_TRUE(c.client.waits.empty());
+    c.client.storageRequest1137();
+    ASSERT_TRUE(c.projector.waitForRequests(1));
+    EXPECT_EQ(c.projector.recorded().front().oid, 1137);
+}
+
+TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
+    struct Row {
+        const char* name;
+        std::uint16_t oid;
+        FakePqzProjector::Reply reply;
+        /// Calls the operation and describes its outputs.
+        std::function<int(CClientApi&, QString&)> call;
+        int code;
+        QString outputs;
+    };
+    const Row rows[] = {
+        {"storageRequest1133 appends in index order", 1133, answer([](CPqzMessage& m) {
+             m.setLatin1(5, "five");
+             m.setLatin1(0, "zero");
+             m.setLatin1(2, "two");
+             m.setBool(3, true);
+         }),
+         [](CClientApi& c, QString& out) {
+             QStringList texts{"old"};
+             const int code = c.storageRequest1133("1.2.3.4", "", "", "", &texts).toInt();
+             out = joined(texts);
+             return code;
+         },
+         0, "old,zero,two,,five"},
+        {"storageRequest1133 failure leaves the list", 1133, answer([](CPqzMessage& m) { m.setLatin1(0, "x"); }, 120),
+         [](CClientApi& c, QString& out) {
+             QStringList texts{"old"};
+             const int code = c.storageRequest1133("1.2.3.4", "", "", "", &texts).toInt();
+             out = joined(texts);
+             return code;
+         },
+         120, "old"},
+        {"storageRequest1138 without parameter 4", 1138, answer([](CPqzMessage& m) {
+             m.setBool(0, true);
+             m.setInt32(1, -3);
+             m.setInt32(2, 4);
+             m.setInt64(3, 5000000000LL);
+         }),
+         [](CClientApi& c, QString& out) {
+             bool f = false;
+             qint32 a = 0, b = 0;
+             qint64 x = 0, y = 99;
+             const int code = c.storageRequest1138(&f, &a, &b, &x, &y).toInt();
+             out = QStringLiteral("%1 %2 %3 %4 %5").arg(f).arg(a).arg(b).arg(x).arg(y);
+             return code;
+         },
+         0, "1 -3 4 5000000000 99"},
+        {"storageRequest1130 without parameter 0", 1130, answer(nullptr),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.storageRequest1130(&document).toInt();
+             out = QString::number(document.texts.size()) + ":" + document.texts.value(0, "none");
+             return code;
+         },
+         0, "1:"},
+        {"storageRequest1031 unparsable document keeps the result", 1031,
+         answer([](CPqzMessage& m) { m.setXml(0, "<x"); }),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             document.parses = false;
+             const int code = c.storageRequest1031(&document, 1).toInt();
+             out = joined(document.texts);
+             return code;
+         },
+         0, "<x"},
+        {"certificateRequest1200 takes any type", 1200, answer([](CPqzMessage& m) { m.setInt32(0, 0x04030201); }),
+         [](CClientApi& c, QString& out) {
+             QByteArray bytes = "old";
+             const int code = c.certificateRequest1200(&bytes).toInt();
+             out = QString::fromLatin1(bytes.toHex());
+             return code;
+         },
+         0, "01020304"},
+        {"convergenceRequest3101 reads six signed octets", 3101, answer([](CPqzMessage& m) {
+             for (std::uint32_t i = 0; i < 6; ++i)
+                 m.setInt8(i, static_cast<std::int8_t>(i == 0 ? -1 : 10 * i));
+         }),
+         [](CClientApi& c, QString& out) {
+             QPoint a, b(9, 9), z(9, 9);
+             const int code = c.convergenceRequest3101(&a, nullptr, &z).toInt();
+             out =
+                 QStringLiteral("%1,%2 %3,%4 %5,%6").arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y()).arg(z.x()).arg(z.y());
+             return code;
+         },
+         0, "-1,10 9,9 40,50"},
+        {"convergenceRequest3101 without parameter 5", 3101, answer([](CPqzMessage& m) {
+             for (std::uint32_t i = 0; i < 5; ++i)
+                 m.setInt8(i, 1);
+         }),
+         [](CClientApi& c, QString& out) {
+             QPoint a(9, 9), b(9, 9), z(9, 9);
+             const int code = c.convergenceRequest3101(&a, &b, &z).toInt();
+             out = QStringLiteral("%1 %2 %3").arg(a.x()).arg(b.y()).arg(z.x());
+             return code;
+         },
+         100, "9 9 9"},
+        {"rentalModeRequest1221 reads UTF-16", 1221, answer([](CPqzMessage& m) { m.setUtf16(0, "<R/>"); }),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.rentalModeRequest1221(&document).toInt();
+             out = joined(document.texts);
+             return code;
+         },
+         0, "<R/>"},
+        {"rentalModeRequest1225 refuses an unreadable parameter", 1225,
+         answer([](CPqzMessage& m) { m.setInt32(0, 1); }),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.rentalModeRequest1225(&document).toInt();
+             out = QString::number(document.texts.size());
+             return code;
+         },
+         0, "0"},
+        {"eccRequest4027 reads signed pairs", 4027, answer([](CPqzMessage& m) {
+             for (std::uint32_t i = 0; i < 6; ++i)
+                 m.setInt16(i, static_cast<std::int16_t>(i == 0 ? -1 : 1000 * i));
+         }),
+         [](CClientApi& c, QString& out) {
+             QPair<qint16, qint16> a, z;
+             const int code = c.eccRequest4027(1, &a, nullptr, &z).toInt();
+             out = QStringLiteral("%1 %2 %3 %4").arg(a.first).arg(a.second).arg(z.first).arg(z.second);
+             return code;
+         },
+         0, "-1 1000 4000 5000"},
+        {"eccRequest4027 with an unsigned parameter 3", 4027, answer([](CPqzMessage& m) {
+             for (std::uint32_t i = 0; i < 6; ++i)
+                 m.setInt16(i, 1);
+             m.setUInt16(3, 1);
+         }),
+         [](CClientApi& c, QString& out) {
+             QPair<qint16, qint16> a(7, 7);
+             const int code = c.eccRequest4027(1, &a, &a, &a).toInt();
+             out = QStringLiteral("%1 %2").arg(a.first).arg(a.second);
+             return code;
+         },
+         100, "7 7"},
+        {"eccRequest4035 reads its unsigned value", 4035, answer([](CPqzMessage& m) { m.setUInt32(0, 12); }),
+         [](CClientApi& c, QString& out) {
+             qint32 value = 0;
+             const int code = c.eccRequest4035(1, &value).toInt();
+             out = QString::number(value);
+             return code;
+         },
+         0, "12"},
+        {"eccRequest4035 without output", 4035, answer([](CPqzMessage& m) { m.setUInt32(0, 12); }),
+         [](CClientApi& c, QString& out) {
+             out = "-";
+             return c.eccRequest4035(1, nullptr).toInt();
+         },
+         100, "-"},
+        {"eccRequest4035 with a signed parameter", 4035, answer([](CPqzMessage& m) { m.setInt32(0, 12); }),
+         [](CClientApi& c, QString& out) {
+             qint32 value = 3;
+             const int code = c.eccRequest4035(1, &value).toInt();
+             out = QString::number(value);
+             return code;
+         },
+         100, "3"},
+        {"lensRequest3030 splits its text", 3030, answer([](CPqzMessage& m) { m.setLatin1(0, "a|b|"); }),
+         [](CClientApi& c, QString& out) {
+             QStringList texts{"old"};
+             const int code = c.lensRequest3030(&texts).toInt();
+             out = QString::number(texts.size()) + ":" + joined(texts);
+             return code;
+         },
+         0, "3:a,b,"},
+        {"lensRequest3030 without parameter 0", 3030, answer(nullptr),
+         [](CClientApi& c, QString& out) {
+             QStringList texts{"old", "more"};
+             const int code = c.lensRequest3030(&texts).toInt();
+             out = QString::number(texts.size()) + ":" + joined(texts);
+             return code;
+         },
+         0, "1:"},
+        {"luminanceRequest8054 keeps its output on a refused read", 8054,
+         answer([](CPqzMessage& m) { m.setBool(0, true); }),
+         [](CClientApi& c, QString& out) {
+             out = "kept";
+             return c.luminanceRequest8054(&out).toInt();
+         },
+         0, "kept"},
+        {"lampRequest3001 error answer with a document", 3001,
+         answer([](CPqzMessage& m) { m.setUtf8(0, "<Lamp/>"); }, 120),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.lampRequest3001(&document).toInt();
+             out = joined(document.texts);
+             return code;
+         },
+         120, "<Lamp/>"},
+        {"lampRequest3018 without parameter 0", 3018, answer(nullptr),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.lampRequest3018("s", &document).toInt();
+             out = QString::number(document.texts.size());
+             return code;
+         },
+         0, "0"},
+        {"lampRequest3019 reads its text", 3019, answer([](CPqzMessage& m) { m.setUtf8(0, "\xC3\xA9"); }),
+         [](CClientApi& c, QString& out) { return c.lampRequest3019(&out).toInt(); }, 0, "\xC3\xA9"},
+        {"lampRequest3001 timed out", 3001, silent(),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.lampRequest3001(&document).toInt();
+             out = QString::number(document.texts.size());
+             return code;
+         },
+         1, "0"},
+    };
+    ConnectedClient c;
+    c.client.limitMs = 20;  // an unanswered request ends soon; its own limit is still asked for
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        c.projector.script(row.oid, row.reply);
+        QString outputs;
+        EXPECT_EQ(row.call(c.client, outputs), row.code);
+        EXPECT_EQ(outputs, row.outputs);
+    }
+}
