@@ -124,24 +124,26 @@ TEST_F(AsyncDeviceModelTest, AHeldReadStartsNoSecondOne) {
     EXPECT_EQ(calls(L"ControlInterface", L"getPower"), 2);
 }
 
-TEST_F(AsyncDeviceModelTest, AFalseAnswerIsAskedAgainEveryTick) {
+TEST_F(AsyncDeviceModelTest, AFalseAnswerIsAskedAgainEveryTickAndHoldsTheNextRead) {
     AsyncDeviceModelUpdater updater(4000);
     auto counting = model(makeDevice());
     updater.addModel(counting);
     ASSERT_TRUE(readDone(*counting));
     counting->answer = false;
     counting->setUpdatePending(true);
-    advance(2000);
-    EXPECT_EQ(counting->updates, 2);
+    advance(4000);  // four refreshes; the sync tick reads nothing while the last read is unshown
+    EXPECT_EQ(counting->updates, 4);
     EXPECT_TRUE(counting->isUpdatePending());
+    EXPECT_FALSE(counting->isSyncRunning());
+    EXPECT_EQ(counting->reads.load(), 1);
     counting->answer = true;
     advance(1000);
-    EXPECT_EQ(counting->updates, 3);
+    EXPECT_EQ(counting->updates, 5);
     EXPECT_FALSE(counting->isUpdatePending());
-    advance(1000);
+    advance(3000);  // the next sync tick reads again
     ASSERT_TRUE(readDone(*counting));
-    advance(1000);
-    EXPECT_EQ(counting->updates, 3);
+    EXPECT_EQ(counting->reads.load(), 2);
+    EXPECT_EQ(counting->updates, 5);
 }
 
 TEST_F(AsyncDeviceModelTest, ARefreshDoesNotWaitForARunningRead) {

@@ -533,6 +533,58 @@ TEST_F(ProjectorControlTest, Screenshot) {
                      .isNull());
 }
 
+// --- reads against the user --------------------------------------------------------------------
+
+// The device's lists and states change at every read while the UI thread refreshes, starts more
+// reads and picks rows and shutter states; what the widgets show at the end is the device's last
+// answer.
+TEST_F(ProjectorControlTest, StressReadsWhileTheUserPicks) {
+    constexpr int kChanges = 12;
+    FakeDevice& device = makeDevice();
+    control(device, L"getPower").returns(1);
+    FakeScript& inputs = control(device, L"getInputSignalList");
+    FakeScript& input = control(device, L"getInputSignal");
+    FakeScript& shutter = control(device, L"getShutter");
+    for (int i = 0; i < kChanges; ++i) {
+        inputs.returns(i % 2 ? Items{{1, L"HDMI"}, {2, L"DVI"}} : Items{{2, L"DVI"}, {1, L"HDMI"}, {4, L"SDI"}});
+        input.returns(1 + i % 2);
+        shutter.returns(i % 2);
+    }
+    inputs.returns(Items{{7, L"Last"}, {8, L"Final"}});
+    input.returns(8);
+    shutter.returns(1);
+    open(&device);
+    // Reads start at the sync ticks and run while the UI thread refreshes, lists and picks.
+    for (int round = 0; round < 4 * 4 * (kChanges + 2); ++round) {
+        if (round % 8 == 0)
+            waitIdle();  // now and then the reads catch up with virtual time
+        advance(250);
+        auto listed = model<InputSelectModel>();
+        for (int row = 0; row < listed->rowCount(); ++row)
+            EXPECT_FALSE(listed->data(listed->index(row), Qt::DisplayRole).toString().isEmpty());
+        if (QMenu* menu = combo("comboBoxProjectorInput")->menu(); menu && !menu->actions().isEmpty())
+            menu->actions().front()->trigger();
+        QAbstractButton* target = button(round % 2 ? "btnProjectorShutterOpen" : "btnProjectorShutterClosed");
+        if (target->isEnabled())
+            click(target);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(log->count(L"ControlInterface", L"setInputSignal"), 0);
+    EXPECT_GT(log->count(L"ControlInterface", L"setShutter"), 0);
+    // Reads until the device has given its last answer, then the refreshes that show it.
+    for (int tick = 0; tick < 100 && log->count(L"ControlInterface", L"getInputSignalList") <= kChanges; ++tick) {
+        waitIdle();
+        advance(1000);
+    }
+    ASSERT_GT(log->count(L"ControlInterface", L"getInputSignalList"), kChanges);
+    settle();
+    auto listed = model<InputSelectModel>();
+    ASSERT_EQ(listed->rowCount(), 2);
+    EXPECT_EQ(listed->selectedKey(), 8);
+    EXPECT_TRUE(button("btnProjectorShutterClosed")->isChecked());
+    EXPECT_FALSE(button("btnProjectorShutterOpen")->isChecked());
+}
+
 // --- the offline-projector calls -------------------------------------------------------------------
 
 class RecordingOfflineCalls : public IOfflineProjectorCalls {

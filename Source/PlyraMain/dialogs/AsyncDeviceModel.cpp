@@ -162,8 +162,13 @@ void AsyncDeviceModelUpdater::removeAllModels() {
 
 void AsyncDeviceModelUpdater::updateAsyncDeviceModels() {
     std::lock_guard<std::mutex> lock(m_lock);
-    for (const auto& model : m_models)
-        model->beginSyncWithDevice();
+    for (const auto& model : m_models) {
+        // A model whose last read is not shown yet is read again once it is: a read started at
+        // each tick, ending just before the next, would otherwise hold the model lock at every
+        // refresh, and the refresh does not wait for it.
+        if (!model->isUpdatePending())
+            model->beginSyncWithDevice();
+    }
 }
 
 void AsyncDeviceModelUpdater::updateUIforAllModels() {

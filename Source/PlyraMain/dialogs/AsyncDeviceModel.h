@@ -61,8 +61,9 @@ private:
 Q_DECLARE_INTERFACE(AsyncDeviceModel, "com.halvane.plyra.AsyncDeviceModel")
 
 /// Owns a set of device models and drives them with two timers of the current time source:
-/// every `interval` ms each model starts a read, every `interval / 4` ms each model with new data
-/// refreshes its widgets. Thread rule: UI thread only.
+/// every `interval` ms each model starts a read (unless what it read last is still to be
+/// shown), every `interval / 4` ms each model with new data refreshes its widgets.
+/// Thread rule: UI thread only.
 class PLYRAMAIN_EXPORT AsyncDeviceModelUpdater : public QObject {
     Q_OBJECT
 public:
