@@ -535,9 +535,8 @@ TEST_F(ProjectorControlTest, Screenshot) {
 
 // --- reads against the user --------------------------------------------------------------------
 
-// The device's lists and states change at every read while the UI thread refreshes, starts more
-// reads and picks rows and shutter states; what the widgets show at the end is the device's last
-// answer.
+// The device's lists and states change at every read while the UI thread refreshes, lists the
+// rows and picks rows and shutter states; at the end the model holds the device's last answer.
 TEST_F(ProjectorControlTest, StressReadsWhileTheUserPicks) {
     constexpr int kChanges = 12;
     FakeDevice& device = makeDevice();
