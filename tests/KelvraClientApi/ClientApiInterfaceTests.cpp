@@ -81,6 +81,18 @@ TEST(ClientApiInterfaces, RefusedCallsAnswerAtOnceAndSendNothing) {
         {"luminanceRequest4019 without object", [](CClientApi& c) { return c.luminanceRequest4019(nullptr); }, 130},
         {"luminanceRequest8054 without output", [](CClientApi& c) { return c.luminanceRequest8054(nullptr); }, 130},
         {"lampRequest3001 without object", [](CClientApi& c) { return c.lampRequest3001(nullptr); }, 130},
+        {"channelRequest221 without object", [](CClientApi& c) { return c.channelRequest221("c", nullptr, true); },
+         130},
+        {"getSupported3DSettings without a list",
+         [](CClientApi& c) {
+             QStringList rates;
+             return c.getSupported3DSettings(&rates, nullptr);
+         },
+         130},
+        {"networkRequest1091 without object", [](CClientApi& c) { return c.networkRequest1091(nullptr); }, 100},
+        {"snmpRequest4021 without table", [](CClientApi& c) { return c.snmpRequest4021("t", nullptr); }, 130},
+        {"timeRequest1113 without object", [](CClientApi& c) { return c.timeRequest1113(nullptr); }, 100},
+        {"audioRequest2105 without object", [](CClientApi& c) { return c.audioRequest2105("a", nullptr); }, 100},
     };
     ConnectedClient c;
     for (const Row& row : rows) {
@@ -295,6 +307,155 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
          0, "0"},
         {"lampRequest3019 reads its text", 3019, answer([](CPqzMessage& m) { m.setUtf8(0, "\xC3\xA9"); }),
          [](CClientApi& c, QString& out) { return c.lampRequest3019(&out).toInt(); }, 0, "\xC3\xA9"},
+        {"testPatternRequest1035Kind2 adds its pairs", 1035, answer([](CPqzMessage& m) {
+             m.setInt32(0, 2);
+             m.setLatin1(1, "A");
+             m.setInt32(2, 5);
+             m.setLatin1(3, "B");
+             m.setInt32(4, 7);
+         }),
+         [](CClientApi& c, QString& out) {
+             QMap<QString, int> values{{"A", 1}, {"Z", 9}};
+             const int code = c.testPatternRequest1035Kind2(&values).toInt();
+             for (auto it = values.cbegin(); it != values.cend(); ++it)
+                 out += QStringLiteral("%1=%2 ").arg(it.key()).arg(it.value());
+             return code;
+         },
+         0, "A=5 B=7 Z=9 "},
+        {"testPatternRequest1035Kind2 with count 0", 1035, answer([](CPqzMessage& m) {
+             m.setInt32(0, 0);
+             m.setLatin1(1, "A");
+             m.setInt32(2, 5);
+         }),
+         [](CClientApi& c, QString& out) {
+             QMap<QString, int> values{{"Z", 9}};
+             const int code = c.testPatternRequest1035Kind2(&values).toInt();
+             out = QStringList(values.keys()).join(',');
+             return code;
+         },
+         0, "Z"},
+        {"testPatternRequest1037 without parameter 5", 1037, answer([](CPqzMessage& m) {
+             m.setUInt8(0, 1);
+             m.setUInt8(1, 2);
+             m.setBool(2, true);
+             m.setBool(3, false);
+             m.setBool(4, true);
+             m.setInt32(6, -6);
+             m.setInt32(7, 7);
+         }),
+         [](CClientApi& c, QString& out) {
+             LibClientApi::STestPatternValues v;
+             v.flag2 = true;
+             v.value = 2.5;
+             const int code = c.testPatternRequest1037(0, &v).toInt();
+             out = QStringLiteral("%1 %2 %3%4%5 %6 %7 %8")
+                       .arg(v.first)
+                       .arg(v.second)
+                       .arg(v.flag1)
+                       .arg(v.flag2)
+                       .arg(v.flag3)
+                       .arg(v.value)
+                       .arg(v.integer1)
+                       .arg(v.integer2);
+             return code;
+         },
+         0, "1 2 101 2.5 -6 7"},
+        {"getSupported3DSettings unanswered", 1026, silent(),
+         [](CClientApi& c, QString& out) {
+             QStringList a{"x"}, b{"y"};
+             const int code = c.getSupported3DSettings(&a, &b).toInt();
+             out = QString::number(a.size() + b.size());
+             return code;
+         },
+         1, "0"},
+        {"getSupported3DSettings without sync polarities", 1026, answer([](CPqzMessage& m) {
+             m.setXml(0,
+                      "<SupportedSettings><Setting><Name>FrameRate</Name><Value>24</Value><Value>48</Value>"
+                      "</Setting></SupportedSettings>");
+         }),
+         [](CClientApi& c, QString& out) {
+             QStringList a{"x"}, b{"y"};
+             const int code = c.getSupported3DSettings(&a, &b).toInt();
+             out = joined(a) + "/" + joined(b);
+             return code;
+         },
+         0, "24,48/"},
+        {"channelRequest222 without parameter 0", 222, answer(nullptr),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.channelRequest222("c", &document).toInt();
+             out = QString::number(document.texts.size());
+             return code;
+         },
+         0, "0"},
+        {"networkRequest1090 error answer with a document", 1090,
+         answer([](CPqzMessage& m) { m.setXml(0, "<N/>"); }, 130),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.networkRequest1090(&document).toInt();
+             out = joined(document.texts);
+             return code;
+         },
+         130, "<N/>"},
+        {"snmpRequest4021 reads counted entries", 4021, answer([](CPqzMessage& m) {
+             const int values[] = {2, 7, 10, 1, 0, 20, 9, 192, 168, 0, 1};
+             for (std::uint32_t i = 0; i < 11; ++i)
+                 m.setInt32(i, values[i]);
+         }),
+         [](CClientApi& c, QString& out) {
+             QMap<qint32, QVector<qint32>> table{{1, {1, 1, 1, 1}}};
+             const int code = c.snmpRequest4021("t", &table).toInt();
+             for (auto it = table.cbegin(); it != table.cend(); ++it) {
+                 out += QString::number(it.key()) + ":";
+                 for (const qint32 v : it.value())
+                     out += QString::number(v) + ",";
+             }
+             return code;
+         },
+         0, "7:10,1,0,20,9:192,168,0,1,"},
+        {"snmpRequest4021 unanswered empties the table", 4021, silent(),
+         [](CClientApi& c, QString& out) {
+             QMap<qint32, QVector<qint32>> table{{1, {1, 1, 1, 1}}};
+             const int code = c.snmpRequest4021("t", &table).toInt();
+             out = QString::number(table.size());
+             return code;
+         },
+         1, "0"},
+        {"timeRequest1112 reads three date-times", 1112, answer([](CPqzMessage& m) {
+             for (std::uint32_t i = 0; i < 3; ++i)
+                 m.setLatin1(i, "2020-01-02 03:04:05.678");
+         }),
+         [](CClientApi& c, QString& out) {
+             QDateTime a, b, z;
+             const int code = c.timeRequest1112(&a, &b, &z).toInt();
+             const QDateTime wall(QDate(2020, 1, 2), QTime(3, 4, 5, 678));
+             out = QStringLiteral("%1%2%3 %4%5%6")
+                       .arg(a.date() == wall.date() && a.time() == wall.time())
+                       .arg(b.date() == wall.date() && b.time() == wall.time())
+                       .arg(z.date() == wall.date() && z.time() == wall.time())
+                       .arg(a.timeSpec())
+                       .arg(b.timeSpec())
+                       .arg(z.timeSpec());
+             return code;
+         },
+         0, "111 " + QString::number(Qt::UTC) + QString::number(Qt::LocalTime) + QString::number(Qt::UTC)},
+        {"timeRequest1114 on a bad document", 1114, answer([](CPqzMessage& m) { m.setXml(0, "<T"); }),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             document.parses = false;
+             const int code = c.timeRequest1114(&document).toInt();
+             out = joined(document.texts);
+             return code;
+         },
+         100, "<T"},
+        {"audioRequest2102 unanswered", 2102, silent(),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.audioRequest2102(&document).toInt();
+             out = QString::number(document.texts.size());
+             return code;
+         },
+         1, "0"},
         {"lampRequest3001 timed out", 3001, silent(),
          [](CClientApi& c, QString& out) {
              RecordingDocument document;
@@ -304,10 +465,10 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
          },
          1, "0"},
     };
-    ConnectedClient c;
-    c.client.limitMs = 20;  // an unanswered request ends soon; its own limit is still asked for
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        ConnectedClient c;
+        c.client.limitMs = 20;  // an unanswered request ends soon; its own limit is still asked for
         c.projector.script(row.oid, row.reply);
         QString outputs;
         EXPECT_EQ(row.call(c.client, outputs), row.code);

@@ -356,7 +356,6 @@ TEST(ClientApiFrames, LaterInterfacesAnswerNotImplementedWithoutSending) {
     ConnectedClient c;
     CClientApi& client = c.client;
     const std::function<CResultCode()> calls[] = {
-        [&] { return static_cast<LibClientApi::ITimeApi&>(client).timeRequest1117(); },
         [&] { return static_cast<LibClientApi::IContentApi&>(client).contentRequest42("c"); },
     };
     for (const auto& call : calls) {

@@ -571,11 +571,14 @@ private:
     /// read with `getUtf8Text`: the empty text when it cannot be read.
     LibKelvra::CResultCode objectOut(LibKelvra::CPqzMessage& request, CXmlConfigBase* document,
                                      int timeoutMs = kDefaultTimeoutMs);
-    /// A request whose answer's parameter 0 goes to `document` (may be null) after a success,
-    /// only when `reader` can read it.
+    /// A request whose answer's parameter 0 goes to `document` (may be null) only when `reader`
+    /// can read it: after a success, or with `anyResult` after any exchange. `parsed`, when
+    /// given, tells whether the document took the text.
     enum ETextReader { AnyTextReader, Utf8Reader, Utf16Reader };
     LibKelvra::CResultCode readIntoDocument(LibKelvra::CPqzMessage& request, CXmlConfigBase* document,
-                                            ETextReader reader);
+                                            ETextReader reader, bool anyResult = false, bool* parsed = nullptr);
+    /// `sendDocument` with its own time limit.
+    LibKelvra::CResultCode sendDocumentWaiting(std::uint16_t oid, CXmlConfigBase* document, int timeoutMs);
     LibKelvra::CResultCode certificateItem(std::uint16_t oid, QByteArray* bytes);
     /// A set request of `oid` with `value` at 0 and true at 1 and 2.
     LibKelvra::CResultCode valueWithTwoTrueFlags(std::uint16_t oid, qint32 value);

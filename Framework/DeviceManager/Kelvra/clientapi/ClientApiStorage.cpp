@@ -33,18 +33,32 @@ CResultCode CClientApi::objectOut(CPqzMessage& request, CXmlConfigBase* document
     return result;
 }
 
-CResultCode CClientApi::readIntoDocument(CPqzMessage& request, CXmlConfigBase* document, ETextReader reader) {
+CResultCode CClientApi::readIntoDocument(CPqzMessage& request, CXmlConfigBase* document, ETextReader reader,
+                                         bool anyResult, bool* parsed) {
     CPqzMessage answer;
     const CResultCode result = exchange(request, answer);
-    if (!succeeded(result) || !document)
+    if (parsed)
+        *parsed = false;
+    if ((!anyResult && !succeeded(result)) || !document)
         return result;
     QString text;
     const bool read = reader == Utf16Reader  ? answer.getUtf16(0, text)
                       : reader == Utf8Reader ? answer.getUtf8Text(0, text)
                                              : answer.getText(0, text);
-    if (read)
-        document->fromXml(text);
+    if (read) {
+        const bool took = document->fromXml(text);
+        if (parsed)
+            *parsed = took;
+    }
     return result;
+}
+
+CResultCode CClientApi::sendDocumentWaiting(std::uint16_t oid, CXmlConfigBase* document, int timeoutMs) {
+    if (!document)
+        return ClientCodes::code(ClientCodes::InvalidParameter);
+    CPqzMessage request = make(oid, Set);
+    request.setXml(0, document->toXml(false, true));
+    return exchange(request, timeoutMs);
 }
 
 // IStorageApi
