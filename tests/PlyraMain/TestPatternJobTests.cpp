@@ -270,3 +270,43 @@ TEST_F(JobWorld, PoseBasedPatternsNeedAScreen) {
     EXPECT_TRUE(log->calls().empty());
     EXPECT_FALSE(model.isSending());
 }
+
+TEST_F(JobWorld, ACancelledPatternJobSkipsTheProjectorsStillWaitingAndSucceeds) {
+    PlyraModel model;
+    std::vector<std::shared_ptr<FakeGate>> gates;
+    for (int i = 0; i < 6; ++i) {
+        gates.push_back(std::make_shared<FakeGate>());
+        addProjector(model, L"K" + std::to_wstring(i), L"K")
+            .script(L"UserTestPatternInterface", L"flushUserTestPattern")
+            .blockOn(gates.back());
+    }
+    log->clear();
+    QSignalSpy status(&model, &PlyraModel::statusMessage);
+    model.alignmentTestPatternPlanar(1, 1, 0);
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return waitingAt(gates) == 4; }, "four drawings hold their permits"));
+    model.requestSendCancel();
+    for (const auto& gate : gates)
+        gate->open();
+    ASSERT_TRUE(jobCompleted(model));
+    int drawn = 0;
+    for (int i = 0; i < 6; ++i)
+        drawn += linesOf(*log, L"K" + std::to_wstring(i)) > 0;
+    EXPECT_EQ(drawn, 4);
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status.at(0).at(0).toString(), QStringLiteral("Test patterns sent"));
+}
+
+TEST_F(JobWorld, TheSphericalPatternRunsAsABackgroundJobInSphericalMode) {
+    PlyraModel model;
+    addProjector(model, L"H1", L"One");
+    model.document->getConfiguration()->setBlendMode(BlendModeSpherical);
+    QSignalSpy status(&model, &PlyraModel::statusMessage);
+    QSignalSpy drawn(&model, &PlyraModel::testPatternsDrawn);
+    model.alignmentTestPatternSpherical(2, Qt::red, Qt::green, Qt::blue, 0, true);
+    EXPECT_TRUE(model.isSending());
+    ASSERT_TRUE(jobCompleted(model));
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(drawn.count(), 1);
+    EXPECT_EQ(status.at(0).at(0).toString(), QStringLiteral("Test patterns sent"));
+    EXPECT_GT(log->count(L"UserTestPatternInterface", L"flushUserTestPattern"), 0);
+}

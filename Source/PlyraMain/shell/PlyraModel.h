@@ -234,6 +234,10 @@ public:
     bool applyPastedLayer(PlyraControl::Set& set, ProjectorLayer enabledLayer, const PastedLayerContext& pasted);
     /// Runs the diagnostic bundle export over the application's diagnostics sessions.
     void launchExportDiagnosticsDlg(QWidget* parent);
+    /// When some device shows geometry it has not stored, asks whether to store it first (stored
+    /// in the document's location behind a busy window), discard it, or cancel; false only for
+    /// cancel. True at once when no device needs it.
+    bool canContinueOperationPromptSaveAllGeometryIfNeeded();
 
 Q_SIGNALS:
     void projectorAdded(PlyraControl::Set* set);
@@ -289,6 +293,9 @@ private:
     /// The job of a send, on a pool thread.
     void runSendJob(std::vector<SendItem> items, PlyraControl::MemoryLocation location, int layers);
     unsigned long sendProc(const SendItem& item, const PlyraControl::MemoryLocation& location, int layers);
+    /// Runs `body` on Qt's global pool and answers its future, finished when `body` returned.
+    /// `body` must not throw.
+    static QFuture<void> startPoolJob(std::function<void()> body);
     /// Starts a background pattern job with `body`; nothing while a job runs.
     void startTestPatternJob(std::function<void()> body);
     void runPlanarPatternJob(std::vector<PlanarItem> items);

@@ -19,7 +19,8 @@
 #include "Common/Utf.h"
 #include <QApplication>
 #include <QEventLoop>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QFutureInterface>
+#include <QThreadPool>
 #include <log4cxx/logger.h>
 
 using PlyraControl::MemoryLocation;
@@ -28,6 +29,14 @@ namespace {
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraModel");
 
 constexpr int kWarp = 1, kBlend = 2, kMask = 4, kBU = 8, kMapperMask = 64, kScreenMask = 128;
+
+// Held while a job is handed to the pool and passed by the job before it reads anything, so
+// that what the job was given is seen as written before it runs (the sanitizers do not see the
+// pool's own hand-over). A function's static: the job finds it without reading its captures.
+std::mutex& jobHandOverLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 bool needsAutomaticBlends(int layers, int blendMode) {
     return (layers & kBlend) && (blendMode == 1 || blendMode == 2 || blendMode == 3);
@@ -110,14 +119,31 @@ void PlyraModel::sendToSelectedProjectors(int flags) {
     m_jobSucceeded = true;
     setSendRunning(true, std::move(uids));
     const int layers = m_sendLayers;
-    Common::handOffRelease(&m_sendFuture);
-    m_sendFuture = QtConcurrent::run([this, items = std::move(items), location, layers]() mutable {
-        Common::handOffAcquire(&m_sendFuture);
+    m_sendFuture = startPoolJob([this, items = std::move(items), location, layers]() mutable {
         runSendJob(std::move(items), location, layers);
-        Common::handOffRelease(&m_sendFuture);
+        Common::handOffRelease(&m_sendFuture);  // to the completion and the destructor
     });
     m_sendWatcher.setFuture(m_sendFuture);
     Q_EMIT ribbonNeedsUpdate();
+}
+
+QFuture<void> PlyraModel::startPoolJob(std::function<void()> body) {
+    QFutureInterface<void> promise;
+    promise.reportStarted();
+    QFuture<void> future = promise.future();
+    auto job = [promise, body = std::move(body)]() mutable {
+        { std::lock_guard<std::mutex> handedOver(jobHandOverLock()); }
+        body();
+        promise.reportFinished();
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool) {  // the application is closing down
+        job();
+        return future;
+    }
+    std::lock_guard<std::mutex> handOver(jobHandOverLock());
+    pool->start(std::move(job));
+    return future;
 }
 
 void PlyraModel::calculateAutomaticBlends(PlyraControl::Configuration& configuration) {

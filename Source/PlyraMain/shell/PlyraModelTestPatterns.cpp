@@ -29,7 +29,6 @@
 #include "Devices/DeviceCasts.h"
 #include "Devices/PatternInterfaces.h"
 #include <QApplication>
-#include <QtConcurrent/QtConcurrentRun>
 #include <log4cxx/logger.h>
 #include <algorithm>
 #include <atomic>
@@ -133,9 +132,7 @@ void PlyraModel::startTestPatternJob(std::function<void()> body) {
     m_cancelRequested = false;
     m_jobSucceeded = true;
     setTestPatternRunning(true);
-    Common::handOffRelease(&m_testPatternFuture);
-    m_testPatternFuture = QtConcurrent::run([this, body = std::move(body)] {
-        Common::handOffAcquire(&m_testPatternFuture);
+    m_testPatternFuture = startPoolJob([this, body = std::move(body)] {
         try {
             body();
         } catch (...) {
@@ -143,7 +140,7 @@ void PlyraModel::startTestPatternJob(std::function<void()> body) {
                           "Drawing test patterns failed: " << RunCatch::exceptionText(std::current_exception()));
             m_jobSucceeded = false;
         }
-        Common::handOffRelease(&m_testPatternFuture);
+        Common::handOffRelease(&m_testPatternFuture);  // to the completion and the destructor
     });
     m_testPatternWatcher.setFuture(m_testPatternFuture);
     Q_EMIT ribbonNeedsUpdate();
