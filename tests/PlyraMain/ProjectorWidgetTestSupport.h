@@ -50,12 +50,13 @@ public:
         calls.push_back("setTestPatternColor " + std::to_string(colour));
     }
     void showSelectedPointsColourChanged(ProjectorWidget*) override { calls.push_back("selectedPointsColourChanged"); }
-    PlyraModel* getApplicationModel() const override { return nullptr; }
+    PlyraModel* getApplicationModel() const override { return model; }
 
     bool keystone = false;
     bool sending = false;
     ProjectorLayer enabled = ProjectorLayer::Warp;
     QSizeF cellSize{2000, 1200};
+    PlyraModel* model = nullptr;
     std::vector<std::string> calls;
 };
 

@@ -6,20 +6,27 @@
 #include "PlyraMain/canvas/ICanvasHost.h"
 #include "PlyraMain/canvas/IdentityLayer.h"
 #include "PlyraMain/canvas/LineSegmentsRelay.h"
+#include "PlyraMain/dialogs/ObsoletePlyraDialog.h"
 #include "PlyraMain/dialogs/OfflineProjectorCalls.h"
 #include "PlyraMain/dialogs/WarpResolutionDialog.h"
+#include "PlyraMain/shell/PastedLayerContext.h"
+#include "PlyraMain/shell/PlyraConstants.h"
 #include "PlyraMain/shell/PlyraModel.h"
 #include "PlyraMain/shell/TestPatternDrawManager.h"
 #include "PlyraControl/blend/BrightnessUniformity.h"
+#include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/warp/ForwardMap.h"
 #include "PlyraControl/warp/ForwardMapMesh.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
 #include "PlyraUILogic/ChangeGlobalIntensityCommand.h"
+#include "Qt/HVLQtGui/MessageBoxes.h"
 #include "Qt/HVLQtGui/WidgetPlacement.h"
 #include "DeviceHub/DeviceManager.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGraphicsScene>
 #include <QActionGroup>
 #include <QCursor>
 #include <QFontMetricsF>
@@ -532,6 +539,75 @@ void ProjectorWidget::resetBUButtons() {
         Q_EMIT model->resetBUButtons();
 }
 
+// --- Layer clipboard ---
+
+namespace {
+
+bool isMask(ProjectorLayer layer) {
+    return layer == ProjectorLayer::Mask || layer == ProjectorLayer::BlendMask || layer == ProjectorLayer::MapperMask ||
+           layer == ProjectorLayer::ScreenMask;
+}
+
+}  // namespace
+
+bool ProjectorWidget::severalProjectorsSelected() const {
+    if (!scene())
+        return false;
+    int selected = 0;
+    for (QGraphicsItem* item : scene()->selectedItems())
+        selected += qobject_cast<ProjectorWidget*>(item->toGraphicsObject()) != nullptr;
+    return selected > 1;
+}
+
+void ProjectorWidget::copyCurrentLayer() {
+    PlyraModel* model = m_scene ? m_scene->getApplicationModel() : nullptr;
+    const ProjectorLayer layer = enabledLayer();
+    if (!model || severalProjectorsSelected())
+        return;
+    if (layer == ProjectorLayer::Blend && m_set->getBlendMode() != BlendModeManual)
+        return;
+    model->setClipboardTextFromLayer(*m_set, layer, layerDisplayName(layer));
+}
+
+void ProjectorWidget::pasteCopiedLayer() {
+    PlyraModel* model = m_scene ? m_scene->getApplicationModel() : nullptr;
+    if (!model || severalProjectorsSelected())
+        return;
+    const ProjectorLayer enabled = enabledLayer();
+    // Read once: what is applied is what the user confirmed, whatever the clipboard holds later.
+    const std::unique_ptr<PastedLayerContext> pasted = PastedLayerContext::create(model->getClipboardText());
+    if (!pasted)
+        return;
+    ProjectorLayer target = enabled;
+    if (!(isMask(enabled) && isMask(pasted->layer()))) {
+        target = pasted->layer();
+        Q_EMIT setActiveLayer(target);
+    }
+    const QString question =
+        QStringLiteral("This change cannot be undone.\n\nAre you sure you want to paste and overwrite the\n") +
+        layerDisplayName(target) + QStringLiteral(" Layer for ") + QString::fromStdWString(getProjectorName()) +
+        QStringLiteral("?\n");
+    if (showWarningMessage(QApplication::activeWindow(), PlyraConstants::applicationName(), question,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes) {
+        Q_EMIT setActiveLayer(enabled);
+        return;
+    }
+    if (PlyraManager::getFileFormatVersion() < pasted->fileVersion()) {
+        ObsoletePlyraDialog dialog(ObsoletePlyraDialog::pasteDataTooNewMessage());
+        if (dialog.exec() != QDialog::Accepted) {
+            Q_EMIT setActiveLayer(enabled);
+            return;
+        }
+    }
+    if (applyToLayerFromPasteContext(m_set, *pasted))
+        Q_EMIT resetUndoStack();
+}
+
+bool ProjectorWidget::applyToLayerFromPasteContext(PlyraControl::Set* set, const PastedLayerContext& context) {
+    PlyraModel* model = m_scene ? m_scene->getApplicationModel() : nullptr;
+    return model && set && model->applyPastedLayer(*set, enabledLayer(), context);
+}
+
 // --- Test patterns ---
 
 void ProjectorWidget::ensureTestPatternColour() {
@@ -702,6 +778,16 @@ void ProjectorWidget::keyPressEvent(QKeyEvent* event) {
                 Q_EMIT sendToProj((bits & kLayersSentWithoutWarp) ? kLayersSentWithoutWarp : bits);
             }
             return;
+        }
+        if (event->modifiers() & Qt::ControlModifier) {
+            if (event->key() == Qt::Key_C) {
+                copyCurrentLayer();
+                return;
+            }
+            if (event->key() == Qt::Key_V) {
+                pasteCopiedLayer();
+                return;
+            }
         }
         QGraphicsObject::keyPressEvent(event);
     });

@@ -30,6 +30,7 @@ class ProjectorWidgetLayer;
 class QAction;
 class QGraphicsView;
 class LineSegmentsRelay;
+class PastedLayerContext;
 class WarpResolutionDialog;
 
 namespace PlyraControl {
@@ -101,6 +102,11 @@ public:
     /// 1 divided by the view's horizontal scale; 1 without a view.
     double getUnscaleFactor() const;
 
+    /// Applies the confirmed paste to the canvas's enabled layer of `set` through the
+    /// application model; answers the applier's result (true without a change for a layer that
+    /// has no applier, false without a model).
+    bool applyToLayerFromPasteContext(PlyraControl::Set* set, const PastedLayerContext& context);
+
     /// The layer stored under `layer`; null when the widget holds none.
     ProjectorWidgetLayer* getLayer(ProjectorLayer layer) const;
     /// The name as the title bar last drew it (empty when only the icon was drawn) and where.
@@ -164,6 +170,11 @@ public Q_SLOTS:
     void focusObject(IFocusObject* object) override;
     void handleSetActiveLayer(ProjectorLayer layer);
     void clearToolTip();
+    /// Copies the enabled layer's data to the clipboard (not with several projectors selected,
+    /// nor a blend that is not a manual one).
+    void copyCurrentLayer();
+    /// Replaces a layer with the clipboard's, after the user confirmed it; cannot be undone.
+    void pasteCopiedLayer();
     void resetBUButtons();
 
 protected:
@@ -184,6 +195,8 @@ private:
     ProjectorLayer enabledLayer() const;
     bool isKeystoneMode() const;
     bool isOfflineProjector() const;
+    /// Whether more than one projector widget of the scene is selected.
+    bool severalProjectorsSelected() const;
 
     const QGraphicsView* m_view;  // borrowed
     ICanvasHost* m_scene;         // borrowed
