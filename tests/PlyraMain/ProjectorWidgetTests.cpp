@@ -382,7 +382,8 @@ TEST_F(ProjectorWidgetTest, Screenshot) {
     const QString folder = PlyraTest::screenshotFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "the screenshot entry sets the folder";
-    view->setTransform(QTransform::fromScale(0.22, 0.22));
+    view->setTransform(QTransform::fromScale(0.2, 0.2));
+    canvas.cellSize = QSizeF(2500, 1600);
     ProjectorWidget* left = addWidget(L"P1", L"Stage left");
     ProjectorWidget* right = addWidget(L"P2", L"Stage right", 1920, 1080, 1);
     right->setIdentityString("2");
@@ -390,6 +391,6 @@ TEST_F(ProjectorWidgetTest, Screenshot) {
     left->getLayer(ProjectorLayer::Identify)->setEnabled(false);
     left->setSelected(true);
     view->resize(960, 360);
-    view->centerOn(QPointF(2000, 600));
+    view->centerOn(QPointF(2500, 800));
     EXPECT_FALSE(PlyraTest::takeScreenshot(view.get(), folder, "ProjectorWidget", {}).isNull());
 }
