@@ -1,5 +1,6 @@
 #include "ClientApiInterfaceTable.h"
 #include "ClientApiTestSupport.h"
+#include "KelvraTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QPair>
@@ -93,6 +94,10 @@ TEST(ClientApiInterfaces, RefusedCallsAnswerAtOnceAndSendNothing) {
         {"snmpRequest4021 without table", [](CClientApi& c) { return c.snmpRequest4021("t", nullptr); }, 130},
         {"timeRequest1113 without object", [](CClientApi& c) { return c.timeRequest1113(nullptr); }, 100},
         {"audioRequest2105 without object", [](CClientApi& c) { return c.audioRequest2105("a", nullptr); }, 100},
+        {"automationRequest308 without object", [](CClientApi& c) { return c.automationRequest308(nullptr); }, 100},
+        {"automationRequest311 without object", [](CClientApi& c) { return c.automationRequest311(nullptr); }, 130},
+        {"playlistRequest43 without object", [](CClientApi& c) { return c.playlistRequest43("p", nullptr); }, 130},
+        {"preferenceRequest1140 without output", [](CClientApi& c) { return c.preferenceRequest1140(nullptr); }, 130},
     };
     ConnectedClient c;
     for (const Row& row : rows) {
@@ -456,6 +461,90 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
              return code;
          },
          1, "0"},
+        {"automationRequest322 splits four parts", 322, answer([](CPqzMessage& m) { m.setLatin1(0, "a|b||d"); }),
+         [](CClientApi& c, QString& out) {
+             QStringList texts{"old"};
+             const int code = c.automationRequest322("m", &texts).toInt();
+             out = QString::number(texts.size()) + ":" + joined(texts);
+             return code;
+         },
+         0, "4:a,b,,d"},
+        {"automationRequest322 empty answer keeps the list", 322, answer([](CPqzMessage& m) { m.setLatin1(0, ""); }),
+         [](CClientApi& c, QString& out) {
+             QStringList texts{"old"};
+             const int code = c.automationRequest322("m", &texts).toInt();
+             out = joined(texts);
+             return code;
+         },
+         0, "old"},
+        {"automationRequest303 reads UTF-8 parameters too", 303, answer([](CPqzMessage& m) { m.setUtf8(0, "<A/>"); }),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.automationRequest303(&document).toInt();
+             out = joined(document.texts);
+             return code;
+         },
+         0, "<A/>"},
+        {"automationRequest301 refuses UTF-8 parameters", 301, answer([](CPqzMessage& m) { m.setUtf8(0, "<A/>"); }),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.automationRequest301(&document).toInt();
+             out = QString::number(document.texts.size()) + ":" + joined(document.texts);
+             return code;
+         },
+         0, "1:"},
+        {"preferenceRequest1141 unanswered", 1141, silent(),
+         [](CClientApi& c, QString& out) {
+             KelvraTest::ScopedLogRecorder log;
+             QMap<int, QString> names{{1, "old"}};
+             const int code = c.preferenceRequest1141(&names).toInt();
+             int errors = 0;
+             for (const auto& entry : log.entries())
+                 errors += entry.message == "IMBList: An error occurred while processing the XML data" &&
+                           entry.function == "LibClientApi::CIMBList::fromXml";
+             out = QStringLiteral("%1 %2").arg(names.size()).arg(errors);
+             return code;
+         },
+         1, "0 1"},
+        {"preferenceRequest1141 reads its names", 1141, answer([](CPqzMessage& m) {
+             m.setXml(0, "<IMBList><IMB><IMBDeviceID>3</IMBDeviceID><IMBDeviceName>imb</IMBDeviceName></IMB>"
+                         "</IMBList>");
+         }),
+         [](CClientApi& c, QString& out) {
+             QMap<int, QString> names{{1, "old"}};
+             const int code = c.preferenceRequest1141(&names).toInt();
+             for (auto it = names.cbegin(); it != names.cend(); ++it)
+                 out += QStringLiteral("%1=%2 ").arg(it.key()).arg(it.value());
+             return code;
+         },
+         0, "3=imb "},
+        {"preferenceRequest1140 reads parameter 1", 1140, answer([](CPqzMessage& m) {
+             m.setInt32(0, 5);
+             m.setInt32(1, 6);
+         }),
+         [](CClientApi& c, QString& out) {
+             qint32 value = 0;
+             const int code = c.preferenceRequest1140(&value).toInt();
+             out = QString::number(value);
+             return code;
+         },
+         0, "6"},
+        {"playlistRequest43 without parameter 0", 43, answer(nullptr),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.playlistRequest43("p", &document).toInt();
+             out = QString::number(document.texts.size()) + ":" + joined(document.texts);
+             return code;
+         },
+         0, "1:"},
+        {"colourRequest4012 without parameter 0", 4012, answer(nullptr),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.colourRequest4012("c", &document).toInt();
+             out = QString::number(document.texts.size());
+             return code;
+         },
+         0, "0"},
         {"lampRequest3001 timed out", 3001, silent(),
          [](CClientApi& c, QString& out) {
              RecordingDocument document;

@@ -585,6 +585,15 @@ private:
     /// A set request of `oid` with the two flags at 0 and 1.
     LibKelvra::CResultCode twoFlags(std::uint16_t oid, bool flag1, bool flag2);
 
+    /// A request of `oid` with `text` at 0 (Latin-1), result only.
+    LibKelvra::CResultCode sendText(std::uint16_t oid, std::uint8_t type, const QString& text,
+                                    int timeoutMs = kDefaultTimeoutMs);
+    /// A request of `oid` without parameters, result only.
+    LibKelvra::CResultCode plainRequest(std::uint16_t oid, std::uint8_t type, int timeoutMs = kDefaultTimeoutMs);
+    /// A request of `oid` without parameters whose answer's parameter 0, read with `getText`
+    /// (the empty text when it cannot be read), goes to the required `document` after a success.
+    LibKelvra::CResultCode objectOutText(std::uint16_t oid, std::uint8_t type, CXmlConfigBase* document);
+
     void handleLog(LibKelvra::CPqzMessage& message);
     void handleStatus(LibKelvra::CPqzMessage& message);
     void handleFile(LibKelvra::CPqzMessage& message);

@@ -3,13 +3,11 @@
 #include "DeviceManager/Kelvra/clientapi/AddressText.h"
 #include "DeviceManager/Kelvra/clientapi/ClientApi.h"
 #include "DeviceManager/Kelvra/clientapi/ClientApiRequests.h"
-#include "DeviceManager/Kelvra/clientapi/LogManager.h"
 #include "DeviceManager/Kelvra/clientapi/data/SupportedSettingsList.h"
 #include "DeviceManager/Kelvra/clientapi/data/XmlConfigBase.h"
 
 namespace LibClientApi {
 
-using LibKelvra::CLogManager;
 using LibKelvra::CPqzMessage;
 using LibKelvra::CResultCode;
 using namespace Requests;
@@ -99,9 +97,7 @@ CResultCode CClientApi::getSupported3DSettings(QStringList* frameRates, QStringL
     QString text;
     answer.getUtf8Text(0, text);
     CSupportedSettingsList settings;
-    if (!settings.fromXml(text))
-        CLogManager::instance().log("", "LibClientApi::CSupportedSettingsList::fromXml", 124, 0, 0, CLogManager::Error,
-                                    "%s An error occurred while processing the XML data", "CSupportedSettingsList:");
+    settings.fromXml(text);  // a document that does not parse is logged by its reader
     *frameRates = settings.settings().value(QStringLiteral("FrameRate"));
     *syncPolarities = settings.settings().value(QStringLiteral("SyncPolarity"));
     return result;
