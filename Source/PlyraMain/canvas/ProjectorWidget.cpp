@@ -37,6 +37,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -660,11 +661,17 @@ void ProjectorWidget::showGlobalIntensityDialogAtPoint(QPoint screenPoint) {
     m_brightnessSlider->activateWindow();
 }
 
+std::optional<QPoint> ProjectorWidget::rightClickScreenPoint() const {
+    const ProjectorWidgetLayer* item = getLayer(enabledLayer());
+    if (!item)
+        return std::nullopt;
+    const QPointF point = item->rightClickScreenPosition();
+    return QPoint(static_cast<int>(point.x()), static_cast<int>(point.y()));
+}
+
 void ProjectorWidget::showGlobalIntensityDialogAtRightClick() {
-    if (ProjectorWidgetLayer* item = getLayer(enabledLayer())) {
-        const QPointF point = item->rightClickScreenPosition();
-        showGlobalIntensityDialogAtPoint(QPoint(static_cast<int>(point.x()), static_cast<int>(point.y())));
-    }
+    if (const auto point = rightClickScreenPoint())
+        showGlobalIntensityDialogAtPoint(*point);
 }
 
 void ProjectorWidget::updateGlobalBrightness() {
@@ -700,10 +707,8 @@ void ProjectorWidget::showWarpResolutionDialogAtPoint(QPoint screenPoint) {
 }
 
 void ProjectorWidget::showWarpResolutionDialogAtRightClick() {
-    if (ProjectorWidgetLayer* item = getLayer(enabledLayer())) {
-        const QPointF point = item->rightClickScreenPosition();
-        showWarpResolutionDialogAtPoint(QPoint(static_cast<int>(point.x()), static_cast<int>(point.y())));
-    }
+    if (const auto point = rightClickScreenPoint())
+        showWarpResolutionDialogAtPoint(*point);
 }
 
 QRect ProjectorWidget::toolBarHotSpotRectInScreenCoordinates() const {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,8 @@ private:
     ProjectorLayer enabledLayer() const;
     bool isKeystoneMode() const;
     bool isOfflineProjector() const;
+    /// Where the context menu last opened on the enabled layer, on the screen; none without it.
+    std::optional<QPoint> rightClickScreenPoint() const;
     /// Whether more than one projector widget of the scene is selected.
     bool severalProjectorsSelected() const;
 
