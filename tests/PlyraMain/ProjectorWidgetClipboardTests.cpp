@@ -174,3 +174,13 @@ TEST_F(ProjectorWidgetClipboard, PasteWithoutALayerOrWithSeveralSelectedDoesNoth
     EXPECT_TRUE(messages.messages().empty());
     EXPECT_EQ(active.count(), 0);
 }
+
+TEST_F(ProjectorWidgetClipboard, FailedPasteKeepsTheUndoHistory) {
+    QGuiApplication::clipboard()->setText("<BrightnessUniformity version='2.10.0'/>");
+    canvas.setEnabledLayer(ProjectorLayer::BrightnessUniformity);
+    QSignalSpy resets(target, &ProjectorWidget::resetUndoStack);
+    messages.answerNext(QMessageBox::Yes);
+    press(target, Qt::Key_V);
+    EXPECT_EQ(messages.texts(), (std::vector<QString>{question("Brightness Uniformity"), "Could not apply BU"}));
+    EXPECT_EQ(resets.count(), 0);
+}

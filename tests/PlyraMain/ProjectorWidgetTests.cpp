@@ -110,17 +110,24 @@ TEST_F(ProjectorWidgetTest, NamesOfflineProjectorsInOrange) {
 
 TEST_F(ProjectorWidgetTest, ToolButtonShowsGridOrIntensityByLayer) {
     ProjectorWidget* widget = addWidget(L"P1", L"Stage left");
+    widget->setInitialWarpResolution(Point<int, 2>(5, 4));
     layOut(widget);
     EXPECT_FALSE(widget->getGridSizeButtonRect().isEmpty());
     EXPECT_TRUE(widget->getGlobalIntensityButtonRect().isEmpty());
+    EXPECT_EQ(widget->getDrawnToolText(), "5x4");
     canvas.setEnabledLayer(ProjectorLayer::BrightnessUniformity);
     layOut(widget);
     EXPECT_TRUE(widget->getGridSizeButtonRect().isEmpty());
     EXPECT_FALSE(widget->getGlobalIntensityButtonRect().isEmpty());
+    EXPECT_EQ(widget->getDrawnToolText(), "100.0%");
+    widget->setGlobalBrightness(0.537);
+    layOut(widget);
+    EXPECT_EQ(widget->getDrawnToolText(), "53.7%");
     canvas.setEnabledLayer(ProjectorLayer::Mask);
     layOut(widget);
     EXPECT_TRUE(widget->getGridSizeButtonRect().isEmpty());
     EXPECT_TRUE(widget->getGlobalIntensityButtonRect().isEmpty());
+    EXPECT_EQ(widget->getDrawnToolText(), "");
 }
 
 TEST_F(ProjectorWidgetTest, EnabledLayerStacksOnTopAndReturnSendsItsLayers) {

@@ -300,6 +300,7 @@ void ProjectorWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
     // The tool button at the right of the bar: global intensity or grid size.
     m_globalIntensityButton = QRectF();
     m_gridSizeButton = QRectF();
+    m_drawnToolText.clear();
     const bool toolButton = m_brightnessActive || m_warpActive;
     if (toolButton) {
         QString text;
@@ -343,6 +344,7 @@ void ProjectorWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
             if (textKept) {
                 painter->setPen(toolTextPen);
                 painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, text);
+                m_drawnToolText = text;
             }
             const QString picture = m_brightnessActive
                                         ? QStringLiteral(":/Plyra/Resources/globalbrightnessuniformity_white.png")

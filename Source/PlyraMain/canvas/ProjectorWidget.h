@@ -113,6 +113,8 @@ public:
     /// The name as the title bar last drew it (empty when only the icon was drawn) and where.
     QString getDrawnName() const { return m_drawnName; }
     QRectF getNameTextRect() const { return m_nameTextRect; }
+    /// The text of the tool button as last drawn ("3x3", "100.0%"); empty when none was drawn.
+    QString getDrawnToolText() const { return m_drawnToolText; }
     /// The title-bar buttons as the last paint laid them out; empty when not drawn.
     QRectF getNameButtonRect() const { return m_nameButton; }
     QRectF getGridSizeButtonRect() const { return m_gridSizeButton; }
@@ -227,6 +229,7 @@ private:
     QRectF m_contentBounds;
     QRectF m_nameTextRect;
     QString m_drawnName;
+    QString m_drawnToolText;
     QRectF m_gridSizeButton;
     QRectF m_nameButton;
     QRectF m_globalIntensityButton;
