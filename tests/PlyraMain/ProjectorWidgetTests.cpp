@@ -8,6 +8,8 @@
 #include "ProjectorWidgetTestSupport.h"
 #include "Screenshot.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -294,6 +296,23 @@ TEST_F(ProjectorWidgetTest, LongNamesAreElidedAndTooNarrowOnesLeaveTheIcon) {
             EXPECT_EQ(widget->getDrawnName(), name);
         }
     }
+}
+
+TEST_F(ProjectorWidgetTest, SelectedPointsColourComesFromTheActionsPlace) {
+    ProjectorWidget* widget = addWidget(L"P1", L"Stage left");
+    EXPECT_EQ(widget->getTestPatternColour(), 6);
+    QActionGroup group(nullptr);
+    std::vector<QAction*> actions;
+    for (int i = 0; i < 7; ++i)
+        actions.push_back(group.addAction(QString::number(i)));
+    canvas.calls.clear();
+    widget->setSelPtsColor(actions[3]);
+    EXPECT_EQ(widget->getTestPatternColour(), 4);
+    EXPECT_EQ(canvas.calls, (std::vector<std::string>{"setTestPatternColor 4", "selectedPointsColourChanged"}));
+    // The same colour again is pushed but is no change.
+    canvas.calls.clear();
+    widget->setSelPtsColor(actions[3]);
+    EXPECT_EQ(canvas.calls, (std::vector<std::string>{"setTestPatternColor 4"}));
 }
 
 TEST_F(ProjectorWidgetTest, SelectionIsAnnouncedAndShownOnTheMarker) {
