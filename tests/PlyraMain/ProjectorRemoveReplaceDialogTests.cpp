@@ -312,24 +312,35 @@ TEST_F(MissingProjectorsTest, ReplaceOffersOnlyDevicesNotInUseAndKeepsTheOneOfTh
 }
 
 TEST_F(MissingProjectorsTest, ReplaceErrorsAreShownAndTheDialogRunsOn) {
+    // One found device whose type builds nothing, one built without a status interface.
     FakeDeviceType::named(L"PRDNoBuilder", false);
-    finder.setScript({found(L"010.000.000.007", L"MAC-7", L"PRDNoBuilder")});
+    finder.setScript({found(L"010.000.000.007", L"MAC-7", L"PRDNoBuilder"), found(L"010.000.000.008", L"MAC-8")});
+    FakeDevice::Config mute;
+    mute.typeName = kFamily;
+    mute.mac = L"MAC-8";
+    mute.log = log;
+    manager.scriptCreateFromTemplate(L"010.000.000.008", std::make_unique<FakeDevice>(mute));
     auto dialog = std::make_unique<ProjectorRemoveReplaceDialog>(&document, missing, &manager);
-    bool openAfterError = false;
+    std::vector<bool> openAfterError;
     PlyraTest::ModalDialogAnswerer answer("ProjectorRemoveReplaceDialog", [&](QWidget* shown) {
-        answerSearch(1, "010.000.000.007");
-        act(shown, 2, "pushButtonReplace");
-        openAfterError = shown->isVisible();
+        for (const char* address : {"010.000.000.007", "010.000.000.008"}) {
+            answerSearch(2, address);
+            act(shown, 2, "pushButtonReplace");
+            openAfterError.push_back(shown->isVisible());
+        }
+        EXPECT_EQ(dialog->getReplacementDevice(missing[2]), nullptr);
         for (int row = 0; row < 3; ++row)
             act(shown, row, "pushButtonRemove");
         QTest::mouseClick(open(shown), Qt::LeftButton);
     });
     EXPECT_EQ(dialog->exec(), 1);
-    EXPECT_TRUE(openAfterError);
-    ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.messages()[0].kind, HVLCriticalMessage);
-    EXPECT_EQ(messages.messages()[0].text, "Internal");
-    EXPECT_TRUE(events(L"release").empty());
+    EXPECT_EQ(openAfterError, (std::vector<bool>{true, true}));
+    ASSERT_EQ(messages.messages().size(), 2u);
+    for (const auto& message : messages.messages()) {
+        EXPECT_EQ(message.kind, HVLCriticalMessage);
+        EXPECT_EQ(message.text, "Internal");
+    }
+    EXPECT_EQ(events(L"release"), std::vector<std::wstring>{kFamily + L"-MAC-8"});
 }
 
 TEST_F(MissingProjectorsTest, UseOfflineNamesTheLocationsSlotsOnTheOfflineDevice) {
