@@ -1,5 +1,7 @@
 #include "ClientApiInterfaceTable.h"
 
+#include "DeviceManager/Kelvra/clientapi/data/Fans.h"
+
 #include <QPair>
 #include <QPoint>
 
@@ -451,6 +453,142 @@ std::vector<RequestRow> requestRows() {
         {"preferenceRequest4216", [](C& c) { return c.preferenceRequest4216(true); }, 4216, 1, {flag(0, true)}},
         {"preferenceRequest4217", [](C& c) { return c.preferenceRequest4217("t"); }, 4217, 1, {latin1(0, "t")}},
         {"preferenceRequest4218", [](C& c) { return c.preferenceRequest4218(-9); }, 4218, 1, {i32(0, -9)}},
+        // Ingest
+        {"ingestRequest147", [](C& c) { return c.ingestRequest147("i"); }, 147, 1, {latin1(0, "i")}, 10000},
+        {"ingestRequest166",
+         [](C& c) { return c.ingestRequest166("010.001.000.005", "a", "b", 4, "c", 7); },
+         166,
+         2,
+         {latin1(1, "10.1.0.5"), latin1(2, "a"), latin1(3, "b"), i32(4, 4), latin1(6, "c"), i32(7, 7)},
+         10000},
+        {"ingestRequest52", [d](C& c) { return c.ingestRequest52(d); }, 52, 1, {}},
+        {"ingestRequest167", [d](C& c) { return c.ingestRequest167(d); }, 167, 2, {}, 10000},
+        {"ingestRequest53",
+         [](C& c) { return c.ingestRequest53("a", "b"); },
+         53,
+         1,
+         {latin1(1, "a"), latin1(2, "b")},
+         10000},
+        {"ingestRequest168",
+         [](C& c) { return c.ingestRequest168("00.000.01.1", "a", "b", 4, "c", "\xC3\xA9", 8); },
+         168,
+         1,
+         {latin1(1, "0.0.1.1"), latin1(2, "a"), latin1(3, "b"), i32(4, 4), latin1(6, "c"), utf8(7, "\xC3\xA9"),
+          i32(8, 8)},
+         10000},
+        {"ingestRequest56", [](C& c) { return c.ingestRequest56(); }, 56, 1, {}},
+        {"ingestRequest55", [](C& c) { return c.ingestRequest55("t"); }, 55, 1, {latin1(1, "t")}},
+        {"ingestRequest46",
+         [](C& c) {
+             return c.ingestRequest46({"a", "", "b"});
+         },
+         46,
+         1,
+         {latin1(1, "a||b")},
+         10000},
+        {"ingestRequest47", [](C& c) { return c.ingestRequest47({}); }, 47, 1, {latin1(1, "")}, 10000},
+        {"ingestRequest54", [d](C& c) { return c.ingestRequest54(d); }, 54, 2, {}, 10000},
+        {"ingestRequest169", [d](C& c) { return c.ingestRequest169(d); }, 169, 2, {}},
+        // Content
+        {"contentRequest41", [](C& c) { return c.contentRequest41(3, nullptr); }, 41, 1, {i32(1, 3)}, 10000},
+        {"contentRequest45", [](C& c) { return c.contentRequest45(); }, 45, 1, {}},
+        {"contentRequest42", [](C& c) { return c.contentRequest42("x"); }, 42, 1, {latin1(1, "x")}, 6000},
+        {"playlistRequest42", [](C& c) { return c.playlistRequest42("y"); }, 42, 1, {latin1(1, "y")}, 6000},
+        {"contentRequest58", [d](C& c) { return c.contentRequest58("t", d); }, 58, 2, {latin1(1, "t")}},
+        {"contentRequest60", [d](C& c) { return c.contentRequest60("urn", d); }, 60, 2, {latin1(1, "urn")}},
+        {"contentRequest60 under version 1",
+         [d](C& c) {
+             c.setProtocolVersion(1);
+             const auto result = c.contentRequest60("id", d);
+             c.setProtocolVersion(2);
+             return result;
+         },
+         60,
+         2,
+         {{1, 255, std::string("i\0d\0", 4)}}},  // UTF-16 code units; a version-1 frame carries no types
+        {"contentRequest136", [](C& c) { return c.contentRequest136("t", nullptr); }, 136, 2, {latin1(1, "t")}},
+        {"contentRequest135", [](C& c) { return c.contentRequest135("t", nullptr); }, 135, 2, {latin1(1, "t")}},
+        {"contentRequest62",
+         [](C& c) {
+             qint32 value = 0;
+             return c.contentRequest62("t", &value);
+         },
+         62,
+         2,
+         {latin1(0, "t")}},
+        {"contentRequest48",
+         [](C& c) {
+             return c.contentRequest48({"a", "b"});
+         },
+         48,
+         1,
+         {latin1(1, "a|b")},
+         10000},
+        {"contentRequest49", [](C& c) { return c.contentRequest49({"z"}); }, 49, 1, {latin1(1, "z")}, 10000},
+        {"contentRequest50", [](C& c) { return c.contentRequest50("t"); }, 50, 2, {latin1(1, "t")}},
+        {"contentRequest51", [](C& c) { return c.contentRequest51(); }, 51, 2, {}},
+        {"contentRequest50 without argument", [](C& c) { return c.contentRequest50(); }, 50, 2, {latin1(1, "")}},
+        {"contentRequest144", [](C& c) { return c.contentRequest144(); }, 144, 1, {}},
+        {"contentRequest170", [](C& c) { return c.contentRequest170(); }, 170, 1, {}},
+        {"contentRequest171", [](C& c) { return c.contentRequest171(); }, 171, 1, {}},
+        {"contentRequest172", [d](C& c) { return c.contentRequest172(d); }, 172, 2, {}},
+        {"contentRequest173", [](C& c) { return c.contentRequest173(); }, 173, 1, {}},
+        // Diagnostics, remote devices
+        {"diagnosticRequest1081",
+         [](C& c) {
+             QString text;
+             return c.diagnosticRequest1081(QDate(2020, 1, 2), QDate(2020, 12, 31), 9, &text, {"a", "b"}, {});
+         },
+         1081,
+         2,
+         {latin1(0, "20200102"), latin1(1, "20201231"), {2, 5, le(9, 4)}, latin1(3, "a|b"), latin1(4, "")}},
+        {"diagnosticRequest1082", [](C& c) { return c.diagnosticRequest1082(); }, 1082, 1, {}},
+        {"diagnosticRequest5003",
+         [](C& c) {
+             return c.diagnosticRequest5003({"m", "n"});
+         },
+         5003,
+         1,
+         {latin1(0, "m|n")}},
+        {"diagnosticRequest5004", [](C& c) { return c.diagnosticRequest5004(nullptr); }, 5004, 1, {}},
+        {"diagnosticRequest3102", [](C& c) { return c.diagnosticRequest3102(nullptr); }, 3102, 2, {}},
+        {"diagnosticRequest3103", [](C& c) { return c.diagnosticRequest3103(true); }, 3103, 1, {flag(0, true)}},
+        {"diagnosticRequest3104", [](C& c) { return c.diagnosticRequest3104(nullptr); }, 3104, 2, {}},
+        {"diagnosticRequest3105", [](C& c) { return c.diagnosticRequest3105(false); }, 3105, 1, {flag(0, false)}},
+        {"diagnosticRequest3106", [](C& c) { return c.diagnosticRequest3106(nullptr); }, 3106, 2, {}},
+        {"diagnosticRequest3107", [](C& c) { return c.diagnosticRequest3107(true); }, 3107, 1, {flag(0, true)}},
+        {"diagnosticRequest3108",
+         [d](C& c) { return c.diagnosticRequest3108(1, 2, d); },
+         3108,
+         2,
+         {i32(1, 1), i32(2, 2)}},
+        {"diagnosticRequest4023",
+         [](C& c) { return c.diagnosticRequest4023(1, -2, 3, -4); },
+         4023,
+         1,
+         {i32(0, 1), i32(1, -2), i32(2, 3), i32(3, -4)}},
+        {"getFanInformation",
+         [](C& c) {
+             QVector<LibClientApi::CFanDeviceDetail> fans;
+             return c.getFanInformation(&fans);
+         },
+         4024,
+         2,
+         {}},
+        {"getClosedLoopInformation",
+         [](C& c) {
+             QList<LibClientApi::CClosedFanControl> controls;
+             return c.getClosedLoopInformation(&controls);
+         },
+         4031,
+         2,
+         {}},
+        {"diagnosticRequest4032", [d](C& c) { return c.diagnosticRequest4032(d); }, 4032, 1, {xml(0)}},
+        {"diagnosticRequest4033", [](C& c) { return c.diagnosticRequest4033(70000); }, 4033, 1, {{0, 5, le(70000, 4)}}},
+        {"diagnosticRequest4034", [](C& c) { return c.diagnosticRequest4034(true); }, 4034, 1, {flag(0, true)}},
+        {"remoteDevicesRequest3015", [](C& c) { return c.remoteDevicesRequest3015(nullptr); }, 3015, 2, {}},
+        {"remoteDevicesRequest3016", [d](C& c) { return c.remoteDevicesRequest3016(d); }, 3016, 1, {xml(0)}},
+        {"remoteDevicesRequest3017", [](C& c) { return c.remoteDevicesRequest3017("r"); }, 3017, 1, {latin1(0, "r")}},
     };
 }
 

@@ -2,6 +2,8 @@
 #include "ClientApiTestSupport.h"
 #include "KelvraTestSupport.h"
 
+#include "DeviceManager/Kelvra/clientapi/data/Fans.h"
+
 #include <gtest/gtest.h>
 #include <QPair>
 #include <QPoint>
@@ -97,6 +99,12 @@ TEST(ClientApiInterfaces, RefusedCallsAnswerAtOnceAndSendNothing) {
         {"automationRequest308 without object", [](CClientApi& c) { return c.automationRequest308(nullptr); }, 100},
         {"automationRequest311 without object", [](CClientApi& c) { return c.automationRequest311(nullptr); }, 130},
         {"playlistRequest43 without object", [](CClientApi& c) { return c.playlistRequest43("p", nullptr); }, 130},
+        {"getFanInformation without a container", [](CClientApi& c) { return c.getFanInformation(nullptr); }, 130},
+        {"getClosedLoopInformation without a container",
+         [](CClientApi& c) { return c.getClosedLoopInformation(nullptr); }, 130},
+        {"contentRequest62 without output", [](CClientApi& c) { return c.contentRequest62("t", nullptr); }, 130},
+        {"diagnosticRequest1081 without output",
+         [](CClientApi& c) { return c.diagnosticRequest1081(QDate(), QDate(), 0, nullptr, {}, {}); }, 130},
         {"preferenceRequest1140 without output", [](CClientApi& c) { return c.preferenceRequest1140(nullptr); }, 130},
     };
     ConnectedClient c;
@@ -545,6 +553,109 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
              return code;
          },
          0, "0"},
+        {"ingestRequest54 reads parameter 5", 54, answer([](CPqzMessage& m) {
+             m.setXml(0, "<zero/>");
+             m.setXml(5, "<five/>");
+         }),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             const int code = c.ingestRequest54(&document).toInt();
+             out = joined(document.texts);
+             return code;
+         },
+         0, "<five/>"},
+        {"contentRequest51 answered Success", 51, answer(nullptr),
+         [](CClientApi& c, QString& out) {
+             const LibKelvra::CResultCode result = c.contentRequest51();
+             out = QString::fromLatin1(result.message());
+             return result.toInt();
+         },
+         0, "Undefined"},
+        {"contentRequest136 reads its flag at 5", 136, answer([](CPqzMessage& m) {
+             m.setBool(0, false);
+             m.setBool(5, true);
+         }),
+         [](CClientApi& c, QString& out) {
+             bool flag = false;
+             const int code = c.contentRequest136("t", &flag).toInt();
+             out = QString::number(flag);
+             return code;
+         },
+         0, "1"},
+        {"diagnosticRequest3102 with an unsigned parameter", 3102, answer([](CPqzMessage& m) { m.setUInt32(0, 1); }),
+         [](CClientApi& c, QString& out) {
+             bool flag = false;
+             const int code = c.diagnosticRequest3102(&flag).toInt();
+             out = QString::number(flag);
+             return code;
+         },
+         100, "0"},
+        {"diagnosticRequest3104 reads its flag", 3104, answer([](CPqzMessage& m) { m.setBool(0, true); }),
+         [](CClientApi& c, QString& out) {
+             bool flag = false;
+             const int code = c.diagnosticRequest3104(&flag).toInt();
+             out = QString::number(flag);
+             return code;
+         },
+         0, "1"},
+        {"diagnosticRequest5004 on an empty parameter", 5004, answer([](CPqzMessage& m) { m.setLatin1(0, ""); }),
+         [](CClientApi& c, QString& out) {
+             QStringList texts{"a", "b"};
+             const int code = c.diagnosticRequest5004(&texts).toInt();
+             out = QString::number(texts.size()) + ":" + joined(texts);
+             return code;
+         },
+         0, "1:"},
+        {"getFanInformation skips a parameter of another type", 4024, answer([](CPqzMessage& m) {
+             m.setInt32(0, 3);
+             m.setXml(1, "<Fan><EvbId>4</EvbId></Fan>");
+             m.setUtf8(2, "<Fan><EvbId>5</EvbId></Fan>");
+             m.setXml(3, "<Fan><EvbId>6</EvbId></Fan>");
+         }),
+         [](CClientApi& c, QString& out) {
+             KelvraTest::ScopedLogRecorder log;
+             QVector<LibClientApi::CFanDeviceDetail> fans(2);
+             const int code = c.getFanInformation(&fans).toInt();
+             for (const auto& fan : fans)
+                 out += QString::number(fan.value(LibClientApi::CFanDeviceDetail::EvbId)) + ",";
+             for (const auto& entry : log.entries())
+                 if (entry.function == "LibClientApi::CClientApi::getFanInformation")
+                     out += QString::fromStdString(" " + entry.message);
+             return code;
+         },
+         0, "4,6, Failed to parse the xml from a getFanInformation package"},
+        {"getFanInformation count of another type", 4024, answer([](CPqzMessage& m) {
+             m.setUInt32(0, 1);
+             m.setXml(1, "<Fan><EvbId>4</EvbId></Fan>");
+         }),
+         [](CClientApi& c, QString& out) {
+             KelvraTest::ScopedLogRecorder log;
+             QVector<LibClientApi::CFanDeviceDetail> fans(1);
+             const int code = c.getFanInformation(&fans).toInt();
+             out = QString::number(fans.size());
+             for (const auto& entry : log.entries())
+                 if (entry.function == "LibClientApi::CClientApi::getFanInformation")
+                     out += QString::fromStdString(" " + entry.message);
+             return code;
+         },
+         0, "0 Failed to parse the size from a getFanInformation package"},
+        {"getClosedLoopInformation unanswered", 4031, silent(),
+         [](CClientApi& c, QString& out) {
+             QList<LibClientApi::CClosedFanControl> controls{LibClientApi::CClosedFanControl()};
+             const int code = c.getClosedLoopInformation(&controls).toInt();
+             out = QString::number(controls.size());
+             return code;
+         },
+         1, "0"},
+        {"remoteDevicesRequest3015 on a bad document", 3015, answer([](CPqzMessage& m) { m.setUtf8(0, "<R"); }),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             document.parses = false;
+             const int code = c.remoteDevicesRequest3015(&document).toInt();
+             out = joined(document.texts);
+             return code;
+         },
+         100, "<R"},
         {"lampRequest3001 timed out", 3001, silent(),
          [](CClientApi& c, QString& out) {
              RecordingDocument document;
@@ -563,4 +674,33 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
         EXPECT_EQ(row.call(c.client, outputs), row.code);
         EXPECT_EQ(outputs, row.outputs);
     }
+}
+
+TEST(ClientApiInterfaces, DiagnosticMessageGoesOutWithoutAnAnswerStampedInMilliseconds) {
+    KelvraTest::WaitRecordingClient client;  // no projector at all
+    EXPECT_EQ(client.diagnosticRequest1080(1, 2, "a", "b").toInt(), 0);
+    EXPECT_TRUE(client.waits.empty());
+
+    ConnectedClient c;
+    c.projector.script(1080, silent());
+    const auto before = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
+    EXPECT_EQ(c.client.diagnosticRequest1080(3, 4, "x", "y").toInt(), 0);
+    const auto after = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
+    EXPECT_TRUE(c.client.waits.empty());
+    c.socket.waitForBytesWritten(5000);  // no wait of the client's own carries the frame out
+    ASSERT_TRUE(c.projector.waitForRequests(1));
+    CPqzMessage request = c.projector.requests().front();
+    EXPECT_EQ(request.oid(), 1080);
+    QByteArray stamp;
+    ASSERT_TRUE(request.getBytes(0, stamp));
+    ASSERT_EQ(stamp.size(), 8);
+    std::uint64_t millis = 0;
+    for (int i = 7; i >= 0; --i)
+        millis = (millis << 8) | static_cast<unsigned char>(stamp[i]);
+    EXPECT_GE(millis, before);
+    EXPECT_LE(millis, after);
+    const auto recorded = FakePqzProjector::record(request);
+    ASSERT_EQ(recorded.parameters.size(), 5u);
+    EXPECT_EQ(recorded.parameters[0].type, 7);
+    EXPECT_EQ(recorded.parameters[4].bytes, "y");
 }

@@ -352,17 +352,9 @@ TEST(ClientApiObject, AnswersEachOfItsFortyOneInterfacesByName) {
     EXPECT_EQ(client.qt_metacast("ILampApi"), static_cast<void*>(static_cast<LibClientApi::ILampApi*>(&client)));
 }
 
-TEST(ClientApiFrames, LaterInterfacesAnswerNotImplementedWithoutSending) {
+TEST(ClientApiFrames, DeviceFormsSendThroughTheirInterfaces) {
     ConnectedClient c;
     CClientApi& client = c.client;
-    const std::function<CResultCode()> calls[] = {
-        [&] { return static_cast<LibClientApi::IContentApi&>(client).contentRequest42("c"); },
-    };
-    for (const auto& call : calls) {
-        const CResultCode result = call();
-        EXPECT_EQ(result.toInt(), 3);
-        EXPECT_EQ(std::string(result.message()), "The command requested is not implemented yet.");
-    }
     // The forms the projector device uses already send, also through their interfaces.
     EXPECT_EQ(static_cast<LibClientApi::ILampApi&>(client).lampRequest3007().toInt(), 0);
     EXPECT_EQ(static_cast<LibClientApi::IPlaybackApi&>(client).playbackRequest63().toInt(), 0);

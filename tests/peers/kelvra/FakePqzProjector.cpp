@@ -24,6 +24,8 @@ std::vector<CPqzMessage> FakePqzProjector::requests() const {
 
 FakePqzProjector::Recorded FakePqzProjector::record(CPqzMessage message) {
     Recorded recorded{message.oid(), message.messageType(), {}};
+    // Types are compared as they are: a version-1 frame carries none, its parameters read 255.
+    message.setVersionOctet(2);
     for (const std::uint32_t index : message.paramIndexes()) {
         int type = -1;
         for (int candidate = 0; candidate < 256 && type < 0; ++candidate)

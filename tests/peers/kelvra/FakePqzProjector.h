@@ -64,7 +64,7 @@ public:
     void script(std::uint16_t oid, Reply reply);
     /// The requests received so far, each taken apart into OID, type and parameters.
     std::vector<Recorded> recorded() const;
-    /// `message` taken apart; a parameter's type is that of a version-2 frame.
+    /// `message` taken apart; a parameter of a version-1 frame, which carries no types, has 255.
     static Recorded record(LibKelvra::CPqzMessage message);
     /// The requests received so far, in order, on every connection.
     std::vector<LibKelvra::CPqzMessage> requests() const;

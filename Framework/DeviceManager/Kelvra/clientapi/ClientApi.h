@@ -567,14 +567,17 @@ private:
     /// A set request of `oid` carrying the required `document` at 0.
     LibKelvra::CResultCode sendDocument(std::uint16_t oid, CXmlConfigBase* document);
 
-    /// A request whose answer's parameter 0 goes to `document` (may be null) after a success,
-    /// read with `getUtf8Text`: the empty text when it cannot be read.
+    /// A request whose answer's parameter `index` goes to `document` (may be null) after a
+    /// success, read by `reader`: the empty text when it cannot be read.
+    enum ETextReader { AnyTextReader, Utf8Reader, Utf16Reader };
     LibKelvra::CResultCode objectOut(LibKelvra::CPqzMessage& request, CXmlConfigBase* document,
-                                     int timeoutMs = kDefaultTimeoutMs);
+                                     int timeoutMs = kDefaultTimeoutMs, std::uint32_t index = 0,
+                                     ETextReader reader = Utf8Reader);
+    /// `request` exchanged in the frame of `protocolVersion`.
+    LibKelvra::CResultCode exchangeInProtocolVersion(LibKelvra::CPqzMessage& request, LibKelvra::CPqzMessage& answer);
     /// A request whose answer's parameter 0 goes to `document` (may be null) only when `reader`
     /// can read it: after a success, or with `anyResult` after any exchange. `parsed`, when
     /// given, tells whether the document took the text.
-    enum ETextReader { AnyTextReader, Utf8Reader, Utf16Reader };
     LibKelvra::CResultCode readIntoDocument(LibKelvra::CPqzMessage& request, CXmlConfigBase* document,
                                             ETextReader reader, bool anyResult = false, bool* parsed = nullptr);
     /// `sendDocument` with its own time limit.
@@ -593,6 +596,12 @@ private:
     /// A request of `oid` without parameters whose answer's parameter 0, read with `getText`
     /// (the empty text when it cannot be read), goes to the required `document` after a success.
     LibKelvra::CResultCode objectOutText(std::uint16_t oid, std::uint8_t type, CXmlConfigBase* document);
+
+    /// A get of `oid` with `text` at 1 whose answer's flag at 5 goes to `flag` (may be null).
+    LibKelvra::CResultCode contentFlag(std::uint16_t oid, const QString& text, bool* flag);
+    /// A diagnostic switch read (refused unless parameter 0 is a flag) and written.
+    LibKelvra::CResultCode readSwitch(std::uint16_t oid, bool* flag);
+    LibKelvra::CResultCode writeSwitch(std::uint16_t oid, bool flag);
 
     void handleLog(LibKelvra::CPqzMessage& message);
     void handleStatus(LibKelvra::CPqzMessage& message);

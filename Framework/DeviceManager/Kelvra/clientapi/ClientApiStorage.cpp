@@ -22,15 +22,24 @@ QString normalizeAddress(QString text) {
     return parts.join(QLatin1Char('.'));
 }
 
-CResultCode CClientApi::objectOut(CPqzMessage& request, CXmlConfigBase* document, int timeoutMs) {
+CResultCode CClientApi::objectOut(CPqzMessage& request, CXmlConfigBase* document, int timeoutMs, std::uint32_t index,
+                                  ETextReader reader) {
     CPqzMessage answer;
     const CResultCode result = exchange(request, answer, timeoutMs);
     if (succeeded(result) && document) {
         QString text;
-        answer.getUtf8Text(0, text);
+        if (reader == Utf8Reader)
+            answer.getUtf8Text(index, text);
+        else
+            answer.getText(index, text);
         document->fromXml(text);
     }
     return result;
+}
+
+CResultCode CClientApi::exchangeInProtocolVersion(CPqzMessage& request, CPqzMessage& answer) {
+    send(request, static_cast<CPqzMessage::EVERSION>(protocolVersion()), false);
+    return sendAndWait(request, answer, kDefaultTimeoutMs);
 }
 
 CResultCode CClientApi::readIntoDocument(CPqzMessage& request, CXmlConfigBase* document, ETextReader reader,
