@@ -25,6 +25,7 @@
 
 class BlendStateManager;
 class PastedLayerContext;
+class WarpInterface;
 class Device;
 class PlyraManager;
 class PlyraProjector;
@@ -238,6 +239,25 @@ public:
     /// in the document's location behind a busy window), discard it, or cancel; false only for
     /// cancel. True at once when no device needs it.
     bool canContinueOperationPromptSaveAllGeometryIfNeeded();
+
+public Q_SLOTS:
+    // Downloads from the one selected projector's memory slot, chosen in the slot question, into
+    // its set through the appliers above; each problem shows a warning box.
+    /// True when a warp was read and applied.
+    bool downloadAndApplyWarpFromSelectedProjector();
+    /// True when a blend was read and applied; its masks and brightness uniformity follow, and
+    /// the status names the layers taken.
+    bool downloadAndApplyBlendFromSelectedProjector();
+
+private:
+    struct DownloadSource {
+        PlyraControl::Set* set = nullptr;
+        WarpInterface* warp = nullptr;
+        int slot = 0;
+    };
+    /// The one selected projector's set, warp interface and the slot chosen for `kind`; no set
+    /// when the selection, the question or the device does not give one.
+    DownloadSource chooseDownloadSource(const char* kind, const QString& severalSelected);
 
 Q_SIGNALS:
     void projectorAdded(PlyraControl::Set* set);

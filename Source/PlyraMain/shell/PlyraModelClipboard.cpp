@@ -165,27 +165,40 @@ bool PlyraModel::applyBlendFromBlendXML(PlyraControl::Set& set, const std::wstri
         notifyUser(HVLWarningMessage, PlyraConstants::applicationName(), "Could not apply blend to projector");
         return false;
     }
+    m_downloadedLayers |= layerBits(ProjectorLayer::Blend);
     Q_EMIT blendChanged();
     Q_EMIT statusMessage("Blend applied");
     return true;
 }
 
 bool PlyraModel::applyMaskFromBlendXML(PlyraControl::Set& set, const std::wstring& text, const std::wstring& tag) {
-    return applyMaskXML(*this, set, ProjectorLayer::Mask, text, tag);
+    const bool applied = applyMaskXML(*this, set, ProjectorLayer::Mask, text, tag);
+    if (applied)
+        m_downloadedLayers |= layerBits(ProjectorLayer::Mask);
+    return applied;
 }
 
 bool PlyraModel::applyBlendMaskFromBlendXML(PlyraControl::Set& set, const std::wstring& text, const std::wstring& tag) {
-    return applyMaskXML(*this, set, ProjectorLayer::BlendMask, text, tag);
+    const bool applied = applyMaskXML(*this, set, ProjectorLayer::BlendMask, text, tag);
+    if (applied)
+        m_downloadedLayers |= layerBits(ProjectorLayer::BlendMask);
+    return applied;
 }
 
 bool PlyraModel::applyMapperMaskFromBlendXML(PlyraControl::Set& set, const std::wstring& text,
                                              const std::wstring& tag) {
-    return applyMaskXML(*this, set, ProjectorLayer::MapperMask, text, tag);
+    const bool applied = applyMaskXML(*this, set, ProjectorLayer::MapperMask, text, tag);
+    if (applied)
+        m_downloadedLayers |= layerBits(ProjectorLayer::MapperMask);
+    return applied;
 }
 
 bool PlyraModel::applyScreenMaskFromBlendXML(PlyraControl::Set& set, const std::wstring& text,
                                              const std::wstring& tag) {
-    return applyMaskXML(*this, set, ProjectorLayer::ScreenMask, text, tag);
+    const bool applied = applyMaskXML(*this, set, ProjectorLayer::ScreenMask, text, tag);
+    if (applied)
+        m_downloadedLayers |= layerBits(ProjectorLayer::ScreenMask);
+    return applied;
 }
 
 bool PlyraModel::blendXMLHasBrightnessUniformityData(const std::wstring& text) {
@@ -203,6 +216,7 @@ bool PlyraModel::applyBrightnessUniformityFromBlendXML(PlyraControl::Set& set, c
         notifyUser(HVLWarningMessage, PlyraConstants::applicationName(), "Could not apply BU");
         return false;
     }
+    m_downloadedLayers |= layerBits(ProjectorLayer::BrightnessUniformity);
     Q_EMIT BUChanged();
     Q_EMIT statusMessage("BU applied");
     return true;
