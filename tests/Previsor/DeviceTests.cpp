@@ -19,6 +19,7 @@
 #include "Devices/GeometryInterfaces.h"
 #include "Devices/PatternInterfaces.h"
 #include "FakePrelumenServer.h"
+#include "LocatorSupport.h"
 #include "XmlReaderKit/XMLUtil.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@
 
 using PlyraTest::PrelumenAnswers;
 using PlyraTest::PrelumenTcpEndpoint;
+using PrevisorTest::endsWithinBound;
+using PrevisorTest::kShortCallLimit;
 namespace D2 = Halvane::DeviceFramework2::Device;
 
 namespace {
@@ -65,8 +68,10 @@ PrelumenAnswers answers(std::optional<int> version, std::set<std::string> interf
     return made;
 }
 
-std::unique_ptr<Device> buildOn(const PrelumenTcpEndpoint& endpoint) {
-    PrevisorBuilder builder;
+const std::chrono::milliseconds defaultLimit(Previsor::kCallTimeoutMs);
+
+std::unique_ptr<Device> buildOn(const PrelumenTcpEndpoint& endpoint, std::chrono::milliseconds limit = defaultLimit) {
+    PrevisorBuilder builder(limit);
     return std::unique_ptr<Device>(
         builder.build(ClientFactory::createEthernetCommunicator(L"127.0.0.1", endpoint.port()).release()));
 }
@@ -76,10 +81,10 @@ std::wstring connectionXml(int port) {
            L"</port></connection>";
 }
 
-std::unique_ptr<Device> buildFromXml(const std::wstring& xml) {
+std::unique_ptr<Device> buildFromXml(const std::wstring& xml, std::chrono::milliseconds limit = defaultLimit) {
     XMLUtil::getInstance().initializeXML();
     xercesc::DOMDocument* document = XMLUtil::getInstance().parseWide(xml);
-    PrevisorBuilder builder;
+    PrevisorBuilder builder(limit);
     std::unique_ptr<Device> device;
     try {
         device.reset(builder.build(document->getDocumentElement()));
@@ -120,19 +125,27 @@ TEST(PrevisorDevice, TheServersVersionChoosesTheBlendingAndWarpKinds) {
     struct VersionCase {
         const char* label;
         std::optional<int> version;  // none: the server refuses the question
+        bool silent;                 // the server holds its answer to the question
         const std::type_info& blending;
         const std::type_info& warp;
     };
     const VersionCase cases[] = {
-        {"version 2", 2, typeid(Jaydev::JsonBlending), typeid(Jaydev::JsonWarp)},
-        {"version 1", 1, typeid(Jaydev::JsonBlendingV1), typeid(Jaydev::JsonWarpV1)},
-        {"no version", std::nullopt, typeid(Jaydev::JsonBlendingV1), typeid(Jaydev::JsonWarpV1)},
+        {"version 2", 2, false, typeid(Jaydev::JsonBlending), typeid(Jaydev::JsonWarp)},
+        {"version 1", 1, false, typeid(Jaydev::JsonBlendingV1), typeid(Jaydev::JsonWarpV1)},
+        {"no version", std::nullopt, false, typeid(Jaydev::JsonBlendingV1), typeid(Jaydev::JsonWarpV1)},
+        {"silence", 2, true, typeid(Jaydev::JsonBlendingV1), typeid(Jaydev::JsonWarpV1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        PrelumenTcpEndpoint endpoint(answers(c.version, {"BlendingInterface", "WarpInterface"}));
-        auto device = buildOn(endpoint);
+        PrelumenAnswers server = answers(c.version, {"BlendingInterface", "WarpInterface"});
+        if (c.silent)
+            server.silentTo.insert("Interface::getVersion");
+        PrelumenTcpEndpoint endpoint(server);
+        auto device = endsWithinBound([&] { return buildOn(endpoint, c.silent ? kShortCallLimit : defaultLimit); });
         ASSERT_NE(device, nullptr);
+        // After the version, however it went, every interface is still asked for.
+        EXPECT_EQ(endpoint.methods().front(), "Interface::getVersion");
+        EXPECT_EQ(endpoint.count("Interface::hasInterface"), static_cast<int>(probedInOrder.size()));
         BaseInterface* blending = device->getInterface(BlendingInterface::interfaceTypeName);
         BaseInterface* warp = device->getInterface(WarpInterface::interfaceTypeName);
         ASSERT_NE(blending, nullptr);
@@ -153,16 +166,53 @@ TEST(PrevisorDevice, AServerOfferingOnlyStatusGivesJustTheStatus) {
         }
 }
 
-TEST(PrevisorDevice, NoBuilderMakesADeviceWhenTheServerRefusesTheInterfaceQuestions) {
-    PrelumenAnswers refusing = answers(2, {});
-    refusing.refuseInterfaceQuestions = true;
-    PrelumenTcpEndpoint endpoint(refusing);
-    EXPECT_EQ(buildOn(endpoint), nullptr);
-    EXPECT_EQ(buildFromXml(L"<device name=\"P\">" + connectionXml(endpoint.port()) + L"</device>"), nullptr);
-    DeviceTemplate stored(getPrevisorType(), CommunicatorTemplate(L"ETHERNET", L"", connectionXml(endpoint.port())));
-    PrevisorBuilder builder;
-    EXPECT_EQ(builder.build(stored), nullptr);
-    EXPECT_GE(endpoint.count("Interface::hasInterface"), 3);
+TEST(PrevisorDevice, NoBuilderMakesADeviceWhenTheServerRefusesOrIgnoresTheInterfaceQuestions) {
+    struct QuestionCase {
+        const char* label;
+        bool silent;  // else an error reply
+    };
+    for (const QuestionCase& c : {QuestionCase{"refused", false}, QuestionCase{"silence", true}}) {
+        SCOPED_TRACE(c.label);
+        PrelumenAnswers server = answers(2, {});
+        if (c.silent)
+            server.silentTo.insert("Interface::hasInterface");
+        else
+            server.refuseInterfaceQuestions = true;
+        PrelumenTcpEndpoint endpoint(server);
+        const std::wstring stored = L"<device name=\"P\">" + connectionXml(endpoint.port()) + L"</device>";
+        const DeviceTemplate found(getPrevisorType(),
+                                   CommunicatorTemplate(L"ETHERNET", L"", connectionXml(endpoint.port())));
+        endsWithinBound([&] {
+            EXPECT_EQ(buildOn(endpoint, kShortCallLimit), nullptr);
+            EXPECT_EQ(buildFromXml(stored, kShortCallLimit), nullptr);
+            PrevisorBuilder builder(kShortCallLimit);
+            EXPECT_EQ(builder.build(found), nullptr);
+        });
+        // Each build gives up at the first unanswered question.
+        EXPECT_EQ(endpoint.count("Interface::hasInterface"), 3);
+    }
+}
+
+// A server that answers the interface questions and then goes silent: every read fails after
+// the device's call limit, nothing empty is kept, and the device reads as not alive.
+TEST(PrevisorDevice, ASilentServerFailsEachReadAfterTheCallLimit) {
+    PrelumenAnswers server = answers(2, {"StatusInterface"});
+    server.silentTo = {"Device::getMac", "Device::getModel", "Device::getId", "Device::getDescription"};
+    PrelumenTcpEndpoint endpoint(server);
+    auto device = buildOn(endpoint, kShortCallLimit);
+    ASSERT_NE(device, nullptr);
+    endsWithinBound([&] {
+        EXPECT_FALSE(device->isAlive(1));
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_ANY_THROW(device->getMac());
+            EXPECT_ANY_THROW(device->getId());
+            EXPECT_ANY_THROW(device->getDescription());
+        }
+    });
+    EXPECT_EQ(endpoint.count("Device::getModel"), 1);
+    EXPECT_EQ(endpoint.count("Device::getMac"), 2);
+    EXPECT_EQ(endpoint.count("Device::getId"), 2);
+    EXPECT_EQ(endpoint.count("Device::getDescription"), 2);
 }
 
 TEST(PrevisorDevice, TheMacIsAskedOnceAndTheModelAtEveryCall) {

@@ -4,18 +4,36 @@
 #include "Communicator/Communicator.h"
 #include "DeviceHub/DeviceTemplate.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-// What the locator tests share: a pipe folder of their own, an injected clock that runs every
-// timer fifty times faster and records what was asked, and an observer that keeps what a
-// search reported.
+// What the locator and device tests share: a pipe folder of their own, an injected clock that
+// runs every timer fifty times faster and records what was asked, an observer that keeps what
+// a search reported, and the short call limit that silent servers are tested with.
 namespace PrevisorTest {
+
+/// The call limit the silence tests give, in place of the 10 s default.
+constexpr std::chrono::milliseconds kShortCallLimit{100};
+/// How long such a test waits for work facing a silent server: far above what the short limit
+/// costs, below a single wait of the default limit.
+constexpr std::chrono::seconds kSilenceBound{5};
+
+/// Runs `work` on a thread of its own and returns its result; fails the test when it has not
+/// ended within kSilenceBound (that is, it waited out the default limit, not the one given).
+template <class Work>
+auto endsWithinBound(Work work) {
+    auto running = std::async(std::launch::async, std::move(work));
+    EXPECT_EQ(running.wait_for(kSilenceBound), std::future_status::ready) << "waited out the default limit";
+    return running.get();
+}
 
 /// A fresh folder for the named pipes of one test, named in HALVANE_PIPE_DIR.
 struct PipeFolder {

@@ -21,6 +21,8 @@ std::string resultReply(const Json::Value& id, const Json::Value& result) {
 std::string PrelumenAnswers::reply(const std::string& request) const {
     const Json::Value parsed = JsonRpcPeer::parse(request);
     const std::string method = parsed["method"].asString();
+    if (silentTo.count(method) != 0)
+        return {};
     if (method == "Interface::hasInterface") {
         if (refuseInterfaceQuestions)
             return JsonRpcPeer::errorTo(parsed["id"], -32601, "no such method: " + method);
@@ -35,7 +37,8 @@ std::string PrelumenAnswers::reply(const std::string& request) const {
 PrelumenTcpEndpoint::PrelumenTcpEndpoint(PrelumenAnswers answers, const std::string& address, int port)
     : m_answers(std::move(answers)), m_peer(address, port) {
     m_peer.setResponder([this](const JsonRpcPeer::Request& request) {
-        return std::vector<std::string>{m_answers.reply(request.text)};
+        std::string reply = m_answers.reply(request.text);
+        return reply.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::move(reply)};
     });
 }
 
@@ -84,8 +87,20 @@ std::vector<std::string> PrelumenPipeEndpoint::methods() const {
     return m_methods;
 }
 
-FakePrelumenServer::FakePrelumenServer(const std::string& folder, const std::vector<std::string>& pipes)
-    : m_local(folder, "Prelumen", PrelumenAnswers{{{"Prelumen::getProjectorPipes", textList(pipes)}}, {}, false}) {}
+namespace {
+
+PrelumenAnswers localAnswers(const std::vector<std::string>& pipes, bool silent) {
+    PrelumenAnswers made;
+    made.results["Prelumen::getProjectorPipes"] = textList(pipes);
+    if (silent)
+        made.silentTo.insert("Prelumen::getProjectorPipes");
+    return made;
+}
+
+}  // namespace
+
+FakePrelumenServer::FakePrelumenServer(const std::string& folder, const std::vector<std::string>& pipes, bool silent)
+    : m_local(folder, "Prelumen", localAnswers(pipes, silent)) {}
 
 Json::Value textList(const std::vector<std::string>& texts) {
     Json::Value list(Json::arrayValue);

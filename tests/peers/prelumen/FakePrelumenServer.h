@@ -14,13 +14,15 @@ namespace PlyraTest {
 
 /// How a Prelumen endpoint answers: a table of method -> result (methods not in it get an
 /// error reply), with "Interface::hasInterface" answered from the set of offered interfaces.
+/// Methods in `silentTo` are recorded and never answered.
 struct PrelumenAnswers {
     std::map<std::string, Json::Value> results;
+    std::set<std::string> silentTo;
     /// Answered by "Interface::hasInterface"; empty with `refuseInterfaceQuestions`: an error.
     std::set<std::string> interfaces;
     bool refuseInterfaceQuestions = false;
 
-    /// The reply text (NUL-ended) to one request text.
+    /// The reply text (NUL-ended) to one request text; empty for silence.
     std::string reply(const std::string& request) const;
 };
 
@@ -60,10 +62,10 @@ private:
 };
 
 /// The local Prelumen server: on the pipe "Prelumen" it answers "Prelumen::getProjectorPipes"
-/// with `pipes`.
+/// with `pipes`, or, when `silent`, records the question and holds its answer.
 class FakePrelumenServer {
 public:
-    FakePrelumenServer(const std::string& folder, const std::vector<std::string>& pipes);
+    FakePrelumenServer(const std::string& folder, const std::vector<std::string>& pipes, bool silent = false);
     std::vector<std::string> methods() const { return m_local.methods(); }
 
 private:

@@ -53,24 +53,25 @@ Json::Value pointOfViewJson(const PointOfView& view) {
 template <class T>
 T Previsor::ask(const std::string& method, const Json::Value& parameters) const {
     Jaydev::JsonConnection connection(getCommunicator());
-    return connection.callInternal<T>(method, parameters, kCallTimeoutMs);
+    return connection.callInternal<T>(method, parameters, m_callTimeoutMs);
 }
 
 void Previsor::call(const std::string& method, const Json::Value& parameters) const {
     Jaydev::JsonConnection connection(getCommunicator());
-    connection.callInternal(method, parameters, kCallTimeoutMs);
+    connection.callInternal(method, parameters, m_callTimeoutMs);
 }
 
-Previsor::Previsor(Communicator* communicator) : Device2Bridge(communicator) {
+Previsor::Previsor(Communicator* communicator, std::chrono::milliseconds callTimeout)
+    : Device2Bridge(communicator), m_callTimeoutMs(static_cast<unsigned>(callTimeout.count())) {
     Jaydev::JsonConnection probing(getCommunicator());
     int version = -1;
     try {
-        version = probing.callInternal<int>("Interface::getVersion", Json::Value(Json::arrayValue), kCallTimeoutMs);
+        version = probing.callInternal<int>("Interface::getVersion", Json::Value(Json::arrayValue), m_callTimeoutMs);
     } catch (...) {
         version = -1;  // an older server: the first-version blending and warp
     }
     auto offers = [&](const std::wstring& typeName) {
-        return probing.callInternal<bool>("Interface::hasInterface", params(typeName), kCallTimeoutMs);
+        return probing.callInternal<bool>("Interface::hasInterface", params(typeName), m_callTimeoutMs);
     };
     if (offers(BlendingInterface::interfaceTypeName)) {
         if (version > 1)

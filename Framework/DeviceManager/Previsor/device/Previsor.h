@@ -3,6 +3,7 @@
 #include "DeviceManager/Previsor/Export.h"
 #include "Devices/Device2Bridge.h"
 #include <json/json.h>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -16,9 +17,15 @@ class UploadTestPatternInterface;
 /// makes its own connection, and the id and MAC caches are filled under the device lock.
 class PREVISOR_EXPORT Previsor : public Device2Bridge {
 public:
+    /// The time-out of every call the device makes itself, unless it is made with another.
+    static constexpr unsigned kCallTimeoutMs = 10000;
+
     /// Owns `communicator`. Asks the server's interface version (no answer: 1) and then, one by
     /// one, whether it offers each interface; a failure of the latter leaves with its exception.
-    explicit Previsor(Communicator* communicator);
+    /// Every call waits at most `callTimeout` for its answer, so a silent server costs that
+    /// much per call and never more.
+    explicit Previsor(Communicator* communicator,
+                      std::chrono::milliseconds callTimeout = std::chrono::milliseconds(kCallTimeoutMs));
     ~Previsor() override;
 
     /// Asked of the server while empty, then kept.
@@ -33,9 +40,6 @@ public:
     bool isAlive(int attempts) override;
     bool canDeviceDoTiling() const override;
 
-    /// The time-out of every call the device makes itself.
-    static constexpr unsigned kCallTimeoutMs = 10000;
-
 protected:
     /// Only the communicator's element.
     void toXmlInternal(std::wostream& out, int indent) const override;
@@ -47,6 +51,7 @@ private:
     T ask(const std::string& method, const Json::Value& params = Json::Value(Json::arrayValue)) const;
     void call(const std::string& method, const Json::Value& params) const;
 
+    const unsigned m_callTimeoutMs;
     std::unique_ptr<UploadTestPatternInterface> m_keptUpload;  // when the server does not offer it
     mutable std::wstring m_mac;                                // guarded by the device lock
 };

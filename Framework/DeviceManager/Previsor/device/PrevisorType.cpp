@@ -17,11 +17,12 @@ namespace {
 
 // A device over `communicator` (owned), named `name`; null, with the communicator freed, when
 // the server cannot be probed.
-Device* buildOver(std::unique_ptr<Communicator> communicator, const std::wstring& name) {
+Device* buildOver(std::unique_ptr<Communicator> communicator, const std::wstring& name,
+                  std::chrono::milliseconds callTimeout) {
     if (!communicator)
         return nullptr;
     try {
-        auto device = std::make_unique<Previsor>(communicator.release());  // owns it from here on
+        auto device = std::make_unique<Previsor>(communicator.release(), callTimeout);  // owns it from here on
         device->setName(name);
         return device.release();
     } catch (...) {
@@ -42,7 +43,9 @@ void registerTextListConverter() {
 
 }  // namespace
 
-PrevisorBuilder::PrevisorBuilder() = default;
+PrevisorBuilder::PrevisorBuilder() : PrevisorBuilder(std::chrono::milliseconds(Previsor::kCallTimeoutMs)) {}
+
+PrevisorBuilder::PrevisorBuilder(std::chrono::milliseconds callTimeout) : m_callTimeout(callTimeout) {}
 
 PrevisorBuilder::~PrevisorBuilder() = default;
 
@@ -55,15 +58,15 @@ Device* PrevisorBuilder::build(xercesc::DOMNode* node) {
             communicator = ClientFactory::buildCommunicator(child);  // the last one wins
     const std::wstring name =
         XMLUtil::requiredAttribute(static_cast<const xercesc::DOMElement*>(node), L"name", L"Device name is invalid");
-    return buildOver(std::move(communicator), name);
+    return buildOver(std::move(communicator), name, m_callTimeout);
 }
 
 Device* PrevisorBuilder::build(const DeviceTemplate& deviceTemplate) {
-    return buildOver(deviceTemplate.createCommunicator(), L"Previsor");
+    return buildOver(deviceTemplate.createCommunicator(), L"Previsor", m_callTimeout);
 }
 
 Device* PrevisorBuilder::build(Communicator* communicator) {
-    return buildOver(std::unique_ptr<Communicator>(communicator), L"Previsor");
+    return buildOver(std::unique_ptr<Communicator>(communicator), L"Previsor", m_callTimeout);
 }
 
 PrevisorType::PrevisorType(DeviceFramework1Locator* locator, DeviceBuilder* builder)

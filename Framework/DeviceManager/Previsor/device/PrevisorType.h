@@ -2,11 +2,15 @@
 
 #include "DeviceManager/Previsor/Export.h"
 #include "DeviceHub/DeviceType.h"
+#include <chrono>
 
 /// Makes Previsor devices; every build that fails answers null and frees the communicator.
 class PREVISOR_EXPORT PrevisorBuilder : public DeviceBuilder {
 public:
+    /// Devices whose calls wait the device's default time-out.
     PrevisorBuilder();
+    /// Devices whose calls wait at most `callTimeout` each.
+    explicit PrevisorBuilder(std::chrono::milliseconds callTimeout);
     ~PrevisorBuilder() override;
     /// From a stored "device" element: its last "connection" child and its "name";
     /// HalvaneParseException "Device name is invalid" without the name, null without a connection.
@@ -14,6 +18,9 @@ public:
     Device* build(const DeviceTemplate& deviceTemplate) override;
     /// Owns `communicator` from now on.
     Device* build(Communicator* communicator) override;
+
+private:
+    const std::chrono::milliseconds m_callTimeout;
 };
 
 /// "PVS", version "1.0", category "Projector"; devices of it also take SetPointOfView.
