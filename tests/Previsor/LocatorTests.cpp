@@ -82,6 +82,28 @@ TEST(PrevisorLocator, TheLocalServersPipesComeFirstAndRefusedNamesAreSkipped) {
     EXPECT_NE(std::find(timers.begin(), timers.end(), 500), timers.end());
 }
 
+// A local server that holds its answer costs the search one call limit; the network discovery
+// still runs its course.
+TEST(PrevisorLocator, ASilentLocalServerIsSkippedAfterTheCallLimit) {
+    PipeFolder pipes;
+    FakePrelumenServer local(pipes.path, {"ProjectorA"}, true);
+    FastClock clock;
+    ProbeSink sink;
+    PrevisorLocatorSettings settings = clock.settings();
+    sink.aim(settings);
+    settings.callTimeout = kShortCallLimit;
+    PrevisorLocator locator(settings);
+    KeepingObserver observer;
+    endsWithinBound([&] {
+        locator.broadcastObserverSearch(&observer, 0);
+        locator.stopBroadcastObserverSearch();
+    });
+    EXPECT_TRUE(observer.reported().empty());
+    EXPECT_EQ(local.methods(), std::vector<std::string>{"Prelumen::getProjectorPipes"});
+    const auto timers = clock.askedTimers();
+    EXPECT_NE(std::find(timers.begin(), timers.end(), 5000), timers.end());
+}
+
 TEST(PrevisorLocator, ABlockingSearchWithoutServersFindsNothingAfterItsWait) {
     PipeFolder pipes;
     FastClock clock;
@@ -120,4 +142,14 @@ TEST(PrevisorTemplate, DetailsComeFromTheEndpointOrAreEmptyAndInvalid) {
     EXPECT_FALSE(none.isValid());
     EXPECT_TRUE(none.getId().empty() && none.getMac().empty() && none.getModel().empty() &&
                 none.getDescription().empty());
+
+    // A silent endpoint: one question, unanswered within the template's limit, and no more.
+    answers.silentTo = {"Device::getId"};
+    PrelumenTcpEndpoint silent(answers);
+    auto quiet = ClientFactory::createEthernetCommunicator(L"127.0.0.1", silent.port());
+    const PrevisorTemplate waiting(CommunicatorTemplate(quiet.get()), kShortCallLimit);
+    const DeviceTemplateDetails unanswered = endsWithinBound([&] { return waiting.clone()->getDetails(quiet.get()); });
+    EXPECT_FALSE(unanswered.isValid());
+    EXPECT_TRUE(unanswered.getId().empty() && unanswered.getModel().empty());
+    EXPECT_EQ(silent.methods(), std::vector<std::string>{"Device::getId"});
 }

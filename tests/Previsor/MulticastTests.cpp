@@ -86,7 +86,7 @@ TEST(PrevisorMulticast, AResponderIsFoundOnceAndLostAfterThreeSilentCycles) {
     EXPECT_EQ(responder.probes().size(), 5u);
 }
 
-TEST(PrevisorMulticast, TheLocatorAsksEachAnsweringServerForItsPortsAndSkipsOnesThatAnswerWrongly) {
+TEST(PrevisorMulticast, TheLocatorAsksEachAnsweringServerForItsPortsAndSkipsOnesThatAnswerWronglyOrNotAtAll) {
     PrevisorTest::PipeFolder pipes;  // no local server
     using PlyraTest::PrelumenAnswers;
     using PlyraTest::PrelumenTcpEndpoint;
@@ -98,13 +98,19 @@ TEST(PrevisorMulticast, TheLocatorAsksEachAnsweringServerForItsPortsAndSkipsOnes
         {"Device::getId", "7"}, {"Device::getMac", "m"}, {"Device::getModel", "P4"}, {"Device::getDescription", "d"}};
     PrelumenTcpEndpoint first(projector, "127.0.0.1", 5001);
     PrelumenTcpEndpoint second(projector, "127.0.0.1", 5002);
+    PrelumenAnswers holding;  // announces a port, then never tells its projectors
+    holding.silentTo = {"Prelumen::getProjectorPorts"};
+    PrelumenTcpEndpoint silentServer(holding, "127.0.0.1", 4712);
     PrelumenResponder answering({"4711"});
     PrelumenResponder confused({"x"});
+    PrelumenResponder silent({"4712"});
 
     PrevisorTest::FastClock clock;
-    PrevisorLocator locator(clock.settings());
+    PrevisorLocatorSettings settings = clock.settings();
+    settings.callTimeout = PrevisorTest::kShortCallLimit;
+    PrevisorLocator locator(settings);
     std::list<JavaDeviceTemplate*> found;
-    locator.detectDevices(found, L"", 0, 0, L"");
+    PrevisorTest::endsWithinBound([&] { locator.detectDevices(found, L"", 0, 0, L""); });
 
     std::vector<std::wstring> locations;
     for (JavaDeviceTemplate* each : found) {
@@ -117,4 +123,5 @@ TEST(PrevisorMulticast, TheLocatorAsksEachAnsweringServerForItsPortsAndSkipsOnes
     EXPECT_EQ(locations, (std::vector<std::wstring>{L"127.0.0.1:5001", L"127.0.0.1:5002"}));
     EXPECT_EQ(portServer.count("Prelumen::getProjectorPorts"), 1);
     EXPECT_FALSE(confused.probes().empty());  // it was asked, and its answer skipped
+    EXPECT_EQ(silentServer.count("Prelumen::getProjectorPorts"), 1);
 }

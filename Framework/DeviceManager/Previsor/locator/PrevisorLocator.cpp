@@ -22,9 +22,10 @@
 namespace {
 
 // A remote method answering a list of texts.
-std::vector<std::wstring> readWideStringList(Jaydev::JsonConnection& connection, const std::string& method) {
+std::vector<std::wstring> readWideStringList(Jaydev::JsonConnection& connection, const std::string& method,
+                                             std::chrono::milliseconds timeout) {
     return connection.callInternalAs<std::vector<std::wstring>>(
-        "std::vector<std::wstring>", method, Json::Value(Json::arrayValue), Previsor::kCallTimeoutMs);
+        "std::vector<std::wstring>", method, Json::Value(Json::arrayValue), static_cast<unsigned>(timeout.count()));
 }
 
 // A decimal number as the server writes it (leading white space, a sign, digits); none when
@@ -63,8 +64,9 @@ private:
     std::list<JavaDeviceTemplate*> m_found;
 };
 
-void report(BroadcastWorkerObserver* observer, std::unique_ptr<Communicator> communicator) {
-    auto found = std::make_unique<PrevisorTemplate>(CommunicatorTemplate(communicator.get()));
+void report(BroadcastWorkerObserver* observer, std::unique_ptr<Communicator> communicator,
+            std::chrono::milliseconds callTimeout) {
+    auto found = std::make_unique<PrevisorTemplate>(CommunicatorTemplate(communicator.get()), callTimeout);
     observer->deviceFound(found.release(), communicator.release());
 }
 
@@ -113,14 +115,15 @@ void PrevisorLocator::searchPrelumenPipe(BroadcastWorkerObserver* observer) cons
     try {
         NamedPipeCommunicator local(m_settings.localPipe);
         Jaydev::JsonConnection connection(&local);
-        for (const std::wstring& name : readWideStringList(connection, "Prelumen::getProjectorPipes")) {
+        for (const std::wstring& name :
+             readWideStringList(connection, "Prelumen::getProjectorPipes", m_settings.callTimeout)) {
             auto pipe = std::make_unique<NamedPipeCommunicator>(name);
             try {
                 pipe->socketPath();  // a name the pipe refuses ("/", "..") skips this endpoint only
             } catch (...) {
                 continue;
             }
-            report(observer, std::move(pipe));
+            report(observer, std::move(pipe), m_settings.callTimeout);
         }
     } catch (...) {
         // No local server, or one that does not answer: the network servers may still.
@@ -165,7 +168,8 @@ void PrevisorLocator::queryPrelumenServer(BroadcastWorkerObserver* observer, con
         {
             std::unique_ptr<Communicator> server = ClientFactory::createEthernetCommunicator(wideHost, *port, -1);
             Jaydev::JsonConnection connection(server.get());
-            for (const std::wstring& text : readWideStringList(connection, "Prelumen::getProjectorPorts")) {
+            for (const std::wstring& text :
+                 readWideStringList(connection, "Prelumen::getProjectorPorts", m_settings.callTimeout)) {
                 const std::optional<int> endpoint = decimal(std::wstring_view(text));
                 if (!endpoint)
                     return;
@@ -173,7 +177,7 @@ void PrevisorLocator::queryPrelumenServer(BroadcastWorkerObserver* observer, con
             }
         }
         for (int endpoint : endpoints)
-            report(observer, ClientFactory::createEthernetCommunicator(wideHost, endpoint, -1));
+            report(observer, ClientFactory::createEthernetCommunicator(wideHost, endpoint, -1), m_settings.callTimeout);
     } catch (...) {
     }
 }

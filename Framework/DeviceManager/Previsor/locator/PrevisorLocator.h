@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceManager/Previsor/Export.h"
+#include "DeviceManager/Previsor/device/Previsor.h"
 #include "DeviceManager/Previsor/discovery/Dispatcher.h"
 #include "DeviceHub/Locator.h"
 #include <chrono>
@@ -21,6 +22,9 @@ struct PREVISOR_EXPORT PrevisorLocatorSettings {
     std::chrono::milliseconds blockingWait{5000};
     /// The timers of the discovery's dispatcher.
     Dispatcher::TimerFactory timers = &Dispatcher::monotonicTimer;
+    /// How long each question to a server or endpoint waits for its answer: a silent one is
+    /// skipped after it.
+    std::chrono::milliseconds callTimeout{Previsor::kCallTimeoutMs};
     /// How detectDevices waits.
     std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds time) {
         std::this_thread::sleep_for(time);

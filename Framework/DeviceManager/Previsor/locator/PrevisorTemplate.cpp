@@ -6,19 +6,23 @@
 #include "Communicator/CommunicatorTemplate.h"
 
 PrevisorTemplate::PrevisorTemplate(const CommunicatorTemplate& communicatorTemplate)
-    : DeviceTemplate(getPrevisorType(), communicatorTemplate) {}
+    : PrevisorTemplate(communicatorTemplate, std::chrono::milliseconds(Previsor::kCallTimeoutMs)) {}
+
+PrevisorTemplate::PrevisorTemplate(const CommunicatorTemplate& communicatorTemplate,
+                                   std::chrono::milliseconds callTimeout)
+    : DeviceTemplate(getPrevisorType(), communicatorTemplate), m_callTimeout(callTimeout) {}
 
 PrevisorTemplate::~PrevisorTemplate() = default;
 
 std::unique_ptr<DeviceTemplate> PrevisorTemplate::clone() const {
-    return std::make_unique<PrevisorTemplate>(getCommunicatorTemplate());
+    return std::make_unique<PrevisorTemplate>(getCommunicatorTemplate(), m_callTimeout);
 }
 
 DeviceTemplateDetails PrevisorTemplate::getDetails(Communicator* communicator) const {
     try {
         Jaydev::JsonConnection connection(communicator);
         const Json::Value none(Json::arrayValue);
-        const unsigned timeout = Previsor::kCallTimeoutMs;
+        const auto timeout = static_cast<unsigned>(m_callTimeout.count());
         std::wstring id = connection.callInternal<std::wstring>("Device::getId", none, timeout);
         std::wstring mac = connection.callInternal<std::wstring>("Device::getMac", none, timeout);
         std::wstring model = connection.callInternal<std::wstring>("Device::getModel", none, timeout);
