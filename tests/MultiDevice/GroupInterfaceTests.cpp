@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -211,12 +213,17 @@ TEST(MultiDeviceInterfaces, ColourOtherThanAGamutIsRefusedBeforeAnyMemberIsAsked
 
 TEST(MultiDeviceInterfaces, SetGamutGivesEachMemberItsOwnCopies) {
     GroupMembers members(2, {FakeInterface::Color});
+    // A copy's address tells it apart only while the other copy still exists, so each
+    // member's call waits until both calls hold their arguments.
     std::mutex mutex;
+    std::condition_variable bothArrived;
     std::set<const void*> gamutsSeen;
     members.scriptEach(L"ColorInterface", L"setGamut", [&](auto& script) {
         script.onCall([&](const FakeArgs& args) {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             gamutsSeen.insert(std::any_cast<Gamut>(&args[1]));
+            bothArrived.notify_all();
+            bothArrived.wait_for(lock, std::chrono::seconds(10), [&] { return gamutsSeen.size() >= 2; });
         });
     });
     auto group = members.group();
