@@ -1,6 +1,8 @@
 #include "ClientApiInterfaceTable.h"
 
 #include "DeviceManager/Kelvra/clientapi/data/Fans.h"
+#include "DeviceManager/Kelvra/clientapi/data/LmDevInfo.h"
+#include "DeviceManager/Kelvra/clientapi/data/StatusList.h"
 
 #include <QPair>
 #include <QPoint>
@@ -46,6 +48,15 @@ Parameter utf8(std::uint32_t index, const std::string& text) {
 }
 Parameter xml(std::uint32_t index) {
     return {index, 15, "<D/>"};
+}
+
+/// The module document the laser bank's single-field changes send, written by the module class.
+std::string moduleXml(const char* mac, quint32 rackPosition, qint32 enabled, const char* name) {
+    LibClientApi::CLmDevInfo module(QString::fromLatin1(mac));
+    module.setRackPosition(rackPosition);
+    module.setEnabled(enabled);
+    module.setText(LibClientApi::CLmDevInfo::Name, QString::fromLatin1(name));
+    return module.toXml(false, true).toStdString();
 }
 
 RecordingDocument g_document;
@@ -589,6 +600,95 @@ std::vector<RequestRow> requestRows() {
         {"remoteDevicesRequest3015", [](C& c) { return c.remoteDevicesRequest3015(nullptr); }, 3015, 2, {}},
         {"remoteDevicesRequest3016", [d](C& c) { return c.remoteDevicesRequest3016(d); }, 3016, 1, {xml(0)}},
         {"remoteDevicesRequest3017", [](C& c) { return c.remoteDevicesRequest3017("r"); }, 3017, 1, {latin1(0, "r")}},
+        // Laser
+        {"laserRequest4210", [d](C& c) { return c.laserRequest4210(d); }, 4210, 2, {}},
+        {"laserRequest4211",
+         [](C& c) {
+             LibKelvra::CStatusList list;
+             return c.laserRequest4211("l", &list);
+         },
+         4211,
+         2,
+         {latin1(1, "l")}},
+        {"laserRequest4212", [d](C& c) { return c.laserRequest4212(d); }, 4212, 2, {}},
+        {"laserRequest4200",
+         [d](C& c) { return c.laserRequest4200("\xC3\xA9", d, true); },
+         4200,
+         1,
+         {utf8(0, "\xC3\xA9"), xml(1), flag(2, true)}},
+        {"laserRequest4201", [d](C& c) { return c.laserRequest4201(d, true); }, 4201, 2, {flag(0, true)}},
+        {"laserRequest4213", [](C& c) { return c.laserRequest4213("t"); }, 4213, 2, {latin1(0, "t")}},
+        {"laserRequest4214",
+         [d](C& c) { return c.laserRequest4214("u", d, false); },
+         4214,
+         1,
+         {utf8(0, "u"), xml(1), flag(2, false)}},
+        {"laserRequest4215", [d](C& c) { return c.laserRequest4215(d, false); }, 4215, 2, {flag(0, false)}},
+        {"laserRequest4202", [](C& c) { return c.laserRequest4202(); }, 4202, 2, {}},
+        {"laserRequest4203",
+         [](C& c) { return c.laserRequest4203("t", true); },
+         4203,
+         1,
+         {latin1(0, "t"), flag(1, true)}},
+        {"laserRequest4204", [](C& c) { return c.laserRequest4204("t"); }, 4204, 2, {latin1(0, "t")}},
+        // Laser bank
+        {"laserBankRequest3061",
+         [](C& c) { return c.laserBankRequest3061("010.020.000.001", "a", "b"); },
+         3061,
+         1,
+         {latin1(0, "10.20.0.1"), latin1(1, "a"), latin1(2, "b")}},
+        {"laserBankRequest3062", [](C& c) { return c.laserBankRequest3062("t"); }, 3062, 1, {latin1(0, "t")}},
+        {"getLmDeviceList",
+         [](C& c) {
+             QVector<LibClientApi::CLmDevInfo> devices;
+             return c.getLmDeviceList(&devices);
+         },
+         3063,
+         2,
+         {latin1(0, "All")}},
+        {"laserBankRequest3066",
+         [d](C& c) { return c.laserBankRequest3066("a", "b", d); },
+         3066,
+         2,
+         {latin1(0, "a"), latin1(1, "b")}},
+        {"laserBankRequest3078",
+         [](C& c) {
+             QMap<QString, int> values;
+             return c.laserBankRequest3078(&values);
+         },
+         3078,
+         2,
+         {}},
+        {"setLmDeviceRackPosition",
+         [](C& c) { return c.setLmDeviceRackPosition("m", 3); },
+         3064,
+         1,
+         {{0, 15, moduleXml("m", 3, -1, "")}}},
+        {"setLmDeviceName",
+         [](C& c) { return c.setLmDeviceName("m", "n"); },
+         3064,
+         1,
+         {{0, 15, moduleXml("m", 0, -1, "n")}}},
+        {"getLowerLimits",
+         [](C& c) { return c.getLowerLimits(nullptr, nullptr, nullptr); },
+         3074,
+         2,
+         {latin1(0, "LowerLimit")}},
+        {"laserBankRequest3070",
+         [](C& c) {
+             QString text;
+             return c.laserBankRequest3070(&text);
+         },
+         3070,
+         2,
+         {}},
+        {"setLmDeviceEnabled",
+         [](C& c) { return c.setLmDeviceEnabled("m", 1); },
+         3064,
+         1,
+         {{0, 15, moduleXml("m", 0, 1, "")}}},
+        {"laserBankRequest3077", [d](C& c) { return c.laserBankRequest3077("t", d); }, 3077, 2, {latin1(0, "t")}},
+        {"laserBankRequest3080", [d](C& c) { return c.laserBankRequest3080(d); }, 3080, 1, {latin1(0, "<D/>")}},
     };
 }
 

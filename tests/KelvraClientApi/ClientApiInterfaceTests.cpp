@@ -3,6 +3,8 @@
 #include "KelvraTestSupport.h"
 
 #include "DeviceManager/Kelvra/clientapi/data/Fans.h"
+#include "DeviceManager/Kelvra/clientapi/data/LmDevInfo.h"
+#include "DeviceManager/Kelvra/clientapi/data/StatusList.h"
 
 #include <gtest/gtest.h>
 #include <QPair>
@@ -105,6 +107,20 @@ TEST(ClientApiInterfaces, RefusedCallsAnswerAtOnceAndSendNothing) {
         {"contentRequest62 without output", [](CClientApi& c) { return c.contentRequest62("t", nullptr); }, 130},
         {"diagnosticRequest1081 without output",
          [](CClientApi& c) { return c.diagnosticRequest1081(QDate(), QDate(), 0, nullptr, {}, {}); }, 130},
+        {"getLmDeviceList without a vector", [](CClientApi& c) { return c.getLmDeviceList(nullptr); }, 130},
+        {"laserBankRequest3066 with an empty first text",
+         [](CClientApi& c) {
+             RecordingDocument document;
+             return c.laserBankRequest3066("", "b", &document);
+         },
+         130},
+        {"laserBankRequest3066 without object", [](CClientApi& c) { return c.laserBankRequest3066("a", "b", nullptr); },
+         130},
+        {"laserBankRequest3078 without map", [](CClientApi& c) { return c.laserBankRequest3078(nullptr); }, 130},
+        {"laserBankRequest3070 without output", [](CClientApi& c) { return c.laserBankRequest3070(nullptr); }, 130},
+        {"laserBankRequest3077 without object", [](CClientApi& c) { return c.laserBankRequest3077("t", nullptr); },
+         130},
+        {"setLmDeviceRackPosition below 0", [](CClientApi& c) { return c.setLmDeviceRackPosition("m", -1); }, 130},
         {"preferenceRequest1140 without output", [](CClientApi& c) { return c.preferenceRequest1140(nullptr); }, 130},
     };
     ConnectedClient c;
@@ -656,6 +672,95 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
              return code;
          },
          100, "<R"},
+        {"getLmDeviceList last index first", 3063, answer([](CPqzMessage& m) {
+             m.setInt32(0, 2);
+             m.setXml(1, "<LmDevice><MAC>one</MAC></LmDevice>");
+             m.setXml(2, "<LmDevice><MAC>two</MAC></LmDevice>");
+         }),
+         [](CClientApi& c, QString& out) {
+             QVector<LibClientApi::CLmDevInfo> devices(1);
+             const int code = c.getLmDeviceList(&devices).toInt();
+             for (const auto& module : devices)
+                 out += module.text(LibClientApi::CLmDevInfo::MAC) + ",";
+             return code;
+         },
+         0, "two,one,"},
+        {"getLmDeviceList skips a module that does not parse", 3063, answer([](CPqzMessage& m) {
+             m.setInt32(0, 2);
+             m.setXml(1, "<LmDevice><MAC>one</MAC></LmDevice>");
+             m.setXml(2, "<LmDevice><MAC>");
+         }),
+         [](CClientApi& c, QString& out) {
+             KelvraTest::ScopedLogRecorder log;
+             QVector<LibClientApi::CLmDevInfo> devices;
+             const int code = c.getLmDeviceList(&devices).toInt();
+             int errors = 0;
+             for (const auto& entry : log.entries())
+                 errors += entry.message == "CLmDevInfo: An error occurred while processing the XML data";
+             out = QStringLiteral("%1 %2 %3")
+                       .arg(devices.size())
+                       .arg(devices.value(0).text(LibClientApi::CLmDevInfo::MAC))
+                       .arg(errors);
+             return code;
+         },
+         0, "1 one 1"},
+        {"getLmDeviceList unanswered", 3063, silent(),
+         [](CClientApi& c, QString& out) {
+             QVector<LibClientApi::CLmDevInfo> devices(2);
+             const int code = c.getLmDeviceList(&devices).toInt();
+             out = QString::number(devices.size());
+             return code;
+         },
+         1, "0"},
+        {"laserBankRequest3066 on a document that does not parse", 3066,
+         answer([](CPqzMessage& m) { m.setXml(0, "<L"); }),
+         [](CClientApi& c, QString& out) {
+             RecordingDocument document;
+             document.parses = false;
+             const LibKelvra::CResultCode result = c.laserBankRequest3066("a", "b", &document);
+             out = QString::fromLatin1(result.message());
+             return result.toInt();
+         },
+         672, "LBM xml is invalid"},
+        {"laserBankRequest3078 orders by name, a later pair wins", 3078, answer([](CPqzMessage& m) {
+             m.setInt32(0, 3);
+             m.setLatin1(1, "zeta");
+             m.setInt32(2, 1);
+             m.setLatin1(3, "alpha");
+             m.setInt32(4, 2);
+             m.setLatin1(5, "zeta");
+             m.setInt32(6, 3);
+         }),
+         [](CClientApi& c, QString& out) {
+             QMap<QString, int> values{{"old", 0}};
+             const int code = c.laserBankRequest3078(&values).toInt();
+             for (auto it = values.cbegin(); it != values.cend(); ++it)
+                 out += QStringLiteral("%1=%2 ").arg(it.key()).arg(it.value());
+             return code;
+         },
+         0, "alpha=2 zeta=3 "},
+        {"getLowerLimits copies type-10 octets", 3074, answer([](CPqzMessage& m) {
+             const std::uint32_t raw[] = {7, 0xFFFFFFFEu, 9};
+             for (std::uint32_t i = 0; i < 3; ++i)
+                 m.setParam(i, &raw[i], 4, 10);
+         }),
+         [](CClientApi& c, QString& out) {
+             qint32 a = 0, b = 0, z = 0;
+             const int code = c.getLowerLimits(&a, &b, &z).toInt();
+             out = QStringLiteral("%1 %2 %3").arg(a).arg(b).arg(z);
+             return code;
+         },
+         0, "7 -2 9"},
+        {"laserRequest4211 fills the status list", 4211, answer([](CPqzMessage& m) {
+             m.setXml(0, KelvraTest::statusListText({{701, 5}}));
+         }),
+         [](CClientApi& c, QString& out) {
+             LibKelvra::CStatusList list;
+             const int code = c.laserRequest4211("l", &list).toInt();
+             out = QString::number(list.items().size());
+             return code;
+         },
+         0, "1"},
         {"lampRequest3001 timed out", 3001, silent(),
          [](CClientApi& c, QString& out) {
              RecordingDocument document;
@@ -703,4 +808,89 @@ TEST(ClientApiInterfaces, DiagnosticMessageGoesOutWithoutAnAnswerStampedInMillis
     ASSERT_EQ(recorded.parameters.size(), 5u);
     EXPECT_EQ(recorded.parameters[0].type, 7);
     EXPECT_EQ(recorded.parameters[4].bytes, "y");
+}
+
+TEST(ClientApiInterfaces, ModuleChangesCarryTheirOneField) {
+    ConnectedClient c;
+    EXPECT_EQ(c.client.setLmDeviceEnabled("00:11", 1).toInt(), 0);
+    EXPECT_EQ(c.client.setLmDeviceRackPosition("00:11", 4).toInt(), 0);
+    ASSERT_TRUE(c.projector.waitForRequests(2));
+    const auto recorded = c.projector.recorded();
+    const std::string enabled = recorded[0].parameters.at(0).bytes;
+    EXPECT_NE(enabled.find("<MAC>00:11</MAC>"), std::string::npos) << enabled;
+    EXPECT_NE(enabled.find("<Enabled>1</Enabled>"), std::string::npos) << enabled;
+    EXPECT_EQ(enabled.find("RackPosition"), std::string::npos) << enabled;
+    const std::string rack = recorded[1].parameters.at(0).bytes;
+    EXPECT_NE(rack.find("<RackPosition>4</RackPosition>"), std::string::npos) << rack;
+    EXPECT_EQ(rack.find("<Enabled>"), std::string::npos) << rack;
+}
+
+// A projector's count is never trusted beyond the entries its answer carries.
+TEST(ClientApiInterfaces, CountedAnswersReadOnlyTheEntriesPresent) {
+    struct Row {
+        const char* name;
+        std::uint16_t oid;
+        /// Fills two entries after the count.
+        std::function<void(CPqzMessage&)> entries;
+        /// Calls the operation and gives the entries it read.
+        std::function<int(CClientApi&)> read;
+    };
+    const Row rows[] = {
+        {"getFanInformation", 4024,
+         [](CPqzMessage& m) {
+             m.setXml(1, "<Fan/>");
+             m.setXml(2, "<Fan/>");
+         },
+         [](CClientApi& c) {
+             QVector<LibClientApi::CFanDeviceDetail> fans;
+             c.getFanInformation(&fans);
+             return fans.size();
+         }},
+        {"getLmDeviceList", 3063,
+         [](CPqzMessage& m) {
+             m.setXml(1, "<LmDevice><MAC>a</MAC></LmDevice>");
+             m.setXml(2, "<LmDevice><MAC>b</MAC></LmDevice>");
+         },
+         [](CClientApi& c) {
+             QVector<LibClientApi::CLmDevInfo> devices;
+             c.getLmDeviceList(&devices);
+             return devices.size();
+         }},
+        {"snmpRequest4021", 4021,
+         [](CPqzMessage& m) {
+             for (std::uint32_t i = 1; i <= 10; ++i)
+                 m.setInt32(i, static_cast<std::int32_t>(i));
+         },
+         [](CClientApi& c) {
+             QMap<qint32, QVector<qint32>> table;
+             c.snmpRequest4021("t", &table);
+             return table.size();
+         }},
+        {"laserBankRequest3078", 3078,
+         [](CPqzMessage& m) {
+             m.setLatin1(1, "a");
+             m.setInt32(2, 1);
+             m.setLatin1(3, "b");
+             m.setInt32(4, 2);
+         },
+         [](CClientApi& c) {
+             QMap<QString, int> values;
+             c.laserBankRequest3078(&values);
+             return values.size();
+         }},
+    };
+    const std::pair<std::int32_t, int> counts[] = {{2147483647, 2}, {-1, 0}, {-2147483647 - 1, 0}};
+    for (const Row& row : rows) {
+        for (const auto& count : counts) {
+            SCOPED_TRACE(std::string(row.name) + " count " + std::to_string(count.first));
+            ConnectedClient c;
+            const std::int32_t value = count.first;
+            const auto fill = row.entries;
+            c.projector.script(row.oid, answer([value, fill](CPqzMessage& m) {
+                                   m.setInt32(0, value);
+                                   fill(m);
+                               }));
+            EXPECT_EQ(row.read(c.client), count.second);
+        }
+    }
 }

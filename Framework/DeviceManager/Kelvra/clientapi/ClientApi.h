@@ -250,8 +250,6 @@ public:
     LibKelvra::CResultCode sourceRequest4014(const QString& name, CXmlConfigBase* document) override;
     LibKelvra::CResultCode sourceRequest4008(CXmlConfigBase* document) override;
 
-    // The interfaces whose requests come later: each returns 3 "The command requested is not
-    // implemented yet." and sends nothing.
     // IStorageApi
     LibKelvra::CResultCode storageRequest1130(CXmlConfigBase* document) override;
     LibKelvra::CResultCode storageRequest1131(CXmlConfigBase* document) override;
@@ -602,6 +600,14 @@ private:
     /// A diagnostic switch read (refused unless parameter 0 is a flag) and written.
     LibKelvra::CResultCode readSwitch(std::uint16_t oid, bool* flag);
     LibKelvra::CResultCode writeSwitch(std::uint16_t oid, bool flag);
+
+    /// A set of `oid` with `text` (UTF-8) at 0, the required `document` at 1 and `flag` at 2.
+    LibKelvra::CResultCode textDocumentFlag(std::uint16_t oid, const QString& text, CXmlConfigBase* document,
+                                            bool flag);
+    /// A get of `oid` with `flag` at 0 whose answer's document goes to `document` when readable.
+    LibKelvra::CResultCode flagIntoDocument(std::uint16_t oid, CXmlConfigBase* document, bool flag);
+    /// A laser module's document sent as its change.
+    LibKelvra::CResultCode sendModule(const CLmDevInfo& module);
 
     void handleLog(LibKelvra::CPqzMessage& message);
     void handleStatus(LibKelvra::CPqzMessage& message);
