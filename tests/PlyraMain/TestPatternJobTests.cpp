@@ -6,6 +6,7 @@
 #include "Qt/HVLQtGui/TimeSource.h"
 #include "Device/Commands/DeviceCommands.h"
 #include "Device/Commands/Drawing.h"
+#include "PlyraScreen/FlatScreen.h"
 #include "RecordingMessageHook.h"
 
 #include <QSignalSpy>
@@ -261,14 +262,25 @@ TEST_F(JobWorld, ClearingAllGoesOnPastAFailingProjector) {
     EXPECT_TRUE(model.getTestPatternManager()->getLastQueuedDrawState(PlyraProjectorUID(L"A3")).cleared);
 }
 
-TEST_F(JobWorld, PoseBasedPatternsNeedAScreen) {
+TEST_F(JobWorld, PoseBasedPatternsNeedAScreenAndRunOnTheCaller) {
     PlyraModel model;
     addProjector(model, L"B1", L"One");
     log->clear();
     model.alignmentTestPatternProjectorCentric(1, 2, Qt::red, Qt::green, 0, model.getProjectorList());
     model.alignmentTestPatternCustomPlanar(1, 2, Qt::red, Qt::green, 0, model.getProjectorList());
-    EXPECT_TRUE(log->calls().empty());
+    EXPECT_TRUE(log->calls().empty());  // no screen
     EXPECT_FALSE(model.isSending());
+
+    // With a screen the pattern is drawn before the call returns, in the two colours given.
+    model.document->getConfiguration()->setScreenGeometryInterface(std::make_shared<PlyraScreen::FlatScreen>(4.0, 3.0));
+    model.alignmentTestPatternCustomPlanar(1, 2, Qt::red, Qt::green, 0, model.getProjectorList());
+    EXPECT_FALSE(model.isSending());
+    std::set<std::wstring> colours;
+    for (const auto& call : log->calls())
+        if (call.operation == L"drawBoxes")
+            colours.insert(call.arguments.substr(call.arguments.rfind(L"]") + 3));
+    EXPECT_EQ(colours, (std::set<std::wstring>{L"4, 4, 255, 0, 0", L"2, 2, 0, 255, 0"}));
+    EXPECT_EQ(log->count(L"UserTestPatternInterface", L"flushUserTestPattern"), 1);
 }
 
 TEST_F(JobWorld, ACancelledPatternJobSkipsTheProjectorsStillWaitingAndSucceeds) {
