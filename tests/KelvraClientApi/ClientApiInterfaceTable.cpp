@@ -398,7 +398,6 @@ std::vector<RequestRow> requestRows() {
         {"playlistRequest148", [d](C& c) { return c.playlistRequest148(d); }, 148, 2, {}},
         {"playlistRequest43", [d](C& c) { return c.playlistRequest43("p", d); }, 43, 2, {latin1(0, "p")}},
         {"playlistRequest44", [d](C& c) { return c.playlistRequest44(d, true); }, 44, 1, {xml(0), flag(1, true)}},
-        {"playbackRequest63", [](C& c) { return c.playbackRequest63(); }, 63, 1, {{1, 7, le(0, 8)}}},
         {"playbackRequest64", [](C& c) { return c.playbackRequest64(); }, 64, 1, {}},
         {"playbackRequest65", [](C& c) { return c.playbackRequest65(); }, 65, 2, {}, 20000},
         {"playbackRequest66",

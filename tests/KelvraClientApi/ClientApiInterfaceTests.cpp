@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <QPair>
 #include <QPoint>
+#include <set>
 #include <sstream>
 
 using KelvraTest::ConnectedClient;
@@ -53,7 +54,10 @@ QString joined(const QStringList& texts) {
 TEST(ClientApiInterfaces, EachRequestCarriesItsOidTypeParametersAndTimeLimit) {
     ConnectedClient c;
     std::size_t count = 0;
+    std::set<std::string> operations;
     for (const RequestRow& row : KelvraTest::requestRows()) {
+        const std::string name = row.name;
+        operations.insert(name.substr(0, name.find(' ')));
         SCOPED_TRACE(row.name);
         c.client.waits.clear();
         EXPECT_NE(row.call(c.client).toInt(), 3);
@@ -66,6 +70,10 @@ TEST(ClientApiInterfaces, EachRequestCarriesItsOidTypeParametersAndTimeLimit) {
         ASSERT_EQ(c.client.waits.size(), 1u);
         EXPECT_EQ(c.client.waits[0].timeoutMs, row.timeoutMs);
     }
+    // Each of the 211 operations of the storage to laser-bank interfaces (overloads share a name)
+    // has its row, but the diagnostic message, which waits for no answer and has a test of its own.
+    EXPECT_EQ(operations.size(), 210u);
+    EXPECT_EQ(operations.count("diagnosticRequest1080"), 0u);
 }
 
 TEST(ClientApiInterfaces, RefusedCallsAnswerAtOnceAndSendNothing) {
@@ -865,6 +873,18 @@ TEST(ClientApiInterfaces, CountedAnswersReadOnlyTheEntriesPresent) {
              QMap<qint32, QVector<qint32>> table;
              c.snmpRequest4021("t", &table);
              return table.size();
+         }},
+        {"testPatternRequest1035Kind3", 1035,
+         [](CPqzMessage& m) {
+             m.setLatin1(1, "a");
+             m.setInt32(2, 1);
+             m.setLatin1(3, "b");
+             m.setInt32(4, 2);
+         },
+         [](CClientApi& c) {
+             QMap<QString, int> values;
+             c.testPatternRequest1035Kind3(&values);
+             return values.size();
          }},
         {"laserBankRequest3078", 3078,
          [](CPqzMessage& m) {

@@ -3,6 +3,7 @@
 #include "DeviceManager/Kelvra/clientapi/ClientApi.h"
 
 #include "DeviceManager/Kelvra/clientapi/ClientApiCodes.h"
+#include "DeviceManager/Kelvra/clientapi/ClientApiRequests.h"
 #include "DeviceManager/Kelvra/clientapi/data/FileList.h"
 #include "DeviceManager/Kelvra/clientapi/data/XmlConfigBase.h"
 
@@ -133,6 +134,8 @@ CResultCode CClientApi::testPatternRequest1035(quint8 selector, QMap<QString, in
     std::int32_t count = 0;
     if (!answer.getInt32(0, count) || count <= 0)
         return result;
+    // Each pair takes two parameters: a pair the answer cannot hold is not looked for.
+    count = Requests::boundedCount(count, (static_cast<int>(answer.paramIndexes().size()) - 1) / 2);
     for (std::int32_t i = 0; i < count; ++i) {
         QString name;
         std::int32_t value = 0;

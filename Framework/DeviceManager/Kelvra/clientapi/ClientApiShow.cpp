@@ -54,14 +54,7 @@ CResultCode CClientApi::objectOutText(std::uint16_t oid, std::uint8_t type, CXml
     if (!document)
         return ClientCodes::code(ClientCodes::InvalidParameter);
     CPqzMessage request = make(oid, type);
-    CPqzMessage answer;
-    const CResultCode result = exchange(request, answer);
-    if (succeeded(result)) {
-        QString text;
-        answer.getText(0, text);
-        document->fromXml(text);
-    }
-    return result;
+    return objectOut(request, document, kDefaultTimeoutMs, 0, AnyTextReader);
 }
 
 // IScheduleApi
