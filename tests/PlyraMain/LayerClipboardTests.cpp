@@ -61,19 +61,6 @@ std::wstring firstLine(const std::wstring& text) {
     return text.substr(0, text.find(L'\n'));
 }
 
-// A set whose warp is a 3 x 3 mesh, read from a document text.
-std::unique_ptr<Set> setWithMeshWarp(const Set& model) {
-    std::wstring xml = model.toXml();
-    const std::wstring endTag = L"</RBFWarp>";
-    const size_t begin = xml.find(L"<RBFWarp");
-    const size_t end = xml.find(endTag);
-    if (begin == std::wstring::npos || end == std::wstring::npos)
-        return nullptr;
-    xml.replace(begin, end + endTag.size() - begin, ForwardMapMesh(3, 3, model.getResolution()).toXml());
-    const auto document = Common::Xml::parseText(std::wstring_view(xml));
-    return std::make_unique<Set>(document->getDocumentElement(), nullptr, L"");
-}
-
 }  // namespace
 
 TEST_F(LayerClipboard, CopiesEachLayerAsItsStandAloneElement) {

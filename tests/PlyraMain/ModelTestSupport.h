@@ -2,7 +2,10 @@
 
 #include "PlyraMain/shell/PlyraModel.h"
 #include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/document/Set.h"
 #include "PlyraControl/projector/PlyraProjector.h"
+#include "PlyraControl/warp/ForwardMapMesh.h"
+#include "Common/XmlParse.h"
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
 #include "FakeProjectors.h"
@@ -33,6 +36,20 @@ private:
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QApplication> m_application;
 };
+
+/// A copy of the set `model` whose warp is a 3 x 3 mesh, read from a document text; null when
+/// the set's text holds no radial-basis warp to replace.
+inline std::unique_ptr<PlyraControl::Set> setWithMeshWarp(const PlyraControl::Set& model) {
+    std::wstring xml = model.toXml();
+    const std::wstring endTag = L"</RBFWarp>";
+    const size_t begin = xml.find(L"<RBFWarp");
+    const size_t end = xml.find(endTag);
+    if (begin == std::wstring::npos || end == std::wstring::npos)
+        return nullptr;
+    xml.replace(begin, end + endTag.size() - begin, ForwardMapMesh(3, 3, model.getResolution()).toXml());
+    const auto document = Common::Xml::parseText(std::wstring_view(xml));
+    return std::make_unique<PlyraControl::Set>(document->getDocumentElement(), nullptr, L"");
+}
 
 /// Receives the URLs the desktop is asked to open (QDesktopServices::setUrlHandler).
 class FolderCatcher : public QObject {

@@ -79,10 +79,15 @@ protected:
     ProjectorWidget* addWidget(const std::wstring& uid, const std::wstring& name, int width = 1920, int height = 1080,
                                int column = 0, Communicator* communicator = nullptr) {
         PlyraTest::makeFakeProjectorDevice(manager, log, uid, name, communicator);
-        sets.push_back(std::make_unique<PlyraControl::Set>(PlyraProjectorUID(uid), Point<int, 2>(width, height), name,
-                                                           Point<int, 2>(3, 3)));
+        return addWidgetFor(std::make_unique<PlyraControl::Set>(PlyraProjectorUID(uid), Point<int, 2>(width, height),
+                                                                name, Point<int, 2>(3, 3)),
+                            column);
+    }
+    /// A new widget over `set` in cell (column, 0), as above.
+    ProjectorWidget* addWidgetFor(std::unique_ptr<PlyraControl::Set> set, int column) {
+        sets.push_back(std::move(set));
         auto widget = std::make_unique<ProjectorWidget>(view.get(), &canvas, sets.back().get());
-        widget->setObjectName(QString::fromStdWString(uid));
+        widget->setObjectName(QString::fromStdWString(sets.back()->getUID().asString()));
         canvas.addItem(widget.get());
         widget->setIndex(column, 0);
         wireUndo(widget.get());

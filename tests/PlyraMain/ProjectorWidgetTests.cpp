@@ -5,6 +5,7 @@
 #include "PlyraControl/blend/BrightnessUniformity.h"
 #include "PlyraControl/warp/ForwardMap.h"
 #include "Communicator/OfflineCommunicator.h"
+#include "ModelTestSupport.h"
 #include "ProjectorWidgetTestSupport.h"
 #include "Screenshot.h"
 
@@ -262,11 +263,17 @@ TEST_F(ProjectorWidgetTest, GridSizeDialogOpensOnceAndRelaysItsUndoSignals) {
 }
 
 TEST_F(ProjectorWidgetTest, InitialWarpResolutionGivesTheGridItsColumnsAndRows) {
-    ProjectorWidget* widget = addWidget(L"P1", L"Stage left");
-    widget->setInitialWarpResolution(Point<int, 2>(5, 4));
-    const Point<int, 2> grid = sets[0]->getForwardMap()->getResolution();
-    EXPECT_EQ(grid[0], 5);
-    EXPECT_EQ(grid[1], 4);
+    // A radial-basis warp (a new set's) is resampled, a mesh warp gets the grid.
+    ProjectorWidget* radial = addWidget(L"P1", L"Stage left");
+    ProjectorWidget* mesh = addWidgetFor(PlyraMainTest::setWithMeshWarp(*sets[0]), 1);
+    ASSERT_NE(sets[1]->getForwardMapMesh(), nullptr);
+    for (ProjectorWidget* widget : {radial, mesh}) {
+        SCOPED_TRACE(widget == mesh ? "mesh" : "radial");
+        widget->setInitialWarpResolution(Point<int, 2>(5, 4));
+        const Point<int, 2> grid = widget->getSet()->getForwardMap()->getResolution();
+        EXPECT_EQ(grid[0], 5);
+        EXPECT_EQ(grid[1], 4);
+    }
 }
 
 TEST_F(ProjectorWidgetTest, LongNamesAreElidedAndTooNarrowOnesLeaveTheIcon) {
