@@ -46,6 +46,15 @@ protected:
         for (const wchar_t* uid : uids)
             model.getProjectorSelection()->changeSelectedProjector(PlyraProjectorUID(uid), true);
     }
+    /// A new projector, the only one selected; its slot answers one case only, since the
+    /// fake's scripted answers are taken in order.
+    FakeDevice& addSoleSelectedProjector(const std::wstring& uid) {
+        FakeDevice& device = addProjector(uid, {1, 4});
+        setLocation(kStage);
+        model.getProjectorSelection()->clearSilently();
+        model.getProjectorSelection()->changeSelectedProjector(PlyraProjectorUID(uid), true);
+        return device;
+    }
     PlyraControl::Set& setOf(const wchar_t* uid) {
         return *model.document->getConfiguration()->getSet(PlyraProjectorUID(uid));
     }
@@ -128,10 +137,7 @@ TEST_F(Download, SlotsThatHoldNoLayerSayWhy) {
         messages.clear();
         // A projector of its own, whose slot answers only this case.
         const std::wstring uid = L"C" + std::to_wstring(n++);
-        FakeDevice& device = addProjector(uid, {1, 4});
-        setLocation(kStage);
-        model.getProjectorSelection()->clearSilently();
-        model.getProjectorSelection()->changeSelectedProjector(PlyraProjectorUID(uid), true);
+        FakeDevice& device = addSoleSelectedProjector(uid);
         const std::wstring warpBefore = copied(setOf(uid.c_str()), ProjectorLayer::Warp);
         c.answer(device.script(L"WarpInterface", c.warp ? L"getWarpXmlFromProjector" : L"getBlendXmlFromProjector"));
         auto answerer = slotTwo();
@@ -177,10 +183,7 @@ TEST_F(Download, ABlendTakesItsMasksAndNamesWhatItTook) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::wstring uid = L"D" + std::to_wstring(n++);
-        FakeDevice& device = addProjector(uid, {1, 4});
-        setLocation(kStage);
-        model.getProjectorSelection()->clearSilently();
-        model.getProjectorSelection()->changeSelectedProjector(PlyraProjectorUID(uid), true);
+        FakeDevice& device = addSoleSelectedProjector(uid);
         const std::wstring maskBefore = copied(setOf(uid.c_str()), ProjectorLayer::Mask);
         status.clear();
         device.script(L"WarpInterface", L"getBlendXmlFromProjector").returns(c.slot);
