@@ -114,23 +114,25 @@ TEST_F(ProjectorWidgetTest, NamesOfflineProjectorsInOrange) {
 TEST_F(ProjectorWidgetTest, ToolButtonShowsGridOrIntensityByLayer) {
     ProjectorWidget* widget = addWidget(L"P1", L"Stage left");
     widget->setInitialWarpResolution(Point<int, 2>(5, 4));
-    layOut(widget);
-    EXPECT_FALSE(widget->getGridSizeButtonRect().isEmpty());
-    EXPECT_TRUE(widget->getGlobalIntensityButtonRect().isEmpty());
-    EXPECT_EQ(widget->getDrawnToolText(), "5x4");
-    canvas.setEnabledLayer(ProjectorLayer::BrightnessUniformity);
-    layOut(widget);
-    EXPECT_TRUE(widget->getGridSizeButtonRect().isEmpty());
-    EXPECT_FALSE(widget->getGlobalIntensityButtonRect().isEmpty());
-    EXPECT_EQ(widget->getDrawnToolText(), "100.0%");
-    widget->setGlobalBrightness(0.537);
-    layOut(widget);
-    EXPECT_EQ(widget->getDrawnToolText(), "53.7%");
-    canvas.setEnabledLayer(ProjectorLayer::Mask);
-    layOut(widget);
-    EXPECT_TRUE(widget->getGridSizeButtonRect().isEmpty());
-    EXPECT_TRUE(widget->getGlobalIntensityButtonRect().isEmpty());
-    EXPECT_EQ(widget->getDrawnToolText(), "");
+    struct Case {
+        ProjectorLayer layer;
+        double intensity;
+        bool grid, globalIntensity;
+        const char* text;
+    };
+    const Case cases[] = {{ProjectorLayer::Warp, 1.0, true, false, "5x4"},
+                          {ProjectorLayer::BrightnessUniformity, 1.0, false, true, "100.0%"},
+                          {ProjectorLayer::BrightnessUniformity, 0.537, false, true, "53.7%"},
+                          {ProjectorLayer::Mask, 1.0, false, false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        canvas.setEnabledLayer(c.layer);
+        widget->setGlobalBrightness(c.intensity);
+        layOut(widget);
+        EXPECT_EQ(widget->getGridSizeButtonRect().isEmpty(), !c.grid);
+        EXPECT_EQ(widget->getGlobalIntensityButtonRect().isEmpty(), !c.globalIntensity);
+        EXPECT_EQ(widget->getDrawnToolText(), c.text);
+    }
 }
 
 TEST_F(ProjectorWidgetTest, EnabledLayerStacksOnTopAndReturnSendsItsLayers) {
