@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -77,12 +78,21 @@ TEST_F(SelectedDevices, AddsWhatCanBeDrivenAndReportsTheRest) {
     templates.push_back(found(L"010.000.000.004", &noWarp));
 
     GatedObserver observer(&model);
+    manager.clearEvents();
     observer.devicesSelected(std::move(templates));
 
     EXPECT_TRUE(observer.devicesWereAdded());
     ASSERT_EQ(model.document->getNumberOfProjectors(), 1);
     EXPECT_NE(model.document->getProjectorByMac(L"AA:00:00:00:00:03"), nullptr);
     // The refused devices went back to the manager; the added one is held by its projector.
+    const std::vector<std::wstring> events = manager.eventTexts();
+    const auto happened = [&](const std::wstring& event) {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    };
+    EXPECT_TRUE(happened(L"release AA:00:00:00:00:02 holds=0"));
+    EXPECT_TRUE(happened(L"release AA:00:00:00:00:04 holds=0"));
+    EXPECT_TRUE(happened(L"release AA:00:00:00:00:03 holds=1"));
+    EXPECT_FALSE(happened(L"release AA:00:00:00:00:03 holds=0"));
     EXPECT_EQ(manager.findDevice(L"AA:00:00:00:00:02"), nullptr);
     EXPECT_EQ(manager.findDevice(L"AA:00:00:00:00:04"), nullptr);
     EXPECT_NE(manager.findDevice(L"AA:00:00:00:00:03"), nullptr);
