@@ -1,0 +1,249 @@
+#include "PlyraMain/canvas/CanvasScene.h"
+#include "PlyraMain/canvas/IdentityLayer.h"
+#include "PlyraMain/canvas/ProjectorWidget.h"
+#include "PlyraMain/shell/PlyraModel.h"
+#include "PlyraControl/document/Set.h"
+#include "CanvasWorld.h"
+#include "FakeProjectors.h"
+#include "SettingsSandbox.h"
+#include "Testing/FakeDeviceManager.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const Point<int, 2> kFresh = PlyraControl::Set::DEFAULT_CANVAS_POSITION;
+
+/// The canvas world with a canvas scene in its view, an application model and fake devices
+/// for the sets the test adds; the scene's undo signals reach the world's stack.
+class CanvasSceneTest : public PlyraTest::CanvasWorld {
+protected:
+    CanvasSceneTest() {
+        manager.install();
+        view->setScene(&canvas);
+        wireUndo(&canvas);
+        QObject::connect(&canvas, &CanvasScene::resetUndoStack, &undoStack, &QUndoStack::clear);
+    }
+    ~CanvasSceneTest() override {
+        undoStack.clear();
+        view->setScene(nullptr);
+    }
+
+    /// A new widget over a 1920 x 1080 set of projector `uid` stored at `stored`.
+    ProjectorWidget* add(const std::wstring& uid, Point<int, 2> stored = kFresh) {
+        PlyraTest::makeFakeProjectorDevice(manager, log, uid, uid);
+        sets.push_back(std::make_unique<PlyraControl::Set>(PlyraProjectorUID(uid), Point<int, 2>(1920, 1080), uid,
+                                                           Point<int, 2>(3, 3)));
+        sets.back()->setCanvasPosition(stored);
+        ProjectorWidget* widget = canvas.addProjectorWidget(sets.back().get());
+        widget->setObjectName(QString::fromStdWString(uid));
+        return widget;
+    }
+    /// The widget with the object name `name` among the scene's items.
+    ProjectorWidget* widgetNamed(const QString& name) {
+        for (QGraphicsItem* item : canvas.items())
+            if (auto* widget = dynamic_cast<ProjectorWidget*>(item); widget && widget->objectName() == name)
+                return widget;
+        return nullptr;
+    }
+    /// The numbers the identity layers show, in the order the widgets were added.
+    std::vector<QString> numbers() {
+        canvas.setEnabledLayer(ProjectorLayer::Warp);
+        canvas.setEnabledLayer(ProjectorLayer::Identify);
+        std::vector<QString> shown;
+        for (ProjectorWidget* widget : canvas.getProjectorWidgets())
+            shown.push_back(dynamic_cast<IdentityLayer*>(widget->getLayer(ProjectorLayer::Identify))->getShownText());
+        return shown;
+    }
+    /// Scale 1 again, told to the scene as a zoom tells it.
+    void resetScale(double scale = 1) {
+        view->resetTransform();
+        view->scale(scale, scale);
+        Q_EMIT view->hasNewScale();
+    }
+
+    PlyraTest::SettingsSandbox settings;
+    std::shared_ptr<PlatformTesting::FakeCallLog> log = std::make_shared<PlatformTesting::FakeCallLog>();
+    PlatformTesting::FakeDeviceManager manager;
+    PlyraModel model;
+    std::vector<std::unique_ptr<PlyraControl::Set>> sets;  // outlive the widgets of the scene
+    CanvasScene canvas{view.get(), &model};
+};
+
+struct PlacementCase {
+    const char* name;
+    std::vector<Point<int, 2>> stored;
+    std::vector<QPoint> cells;
+    std::vector<QString> numbers;
+};
+
+TEST_F(CanvasSceneTest, PlacesEachSetOnAFreeCellAndNumbersThemInReadingOrder) {
+    const PlacementCase cases[] = {
+        {"never placed", {Point<int, 2>(0, 0), kFresh}, {{0, 0}, {1, 0}}, {"1", "2"}},
+        {"two at one cell", {Point<int, 2>(2, 1), Point<int, 2>(2, 1)}, {{2, 1}, {0, 0}}, {"2", "1"}},
+        {"four fresh", {kFresh, kFresh, kFresh, kFresh}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {"1", "2", "3", "4"}},
+        {"kept below row 0", {Point<int, 2>(-1, 2), kFresh}, {{-1, 2}, {0, 0}}, {"2", "1"}},
+    };
+    int projector = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ProjectorWidget* widget : canvas.getProjectorWidgets())
+            canvas.removeProjectorWidget(*widget->getUID());
+        std::vector<ProjectorWidget*> added;
+        for (const auto& stored : c.stored)
+            added.push_back(add(L"P" + std::to_wstring(++projector), stored));
+        ASSERT_EQ(canvas.getProjectorWidgets(), added);
+        for (size_t i = 0; i < added.size(); ++i) {
+            EXPECT_EQ(added[i]->getIndex(), c.cells[i]) << i;
+            const Point<int, 2> stored = sets[sets.size() - added.size() + i]->getCanvasPosition();
+            EXPECT_EQ(QPoint(stored[0], stored[1]), c.cells[i]) << i;
+            EXPECT_TRUE(canvas.isIndexOccupied(c.cells[i])) << i;
+        }
+        EXPECT_EQ(numbers(), c.numbers);
+    }
+}
+
+TEST_F(CanvasSceneTest, AWidgetMovedToTheNextRowIsNumberedAfterRowZero) {
+    for (int i = 1; i <= 4; ++i)
+        add(L"P" + std::to_wstring(i));
+    ProjectorWidget* last = widgetNamed("P4");
+    ASSERT_NE(last, nullptr);
+    last->setIndex(0, 1);
+    canvas.updateGrid();
+    EXPECT_FALSE(canvas.isIndexOccupied(QPoint(3, 0)));
+    EXPECT_TRUE(canvas.isIndexOccupied(QPoint(0, 1)));
+    EXPECT_EQ(numbers(), (std::vector<QString>{"1", "2", "3", "4"}));
+    widgetNamed("P1")->setIndex(1, 1);
+    canvas.updateGrid();
+    EXPECT_EQ(numbers(), (std::vector<QString>{"4", "1", "2", "3"}));
+}
+
+TEST_F(CanvasSceneTest, CellsFitTheLargestWidgetWithMarginsOfConstantScreenSize) {
+    ProjectorWidget* widget = add(L"P1");
+    resetScale();
+    EXPECT_EQ(canvas.getGridCellSize(), QSizeF(1975, 1170));
+    EXPECT_EQ(canvas.sceneRect(), QRectF(0, -58.5, 1975, 1228.5));
+    EXPECT_EQ(canvas.getScenePosFromIndex(QPoint(2, -1)), QPointF(3950, -1170));
+
+    QSignalSpy sizeChanged(&canvas, &CanvasScene::gridCellSizeChanged);
+    resetScale(0.5);
+    EXPECT_EQ(canvas.getGridCellSize(), QSizeF(2030, 1260));
+    EXPECT_EQ(sizeChanged.count(), 1);
+    resetScale(0.5);
+    canvas.updateGridCellSize();
+    EXPECT_EQ(sizeChanged.count(), 1);
+    // The widget centres itself in the new cell.
+    EXPECT_EQ(widget->mapToScene(widget->getContentBounds().center()), QPointF(1015, 630));
+
+    resetScale();
+    add(L"P2");
+    resetScale();
+    EXPECT_EQ(canvas.sceneRect(), QRectF(0, -58.5, 2 * 1975, 1228.5));
+}
+
+TEST_F(CanvasSceneTest, RemovingAProjectorKeepsTheCellAndClearsTheUndoHistory) {
+    add(L"P1");
+    add(L"P2", Point<int, 2>(1, 2));
+    resetScale();
+    undoStack.push(new QUndoCommand("edit"));
+    QSignalSpy reset(&canvas, &CanvasScene::resetUndoStack);
+    QSignalSpy sizeChanged(&canvas, &CanvasScene::gridCellSizeChanged);
+
+    canvas.removeProjectorWidget(PlyraProjectorUID(L"P2"));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(undoStack.count(), 0);
+    EXPECT_EQ(widgetNamed("P2"), nullptr);
+    EXPECT_FALSE(canvas.isIndexOccupied(QPoint(1, 2)));
+    EXPECT_EQ(canvas.sceneRect(), QRectF(0, -58.5, 1975, 1228.5));
+    EXPECT_EQ(numbers(), (std::vector<QString>{"1"}));
+
+    canvas.removeProjectorWidget(PlyraProjectorUID(L"P1"));
+    EXPECT_TRUE(canvas.getProjectorWidgets().empty());
+    EXPECT_TRUE(canvas.items().isEmpty());
+    EXPECT_EQ(canvas.getGridCellSize(), QSizeF(1975, 1170));
+    EXPECT_EQ(canvas.sceneRect(), QRectF(0, -58.5, 1975, 1228.5));
+    EXPECT_EQ(sizeChanged.count(), 0);
+    EXPECT_EQ(reset.count(), 2);
+}
+
+TEST_F(CanvasSceneTest, ScenePositionsRoundToTheNearestCellCornerHalvesUp) {
+    add(L"P1");
+    resetScale();
+    const double w = 1975, h = 1170;
+    const struct {
+        QPointF position;
+        QPoint cell;
+    } cases[] = {
+        {{0.5 * w, 0.5 * h}, {1, 1}}, {{-0.5 * w, 0}, {0, 0}},        {{0.49 * w, 0}, {0, 0}},
+        {{-0.51 * w, 0}, {-1, 0}},    {{2.5 * w, -1.5 * h}, {3, -1}}, {{3 * w - 1, 2 * h + 1}, {3, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position.x() << ", " << c.position.y());
+        EXPECT_EQ(canvas.getIndexFromScenePos(c.position), c.cell);
+    }
+}
+
+TEST_F(CanvasSceneTest, ModesReachEveryWidgetAndEachNewOne) {
+    QSignalSpy keystone(&canvas, &CanvasScene::keystoneModeChanged);
+    canvas.setKeystoneMode(false);
+    EXPECT_EQ(keystone.count(), 0);
+    canvas.setKeystoneMode(true);
+    canvas.setKeystoneMode(true);
+    ASSERT_EQ(keystone.count(), 1);
+    EXPECT_TRUE(keystone.at(0).at(0).toBool());
+
+    QSignalSpy adding(&canvas, &CanvasScene::addingEdgeBlendChanged);
+    canvas.setAddingEdgeBlend(true);
+    ASSERT_EQ(adding.count(), 1);
+    EXPECT_FALSE(adding.at(0).at(0).toBool());
+
+    canvas.setSpringMode(true);
+    QSignalSpy sizeChanged(&canvas, &CanvasScene::gridCellSizeChanged);
+    canvas.setOffsetLabels(true);
+    EXPECT_EQ(sizeChanged.count(), 1);
+    canvas.setEnabledLayer(ProjectorLayer::Mask);
+
+    std::vector<std::string> announced;
+    QObject::connect(&canvas, &CanvasScene::setActiveLayer,
+                     [&](ProjectorLayer layer) { announced.push_back("layer " + std::to_string(layerBits(layer))); });
+    QObject::connect(&canvas, &CanvasScene::springModeChanged,
+                     [&](bool on) { announced.push_back(std::string("spring ") + (on ? "on" : "off")); });
+    QObject::connect(&canvas, &CanvasScene::offsetLabelsChanged,
+                     [&](bool on) { announced.push_back(std::string("labels ") + (on ? "on" : "off")); });
+    QObject::connect(&canvas, &CanvasScene::keystoneModeChanged,
+                     [&](bool on) { announced.push_back(std::string("keystone ") + (on ? "on" : "off")); });
+    // A new widget builds its layers with Warp enabled on the whole canvas.
+    add(L"P1");
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Warp);
+    EXPECT_EQ(announced, (std::vector<std::string>{"layer 1", "spring on", "labels on", "keystone on"}));
+
+    QSignalSpy enabled(&canvas, &CanvasScene::enabledLayerChanged);
+    QSignalSpy ribbon(&model, &PlyraModel::ribbonNeedsUpdate);
+    canvas.setEnabledLayer(ProjectorLayer::Blend);
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Blend);
+    EXPECT_EQ(enabled.count(), 1);
+    EXPECT_EQ(ribbon.count(), 1);
+    EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Identify);
+}
+
+TEST_F(CanvasSceneTest, SelectsOneOrAllWidgets) {
+    ProjectorWidget* first = add(L"P1");
+    ProjectorWidget* second = add(L"P2");
+    ProjectorWidget* third = add(L"P3");
+    canvas.selectAllProjectors();
+    EXPECT_EQ(canvas.selectedProjectorWidgets(), (std::vector<ProjectorWidget*>{first, second, third}));
+    canvas.exclusivelySelect(second);
+    EXPECT_EQ(canvas.selectedProjectorWidgets(), (std::vector<ProjectorWidget*>{second}));
+    ProjectorWidget* found = nullptr;
+    EXPECT_TRUE(canvas.getProjectorWidgetByUID(found, PlyraProjectorUID(L"P3")));
+    EXPECT_EQ(found, third);
+    EXPECT_FALSE(canvas.getProjectorWidgetByUID(found, PlyraProjectorUID(L"P9")));
+    EXPECT_EQ(found, third);
+}
+
+}  // namespace
