@@ -17,6 +17,10 @@ public:
     void undo() override;
     void redo() override;
 
+    bool includesBlend() const { return m_includeBlend; }
+    bool isVertical() const { return m_vertical; }
+    bool isHorizontal() const { return m_horizontal; }
+
 private:
     bool m_vertical;
     bool m_horizontal;

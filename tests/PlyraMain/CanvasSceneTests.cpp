@@ -2,7 +2,12 @@
 #include "PlyraMain/canvas/IdentityLayer.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
 #include "PlyraMain/shell/PlyraModel.h"
+#include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Set.h"
+#include "PlyraControl/projector/PlyraProjector.h"
+#include "PlyraUILogic/FlipConfigurationCommand.h"
 #include "CanvasWorld.h"
 #include "FakeProjectors.h"
 #include "SettingsSandbox.h"
@@ -44,6 +49,21 @@ protected:
         widget->setObjectName(QString::fromStdWString(uid));
         return widget;
     }
+    /// A projector of the document, shown by the widget the model's announcement adds.
+    ProjectorWidget* addToDocument(const std::wstring& uid) {
+        auto& device = PlyraTest::makeFakeProjectorDevice(manager, log, uid, uid);
+        const auto connection =
+            QObject::connect(&model, &PlyraModel::projectorAdded, &canvas, &CanvasScene::addProjectorWidget);
+        const bool added = model.addProjector(new PlyraProjector(&device, &manager));  // the model takes it
+        QObject::disconnect(connection);
+        ProjectorWidget* widget = nullptr;
+        if (!added || !canvas.getProjectorWidgetByUID(widget, PlyraProjectorUID(uid)))
+            ADD_FAILURE() << "not added";
+        else
+            widget->setObjectName(QString::fromStdWString(uid));
+        return widget;
+    }
+    PlyraControl::Configuration& configuration() { return *model.document->getConfiguration(); }
     /// The widget with the object name `name` among the scene's items.
     ProjectorWidget* widgetNamed(const QString& name) {
         for (QGraphicsItem* item : canvas.items())
@@ -244,6 +264,68 @@ TEST_F(CanvasSceneTest, SelectsOneOrAllWidgets) {
     EXPECT_EQ(found, third);
     EXPECT_FALSE(canvas.getProjectorWidgetByUID(found, PlyraProjectorUID(L"P9")));
     EXPECT_EQ(found, third);
+}
+
+struct FlipCase {
+    const char* name;
+    BlendMode mode;
+    std::vector<const char*> selected;
+    bool vertical;
+};
+
+TEST_F(CanvasSceneTest, AFlipOfTheSelectionIsOneUndoStep) {
+    const FlipCase cases[] = {
+        {"nothing selected", BlendModePlanar, {}, true},
+        {"two selected, planar", BlendModePlanar, {"P1", "P3"}, true},
+        {"two selected, manual blend", BlendModeManual, {"P2", "P3"}, false},
+    };
+    addToDocument(L"P1");
+    addToDocument(L"P2");
+    addToDocument(L"P3");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configuration().setBlendMode(c.mode);
+        for (ProjectorWidget* widget : canvas.getProjectorWidgets())
+            widget->setSelected(std::find_if(c.selected.begin(), c.selected.end(), [&](const char* name) {
+                                    return widget->objectName() == name;
+                                }) != c.selected.end());
+        undoStack.clear();
+        c.vertical ? canvas.flipConfigurationVert() : canvas.flipConfigurationHoriz();
+        ASSERT_EQ(undoStack.count(), 1);
+        const QUndoCommand* macro = undoStack.command(0);
+        EXPECT_EQ(macro->text(), "Flip Configuration");
+        ASSERT_EQ(macro->childCount(), static_cast<int>(c.selected.size()));
+        for (int i = 0; i < macro->childCount(); ++i) {
+            const auto* flip = dynamic_cast<const FlipConfigurationCommand*>(macro->child(i));
+            ASSERT_NE(flip, nullptr);
+            EXPECT_EQ(flip->includesBlend(), c.mode == BlendModeManual);
+            EXPECT_EQ(flip->isVertical(), c.vertical);
+            EXPECT_EQ(flip->isHorizontal(), !c.vertical);
+        }
+    }
+}
+
+TEST_F(CanvasSceneTest, ANewCellInPlanarBlendRecalculatesThePlanarPositionsOnce) {
+    ProjectorWidget* first = addToDocument(L"P1");
+    ProjectorWidget* second = addToDocument(L"P2");
+    ASSERT_NE(second, nullptr);
+    QSignalSpy blendChanged(&model, &PlyraModel::blendChanged);
+
+    configuration().setBlendMode(BlendModeManual);
+    second->setIndex(0, 1);
+    EXPECT_EQ(blendChanged.count(), 0);
+
+    configuration().setBlendMode(BlendModePlanar);
+    second->setIndex(0, 1);
+    EXPECT_EQ(blendChanged.count(), 0) << "its own cell again";
+    second->setIndex(1, 0);
+    EXPECT_EQ(blendChanged.count(), 1);
+    // Side by side, the two blends take the left and the right half of the planar canvas.
+    const auto left = first->getSet()->getBlend()->getPlanarBlendPosition();
+    const auto right = second->getSet()->getBlend()->getPlanarBlendPosition();
+    EXPECT_LT(left.left, right.left);
+    EXPECT_GT(right.left, 0.0);
+    EXPECT_LT(left.right, 1.0);
 }
 
 }  // namespace
