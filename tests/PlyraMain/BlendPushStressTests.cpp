@@ -88,6 +88,9 @@ TEST_F(BlendPushStress, ReadersUnderTheBlendLockSeeWholeValuesWhileThePushesRun)
         }
     });
     std::thread pusher([&] {
+        // The pushes start once the reader has its first look, so that the two overlap.
+        while (reads.load() == 0)
+            std::this_thread::yield();
         for (int round = 0; round < 200; ++round) {
             advanced.pushData();
             spherical.pushData();
