@@ -10,6 +10,7 @@
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -218,6 +219,9 @@ TEST(MeshFixtureFiles, AHugeObjFaceUnderAMemoryLimitFailsAsAnObjLoadError) {
         for (int corner = 0; corner < 2'000'000; ++corner)
             text += corner % 3 == 0 ? " 1//1" : corner % 3 == 1 ? " 2//1" : " 3//1";
         text += "\n";
+        // A worker thread started under the limit may find no room for its stack, and oneTBB
+        // ends the process for that instead of failing the load: the load runs on this thread.
+        const tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         rlimit limit{};
