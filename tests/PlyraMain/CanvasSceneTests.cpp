@@ -4,15 +4,20 @@
 #include "PlyraMain/shell/PlyraModel.h"
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/MemoryLocation.h"
 #include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "PlyraUILogic/FlipConfigurationCommand.h"
+#include "PlyraMain/canvas/BackgroundImageLayer.h"
+#include "PlyraControl/warp/WarpBackgroundImage.h"
 #include "CanvasWorld.h"
+#include "LogCapture.h"
 #include "FakeProjectors.h"
 #include "SettingsSandbox.h"
 #include "Testing/FakeDeviceManager.h"
 
+#include <QBuffer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -326,6 +331,127 @@ TEST_F(CanvasSceneTest, ANewCellInPlanarBlendRecalculatesThePlanarPositionsOnce)
     EXPECT_LT(left.left, right.left);
     EXPECT_GT(right.left, 0.0);
     EXPECT_LT(left.right, 1.0);
+}
+
+/// Two projectors of the document on the canvas, the first selected, the configuration's
+/// memory location at (3, 4, 5).
+class IdentificationTest : public CanvasSceneTest {
+protected:
+    IdentificationTest() {
+        first = addToDocument(L"P1");
+        second = addToDocument(L"P2");
+        configuration().setMemoryLocation(PlyraControl::MemoryLocation(3, 4, 5, L"Stored"));
+        canvas.exclusivelySelect(first);
+        canvas.setEnabledLayer(ProjectorLayer::Mask);
+        QObject::connect(&canvas, &CanvasScene::layerVisibilityChanged, [this](ProjectorLayer layer, bool visible) {
+            events.push_back("visible " + std::to_string(layerBits(layer)) + (visible ? " on" : " off"));
+        });
+        QObject::connect(&canvas, &CanvasScene::identityMarkersChanged, [this] { events.push_back("markers"); });
+        QObject::connect(&canvas, &CanvasScene::enabledLayerChanged, [this](ProjectorLayer layer) {
+            events.push_back("enabled " + std::to_string(layerBits(layer)));
+        });
+        log->clear();
+    }
+    /// The warp slots selected on `uid`'s device, in order (-2 is the disabled slot).
+    std::vector<int> warpSelections(const std::wstring& uid) const {
+        std::vector<int> slots;
+        for (const auto& call : log->calls())
+            if (call.device == uid && call.operation == L"selectWarp")
+                slots.push_back(static_cast<int>(std::stoul(call.arguments)));
+        return slots;
+    }
+    int resolutionReads(const std::wstring& uid) const {
+        int reads = 0;
+        for (const auto& call : log->calls())
+            reads += call.device == uid && call.operation == L"GetNativeResolutionWidth";
+        return reads;
+    }
+
+    ProjectorWidget* first = nullptr;
+    ProjectorWidget* second = nullptr;
+    std::vector<std::string> events;
+};
+
+TEST_F(IdentificationTest, StartsOnTheDisabledLocationAndEndsOnTheStoredOne) {
+    PlyraTest::LogCapture capture("Plyra.PlyraModel");
+    canvas.toggleIdentifyProjectors();
+    EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Mask);
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Identify);
+    EXPECT_EQ(events, (std::vector<std::string>{"enabled 16", "visible 4 on", "markers"}));
+    for (const wchar_t* uid : {L"P1", L"P2"}) {
+        SCOPED_TRACE(uid == std::wstring(L"P1") ? "P1" : "P2");
+        EXPECT_EQ(warpSelections(uid), std::vector<int>{-2});
+        // The marker is drawn on the device at the projector's own resolution.
+        EXPECT_GT(resolutionReads(uid), 0);
+    }
+    // These fakes have no blending: only logged, the warp still selected, no box.
+    EXPECT_TRUE(capture.contains("Error selecting blend."));
+    EXPECT_TRUE(messages.messages().empty());
+    for (ProjectorWidget* widget : {first, second})
+        EXPECT_EQ(dynamic_cast<IdentityLayer*>(widget->getLayer(ProjectorLayer::Identify))->getShownText(),
+                  widget == first ? "1" : "2");
+
+    events.clear();
+    log->clear();
+    canvas.toggleIdentifyProjectors();
+    EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Identify);
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Mask);
+    EXPECT_EQ(events, (std::vector<std::string>{"markers", "enabled 4", "markers"}));
+    EXPECT_EQ(warpSelections(L"P1"), std::vector<int>{3});
+    EXPECT_EQ(warpSelections(L"P2"), std::vector<int>{3});
+}
+
+TEST_F(IdentificationTest, ChoosingALayerEndsItButChoosingIdentifyDoesNotStartIt) {
+    canvas.setEnabledLayer(ProjectorLayer::Identify);
+    EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Identify);
+    EXPECT_TRUE(warpSelections(L"P1").empty());
+    EXPECT_EQ(events, std::vector<std::string>{"enabled 16"});
+
+    canvas.setEnabledLayer(ProjectorLayer::Warp);
+    canvas.toggleIdentifyProjectors();
+    events.clear();
+    log->clear();
+    canvas.setEnabledLayer(ProjectorLayer::Blend);
+    EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Identify);
+    EXPECT_EQ(events, (std::vector<std::string>{"markers", "enabled 2"}));
+    EXPECT_EQ(warpSelections(L"P1"), std::vector<int>{3});
+    EXPECT_EQ(warpSelections(L"P2"), std::vector<int>{3});
+}
+
+TEST_F(CanvasSceneTest, AWarpBackgroundImageGoesToItsWidgetAndEnablesWarp) {
+    add(L"P1");
+    canvas.setEnabledLayer(ProjectorLayer::Mask);
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const std::string png = bytes.toBase64().toStdString();
+    const WarpBackgroundImage unknown(L"other", png, 2, 2);
+    canvas.setWarpBackImg(PlyraProjectorUID(L"P9"), &unknown);
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Mask);
+    const WarpBackgroundImage broken(L"broken", "bm90IGEgcGljdHVyZQ==", 2, 2);
+    canvas.setWarpBackImg(PlyraProjectorUID(L"P1"), &broken);
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Mask);
+    const WarpBackgroundImage image(L"image", png, 2, 2);
+    canvas.setWarpBackImg(PlyraProjectorUID(L"P1"), &image);
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Warp);
+}
+
+TEST_F(CanvasSceneTest, TheControlDialogOfAProjectorWithoutSetIsOnlyLogged) {
+    ProjectorWidget* first = addToDocument(L"P1");
+    addToDocument(L"P2");
+    canvas.selectAllProjectors();
+    canvas.removeProjectorWidget(PlyraProjectorUID(L"P2"));
+    model.removeWarpEvaluator(PlyraProjectorUID(L"P2"));  // it evaluates the set's warp
+    configuration().removeSet(PlyraProjectorUID(L"P2"));
+    PlyraTest::LogCapture capture("Plyra.PlyraMain.CanvasScene");
+    canvas.invokeProjectorControlDialog(PlyraProjectorUID(L"P2"));
+    EXPECT_FALSE(first->isSelected());
+    ASSERT_EQ(capture.entries().size(), 1u);
+    EXPECT_EQ(capture.entries()[0].level, "DEBUG");
+    EXPECT_EQ(capture.entries()[0].message, "Couldn't find PlyraControl::Set for projector with Uid P2");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "PlyraMain/canvas/CanvasView.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
+#include "PlyraMain/dialogs/OperationInProgressDialog.h"
+#include "PlyraMain/dialogs/ProjectorControl.h"
 #include "PlyraMain/shell/PlyraModel.h"
 #include "PlyraMain/shell/ProjectorSelection.h"
 #include "PlyraMain/shell/TestPatternDrawManager.h"
@@ -9,16 +11,34 @@
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/document/MemoryLocation.h"
 #include "PlyraControl/document/Set.h"
+#include "PlyraControl/patterns/ProjectorIdentityMarker.h"
+#include "PlyraControl/projector/PlyraProjector.h"
+#include "PlyraControl/warp/WarpBackgroundImage.h"
 #include "PlyraUILogic/FlipConfigurationCommand.h"
+#include "Qt/HVLQtGui/CursorScopes.h"
+#include "Qt/HVLQtGui/MessageBoxes.h"
+#include "Devices/DeviceCasts.h"
+#include "Device/AbstractDevice.h"
 #include "Common/CriticalSectionLock.h"
+#include "Common/HalvaneException.h"
 
+#include <QApplication>
+#include <QByteArray>
+#include <QImage>
 #include <QtGlobal>
+
+#include <log4cxx/logger.h>
+
+#include <exception>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
+
+log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraMain.CanvasScene");
 
 PlyraControl::Configuration* configurationOf(PlyraModel* model) {
     if (!model || !model->document)
@@ -144,6 +164,15 @@ void CanvasScene::setLayerVisibility(ProjectorLayer layer, bool visible) {
 }
 
 void CanvasScene::setEnabledLayer(ProjectorLayer layer) {
+    if (layer != ProjectorLayer::Identify && layerBeforeIdentify != ProjectorLayer::Identify) {
+        if (m_model && m_model->document) {
+            // Blocks until every projector answered, as the operator expects the old picture back.
+            WaitCursor waitCursor;
+            selectMemoryEverywhere(m_model->document->getConfiguration()->getMemoryLocation());
+        }
+        layerBeforeIdentify = ProjectorLayer::Identify;
+        Q_EMIT identityMarkersChanged();
+    }
     m_enabledLayer = layer;
     Q_EMIT enabledLayerChanged(layer);
     if (m_model)
@@ -223,8 +252,89 @@ void CanvasScene::showSelectedPointsColourChanged(ProjectorWidget*) {
     Q_EMIT showSelectedPointsColourChanged();
 }
 
-void CanvasScene::showIdentificationMarkerOnProjector(ProjectorWidget*, const QString&, bool) {
-    // Identity markers reach the projectors once identification is wired to the devices.
+void CanvasScene::showIdentificationMarkerOnProjector(ProjectorWidget* widget, const QString& text, bool selected) {
+    if (!m_model || !m_model->document)
+        return;
+    PlyraProjector* projector = m_model->document->getProjectorByUID(*widget->getUID());
+    if (!projector || !projector->getDevice())
+        return;
+    auto* device = Halvane::DeviceFramework2::Device::abstractDeviceFromDevice(projector->getDevice());
+    if (!device)
+        return;
+    try {
+        ProjectorIdentityMarker::drawText(*device, text.toStdWString(),
+                                          selected ? ProjectorIdentityMarker::Selected
+                                                   : ProjectorIdentityMarker::Plain);
+    } catch (const HalvaneException&) {
+        // A projector that cannot show its marker just stays without one.
+    } catch (const HalvaneExceptionBase& error) {
+        LOG4CXX_ERROR(logger, "Drawing the identity marker failed: " << error.fullMessageUtf8());
+    } catch (const std::exception& error) {
+        LOG4CXX_ERROR(logger, "Drawing the identity marker failed: " << error.what());
+    }
+}
+
+void CanvasScene::invokeProjectorControlDialog(PlyraProjectorUID projectorUID) {
+    for (ProjectorWidget* widget : m_widgets)
+        widget->setSelected(*widget->getUID() == projectorUID);
+    if (!m_model || !m_model->document)
+        return;
+    PlyraProjector* projector = m_model->document->getProjectorByUID(projectorUID);
+    if (!projector)
+        return;
+    PlyraControl::Set* set = m_model->document->getConfiguration()->getSet(projectorUID);
+    if (!set) {
+        LOG4CXX_DEBUG(logger, "Couldn't find PlyraControl::Set for projector with Uid "
+                                  << QString::fromStdWString(projectorUID.asString()).toStdString());
+        return;
+    }
+    ProjectorControl dialog(set, projector, nullptr);
+    dialog.exec();
+}
+
+void CanvasScene::setWarpBackImg(const PlyraProjectorUID& uid, const WarpBackgroundImage* image) {
+    ProjectorWidget* widget = nullptr;
+    if (!image || !getProjectorWidgetByUID(widget, uid))
+        return;
+    const QByteArray png = QByteArray::fromBase64(QByteArray::fromStdString(image->getImgData()));
+    QImage picture;
+    if (!picture.loadFromData(png, "PNG"))
+        return;
+    widget->setWarpBackImg(picture.copy());
+    setEnabledLayer(ProjectorLayer::Warp);
+}
+
+void CanvasScene::selectMemoryEverywhere(const PlyraControl::MemoryLocation& location) {
+    m_model->selectMemoryOnAllProjectors(location, PlyraModel::Both, false);
+}
+
+void CanvasScene::toggleIdentifyProjectors() {
+    const ProjectorLayer old = layerBeforeIdentify;
+    if (old == ProjectorLayer::Identify) {
+        layerBeforeIdentify = m_enabledLayer;
+        if (m_model) {
+            // The job runs on the pool: it keeps its failure for the box shown here afterwards.
+            QString failure;
+            OperationInProgressDialog dialog(
+                [this, &failure] {
+                    try {
+                        selectMemoryEverywhere(PlyraControl::MemoryLocation(-2, -2, -2, L"Disabled"));
+                    } catch (const HalvaneExceptionBase& error) {
+                        failure = QString::fromStdWString(error.getMessage());
+                    } catch (const std::exception& error) {
+                        failure = QString::fromUtf8(error.what());
+                    }
+                },
+                tr("Identifying projectors"), QApplication::activeWindow());
+            dialog.run();
+            if (!failure.isEmpty())
+                showCriticalMessage(QApplication::activeWindow(), tr("Error"), failure, QMessageBox::Close);
+        }
+    }
+    setEnabledLayer(old);
+    if (layerBeforeIdentify != ProjectorLayer::Identify)
+        Q_EMIT layerVisibilityChanged(layerBeforeIdentify, true);
+    Q_EMIT identityMarkersChanged();
 }
 
 bool CanvasScene::canDeleteSelectedPoints() {

@@ -19,10 +19,12 @@
 class CanvasView;
 class PlyraModel;
 class ProjectorWidget;
+class WarpBackgroundImage;
 
 namespace PlyraControl {
+class MemoryLocation;
 class Set;
-}
+}  // namespace PlyraControl
 
 /// Orders grid cells by column, then row.
 struct CellOrder {
@@ -85,6 +87,13 @@ public:
     void redrawSelectedPointsOnAllProjectors();
     void showSelectedPointsOnAllProjectors(bool show);
     void setInitialWarpResolutionOnAllProjectors(const Point<int, 2>& resolution);
+    /// Hands the image (Base64 text of a PNG file) to the widget of `uid` and enables Warp;
+    /// nothing when no widget has the UID or the image does not load.
+    void setWarpBackImg(const PlyraProjectorUID& uid, const WarpBackgroundImage* image);
+    /// Switches identification on (numbered markers on every projector, which shows the
+    /// "Disabled" location meanwhile) or off (the configuration's location again). A failure
+    /// of the background job shows the "Error" box once the job has ended.
+    void toggleIdentifyProjectors();
 
 Q_SIGNALS:
     void gridCellSizeChanged();
@@ -121,6 +130,8 @@ public Q_SLOTS:
     /// One undo step that mirrors every selected widget left to right.
     void flipConfigurationHoriz();
     /// Records the widget's cell; in planar blend the planar positions follow.
+    /// Selects exactly the widgets of `projectorUID` and opens the projector's control dialog.
+    void invokeProjectorControlDialog(PlyraProjectorUID projectorUID);
     void setProjectorGridIndex(ProjectorWidget* projector, QPoint newIndex);
     void updateGrid();
     /// The cells follow the largest widget, with margins of 25 and 60 view pixels.
@@ -134,6 +145,8 @@ private:
     void flipConfiguration(bool vertical, bool horizontal);
     void updateSceneRect();
     void bringIntoView(ProjectorWidget* widget);
+    /// Selects `location` for warp and blend on every projector; returns when all answered.
+    void selectMemoryEverywhere(const PlyraControl::MemoryLocation& location);
 
     PlyraModel* m_model;
     ProjectorLayer m_enabledLayer = ProjectorLayer::Warp;
