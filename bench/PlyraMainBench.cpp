@@ -3,6 +3,9 @@
 // stage example (three projectors, edge blends, masks and control-point warps).
 
 #include "BenchThreads.h"
+#include "PlyraMain/canvas/CanvasScene.h"
+#include "PlyraMain/canvas/CanvasView.h"
+#include "PlyraMain/canvas/ProjectorWidget.h"
 #include "PlyraMain/dialogs/AsyncDeviceModel.h"
 #include "PlyraMain/dialogs/ProjectorButtonModels.h"
 #include "PlyraMain/shell/ExportPGM.h"
@@ -18,7 +21,10 @@
 #include "Testing/FakeDeviceManager.h"
 #include "Devices/ControlInterfaces.h"
 #include "Devices/PatternInterfaces.h"
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QEventLoop>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
@@ -244,8 +250,11 @@ void ensureApplication() {
     static char name[] = "PlyraMainBench";
     static char* argv[] = {name, nullptr};
     static std::unique_ptr<QCoreApplication> application;
+    // The canvas benchmarks build graphics items, which need the GUI side, without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!QCoreApplication::instance())
-        application = std::make_unique<QCoreApplication>(argc, argv);
+        application = std::make_unique<QApplication>(argc, argv);
 }
 
 PlatformTesting::FakeDevice::Config patternDevice(const std::shared_ptr<PlatformTesting::FakeCallLog>& log) {
@@ -481,3 +490,37 @@ static void directUpdateUI(benchmark::State& state) {
             benchmark::DoNotOptimize(model->updateUI());
 }
 BENCHMARK(directUpdateUI)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Adding 64 projector widgets to the canvas one by one (each addition sizes the cells, numbers
+// the widgets and sets the scene rectangle again), beside adding 64 plain rectangles to a scene.
+static void canvasAddSixtyFourWidgets(benchmark::State& state) {
+    ensureApplication();
+    std::vector<std::unique_ptr<PlyraControl::Set>> sets;
+    for (int i = 0; i < 64; ++i)
+        sets.push_back(std::make_unique<PlyraControl::Set>(PlyraProjectorUID(L"BENCH-" + std::to_wstring(i)),
+                                                           Point<int, 2>(1920, 1080), L"Bench", Point<int, 2>(3, 3)));
+    CanvasView view;
+    view.resize(1000, 720);
+    for (auto _ : state) {
+        CanvasScene canvas(&view, nullptr);
+        view.setScene(&canvas);
+        for (auto& set : sets) {
+            set->setCanvasPosition(PlyraControl::Set::DEFAULT_CANVAS_POSITION);
+            canvas.addProjectorWidget(set.get());
+        }
+        benchmark::DoNotOptimize(canvas.sceneRect());
+        view.setScene(nullptr);
+    }
+}
+BENCHMARK(canvasAddSixtyFourWidgets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void sceneAddSixtyFourRectangles(benchmark::State& state) {
+    ensureApplication();
+    for (auto _ : state) {
+        QGraphicsScene scene;
+        for (int i = 0; i < 64; ++i)
+            scene.addItem(new QGraphicsRectItem(i * 1975.0, 0, 1920, 1080));  // the scene owns it
+        benchmark::DoNotOptimize(scene.itemsBoundingRect());
+    }
+}
+BENCHMARK(sceneAddSixtyFourRectangles)->Unit(benchmark::kMillisecond)->UseRealTime();
