@@ -13,6 +13,7 @@
 #include "PlyraControl/warp/WarpBackgroundImage.h"
 #include "CanvasWorld.h"
 #include "LogCapture.h"
+#include "Screenshot.h"
 #include "FakeProjectors.h"
 #include "SettingsSandbox.h"
 #include "Testing/FakeDeviceManager.h"
@@ -452,6 +453,19 @@ TEST_F(CanvasSceneTest, TheControlDialogOfAProjectorWithoutSetIsOnlyLogged) {
     ASSERT_EQ(capture.entries().size(), 1u);
     EXPECT_EQ(capture.entries()[0].level, "DEBUG");
     EXPECT_EQ(capture.entries()[0].message, "Couldn't find PlyraControl::Set for projector with Uid P2");
+}
+
+TEST_F(CanvasSceneTest, Screenshot) {
+    const QString folder = PlyraTest::screenshotFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the screenshot entry sets the folder";
+    add(L"P1");
+    ProjectorWidget* selected = add(L"P2");
+    add(L"P3");
+    canvas.exclusivelySelect(selected);
+    view->resize(1000, 360);
+    view->zoomToFit(canvas.sceneRect());
+    EXPECT_FALSE(PlyraTest::takeScreenshot(view.get(), folder, "CanvasScene", {}).isNull());
 }
 
 }  // namespace
