@@ -14,6 +14,7 @@
 #include "CanvasWorld.h"
 #include "LogCapture.h"
 #include "Screenshot.h"
+#include "Common/HalvaneException.h"
 #include "FakeProjectors.h"
 #include "SettingsSandbox.h"
 #include "Testing/FakeDeviceManager.h"
@@ -417,6 +418,31 @@ TEST_F(IdentificationTest, ChoosingALayerEndsItButChoosingIdentifyDoesNotStartIt
     EXPECT_EQ(events, (std::vector<std::string>{"markers", "enabled 2"}));
     EXPECT_EQ(warpSelections(L"P1"), std::vector<int>{3});
     EXPECT_EQ(warpSelections(L"P2"), std::vector<int>{3});
+}
+
+/// A canvas whose selection of a memory location fails as a whole.
+class FailingSelectionCanvas : public CanvasScene {
+public:
+    using CanvasScene::CanvasScene;
+
+protected:
+    void selectMemoryEverywhere(const PlyraControl::MemoryLocation&) override {
+        throw HalvaneException(L"The projectors could not be reached.");
+    }
+};
+
+TEST_F(CanvasSceneTest, AFailureOfTheIdentificationJobIsShownAfterIt) {
+    FailingSelectionCanvas failing(view.get(), &model);
+    view->setScene(&failing);
+    failing.setEnabledLayer(ProjectorLayer::Blend);
+    failing.toggleIdentifyProjectors();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].title, "Error");
+    EXPECT_EQ(messages.messages()[0].text, "The projectors could not be reached.");
+    // What was set before the failure stays: identification is on.
+    EXPECT_EQ(failing.layerBeforeIdentify, ProjectorLayer::Blend);
+    EXPECT_EQ(failing.getEnabledLayer(), ProjectorLayer::Identify);
+    view->setScene(&canvas);
 }
 
 TEST_F(CanvasSceneTest, AWarpBackgroundImageGoesToItsWidgetAndEnablesWarp) {

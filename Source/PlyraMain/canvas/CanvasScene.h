@@ -141,12 +141,15 @@ public Q_SLOTS:
     void buildProjectorIdentityStrings();
     void updateAllCanvasBlends();
 
+protected:
+    /// Selects `location` for warp and blend on every projector; returns when all answered.
+    /// Runs on a pool thread during the start of identification.
+    virtual void selectMemoryEverywhere(const PlyraControl::MemoryLocation& location);
+
 private:
     void flipConfiguration(bool vertical, bool horizontal);
     void updateSceneRect();
     void bringIntoView(ProjectorWidget* widget);
-    /// Selects `location` for warp and blend on every projector; returns when all answered.
-    void selectMemoryEverywhere(const PlyraControl::MemoryLocation& location);
 
     PlyraModel* m_model;
     ProjectorLayer m_enabledLayer = ProjectorLayer::Warp;
