@@ -21,6 +21,8 @@
 
 #include <QBuffer>
 #include <QSignalSpy>
+#include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -418,6 +420,56 @@ TEST_F(IdentificationTest, ChoosingALayerEndsItButChoosingIdentifyDoesNotStartIt
     EXPECT_EQ(events, (std::vector<std::string>{"markers", "enabled 2"}));
     EXPECT_EQ(warpSelections(L"P1"), std::vector<int>{3});
     EXPECT_EQ(warpSelections(L"P2"), std::vector<int>{3});
+}
+
+/// Drags `widget` by its title bar over `cells` columns to the right in the view and drops it.
+void dragByTitleBar(CanvasView& view, CanvasScene& canvas, ProjectorWidget* widget, int cells) {
+    const QRectF bounds = widget->boundingRect();
+    const QPointF grip(widget->getContentBounds().center().x(), (bounds.top() + widget->getRubberBandRect().top()) / 2);
+    const QPointF from = widget->mapToScene(grip);
+    const QPoint start = view.mapFromScene(from);
+    const QPoint end = view.mapFromScene(from + QPointF(cells * canvas.getGridCellSize().width(), 0));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start);
+    // A move with the button held, as the window system sends it while dragging.
+    for (const QPoint& at : {(start + end) / 2, end}) {
+        QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+    }
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, end);
+}
+
+TEST_F(CanvasSceneTest, WidgetsMoveByDragAndDropIntoFreeCellsOnly) {
+    ProjectorWidget* first = addToDocument(L"P1");
+    addToDocument(L"P2");
+    ProjectorWidget* third = addToDocument(L"P3");
+    view->zoomToFit(canvas.sceneRect());
+    configuration().setBlendMode(BlendModePlanar);
+    QSignalSpy moved(&canvas, &CanvasScene::projectorsLocationChanged);
+    QSignalSpy blendChanged(&model, &PlyraModel::blendChanged);
+    const QPointF firstAt = first->pos(), thirdAt = third->pos();
+
+    // The first one aimed at the second's cell: both stay where they were.
+    first->setSelected(true);
+    third->setSelected(true);
+    dragByTitleBar(*view, canvas, first, 1);
+    EXPECT_EQ(first->getIndex(), QPoint(0, 0));
+    EXPECT_EQ(third->getIndex(), QPoint(2, 0));
+    EXPECT_EQ(first->pos(), firstAt);
+    EXPECT_EQ(third->pos(), thirdAt);
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(blendChanged.count(), 0) << "their own cells again record nothing";
+
+    canvas.exclusivelySelect(third);
+    dragByTitleBar(*view, canvas, third, 1);
+    EXPECT_EQ(third->getIndex(), QPoint(3, 0));
+    const Point<int, 2> stored = third->getSet()->getCanvasPosition();
+    EXPECT_EQ(QPoint(stored[0], stored[1]), QPoint(3, 0));
+    EXPECT_FALSE(canvas.isIndexOccupied(QPoint(2, 0)));
+    EXPECT_TRUE(canvas.isIndexOccupied(QPoint(3, 0)));
+    EXPECT_EQ(moved.count(), 2);
+    EXPECT_EQ(blendChanged.count(), 1);
+    EXPECT_EQ(canvas.sceneRect().width(), 4 * canvas.getGridCellSize().width());
 }
 
 /// A canvas whose selection of a memory location fails as a whole.

@@ -40,6 +40,12 @@ public:
         calls.push_back("recordGridIndex " + std::to_string(index.x()) + "," + std::to_string(index.y()));
     }
     void updateGridCellSize() override { calls.push_back("updateGridCellSize"); }
+    QPoint getIndexFromScenePos(const QPointF& position) const override {
+        return QPoint(qRound(position.x() / cellSize.width()), qRound(position.y() / cellSize.height()));
+    }
+    bool isIndexOccupied(const QPoint&) const override { return false; }
+    void buildOccupiedIndexSet() override {}
+    void updateGridAfterDrop() override { calls.push_back("updateGridAfterDrop"); }
     void updateSelectedPoints(ProjectorWidget*, bool redraw) override {
         calls.push_back(std::string("updateSelectedPoints ") + (redraw ? "redraw" : "quiet"));
     }

@@ -420,6 +420,11 @@ void CanvasScene::updateGrid() {
     updateSceneRect();
 }
 
+void CanvasScene::updateGridAfterDrop() {
+    updateGrid();
+    Q_EMIT projectorsLocationChanged();
+}
+
 void CanvasScene::updateGridCellSize() {
     if (m_widgets.empty())
         return;

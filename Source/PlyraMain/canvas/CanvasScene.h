@@ -72,9 +72,9 @@ public:
 
     QSizeF getGridCellSize() const { return m_cellSize; }
     /// The cell whose top-left corner is nearest; halves round upwards.
-    QPoint getIndexFromScenePos(const QPointF& position) const;
+    QPoint getIndexFromScenePos(const QPointF& position) const override;
     QPointF getScenePosFromIndex(const QPoint& index) const;
-    bool isIndexOccupied(const QPoint& index) const { return m_occupied.count(index) != 0; }
+    bool isIndexOccupied(const QPoint& index) const override { return m_occupied.count(index) != 0; }
 
     std::vector<ProjectorWidget*> getProjectorWidgets() const { return m_widgets; }
     /// The selected widgets in the order they were added.
@@ -136,7 +136,9 @@ public Q_SLOTS:
     void updateGrid();
     /// The cells follow the largest widget, with margins of 25 and 60 view pixels.
     void updateGridCellSize() override;
-    void buildOccupiedIndexSet();
+    void buildOccupiedIndexSet() override;
+    /// `updateGrid`, then `projectorsLocationChanged`.
+    void updateGridAfterDrop() override;
     /// Numbers the widgets in reading order of their cells.
     void buildProjectorIdentityStrings();
     void updateAllCanvasBlends();

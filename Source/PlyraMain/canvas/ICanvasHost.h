@@ -33,6 +33,14 @@ public:
     virtual void recordGridIndex(ProjectorWidget* widget, const QPoint& index) = 0;
     /// A widget's content changed size: the cells follow the largest widget.
     virtual void updateGridCellSize() = 0;
+    /// The cell whose top-left corner is nearest to `position`.
+    virtual QPoint getIndexFromScenePos(const QPointF& position) const = 0;
+    /// Whether a widget occupies the cell; the cells of widgets being dragged stay occupied.
+    virtual bool isIndexOccupied(const QPoint& index) const = 0;
+    /// Rebuilds the occupied cells from the recorded ones.
+    virtual void buildOccupiedIndexSet() = 0;
+    /// Dragged widgets took their cells: renumber, fit the scene and tell the locations changed.
+    virtual void updateGridAfterDrop() = 0;
 
     /// Refreshes the selected points of `widget` shown on its projector.
     virtual void updateSelectedPoints(ProjectorWidget* widget, bool redraw) = 0;

@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QActionGroup>
 #include <QCursor>
@@ -105,6 +106,12 @@ ProjectorWidget::ProjectorWidget(const QGraphicsView* view, ICanvasHost* scene, 
     qRegisterMetaType<ProjectorLayer>("ProjectorLayer");
     setAcceptHoverEvents(true);
     setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable);
+
+    m_snapGuide = std::make_unique<QGraphicsRectItem>(this);
+    m_snapGuide->setFlag(ItemStacksBehindParent);
+    m_snapGuide->setBrush(QBrush(QColor(238, 238, 238, 128), Qt::SolidPattern));
+    m_snapGuide->setPen(Qt::NoPen);
+    m_snapGuide->hide();
 
     m_brightnessSlider =
         std::make_unique<BrightnessSlider>(m_set->getBrightnessUniformity()->getGlobalIntensity(), this);
@@ -774,6 +781,92 @@ void ProjectorWidget::mousePressEvent(QGraphicsSceneMouseEvent* event) {
         setToolTip(QString());
         setCursor(Qt::ClosedHandCursor);
     });
+}
+
+std::vector<ProjectorWidget*> ProjectorWidget::selectedWidgets() const {
+    std::vector<ProjectorWidget*> selected;
+    if (QGraphicsScene* canvas = scene())
+        for (QGraphicsItem* item : canvas->selectedItems())
+            if (auto* widget = dynamic_cast<ProjectorWidget*>(item))
+                selected.push_back(widget);
+    return selected;
+}
+
+void ProjectorWidget::preDrag() {
+    if (m_dragging)
+        return;
+    setZValue(1);
+    m_snapGuide->setRect(boundingRect());
+    m_snapGuide->setPos(0, 0);
+    m_snapGuide->show();
+    m_dragStart = m_snapGuide->scenePos();
+    m_dragging = true;
+}
+
+bool ProjectorWidget::dragStep() {
+    if (!m_scene)
+        return true;
+    const QPointF s = scenePos();
+    const QSizeF cell = m_scene->getCellSize();
+    const QRectF frame = getRubberBandRect();
+    const QPointF probe(s.x() - cell.width() / 2 + frame.width() / 2, s.y() - cell.height() / 2 + frame.height() / 2);
+    const QPoint index = m_scene->getIndexFromScenePos(probe);
+    if (m_scene->isIndexOccupied(index)) {
+        revertDrag();
+        return false;
+    }
+    m_pendingGridIndex = index;
+    m_snapGuide->setPos(mapFromScene(centredPosition(index)));
+    return true;
+}
+
+void ProjectorWidget::revertDrag() {
+    m_pendingGridIndex = m_gridIndex;
+    m_snapGuide->setPos(mapFromScene(m_dragStart));
+}
+
+void ProjectorWidget::endDrag() {
+    setZValue(0);
+    setIndex(m_pendingGridIndex.x(), m_pendingGridIndex.y());
+    m_snapGuide->hide();
+    m_snapGuide->setPos(0, 0);
+    m_dragging = false;
+}
+
+void ProjectorWidget::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
+    if (m_gridUpdateGuard)
+        return;
+    const std::vector<ProjectorWidget*> selected = selectedWidgets();
+    for (ProjectorWidget* widget : selected)
+        widget->preDrag();
+    QGraphicsObject::mouseMoveEvent(event);
+    bool taken = false;
+    for (ProjectorWidget* widget : selected)
+        taken = !widget->dragStep() || taken;
+    if (taken)
+        for (ProjectorWidget* widget : selected)
+            widget->revertDrag();
+    if (m_scene)
+        m_scene->buildOccupiedIndexSet();
+}
+
+void ProjectorWidget::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    QGraphicsObject::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    bool released = false;
+    if (QGraphicsScene* canvas = scene())
+        for (QGraphicsItem* item : canvas->items())
+            if (auto* widget = dynamic_cast<ProjectorWidget*>(item); widget && widget->m_dragging) {
+                widget->endDrag();
+                released = true;
+            }
+    if (released && m_scene) {
+        m_gridUpdateGuard = true;
+        m_scene->updateGridAfterDrop();
+        m_gridUpdateGuard = false;
+    }
+    setCursor(Qt::OpenHandCursor);
 }
 
 void ProjectorWidget::keyPressEvent(QKeyEvent* event) {

@@ -29,6 +29,7 @@ class ICanvasHost;
 class IdentityLayer;
 class ProjectorWidgetLayer;
 class QAction;
+class QGraphicsRectItem;
 class QGraphicsView;
 class LineSegmentsRelay;
 class PastedLayerContext;
@@ -184,6 +185,10 @@ protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    /// Drags every selected widget; a target cell that is taken keeps all of them in theirs.
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    /// Every dragged widget takes the cell its guide shows.
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
@@ -191,6 +196,12 @@ private:
     struct ToolButton;
 
     void calculateContentBounds();
+    void preDrag();
+    /// False when the cell under the widget is taken (the widget is then reverted).
+    bool dragStep();
+    void revertDrag();
+    void endDrag();
+    std::vector<ProjectorWidget*> selectedWidgets() const;
     QPointF centredPosition(const QPoint& index) const;
     void moveToCell();
     void updateProjectorIdentityMarker();
@@ -209,6 +220,10 @@ private:
     PlyraProjectorUID m_uid;
     QPoint m_gridIndex;
     QPoint m_pendingGridIndex;
+    bool m_dragging = false;
+    bool m_gridUpdateGuard = false;                  // set while the canvas updates its grid after a drop
+    QPointF m_dragStart;                             // scene position of the snap guide when the drag began
+    std::unique_ptr<QGraphicsRectItem> m_snapGuide;  // child item; hidden except while dragging
     std::shared_ptr<LineSegmentsRelay> m_lineSegments;
     std::map<ProjectorLayer, ProjectorWidgetLayer*> m_layers;  // owned by the members below
     std::unique_ptr<BackgroundImageLayer> m_backgroundImageLayer;
