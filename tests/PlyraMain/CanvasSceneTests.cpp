@@ -2,6 +2,7 @@
 #include "PlyraMain/canvas/IdentityLayer.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
 #include "PlyraMain/shell/PlyraModel.h"
+#include "PlyraMain/shell/ProjectorSelection.h"
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/MemoryLocation.h"
@@ -261,13 +262,16 @@ TEST_F(CanvasSceneTest, ModesReachEveryWidgetAndEachNewOne) {
 }
 
 TEST_F(CanvasSceneTest, SelectsOneOrAllWidgets) {
-    ProjectorWidget* first = add(L"P1");
-    ProjectorWidget* second = add(L"P2");
-    ProjectorWidget* third = add(L"P3");
+    ProjectorWidget* first = addToDocument(L"P1");
+    ProjectorWidget* second = addToDocument(L"P2");
+    ProjectorWidget* third = addToDocument(L"P3");
     canvas.selectAllProjectors();
     EXPECT_EQ(canvas.selectedProjectorWidgets(), (std::vector<ProjectorWidget*>{first, second, third}));
+    EXPECT_EQ(model.getProjectorSelection()->getListSelectedProjectors().size(), 3u);
+    EXPECT_TRUE(canvas.multipleProjectorsSelected());
     canvas.exclusivelySelect(second);
     EXPECT_EQ(canvas.selectedProjectorWidgets(), (std::vector<ProjectorWidget*>{second}));
+    EXPECT_FALSE(canvas.multipleProjectorsSelected());
     ProjectorWidget* found = nullptr;
     EXPECT_TRUE(canvas.getProjectorWidgetByUID(found, PlyraProjectorUID(L"P3")));
     EXPECT_EQ(found, third);

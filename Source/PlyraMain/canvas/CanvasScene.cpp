@@ -337,6 +337,10 @@ void CanvasScene::toggleIdentifyProjectors() {
     Q_EMIT identityMarkersChanged();
 }
 
+bool CanvasScene::multipleProjectorsSelected() const {
+    return m_model && m_model->getProjectorSelection()->getListSelectedProjectors().size() > 1;
+}
+
 bool CanvasScene::canDeleteSelectedPoints() {
     const auto selected = selectedProjectorWidgets();
     return std::any_of(selected.begin(), selected.end(),

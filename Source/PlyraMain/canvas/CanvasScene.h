@@ -81,6 +81,8 @@ public:
     std::vector<ProjectorWidget*> selectedProjectorWidgets() const;
     /// The first widget of `uid`; false when there is none.
     bool getProjectorWidgetByUID(ProjectorWidget*& widget, const PlyraProjectorUID& uid) const;
+    /// The application's projector selection holds more than one projector.
+    bool multipleProjectorsSelected() const;
     bool canDeleteSelectedPoints();
     /// The selected points of the selected widgets, widget after widget.
     std::vector<Point<int, 2>> getSelectedPoints();
