@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,16 @@ public:
     /// blend layer for a new image.
     void refreshControl(bool updateLayer);
     void setEdgeBlendSelected(bool selected);
+
+    /// What the editor holds selected and under the pointer, as UIDs (empty for none).
+    std::vector<std::wstring> selectedUIDs() const;  // in selection order
+    std::wstring currentPointUID() const;
+    std::wstring hoveredPointUID() const;
+    /// The UIDs of a curve's control points in curve order (0 black, 1 white).
+    std::vector<std::wstring> curveUIDs(int curve) const;
+    /// The curve selected by a click on it, and the one under the pointer; -1 for none.
+    int selectedCurve() const { return m_selectedCurve; }
+    int hoveredCurve() const { return m_hoveredCurve; }
 
     // IProjectorGraphic
     UIDSet addControlPoints(const PointInfoSet& points, bool exact) override;
