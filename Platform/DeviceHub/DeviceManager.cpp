@@ -246,11 +246,21 @@ void DeviceManager::shutdown() {
     // The libraries stay loaded (they were opened to stay): their code may still be referred to.
 }
 
-bool DeviceManager::loadDevicePlugins() {
+std::string DeviceManager::devicePluginFolder() {
     namespace fs = std::filesystem;
     const char* variable = std::getenv("HALVANE_DEVICE_PLUGIN_DIR");
-    const fs::path folder =
-        variable && *variable ? fs::path(variable) : fs::path(Halvane::programDirectory()) / "plugins";
+    if (variable && *variable)
+        return variable;
+    const fs::path program = Halvane::programDirectory();
+    std::error_code error;
+    if (fs::is_directory(program / "plugins", error))
+        return (program / "plugins").string();
+    return (program.parent_path() / "lib" / "plugins").string();
+}
+
+bool DeviceManager::loadDevicePlugins() {
+    namespace fs = std::filesystem;
+    const fs::path folder = devicePluginFolder();
     std::error_code error;
     std::vector<fs::path> files;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {

@@ -61,8 +61,11 @@ public:
     /// held here under the identifier of an adopted one is no longer found (the adopted one is,
     /// as the opened document uses it); it lives until its own holds are released.
     void adoptDevices(IDeviceManager* temporary);
-    /// Loads the device plug-ins of $HALVANE_DEVICE_PLUGIN_DIR (else <program dir>/plugins):
-    /// every "*.so", in byte order of file name, is opened and its entry called with 1. A
+    /// The folder of the device plug-ins: $HALVANE_DEVICE_PLUGIN_DIR when set, else
+    /// <program dir>/plugins when that is a folder, else <program dir>/../lib/plugins (the
+    /// build tree's layout, where the programs sit in bin/ and the plug-ins in lib/plugins/).
+    static std::string devicePluginFolder();
+    /// Loads the device plug-ins of devicePluginFolder(): every "*.so", in byte order of file name, is opened and its entry called with 1. A
     /// plug-in answering 0 is kept; one answering otherwise, throwing, or lacking its
     /// dependencies is logged and skipped; a library without the entry is closed. False only
     /// when the folder cannot be read. Plug-ins stay loaded until the process ends.

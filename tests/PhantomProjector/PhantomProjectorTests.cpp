@@ -1,3 +1,4 @@
+#include "DeviceManager/PhantomProjector/OfflineEntry.h"
 #include "DeviceManager/PhantomProjector/PhantomProjector.h"
 #include "DeviceManager/PhantomProjector/PhantomProjectorType.h"
 #include "DeviceManager/PhantomProjector/VirtualInterfaces.h"
@@ -284,4 +285,45 @@ TEST(PhantomProjectorPlugin, RegistersTheOfflineTypeForVersionOneOnly) {
     EXPECT_EQ(type->getLocator(), nullptr);
     EXPECT_TRUE(registry.getBroadcastTypes().empty());
     EXPECT_EQ(getVirtualCommunicatorType(), L"OFFLINE");
+}
+
+// The calls the main window library binds: the offline type, and slot names given to the plug-in's
+// own projectors only.
+TEST(PhantomProjectorPlugin, OfflineEntriesNameTheSlotsOfItsOwnProjectors) {
+    void* module = dlopen(PHANTOMPROJECTOR_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    const auto type =
+        reinterpret_cast<hvl_offline_communicator_type_fn>(dlsym(module, "hvl_offline_communicator_type"));
+    const auto warp =
+        reinterpret_cast<hvl_offline_set_memory_location_fn>(dlsym(module, "hvl_offline_set_warp_memory_location"));
+    const auto blend =
+        reinterpret_cast<hvl_offline_set_memory_location_fn>(dlsym(module, "hvl_offline_set_blend_memory_location"));
+    const auto initialize =
+        reinterpret_cast<hvl_initialize_device_plugin_fn>(dlsym(module, "hvl_initialize_device_plugin"));
+    ASSERT_TRUE(type && warp && blend && initialize);
+    ASSERT_NE(type(), nullptr);
+    EXPECT_EQ(std::wstring(type()), L"OFFLINE");
+    EXPECT_EQ(warp(nullptr, 7, L"Hall"), hvl_offline_not_offline);
+    EXPECT_EQ(blend(nullptr, 7, L"Hall"), hvl_offline_not_offline);
+
+    ASSERT_EQ(initialize(1), 0);
+    const DeviceType* registered = DeviceTypeManager::getInstance().getType(L"OFP");
+    ASSERT_NE(registered, nullptr);
+    Parsed parsed(L"<w>" + device + projector + L"</w>");
+    std::unique_ptr<Device> built(registered->getBuilder()->build(parsed.root()));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(warp(built.get(), 7, L"Hall"), hvl_offline_done);
+    EXPECT_EQ(blend(built.get(), 7, L"Hall"), hvl_offline_done);
+    EXPECT_EQ(blend(built.get(), 9, nullptr), hvl_offline_done);
+    auto& warping = interfaceOf<WarpInterface>(*built);
+    EXPECT_EQ(warping.getWarpLocation(), 9);
+    EXPECT_EQ(warping.getWarpNamesAndLocations().back(), (TestPatternItem{9, L""}));
+    const auto& blends = warping.getBlendNamesAndLocations();
+    ASSERT_GE(blends.size(), 2u);
+    EXPECT_EQ(std::vector<TestPatternItem>(blends.end() - 2, blends.end()),
+              (std::vector<TestPatternItem>{{7, L"Hall"}, {9, L""}}));
+    EXPECT_EQ(interfaceOf<BlendingInterface>(*built).getBlendLocation(), 9);
+    EXPECT_EQ(interfaceOf<MaskingInterface>(*built).getMaskLocation(), 9);
+    built.reset();
+    dlclose(module);
 }
