@@ -603,6 +603,8 @@ private:
 };
 
 TEST_F(ProjectorControlTest, OfflineCallsStandInUntilBound) {
+    // The stand-in, whether or not the offline-projector library could be loaded here.
+    ScopedOfflineProjectorCalls standIn(nullptr);
     FakeDevice& offline = makeDevice(true, new OfflineCommunicator(nullptr));
     FakeDevice& live = makeDevice(true, new EthernetCommunicator(L"127.0.0.1", 3003));
     FakeDevice& unconnected = makeDevice();
