@@ -4,3 +4,5 @@ target_link_libraries(JaydevBench PRIVATE PlatformDevices Transforms FrameworkCo
 # The JSON-RPC exchanges run on the scripted communicator and against the JSON-RPC peer (both
 # there whenever benchmarks are built).
 target_link_libraries(JaydevBench PRIVATE PlatformTesting PlatformCommunicator PlyraTestPeers log4cxx)
+# The warp rows evaluate the benchmarks' shared mesh warp.
+target_sources(JaydevBench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/BenchMesh.h)

@@ -360,7 +360,8 @@ BENCHMARK(BM_FourGreyImagesBareSocket)->Unit(benchmark::kMillisecond);
 // evaluation keeps running once the job counter has moved (one sample at most).
 #include "DeviceManager/Jaydev/JsonWarp.h"
 
-#include "Devices/Proxies.h"
+#include "BenchMesh.h"
+
 #include "Transforms/RadialBasisFunction.h"
 #include "Transforms/VectorField.h"
 
@@ -368,6 +369,8 @@ BENCHMARK(BM_FourGreyImagesBareSocket)->Unit(benchmark::kMillisecond);
 #include <chrono>
 
 namespace {
+
+using PlyraBench::BenchMesh;
 
 class RbfForwardField : public Halvane::Transforms::VectorField {
 public:
@@ -378,27 +381,6 @@ public:
 
 private:
     const Halvane::Transforms::RadialBasisFunction& m_function;
-};
-
-class BenchMesh : public MeshProxy {
-public:
-    explicit BenchMesh(const Halvane::Transforms::VectorField* field) : m_field(field) {}
-    bool preferForwardMap() const override { return true; }
-    Halvane::Transforms::VectorField* getForwardMap() const override {
-        return const_cast<Halvane::Transforms::VectorField*>(m_field);
-    }
-    Halvane::Transforms::VectorField* getReverseMap() const override { return nullptr; }
-    std::wstring getProxyName() const override { return L"bench"; }
-    bool isGainCorrected() const override { return false; }
-    std::wstring toXml() const override { return L"<mesh/>"; }
-    bool isApplyWarpShift() const override { return false; }
-    bool isTilingEnabled() const override { return false; }
-    Point<int, 2> getInputWindowSize() const override { return {1920, 1080}; }
-    Point<int, 2> getInputWindowPosition() const override { return {0, 0}; }
-    int getWarpLatencyOverride() const override { return 0; }
-
-private:
-    const Halvane::Transforms::VectorField* m_field;
 };
 
 /// A 30 × 50 grid over 1920 × 1080 with every third point pushed sideways, solved once.
@@ -432,7 +414,7 @@ void BM_EvaluateWarp(benchmark::State& state) {
                    (state.range(1) == 0 ? ", all threads" : ", 1 thread"));
     ScriptedCommunicator communicator;
     Jaydev::JsonWarp warp(&communicator);
-    BenchMesh mesh(&benchField(static_cast<int>(state.range(0))));
+    BenchMesh mesh(benchField(static_cast<int>(state.range(0))));
     const std::atomic<int> job{1};
     std::size_t segments = 0;
     for (auto _ : state) {
@@ -488,7 +470,7 @@ void BM_EvaluateWarpCancellationLatency(benchmark::State& state) {
     Jaydev::JsonWarp warp(&communicator);
     std::atomic<int> job{0};
     CancellingField field(job, 2000);
-    BenchMesh mesh(&field);
+    BenchMesh mesh(field);
     double totalNs = 0.0;
     for (auto _ : state) {
         field.reset();

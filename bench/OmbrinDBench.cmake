@@ -11,3 +11,5 @@ target_link_libraries(OmbrinDBench PRIVATE FrameworkCommon)
 target_link_libraries(OmbrinDBench PRIVATE Transforms)
 # The signature rows compare the mesh signature with OpenSSL's HMAC over the same bytes.
 target_link_libraries(OmbrinDBench PRIVATE OpenSSL::Crypto)
+# The geometry rows encode and send the benchmarks' shared mesh warp.
+target_sources(OmbrinDBench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/BenchMesh.h)

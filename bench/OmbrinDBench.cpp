@@ -8,6 +8,7 @@
 // time they take per device and second, beside 16 bare threads that sleep 1 ms a turn as the
 // polling loop does; and the latency from a notification pushed by the projector to its arrival
 // at the interpreter's callback on the polling thread (p50, p99).
+#include "BenchMesh.h"
 #include "BenchThreads.h"
 #include "DeviceHub/DeviceTemplate.h"
 #include "DeviceHub/Locator.h"
@@ -818,33 +819,14 @@ BENCHMARK(BM_ConvergenceJsoncpp1000)->Unit(benchmark::kMicrosecond);
 // upload of the encoded file alone. The codec runs on one thread.
 namespace {
 
+using PlyraBench::BenchMesh;
+
 class BenchIdentityField : public Halvane::Transforms::VectorField {
 public:
     int getWidth() const override { return 1920; }
     int getHeight() const override { return 1080; }
     int getInputWidth() const override { return 1920; }
     int getInputHeight() const override { return 1080; }
-};
-
-class BenchMesh : public MeshProxy {
-public:
-    explicit BenchMesh(const Halvane::Transforms::VectorField& field) : m_field(&field) {}
-    bool preferForwardMap() const override { return true; }
-    Halvane::Transforms::VectorField* getForwardMap() const override {
-        return const_cast<Halvane::Transforms::VectorField*>(m_field);
-    }
-    Halvane::Transforms::VectorField* getReverseMap() const override { return getForwardMap(); }
-    std::wstring getProxyName() const override { return L"Bench"; }
-    bool isGainCorrected() const override { return false; }
-    std::wstring toXml() const override { return L"<warp/>"; }
-    bool isApplyWarpShift() const override { return false; }
-    bool isTilingEnabled() const override { return false; }
-    Point<int, 2> getInputWindowSize() const override { return {1920, 1080}; }
-    Point<int, 2> getInputWindowPosition() const override { return {0, 0}; }
-    int getWarpLatencyOverride() const override { return 0; }
-
-private:
-    const Halvane::Transforms::VectorField* m_field;
 };
 
 // A device on a projector that shows and stores what it is sent, with its HTTP side on a server
@@ -893,7 +875,7 @@ void BM_SaveWarp1920x1080(benchmark::State& state) {
                                    });
     auto* warp = dynamic_cast<WarpInterface*>(device->getInterface(WarpInterface::interfaceTypeName));
     const BenchIdentityField field;
-    BenchMesh mesh(field);
+    BenchMesh mesh(field, &field);
     for (auto _ : state) {
         if (!warp || warp->saveWarp(1, &mesh, false) != 0) {
             state.SkipWithError("saveWarp failed");
@@ -905,7 +887,7 @@ void BM_SaveWarp1920x1080(benchmark::State& state) {
 
 void BM_EncodeWarp1920x1080(benchmark::State& state) {
     const BenchIdentityField field;
-    const BenchMesh mesh(field);
+    const BenchMesh mesh(field, &field);
     OmbrinWarpImpl impl(nullptr);
     for (auto _ : state) {
         OmbrinWarpImpl::WarpParams params;
@@ -920,7 +902,7 @@ void BM_EncodeWarp1920x1080(benchmark::State& state) {
 
 void BM_UploadWarp1920x1080(benchmark::State& state) {
     const BenchIdentityField field;
-    const BenchMesh mesh(field);
+    const BenchMesh mesh(field, &field);
     OmbrinWarpImpl impl(nullptr);
     OmbrinWarpImpl::WarpParams params;
     impl.encodeBinaryWarp(params, benchEncodeOf(mesh), 0, nullptr);
