@@ -1,5 +1,6 @@
 #include "DeviceManager/Jaydev/JsonConnection.h"
 
+#include "JsonTextBytes.h"
 #include "LogCapture.h"
 #include "ScriptedLink.h"
 #include "TestJson.h"
@@ -394,28 +395,8 @@ TEST_F(JsonConnectionTest, ValidKeysNameTheFirstMissingOne) {
 }
 
 TEST_F(JsonConnectionTest, RequestsCarryTheCallersBytes) {
-    // Only quotes, backslashes and control bytes are escaped; `written` is the JSON string
-    // each text must become, written out by hand.
-    struct Case {
-        const char* what;
-        std::string bytes;
-        std::string written;
-    };
-    const Case cases[] = {
-        {"valid UTF-8 of two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
-         "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
-        {"a lead byte before ASCII, then 0xFF", "\xc3\x28\xff", "\"\xc3(\xff\""},
-        {"a lone continuation byte", "\x80", "\"\x80\""},
-        {"a three-byte sequence cut short, then ASCII",
-         "\xe2\x82"
-         "x",
-         "\"\xe2\x82x\""},
-        {"a three-byte sequence cut short at the end", "a\xe2\x82", "\"a\xe2\x82\""},
-        {"NUL inside", std::string("a\0b", 3), "\"a\\u0000b\""},
-        {"quotes, backslashes and control bytes", "\"\\/\b\f\n\r\t\x01\x1f\x7f",
-         "\"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\""},
-    };
-    for (const Case& c : cases) {
+    // The texts of the tree's JSON writer, each with the JSON string it must become.
+    for (const PlyraTest::JsonTextBytesCase& c : PlyraTest::jsonTextBytesCases()) {
         SCOPED_TRACE(c.what);
         Json::Value params(Json::objectValue);
         params[c.bytes] = c.bytes;

@@ -3,6 +3,7 @@
 #include "protocol/ParseExceptions.h"
 #include "protocol/ProtocolHub.h"
 #include "protocol/RoutedJsonServiceProtocolHandler.h"
+#include "JsonTextBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -37,31 +38,8 @@ TEST(JsonRPCRequests, TextFormIsTheCompactObjectALineFeedAndANul) {
     EXPECT_EQ(request, second);
 }
 
-// Texts keep the caller's bytes, UTF-8 or not; only quotes, backslashes and control bytes are
-// escaped. `written` is the JSON string each one must become, written out by hand.
-struct TextBytesCase {
-    const char* what;
-    std::string bytes;
-    std::string written;
-};
-
-const TextBytesCase kTextBytesCases[] = {
-    {"valid UTF-8 of two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
-     "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
-    {"a lead byte before ASCII, then 0xFF", "\xc3\x28\xff", "\"\xc3(\xff\""},
-    {"a lone continuation byte", "\x80", "\"\x80\""},
-    {"a three-byte sequence cut short, then ASCII",
-     "\xe2\x82"
-     "x",
-     "\"\xe2\x82x\""},
-    {"a three-byte sequence cut short at the end", "a\xe2\x82", "\"a\xe2\x82\""},
-    {"NUL inside", std::string("a\0b", 3), "\"a\\u0000b\""},
-    {"quotes, backslashes and control bytes", "\"\\/\b\f\n\r\t\x01\x1f\x7f",
-     "\"\\\"\\\\/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\""},
-};
-
 TEST(JsonRPCRequests, TextsCarryTheCallersBytes) {
-    for (const TextBytesCase& c : kTextBytesCases) {
+    for (const PlyraTest::JsonTextBytesCase& c : PlyraTest::jsonTextBytesCases()) {
         SCOPED_TRACE(c.what);
         JsonRPCProtocolHandler handler;
         Json::Value params(Json::objectValue);
