@@ -2,8 +2,7 @@
 
 #include "communication/LinkWaits.h"
 
-#include <QCoreApplication>
-#include <gtest/gtest.h>
+#include "CoreApplication.h"
 
 using Halvane::DeviceFramework2::Communication::LinkWaits;
 
@@ -63,19 +62,7 @@ ShortWaits::~ShortWaits() {
 namespace {
 
 // Qt's event loops on the transport threads want an application object.
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { m_application = new QCoreApplication(m_argc, m_argv); }
-    void TearDown() override { delete m_application; }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "DeviceLinkTests";
-    char* m_argv[2] = {m_name, nullptr};
-    QCoreApplication* m_application = nullptr;
-};
-
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+const bool application = PlyraTest::addCoreApplication("DeviceLinkTests");
 
 }  // namespace
 

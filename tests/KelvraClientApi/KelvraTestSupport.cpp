@@ -1,35 +1,18 @@
 #include "KelvraTestSupport.h"
 
-#include <gtest/gtest.h>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "CoreApplication.h"
 
 namespace KelvraTest {
 
 namespace {
 
-/// One core application for the program: the transport and discovery run Qt event loops.
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { m_application = std::make_unique<QCoreApplication>(m_argc, m_argv); }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[21] = "KelvraClientApiTests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QCoreApplication> m_application;
-};
-
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+// The transport and discovery run Qt event loops.
+const bool application = PlyraTest::addCoreApplication("KelvraClientApiTests");
 
 }  // namespace
 
 bool runUntil(const std::function<bool()>& done, int boundMs) {
-    QDeadlineTimer bound(boundMs);
-    while (!done() && !bound.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
+    return PlyraTest::runEventsUntil(done, boundMs);
 }
 
 ScopedLogRecorder::ScopedLogRecorder() : m_oldLevel(LibKelvra::CLogManager::instance().logLevel()) {
