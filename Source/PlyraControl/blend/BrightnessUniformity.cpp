@@ -22,7 +22,6 @@ log4cxx::LoggerPtr BrightnessUniformity::log = log4cxx::Logger::getLogger("Plyra
 
 namespace {
 
-constexpr float kMaxIntensity = 1.25f;
 constexpr double kSamePointDistance = 1e-6;
 
 template <typename Map>
@@ -127,7 +126,7 @@ int BrightnessUniformity::isolatedPolylineOf(const std::wstring& uid) const {
 }
 
 int BrightnessUniformity::addIsolatedPoint(Point<float, 2> position, float intensity, const std::wstring& uid) {
-    const float clamped = clampNaNSafe(intensity, 0.0f, kMaxIntensity);
+    const float clamped = clampNaNSafe(intensity, 0.0f, kIntensityMax);
     const std::wstring id = uid.empty() ? PointUIDCreator::CreateUID() : uid;
     const int existing = getBUPointIdx(id);
     if (existing >= 0) {
@@ -283,7 +282,7 @@ void BrightnessUniformity::reset() {
     const float w = static_cast<float>(m_resolution.x);
     const float h = static_cast<float>(m_resolution.y);
     std::vector<int> border;
-    auto add = [&](float x, float y) { border.push_back(addIsolatedPoint({x, y}, 1.0f, std::wstring())); };
+    auto add = [&](float x, float y) { border.push_back(addIsolatedPoint({x, y}, kIntensityDefault, std::wstring())); };
     for (int step = 0; step < 4; ++step)
         add(w * static_cast<float>(step) * 0.25f, 0.0f);
     for (int step = 0; step < 4; ++step)
@@ -296,11 +295,11 @@ void BrightnessUniformity::reset() {
     createNewPolylineFromExistingPoints(border);
     for (int x = 1; x <= 3; ++x) {
         for (int y = 1; y <= 3; ++y)
-            addIsolatedPoint({w * static_cast<float>(x) * 0.25f, h * static_cast<float>(y) * 0.25f}, 1.0f,
+            addIsolatedPoint({w * static_cast<float>(x) * 0.25f, h * static_cast<float>(y) * 0.25f}, kIntensityDefault,
                              std::wstring());
     }
-    m_circleDiameter = 5.0;
-    m_globalIntensity = 1.0f;
+    m_circleDiameter = kDiameterDefault;
+    m_globalIntensity = kIntensityDefault;
 }
 
 double BrightnessUniformity::startingSquaredDistance() const {
@@ -409,7 +408,7 @@ ConstraintPolylineSet BrightnessUniformity::generateListOfPolylines() const {
             if (!point)
                 continue;
             line.push_back({point->position.x, point->position.y,
-                            static_cast<double>(m_globalIntensity * std::min(point->intensity, kMaxIntensity))});
+                            static_cast<double>(m_globalIntensity * std::min(point->intensity, kIntensityMax))});
         }
         if (polyline.isClosed() && !line.empty())
             line.push_back(line.front());
@@ -467,7 +466,7 @@ void BrightnessUniformity::readAttributes(const xercesc::DOMElement& element) {
     m_globalIntensity = floatNumber(*global);
     m_boundaryMode = Common::Xml::boolAttribute(element, L"BoundaryMode", false);
     const auto diameter = Common::Xml::attribute(element, L"CircleDiameter");
-    m_circleDiameter = diameter ? floatNumber(*diameter) : 5.0;
+    m_circleDiameter = diameter ? floatNumber(*diameter) : kDiameterDefault;
 }
 
 void BrightnessUniformity::readElement(const xercesc::DOMElement& element) {

@@ -37,6 +37,13 @@ public:
     using PointMap = std::map<int, BUPoint>;
     using PolylineMap = std::map<int, BUPolyline>;
 
+    /// The largest intensity of a point: 125 % of full output.
+    static constexpr float kIntensityMax = 1.25f;
+    /// The intensity of a new point and of the global intensity of a new map.
+    static constexpr float kIntensityDefault = 1.0f;
+    /// The circle diameter of a new map, in percent of the raster height.
+    static constexpr float kDiameterDefault = 5.0f;
+
     /// The default map of reset() for that resolution.
     explicit BrightnessUniformity(Point<int, 2> resolution);
     /// Reads the element; a null element gives the default map.
@@ -139,10 +146,10 @@ private:
     const BUPoint* pointByUid(const std::wstring& uid) const;
     double startingSquaredDistance() const;
 
-    float m_globalIntensity = 1.0f;
+    float m_globalIntensity = kIntensityDefault;
     Point<int, 2> m_resolution;
     bool m_boundaryMode = false;
-    double m_circleDiameter = 5.0;
+    double m_circleDiameter = kDiameterDefault;
     PointMap m_points;
     PolylineMap m_polylines;
 };

@@ -62,7 +62,8 @@ float BrightnessUniformityImage::getLatticeValue(float x, float y) const {
     } else if (m_map->getNumPoints() == 1) {
         value = m_map->pointBegin()->second.intensity;
     }
-    return PlyraControl::XmlValues::clampNaNSafe(value, 0.0f, 1.25f) * m_map->getGlobalIntensity();
+    return PlyraControl::XmlValues::clampNaNSafe(value, 0.0f, BrightnessUniformity::kIntensityMax) *
+           m_map->getGlobalIntensity();
 }
 
 ConstantBrightnessUniformityImage::ConstantBrightnessUniformityImage(int width, int height, float value)
@@ -91,7 +92,8 @@ std::unique_ptr<GrayscaleImage> BlendedBrightnessUniformityImage::getBlendedImag
     }
     if (allEqual) {
         return std::make_unique<ConstantBrightnessUniformityImage>(
-            getHSize(), getVSize(), std::min(1.25f, intensity) * m_map->getGlobalIntensity());
+            getHSize(), getVSize(),
+            std::min(BrightnessUniformity::kIntensityMax, intensity) * m_map->getGlobalIntensity());
     }
     // The polylines (and single points, as rings) hold their intensities; the blender spreads
     // them over the image.
