@@ -318,24 +318,28 @@ bool prepare(const image_t& image, PngWriteJob& job, std::vector<png_bytep>& row
     return true;
 }
 
-bool writeToBuffer(std::vector<std::uint8_t>& out, const image_t& image, const std::string& text) {
-    if (!writableAsItIs(image.format()))
-        return false;
-    WriteStructs structs;
+// The library's write structures for `image`, and the job that writes its rows with them.
+bool startWrite(const image_t& image, WriteStructs& structs, PngWriteJob& job, std::vector<png_bytep>& rows) {
     structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!structs.png)
         return false;
     structs.info = png_create_info_struct(structs.png);
     if (!structs.info)
         return false;
-
-    PngWriteJob job;
     job.png = structs.png;
     job.info = structs.info;
-    job.out = &out;
-    std::vector<png_bytep> rows;
-    if (!prepare(image, job, rows))
+    return prepare(image, job, rows);
+}
+
+bool writeToBuffer(std::vector<std::uint8_t>& out, const image_t& image, const std::string& text) {
+    if (!writableAsItIs(image.format()))
         return false;
+    WriteStructs structs;
+    PngWriteJob job;
+    std::vector<png_bytep> rows;
+    if (!startWrite(image, structs, job, rows))
+        return false;
+    job.out = &out;
 
     char key[] = "xml";
     png_text chunk{};
@@ -367,20 +371,11 @@ bool writeToFile(const std::string& path, const image_t& image) {
     if (!file)
         return false;
     WriteStructs structs;
-    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!structs.png)
-        return false;
-    structs.info = png_create_info_struct(structs.png);
-    if (!structs.info)
-        return false;
-
     PngWriteJob job;
-    job.png = structs.png;
-    job.info = structs.info;
-    job.file = file.get();
     std::vector<png_bytep> rows;
-    if (!prepare(image, job, rows))
+    if (!startWrite(image, structs, job, rows))
         return false;
+    job.file = file.get();
     if (!runGuarded(structs.png, writeFileStep, &job))
         return false;
     // What the library buffered must reach the disk too.
