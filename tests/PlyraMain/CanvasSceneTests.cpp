@@ -1,9 +1,13 @@
 #include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/canvas/IdentityLayer.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
+#include "PlyraMain/canvas/SurfaceSnapGuide.h"
+#include "PlyraMain/shell/TestPatternDrawManager.h"
 #include "PlyraMain/shell/PlyraModel.h"
 #include "PlyraMain/shell/ProjectorSelection.h"
 #include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/blend/BrightnessUniformity.h"
+#include "PlyraControl/patterns/AlignmentTestPattern.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/MemoryLocation.h"
 #include "PlyraControl/document/PlyraManager.h"
@@ -11,23 +15,32 @@
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "PlyraUILogic/FlipConfigurationCommand.h"
 #include "PlyraMain/canvas/BackgroundImageLayer.h"
+#include "PlyraControl/warp/ForwardMap.h"
 #include "PlyraControl/warp/WarpBackgroundImage.h"
 #include "CanvasWorld.h"
 #include "LogCapture.h"
 #include "Screenshot.h"
 #include "Common/HalvaneException.h"
 #include "FakeProjectors.h"
+#include "ModalDialogAnswerer.h"
 #include "SettingsSandbox.h"
+#include "WaitUntil.h"
 #include "Testing/FakeDeviceManager.h"
 
 #include <QBuffer>
+#include <QScrollBar>
+#include <QDialog>
+#include <QThreadPool>
 #include <QSignalSpy>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,9 +72,19 @@ protected:
         widget->setObjectName(QString::fromStdWString(uid));
         return widget;
     }
-    /// A projector of the document, shown by the widget the model's announcement adds.
-    ProjectorWidget* addToDocument(const std::wstring& uid) {
-        auto& device = PlyraTest::makeFakeProjectorDevice(manager, log, uid, uid);
+    /// A projector of the document, shown by the widget the model's announcement adds; an
+    /// identifiable one has blending and reads its identity markers back into `drawings`.
+    ProjectorWidget* addToDocument(const std::wstring& uid, bool identifiable = false) {
+        PlatformTesting::FakeDevice* made = nullptr;
+        if (identifiable) {
+            auto fake = PlyraTest::makeIdentifiableProjectorDevice(manager, log, uid, uid);
+            made = &fake.device;
+            devices[uid] = made;
+            drawings[uid] = fake.drawings;
+        } else {
+            made = &PlyraTest::makeFakeProjectorDevice(manager, log, uid, uid);
+        }
+        auto& device = *made;
         const auto connection =
             QObject::connect(&model, &PlyraModel::projectorAdded, &canvas, &CanvasScene::addProjectorWidget);
         const bool added = model.addProjector(new PlyraProjector(&device, &manager));  // the model takes it
@@ -101,7 +124,9 @@ protected:
     std::shared_ptr<PlatformTesting::FakeCallLog> log = std::make_shared<PlatformTesting::FakeCallLog>();
     PlatformTesting::FakeDeviceManager manager;
     PlyraModel model;
-    std::vector<std::unique_ptr<PlyraControl::Set>> sets;  // outlive the widgets of the scene
+    std::vector<std::unique_ptr<PlyraControl::Set>> sets;                           // outlive the widgets of the scene
+    std::map<std::wstring, PlatformTesting::FakeDevice*> devices;                   // the identifiable ones
+    std::map<std::wstring, std::shared_ptr<PlyraTest::MarkerDrawingLog>> drawings;  // by projector UID
     CanvasScene canvas{view.get(), &model};
 };
 
@@ -247,10 +272,10 @@ TEST_F(CanvasSceneTest, ModesReachEveryWidgetAndEachNewOne) {
                      [&](bool on) { announced.push_back(std::string("labels ") + (on ? "on" : "off")); });
     QObject::connect(&canvas, &CanvasScene::keystoneModeChanged,
                      [&](bool on) { announced.push_back(std::string("keystone ") + (on ? "on" : "off")); });
-    // A new widget builds its layers with Warp enabled on the whole canvas.
+    // A new widget takes the edited layer; building its layers does not switch the canvas.
     add(L"P1");
-    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Warp);
-    EXPECT_EQ(announced, (std::vector<std::string>{"layer 1", "spring on", "labels on", "keystone on"}));
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Mask);
+    EXPECT_EQ(announced, (std::vector<std::string>{"layer 4", "spring on", "labels on", "keystone on"}));
 
     QSignalSpy enabled(&canvas, &CanvasScene::enabledLayerChanged);
     QSignalSpy ribbon(&model, &PlyraModel::ribbonNeedsUpdate);
@@ -341,13 +366,13 @@ TEST_F(CanvasSceneTest, ANewCellInPlanarBlendRecalculatesThePlanarPositionsOnce)
     EXPECT_LT(left.right, 1.0);
 }
 
-/// Two projectors of the document on the canvas, the first selected, the configuration's
-/// memory location at (3, 4, 5).
+/// Two identifiable projectors of the document on the canvas, the first selected, the
+/// configuration's memory location at (3, 4, 5).
 class IdentificationTest : public CanvasSceneTest {
 protected:
     IdentificationTest() {
-        first = addToDocument(L"P1");
-        second = addToDocument(L"P2");
+        first = addToDocument(L"P1", true);
+        second = addToDocument(L"P2", true);
         configuration().setMemoryLocation(PlyraControl::MemoryLocation(3, 4, 5, L"Stored"));
         canvas.exclusivelySelect(first);
         canvas.setEnabledLayer(ProjectorLayer::Mask);
@@ -358,72 +383,124 @@ protected:
         QObject::connect(&canvas, &CanvasScene::enabledLayerChanged, [this](ProjectorLayer layer) {
             events.push_back("enabled " + std::to_string(layerBits(layer)));
         });
-        log->clear();
+        forgetCalls();
     }
-    /// The warp slots selected on `uid`'s device, in order (-2 is the disabled slot).
-    std::vector<int> warpSelections(const std::wstring& uid) const {
+    /// Forgets the scene's events, the devices' calls and their drawings.
+    void forgetCalls() {
+        events.clear();
+        log->clear();
+        for (const auto& entry : drawings)
+            entry.second->clear();
+    }
+    /// Both projectors were told to select these slots for warp and blend, once each.
+    void expectSelections(int warp, int blend) const {
+        for (const wchar_t* uid : {L"P1", L"P2"}) {
+            SCOPED_TRACE(QString::fromWCharArray(uid).toStdString());
+            EXPECT_EQ(warpSelections(uid), std::vector<int>{warp});
+            EXPECT_EQ(blendSelections(uid), std::vector<int>{blend});
+        }
+    }
+    /// The slots `uid`'s device was told to select through `operation`, in order (-2 is the
+    /// disabled slot).
+    std::vector<int> selections(const std::wstring& uid, const std::wstring& operation) const {
         std::vector<int> slots;
         for (const auto& call : log->calls())
-            if (call.device == uid && call.operation == L"selectWarp")
-                slots.push_back(static_cast<int>(std::stoul(call.arguments)));
+            if (call.device == uid && call.operation == operation)
+                slots.push_back(static_cast<int>(std::stol(call.arguments)));
         return slots;
     }
-    int resolutionReads(const std::wstring& uid) const {
-        int reads = 0;
-        for (const auto& call : log->calls())
-            reads += call.device == uid && call.operation == L"GetNativeResolutionWidth";
-        return reads;
-    }
+    std::vector<int> warpSelections(const std::wstring& uid) const { return selections(uid, L"selectWarp"); }
+    std::vector<int> blendSelections(const std::wstring& uid) const { return selections(uid, L"selectBlend"); }
+    std::vector<PlyraTest::DrawnMarker> markers(const std::wstring& uid) { return drawings.at(uid)->markers(); }
 
     ProjectorWidget* first = nullptr;
     ProjectorWidget* second = nullptr;
     std::vector<std::string> events;
 };
 
-TEST_F(IdentificationTest, StartsOnTheDisabledLocationAndEndsOnTheStoredOne) {
-    PlyraTest::LogCapture capture("Plyra.PlyraModel");
-    canvas.toggleIdentifyProjectors();
-    EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Mask);
-    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Identify);
-    EXPECT_EQ(events, (std::vector<std::string>{"enabled 16", "visible 4 on", "markers"}));
-    for (const wchar_t* uid : {L"P1", L"P2"}) {
-        SCOPED_TRACE(uid == std::wstring(L"P1") ? "P1" : "P2");
-        EXPECT_EQ(warpSelections(uid), std::vector<int>{-2});
-        // The marker is drawn on the device at the projector's own resolution.
-        EXPECT_GT(resolutionReads(uid), 0);
-    }
-    // These fakes have no blending: only logged, the warp still selected, no box.
-    EXPECT_TRUE(capture.contains("Error selecting blend."));
-    EXPECT_TRUE(messages.messages().empty());
-    for (ProjectorWidget* widget : {first, second})
-        EXPECT_EQ(dynamic_cast<IdentityLayer*>(widget->getLayer(ProjectorLayer::Identify))->getShownText(),
-                  widget == first ? "1" : "2");
+using Markers = std::vector<PlyraTest::DrawnMarker>;
 
-    events.clear();
-    log->clear();
-    canvas.toggleIdentifyProjectors();
-    EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Identify);
-    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Mask);
-    EXPECT_EQ(events, (std::vector<std::string>{"markers", "enabled 4", "markers"}));
-    EXPECT_EQ(warpSelections(L"P1"), std::vector<int>{3});
-    EXPECT_EQ(warpSelections(L"P2"), std::vector<int>{3});
+struct IdentifyCase {
+    const char* name;
+    const wchar_t* failingWarp;  // the projector whose warp selection fails; null for none
+};
+
+TEST_F(IdentificationTest, StartsOnTheDisabledLocationWithNumberedMarkersAndEndsOnTheStoredOne) {
+    const IdentifyCase cases[] = {{"every projector answers", nullptr}, {"P1 fails its warp selection", L"P1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.exclusivelySelect(first);
+        if (c.failingWarp)
+            devices.at(c.failingWarp)
+                ->script(L"WarpInterface", L"selectWarp")
+                .throws(HalvaneException(L"The warp slot cannot be selected."));
+        forgetCalls();
+        PlyraTest::LogCapture capture("Plyra.PlyraModel");
+
+        canvas.toggleIdentifyProjectors();
+        EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Mask);
+        EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Identify);
+        EXPECT_EQ(events, (std::vector<std::string>{"enabled 16", "visible 4 on", "markers"}));
+        expectSelections(-2, -2);
+        EXPECT_EQ(capture.contains("Error selecting warp."), c.failingWarp != nullptr);
+        EXPECT_FALSE(capture.contains("Error selecting blend."));
+        EXPECT_TRUE(messages.messages().empty());
+        // The selected widget's projector shows the highlighted box.
+        EXPECT_EQ(markers(L"P1"), (Markers{{L"1", 2}}));
+        EXPECT_EQ(markers(L"P2"), (Markers{{L"2", 0}}));
+
+        canvas.exclusivelySelect(second);
+        EXPECT_EQ(markers(L"P1"), (Markers{{L"1", 2}, {L"1", 0}}));
+        EXPECT_EQ(markers(L"P2"), (Markers{{L"2", 0}, {L"2", 2}}));
+
+        if (c.failingWarp)
+            devices.at(c.failingWarp)->script(L"WarpInterface", L"selectWarp").reset();
+        forgetCalls();
+        canvas.toggleIdentifyProjectors();
+        EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Identify);
+        EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Mask);
+        EXPECT_EQ(events, (std::vector<std::string>{"markers", "enabled 4", "markers"}));
+        expectSelections(3, 4);
+        // Outside identification the markers are taken off, not drawn again.
+        for (const wchar_t* uid : {L"P1", L"P2"}) {
+            EXPECT_TRUE(markers(uid).empty());
+            EXPECT_GT(drawings.at(uid)->clears(), 0);
+        }
+    }
 }
 
 TEST_F(IdentificationTest, ChoosingALayerEndsItButChoosingIdentifyDoesNotStartIt) {
     canvas.setEnabledLayer(ProjectorLayer::Identify);
     EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Identify);
     EXPECT_TRUE(warpSelections(L"P1").empty());
+    EXPECT_TRUE(blendSelections(L"P1").empty());
     EXPECT_EQ(events, std::vector<std::string>{"enabled 16"});
 
     canvas.setEnabledLayer(ProjectorLayer::Warp);
     canvas.toggleIdentifyProjectors();
-    events.clear();
-    log->clear();
+    forgetCalls();
     canvas.setEnabledLayer(ProjectorLayer::Blend);
     EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Identify);
     EXPECT_EQ(events, (std::vector<std::string>{"markers", "enabled 2"}));
-    EXPECT_EQ(warpSelections(L"P1"), std::vector<int>{3});
-    EXPECT_EQ(warpSelections(L"P2"), std::vector<int>{3});
+    expectSelections(3, 4);
+}
+
+TEST_F(IdentificationTest, AWidgetAddedMeanwhileTakesPartWithoutEndingIt) {
+    canvas.toggleIdentifyProjectors();
+    forgetCalls();
+    ProjectorWidget* third = addToDocument(L"P3", true);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Identify);
+    EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Mask);
+    EXPECT_TRUE(warpSelections(L"P1").empty()) << "the stored location is not selected again";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "markers"), 0);
+    const auto* identity = dynamic_cast<IdentityLayer*>(third->getLayer(ProjectorLayer::Identify));
+    ASSERT_NE(identity, nullptr);
+    EXPECT_TRUE(identity->isEnabled());
+    // Its layers built again follow the canvas too.
+    third->initializeLayers();
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Identify);
+    EXPECT_TRUE(identity->isEnabled());
 }
 
 /// Drags `widget` by its title bar over `cells` columns to the right in the view and drops it.
@@ -535,6 +612,221 @@ TEST_F(CanvasSceneTest, TheControlDialogOfAProjectorWithoutSetIsOnlyLogged) {
     ASSERT_EQ(capture.entries().size(), 1u);
     EXPECT_EQ(capture.entries()[0].level, "DEBUG");
     EXPECT_EQ(capture.entries()[0].message, "Couldn't find PlyraControl::Set for projector with Uid P2");
+}
+
+TEST_F(CanvasSceneTest, TheWidgetsRequestsReachTheTestPatternQueue) {
+    TestPatternDrawManager& queue = *model.getTestPatternManager();
+    ProjectorWidget* first = add(L"P1");
+    ProjectorWidget* second = add(L"P2");
+    // Each new widget pushes its colour and the show-selected-points flag.
+    for (const wchar_t* uid : {L"P1", L"P2"}) {
+        SCOPED_TRACE(QString::fromWCharArray(uid).toStdString());
+        const auto state = queue.getLastQueuedDrawState(PlyraProjectorUID(uid));
+        EXPECT_EQ(state.colour, TestPatternInterface::TestPatternColour(ProjectorWidget::kDefaultTestPatternColour));
+        EXPECT_TRUE(state.enabled);
+        EXPECT_TRUE(state.selectedPoints.empty());
+    }
+    second->setTestPatternColour(TestPatternInterface::Cyan);
+    EXPECT_EQ(queue.getLastQueuedDrawState(PlyraProjectorUID(L"P2")).colour, TestPatternInterface::Cyan);
+    EXPECT_EQ(queue.getLastQueuedDrawState(PlyraProjectorUID(L"P1")).colour,
+              TestPatternInterface::TestPatternColour(ProjectorWidget::kDefaultTestPatternColour));
+
+    canvas.showSelectedPointsOnAllProjectors(false);
+    ProjectorWidget* third = add(L"P3");
+    for (ProjectorWidget* widget : {first, second, third}) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        EXPECT_FALSE(widget->getTestPatternEnabled());
+        EXPECT_FALSE(queue.getLastQueuedDrawState(*widget->getUID()).enabled);
+    }
+
+    // Redraws go out for every widget even though their points are the queued ones; a blend
+    // update queues the points afresh after the states were forgotten.
+    struct RelayCase {
+        const char* name;
+        std::function<void()> run;
+        bool redraw;
+    };
+    const RelayCase relays[] = {
+        {"redraw", [&] { canvas.redrawSelectedPointsOnAllProjectors(); }, true},
+        {"blends",
+         [&] {
+             queue.resetStates();
+             canvas.updateAllCanvasBlends();
+         },
+         false},
+    };
+    for (const auto& c : relays) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::wstring, bool>> queued;
+        const auto connection = QObject::connect(
+            &queue, &TestPatternDrawManager::queueUpdateSelectedPoints, &canvas,
+            [&](const TestPatternDrawManager::TestPatternDrawState& state, bool redraw) {
+                queued.emplace_back(state.uid.asString(), redraw);
+            },
+            Qt::DirectConnection);
+        c.run();
+        QObject::disconnect(connection);
+        EXPECT_EQ(queued, (std::vector<std::pair<std::wstring, bool>>{
+                              {L"P1", c.redraw}, {L"P2", c.redraw}, {L"P3", c.redraw}}));
+    }
+    queue.flushEventQueue();
+}
+
+TEST_F(CanvasSceneTest, EveryWidgetTakesTheInitialWarpResolution) {
+    add(L"P1");
+    add(L"P2");
+    const Point<int, 2> grid(5, 4);
+    canvas.setInitialWarpResolutionOnAllProjectors(grid);
+    for (const auto& set : sets) {
+        SCOPED_TRACE(QString::fromStdWString(set->getName()).toStdString());
+        EXPECT_EQ(set->getForwardMap()->getResolution(), grid);
+    }
+}
+
+TEST_F(CanvasSceneTest, AResetReachesTheSelectedWidgetsOnly) {
+    ProjectorWidget* first = add(L"P1");
+    ProjectorWidget* second = add(L"P2");
+    ProjectorWidget* third = add(L"P3");
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    for (ProjectorWidget* widget : {first, second, third})
+        widget->setWarpBackImg(red);
+    second->setSelected(true);
+    third->setSelected(true);
+    canvas.setEnabledLayer(ProjectorLayer::BackgroundImage);
+    canvas.resetProjectorLayer();
+    for (ProjectorWidget* widget : {first, second, third}) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        canvas.render(&painter, QRectF(0, 0, 8, 8), widget->mapRectToScene(QRectF(900, 500, 100, 100)));
+        painter.end();
+        // The white raster shows where the picture was dropped.
+        EXPECT_EQ(picture.pixelColor(4, 4), widget->isSelected() ? QColor(Qt::white) : QColor(Qt::red));
+    }
+}
+
+struct BringIntoViewCase {
+    const char* name;
+    Point<int, 2> secondCell;
+    bool centred;  // else the whole scene is fitted into the view
+};
+
+TEST_F(CanvasSceneTest, ANewWidgetIsCentredOnAFarSpreadCanvasAndTheCanvasFittedOtherwise) {
+    // The widget's scene rectangle is 1960 x 1155: a scene more than 8 times as wide (10 cells
+    // of 1975) or more than 5 times as high (5.05 cells of 1170) centres the new one.
+    const BringIntoViewCase cases[] = {
+        {"side by side", Point<int, 2>(1, 0), false},
+        {"ten columns", Point<int, 2>(9, 0), true},
+        {"four rows", Point<int, 2>(0, 3), false},
+        {"five rows", Point<int, 2>(0, 4), true},
+    };
+    int projector = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ProjectorWidget* widget : canvas.getProjectorWidgets())
+            canvas.removeProjectorWidget(*widget->getUID());
+        resetScale();
+        add(L"A" + std::to_wstring(++projector), Point<int, 2>(0, 0));
+        const double scaleBefore = view->transform().m11();
+        ProjectorWidget* second = add(L"A" + std::to_wstring(++projector), c.secondCell);
+        const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+        const int across = view->horizontalScrollBar()->value(), down = view->verticalScrollBar()->value();
+        if (c.centred) {
+            EXPECT_EQ(view->transform().m11(), scaleBefore);
+            EXPECT_FALSE(shown.contains(canvas.sceneRect()));
+            // The view stands where centring on the widget puts it.
+            view->centerOn(second->sceneBoundingRect().center());
+        } else {
+            EXPECT_TRUE(shown.adjusted(-1, -1, 1, 1).contains(canvas.sceneRect()))
+                << shown.width() << " x " << shown.height();
+        }
+        EXPECT_EQ(view->horizontalScrollBar()->value(), across);
+        EXPECT_EQ(view->verticalScrollBar()->value(), down);
+    }
+}
+
+TEST_F(CanvasSceneTest, TheControlDialogOfAProjectorWithASetOpensModal) {
+    addToDocument(L"P1");
+    ProjectorWidget* second = addToDocument(L"P2");
+    canvas.selectAllProjectors();
+    QString title;
+    PlyraTest::ModalDialogAnswerer answerer("ProjectorControl", [&](QWidget* shown) {
+        title = shown->windowTitle();
+        EXPECT_EQ(shown->parentWidget(), nullptr);
+        static_cast<QDialog*>(shown)->reject();
+    });
+    PlyraTest::LogCapture capture("Plyra.PlyraMain.CanvasScene");
+    canvas.invokeProjectorControlDialog(PlyraProjectorUID(L"P2"));
+    EXPECT_TRUE(answerer.answered());
+    EXPECT_TRUE(title.endsWith("P2")) << title.toStdString();
+    EXPECT_EQ(canvas.selectedProjectorWidgets(), (std::vector<ProjectorWidget*>{second}));
+    EXPECT_TRUE(capture.entries().empty());
+    // Reads the dialog started end before the fakes go.
+    EXPECT_TRUE(PlyraTest::waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; },
+                                     "the dialog's reads to end"));
+}
+
+TEST_F(CanvasSceneTest, TheBrightnessSettingsOfAWidgetAreThoseOfItsSetsMap) {
+    ProjectorWidget* widget = add(L"P1");
+    const BrightnessUniformity& map = *widget->getSet()->getBrightnessUniformity();
+    EXPECT_EQ(canvas.getDefaultDiameter(), BrightnessUniformity::kDiameterDefault);
+    EXPECT_EQ(ProjectorWidget::getBUDiameterDefault(), 5.0);
+    EXPECT_EQ(widget->getBUDiameter(), 5.0);
+    EXPECT_FALSE(widget->getBUMode());
+    widget->setBUDiameter(7.5);
+    widget->setBUMode(true);
+    EXPECT_EQ(map.getBUCircleDiameter(), 7.5);
+    EXPECT_TRUE(map.isBUBoundaryMode());
+    EXPECT_EQ(widget->getBUDiameter(), 7.5);
+    EXPECT_TRUE(widget->getBUMode());
+}
+
+TEST_F(CanvasSceneTest, TheSnapGuideIsARoundedHalfTransparentRectangle) {
+    auto* guide = new SurfaceSnapGuide(nullptr);  // the scene takes it
+    scene.addItem(guide);
+    guide->setRect(0, 0, 20, 20);
+    guide->show();
+    const QImage picture = renderScene(QRectF(0, 0, 20, 20), QSize(20, 20));
+    const QColor inside = picture.pixelColor(10, 10);
+    EXPECT_EQ(inside.alpha(), 128);
+    EXPECT_NEAR(inside.red(), 238, 2);
+    // The corners are cut off by the radius of 2; the edges between them are filled.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(19, 0), QPoint(0, 19), QPoint(19, 19)})
+        EXPECT_LT(picture.pixelColor(corner).alpha(), 64) << corner.x() << ", " << corner.y();
+    EXPECT_EQ(picture.pixelColor(10, 0).alpha(), 128);
+    EXPECT_EQ(picture.pixelColor(0, 10).alpha(), 128);
+}
+
+TEST(MarkerDrawingLog, ReadsBackEachMarkerWhileAnotherThreadDraws) {
+    PlyraTest::MarkerDrawingLog drawings;
+    constexpr int kMarkers = 200;
+    const int size = 9;
+    const auto text = AlignmentTestPattern::convertTextToBoxes({301, 57}, L"7.", size);
+    std::thread device([&] {
+        for (int i = 0; i < kMarkers; ++i) {
+            drawings.cleared();
+            drawings.drew(text, size, Point<int, 3>(255, 255, 255));
+            drawings.drew({{10, 10}}, 40, i % 2 ? Point<int, 3>(111, 154, 211) : Point<int, 3>(0, 0, 0));
+            drawings.flushed();
+        }
+    });
+    size_t seen = 0;
+    while (seen < static_cast<size_t>(kMarkers)) {
+        const auto markers = drawings.markers();
+        ASSERT_GE(markers.size(), seen);
+        seen = markers.size();
+        for (size_t i = 0; i < markers.size(); ++i)
+            ASSERT_EQ(markers[i], (PlyraTest::DrawnMarker{L"7.", i % 2 ? 2 : 0})) << i;
+    }
+    device.join();
+    EXPECT_EQ(drawings.clears(), kMarkers);
+    drawings.cleared();
+    drawings.drew({{0, 0}, {9, 0}}, size, Point<int, 3>(255, 255, 255));
+    drawings.drew({{10, 10}}, 40, Point<int, 3>(5, 5, 5));
+    drawings.flushed();
+    EXPECT_EQ(drawings.markers().back(), (PlyraTest::DrawnMarker{L"?", -1}));
 }
 
 TEST_F(CanvasSceneTest, Screenshot) {

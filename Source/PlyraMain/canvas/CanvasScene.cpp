@@ -366,6 +366,10 @@ void CanvasScene::resetProjectorLayer() {
         widget->applyResetToLayer();
 }
 
+float CanvasScene::getDefaultDiameter() const {
+    return static_cast<float>(ProjectorWidget::getBUDiameterDefault());
+}
+
 void CanvasScene::redrawSelectedPointsOnAllProjectors() {
     for (ProjectorWidget* widget : m_widgets)
         widget->updateSelectedPoints(true);

@@ -86,6 +86,8 @@ public:
     bool canDeleteSelectedPoints();
     /// The selected points of the selected widgets, widget after widget.
     std::vector<Point<int, 2>> getSelectedPoints();
+    /// The brightness-uniformity circle diameter a widget starts with.
+    float getDefaultDiameter() const;
     void redrawSelectedPointsOnAllProjectors();
     void showSelectedPointsOnAllProjectors(bool show);
     void setInitialWarpResolutionOnAllProjectors(const Point<int, 2>& resolution);

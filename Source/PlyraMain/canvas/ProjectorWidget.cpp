@@ -6,6 +6,7 @@
 #include "PlyraMain/canvas/ICanvasHost.h"
 #include "PlyraMain/canvas/IdentityLayer.h"
 #include "PlyraMain/canvas/LineSegmentsRelay.h"
+#include "PlyraMain/canvas/SurfaceSnapGuide.h"
 #include "PlyraMain/dialogs/ObsoletePlyraDialog.h"
 #include "PlyraMain/dialogs/OfflineProjectorCalls.h"
 #include "PlyraMain/dialogs/WarpResolutionDialog.h"
@@ -107,11 +108,7 @@ ProjectorWidget::ProjectorWidget(const QGraphicsView* view, ICanvasHost* scene, 
     setAcceptHoverEvents(true);
     setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable);
 
-    m_snapGuide = std::make_unique<QGraphicsRectItem>(this);
-    m_snapGuide->setFlag(ItemStacksBehindParent);
-    m_snapGuide->setBrush(QBrush(QColor(238, 238, 238, 128), Qt::SolidPattern));
-    m_snapGuide->setPen(Qt::NoPen);
-    m_snapGuide->hide();
+    m_snapGuide = std::make_unique<SurfaceSnapGuide>(this);
 
     m_brightnessSlider =
         std::make_unique<BrightnessSlider>(m_set->getBrightnessUniformity()->getGlobalIntensity(), this);
@@ -145,8 +142,11 @@ void ProjectorWidget::initializeLayers() {
         std::make_unique<BackgroundImageLayer>(const_cast<QGraphicsView*>(m_view), m_set->getForwardMap(), this);
     m_backgroundImageLayer->setObjectName(QStringLiteral("backgroundImageLayer"));
     m_layers[ProjectorLayer::BackgroundImage] = m_backgroundImageLayer.get();
-    if (m_scene)
-        m_scene->setEnabledLayer(ProjectorLayer::Warp);
+    // The new layers follow the canvas's edited layer; building them never switches the canvas
+    // (a projector added while another layer is edited, or during identification, leaves it as
+    // it is). The constructor does this once the identity layer exists too.
+    if (m_identityLayer)
+        setEnabledLayer(enabledLayer());
     // The warp editor takes the evaluated lines once the warp layer is made here; until then
     // they are dropped.
     m_lineSegments->setTarget({});
@@ -453,6 +453,26 @@ void ProjectorWidget::applyResetToLayer() {
         return;
     item->reset();
     updateSize();
+}
+
+double ProjectorWidget::getBUDiameter() const {
+    return m_set->getBrightnessUniformity()->getBUCircleDiameter();
+}
+
+double ProjectorWidget::getBUDiameterDefault() {
+    return BrightnessUniformity::kDiameterDefault;
+}
+
+void ProjectorWidget::setBUDiameter(double diameter) {
+    m_set->getBrightnessUniformity()->setBUCircleDiameter(diameter);
+}
+
+bool ProjectorWidget::getBUMode() const {
+    return m_set->getBrightnessUniformity()->isBUBoundaryMode();
+}
+
+void ProjectorWidget::setBUMode(bool boundaryMode) {
+    m_set->getBrightnessUniformity()->setBUBoundaryMode(boundaryMode);
 }
 
 void ProjectorWidget::setWarpBackImg(const QImage& image) {

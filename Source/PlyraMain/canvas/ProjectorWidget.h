@@ -29,10 +29,10 @@ class ICanvasHost;
 class IdentityLayer;
 class ProjectorWidgetLayer;
 class QAction;
-class QGraphicsRectItem;
 class QGraphicsView;
 class LineSegmentsRelay;
 class PastedLayerContext;
+class SurfaceSnapGuide;
 class WarpResolutionDialog;
 
 namespace PlyraControl {
@@ -81,6 +81,15 @@ public:
     void deleteSelectedPointsFromLayer();
     /// Resets the enabled layer (never the screen mask).
     void applyResetToLayer();
+
+    /// The circle diameter (percent of the raster height) and the boundary mode of the
+    /// brightness-uniformity editing. They live in the set's brightness-uniformity map, which
+    /// is also what the brightness layer reads and writes them through.
+    double getBUDiameter() const;
+    static double getBUDiameterDefault();
+    void setBUDiameter(double diameter);
+    bool getBUMode() const;
+    void setBUMode(bool boundaryMode);
 
     int getTestPatternColour() const { return m_testPatternColour; }
     /// Also asks the canvas to push the colour to the projector.
@@ -221,9 +230,9 @@ private:
     QPoint m_gridIndex;
     QPoint m_pendingGridIndex;
     bool m_dragging = false;
-    bool m_gridUpdateGuard = false;                  // set while the canvas updates its grid after a drop
-    QPointF m_dragStart;                             // scene position of the snap guide when the drag began
-    std::unique_ptr<QGraphicsRectItem> m_snapGuide;  // child item; hidden except while dragging
+    bool m_gridUpdateGuard = false;                 // set while the canvas updates its grid after a drop
+    QPointF m_dragStart;                            // scene position of the snap guide when the drag began
+    std::unique_ptr<SurfaceSnapGuide> m_snapGuide;  // child item; hidden except while dragging
     std::shared_ptr<LineSegmentsRelay> m_lineSegments;
     std::map<ProjectorLayer, ProjectorWidgetLayer*> m_layers;  // owned by the members below
     std::unique_ptr<BackgroundImageLayer> m_backgroundImageLayer;
