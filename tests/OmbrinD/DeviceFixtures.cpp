@@ -3,9 +3,11 @@
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
 #include "Common/JsonCompat.h"
 #include "Common/Utf.h"
+#include "Communicator/DeviceException.h"
 #include "Communicator/EthernetCommunicator.h"
 #include "DeviceHub/BaseInterface.h"
 #include "DeviceHub/Device.h"
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <cerrno>
@@ -49,6 +51,16 @@ Json::Value json(const std::string& text) {
     if (!Common::JsonCompat::parse(text, value, &errors))
         throw std::runtime_error("test JSON does not parse: " + errors);
     return value;
+}
+
+std::string deviceExceptionOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const DeviceException& e) {
+        return Common::wideToUtf8(e.getMessage());
+    }
+    ADD_FAILURE() << "no DeviceException";
+    return std::string();
 }
 
 // ---- TestProjector ----------------------------------------------------------------------------

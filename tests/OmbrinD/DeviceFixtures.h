@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -245,6 +246,10 @@ int niceOfThreadNamed(const std::string& name);
 
 /// Parses compact JSON (test input).
 Json::Value json(const std::string& text);
+
+/// The message of the DeviceException that `call` raises, as UTF-8; fails the test when none is
+/// raised.
+std::string deviceExceptionOf(const std::function<void()>& call);
 
 /// Waits until `condition` holds; false after 10 s.
 template <typename Condition>

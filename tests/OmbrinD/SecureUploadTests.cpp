@@ -5,6 +5,7 @@
 
 #include "Common/Utf.h"
 #include "Communicator/DeviceException.h"
+#include "DeviceFixtures.h"
 #include "TestCertificates.h"
 #include "TestSettings.h"
 #include "Testing/FakeHttpUploadServer.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 using Halvane::Device::UploadInfo;
+using OmbrinTest::deviceExceptionOf;
 using PlatformTesting::FakeHttpUploadServer;
 
 namespace {
@@ -31,16 +33,6 @@ std::string pngBytes() {
     for (int i = 0; i < 256; ++i)
         bytes += static_cast<char>(i);
     return bytes;
-}
-
-std::string deviceExceptionOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const DeviceException& e) {
-        return Common::wideToUtf8(e.getMessage());
-    }
-    ADD_FAILURE() << "no DeviceException";
-    return std::string();
 }
 
 // While it lives, transfers to host:port reach the fake, and HTTPS trusts `authorityFile`.

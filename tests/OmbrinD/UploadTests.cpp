@@ -5,6 +5,7 @@
 
 #include "Common/Utf.h"
 #include "Communicator/DeviceException.h"
+#include "DeviceFixtures.h"
 #include "LogCapture.h"
 #include "TestSettings.h"
 #include "Testing/FakeHttpUploadServer.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 using Halvane::Device::UploadInfo;
+using OmbrinTest::deviceExceptionOf;
 using PlatformTesting::FakeHttpUploadServer;
 
 namespace {
@@ -44,17 +46,6 @@ std::string payload(size_t size) {
         bytes += i % 97 == 0 ? marks : std::string(1, static_cast<char>(i % 256));
     bytes.resize(size);
     return bytes;
-}
-
-// The message of the DeviceException that `call` raises, as UTF-8; fails when none is raised.
-std::string deviceExceptionOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const DeviceException& e) {
-        return Common::wideToUtf8(e.getMessage());
-    }
-    ADD_FAILURE() << "no DeviceException";
-    return std::string();
 }
 
 std::vector<PlyraTest::LogCapture::Entry> entriesAt(const PlyraTest::LogCapture& capture, const std::string& level) {
