@@ -25,6 +25,15 @@ void BlendPixel::allocate(int count) {
     m_values = m_heap.get();
 }
 
+void BlendPixel::reset(int numChannels) {
+    const int count = numChannels > 0 ? numChannels : 0;
+    allocate(count);
+    m_numChannels = count;
+    m_smoothSum = 0.0;
+    m_stackedOnly = false;
+    m_smoothFactor = 1;
+}
+
 void BlendPixel::InitNumChannels(int numChannels) {
     if (numChannels < 0 || numChannels == m_numChannels)
         return;

@@ -17,6 +17,9 @@ public:
     BlendPixel(const BlendPixel&) = delete;
     BlendPixel& operator=(const BlendPixel&) = delete;
 
+    /// Back to the state of BlendPixel(numChannels): that many zero weights, no smooth sum, not
+    /// stacked only.
+    void reset(int numChannels);
     /// Replaces the weights by `numChannels` zeros and the smooth sum by 0; nothing for a
     /// negative count or the present one.
     void InitNumChannels(int numChannels);

@@ -3,17 +3,33 @@
 #include "PlyraControl/raster/BlendPixel.h"
 #include "PlyraControl/raster/RasterBlender2.h"
 
-BlendPixelTile::BlendPixelTile(RasterBlender2* blender, Point<int, 2> position, bool resampleOnSplit)
-    : m_position(position), m_blender(blender), m_resampleOnSplit(resampleOnSplit) {}
+namespace {
 
-BlendPixelTile::~BlendPixelTile() {
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            delete m_pixels[static_cast<std::size_t>(gridIndex(x, y))];
+constexpr std::size_t kBlockPixels = static_cast<std::size_t>(BlendPixelTile::kSize) * BlendPixelTile::kSize;
+
+}  // namespace
+
+BlendPixelTile::BlendPixelTile(RasterBlender2* blender, Point<int, 2> position, bool resampleOnSplit)
+    : m_own(std::make_unique<BlendPixel[]>(kBlockPixels)), m_position(position), m_blender(blender),
+      m_resampleOnSplit(resampleOnSplit) {}
+
+BlendPixelTile::~BlendPixelTile() = default;
+
+BlendPixel& BlendPixelTile::slot(int x, int y) {
+    if (!m_own)
+        m_own = std::make_unique<BlendPixel[]>(kBlockPixels);
+    return m_own[static_cast<std::size_t>(blockIndex(x, y))];
 }
 
-void BlendPixelTile::setPixel(int x, int y, BlendPixel* pixel) {
-    m_pixels[static_cast<std::size_t>(gridIndex(x, y))] = pixel;
+void BlendPixelTile::place(int x, int y) {
+    m_pixels[static_cast<std::size_t>(gridIndex(x, y))] = &m_own[static_cast<std::size_t>(blockIndex(x, y))];
+}
+
+const BlendPixel* BlendPixelTile::madeAverage(int x, int y) const {
+    if (!m_averaged)
+        return nullptr;
+    const BlendPixel& averaged = m_averaged[static_cast<std::size_t>(blockIndex(x, y))];
+    return averaged.getNumChannels() > 0 ? &averaged : nullptr;
 }
 
 bool BlendPixelTile::covers(int pixelIndex, int region) const {
@@ -35,19 +51,20 @@ void BlendPixelTile::initializeColumns(int x0, int x1) {
     for (int x = x0; x < x1; ++x) {
         for (int y = 0; y < kSize; ++y) {
             const int index = (x + kSize * m_position.x) + (y + kSize * m_position.y) * width;
-            std::unique_ptr<BlendPixel> made;
+            BlendPixel* made = nullptr;
             for (int r = 0; r < regions; ++r) {
                 if (!covers(index, r))
                     continue;
-                if (!made)
-                    made = std::make_unique<BlendPixel>(regions);
+                if (!made) {
+                    made = &slot(x, y);
+                    made->reset(regions);
+                }
                 made->setvalue(r, 1.0 / m_blender->getStackHeight(r));
             }
             if (made) {
                 made->calculateIsStackedOnly();
                 made->normalize();
-                delete getPixel(x, y);
-                setPixel(x, y, made.release());  // the tile owns its inner pixels
+                place(x, y);
             }
         }
     }
@@ -56,29 +73,35 @@ void BlendPixelTile::initializeColumns(int x0, int x1) {
 void BlendPixelTile::fillNeighborsEdges() {
     for (int y = 0; y < kSize; ++y) {
         if (m_left)
-            setPixel(-1, y, m_left->getPixel(kSize - 1, y));
+            setRingPixel(-1, y, m_left->getPixel(kSize - 1, y));
         if (m_right)
-            setPixel(kSize, y, m_right->getPixel(0, y));
+            setRingPixel(kSize, y, m_right->getPixel(0, y));
     }
     for (int x = 0; x < kSize; ++x) {
         if (m_up)
-            setPixel(x, -1, m_up->getPixel(x, kSize - 1));
+            setRingPixel(x, -1, m_up->getPixel(x, kSize - 1));
         if (m_down)
-            setPixel(x, kSize, m_down->getPixel(x, 0));
+            setRingPixel(x, kSize, m_down->getPixel(x, 0));
     }
     if (m_left && m_left->getUpTile())
-        setPixel(-1, -1, m_left->getUpTile()->getPixel(kSize - 1, kSize - 1));
+        setRingPixel(-1, -1, m_left->getUpTile()->getPixel(kSize - 1, kSize - 1));
     if (m_left && m_left->getDownTile())
-        setPixel(-1, kSize, m_left->getDownTile()->getPixel(kSize - 1, 0));
+        setRingPixel(-1, kSize, m_left->getDownTile()->getPixel(kSize - 1, 0));
     if (m_right && m_right->getUpTile())
-        setPixel(kSize, -1, m_right->getUpTile()->getPixel(0, kSize - 1));
+        setRingPixel(kSize, -1, m_right->getUpTile()->getPixel(0, kSize - 1));
     if (m_right && m_right->getDownTile())
-        setPixel(kSize, kSize, m_right->getDownTile()->getPixel(0, 0));
+        setRingPixel(kSize, kSize, m_right->getDownTile()->getPixel(0, 0));
+}
+
+void BlendPixelTile::prepareAveraging() {
+    if (!hasNoBlendedBlendPixels() && !m_averaged)
+        m_averaged = std::make_unique<BlendPixel[]>(kBlockPixels);
 }
 
 void BlendPixelTile::averagePixels() {
     if (hasNoBlendedBlendPixels())
         return;
+    prepareAveraging();
     for (int x = 0; x < kSize; ++x)
         for (int y = 0; y < kSize; ++y)
             averagePixel(x, y);
@@ -89,18 +112,18 @@ void BlendPixelTile::averagePixel(int x, int y) {
     if (!centre || !centre->bInBlend())
         return;
     const int regions = m_blender->numRegions();
-    std::unique_ptr<BlendPixel>& averaged = m_averaged[static_cast<std::size_t>(x + kSize * y)];
-    if (!averaged)
-        averaged = std::make_unique<BlendPixel>(regions);
-    averaged->ClearValues();
+    BlendPixel& averaged = m_averaged[static_cast<std::size_t>(blockIndex(x, y))];
+    if (averaged.getNumChannels() == 0)
+        averaged.reset(regions);  // made on first use, as a BlendPixel(regions)
+    averaged.ClearValues();
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            averaged->addin(getPixel(x + dx, y + dy));
-    m_blender->postAveragingStep(x + kSize * m_position.x, y + kSize * m_position.y, averaged.get());
+            averaged.addin(getPixel(x + dx, y + dy));
+    m_blender->postAveragingStep(x + kSize * m_position.x, y + kSize * m_position.y, &averaged);
     for (int r = 0; r < regions; ++r)
         if (centre->getvalue(r) == 0.0)
-            averaged->setvalue(r, 0.0);
-    averaged->normalize();
+            averaged.setvalue(r, 0.0);
+    averaged.normalize();
 }
 
 double BlendPixelTile::copyAveragedPixels() {
@@ -112,7 +135,7 @@ double BlendPixelTile::copyAveragedPixels() {
             BlendPixel* pixel = getPixel(x, y);
             if (!pixel || !pixel->bInBlend())
                 continue;
-            const BlendPixel* averaged = m_averaged[static_cast<std::size_t>(x + kSize * y)].get();
+            const BlendPixel* averaged = madeAverage(x, y);
             if (!averaged)
                 continue;  // averagePixels has not run since the pixel was made
             change += pixel->difference(averaged);
@@ -127,7 +150,7 @@ double BlendPixelTile::copyAveragedPixel(int x, int y, int factor) {
     if (!pixel || !pixel->bInBlend())
         return 0.0;
     double change = 0.0;
-    if (const BlendPixel* averaged = m_averaged[static_cast<std::size_t>(x + kSize * y)].get()) {
+    if (const BlendPixel* averaged = madeAverage(x, y)) {
         change = pixel->difference(averaged);
         pixel->copy(averaged);
     }
@@ -165,9 +188,11 @@ void BlendPixelTile::countBlendPixels() {
                 ++m_numBlendedBlendPixels;
         }
     }
+    if (m_numBlendPixels == 0)
+        m_own.reset();  // nothing points into it
 }
 
-std::unique_ptr<BlendPixel> BlendPixelTile::splitPixel(int X, int Y) const {
+bool BlendPixelTile::splitPixel(int X, int Y, BlendPixel& pixel) const {
     // Pixel u is the canvas sample at u / width (so the mode blenders' region tests and the readout
     // take it): the new pixel 2u lies on the old pixel u and 2u + 1 midway between u and u + 1, and
     // a mirror of the canvas (u to width - u) maps even positions to even ones.
@@ -176,15 +201,14 @@ std::unique_ptr<BlendPixel> BlendPixelTile::splitPixel(int X, int Y) const {
     if (!xOdd && !yOdd) {
         const BlendPixel* parent = getPixel(X / 2, Y / 2);
         if (!parent)
-            return nullptr;
-        auto pixel = std::make_unique<BlendPixel>();
-        pixel->copy(parent);
-        return pixel;
+            return false;
+        pixel.copy(parent);
+        return true;
     }
 
     const int regions = m_blender->numRegions();
     const int index = (X + 2 * kSize * m_position.x) + (Y + 2 * kSize * m_position.y) * m_blender->getHorizResolution();
-    std::unique_ptr<BlendPixel> pixel;
+    bool made = false;
     for (int r = 0; r < regions; ++r) {
         bool covered;
         if (m_resampleOnSplit) {
@@ -214,20 +238,22 @@ std::unique_ptr<BlendPixel> BlendPixelTile::splitPixel(int X, int Y) const {
         }
         if (!covered)
             continue;
-        if (!pixel)
-            pixel = std::make_unique<BlendPixel>(regions);
-        pixel->setvalue(r, 1.0 / m_blender->getStackHeight(r));
+        if (!made) {
+            pixel.reset(regions);
+            made = true;
+        }
+        pixel.setvalue(r, 1.0 / m_blender->getStackHeight(r));
     }
-    if (!pixel)
-        return nullptr;
+    if (!made)
+        return false;
 
-    pixel->calculateIsStackedOnly();
-    if (!pixel->bInBlend()) {
+    pixel.calculateIsStackedOnly();
+    if (!pixel.bInBlend()) {
         // Normalised as a freshly initialised pixel is: a stack or a single region reads the same
         // weights at odd positions as at the even ones copied from the parents (a lone region of
         // a stack of two 1, not 1/2 beside the copied 1).
-        pixel->normalize();
-        return pixel;
+        pixel.normalize();
+        return true;
     }
     BlendPixel neighbours(regions);
     if (xOdd && !yOdd) {
@@ -243,18 +269,18 @@ std::unique_ptr<BlendPixel> BlendPixelTile::splitPixel(int X, int Y) const {
         neighbours.addin(getPixel((X + 1) / 2, (Y + 1) / 2));
     }
     for (int r = 0; r < regions; ++r)
-        if (pixel->getvalue(r) == 0.0)
+        if (pixel.getvalue(r) == 0.0)
             neighbours.setvalue(r, 0.0);
     if (neighbours.sum() == 0.0) {
         // No parent shares the pixel's regions: keep the covering weights rather than a pixel
         // that reads black for every region it covers and, with no weight left, is never
         // averaged again.
-        pixel->normalize();
-        return pixel;
+        pixel.normalize();
+        return true;
     }
     neighbours.normalize();
-    pixel->copy(&neighbours);
-    return pixel;
+    pixel.copy(&neighbours);
+    return true;
 }
 
 std::array<std::unique_ptr<BlendPixelTile>, 4> BlendPixelTile::split() const {
@@ -279,7 +305,8 @@ void BlendPixelTile::splitColumns(BlendPixelTile& child, int k, int x0, int x1) 
     const int offsetY = kSize * (k >> 1);
     for (int x = x0; x < x1; ++x)
         for (int y = 0; y < kSize; ++y)
-            child.setPixel(x, y, splitPixel(x + offsetX, y + offsetY).release());  // the child owns it
+            if (splitPixel(x + offsetX, y + offsetY, child.slot(x, y)))
+                child.place(x, y);
 }
 
 void BlendPixelTile::split(BlendPixelTile** topLeft, BlendPixelTile** topRight, BlendPixelTile** bottomLeft,

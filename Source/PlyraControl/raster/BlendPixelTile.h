@@ -13,6 +13,9 @@ class RasterBlender2;
 /// neighbours' edge pixels, so that it can average its edge pixels on its own. A tile writes only
 /// its own pixels; the blender runs one task per tile and lets every tile finish averaging before
 /// any tile takes its averages over (that changes pixels the neighbours read through their rings).
+/// The tile keeps its pixels in one block of 50 x 50, column by column (the order in which the
+/// blender lists and averages them), and its averages in a second block: a canvas of millions of
+/// pixels costs two allocations a tile instead of two a pixel.
 class PLYRACONTROL_EXPORT BlendPixelTile {
 public:
     static constexpr int kSize = 50;
@@ -32,6 +35,9 @@ public:
     /// The 3 x 3 average of every blended pixel into its averaged pixel (through the blender's
     /// post-averaging hook, without regions the pixel itself lacks, normalised).
     void averagePixels();
+    /// Makes the block of averaged pixels if the tile has blended pixels and none yet; one task
+    /// per tile. averagePixel needs it, averagePixels makes it itself.
+    void prepareAveraging();
     /// Copies the averages into the blended pixels; answers the summed change.
     double copyAveragedPixels();
     /// The smooth sum of every pixel with the factor.
@@ -40,14 +46,15 @@ public:
     void calculateBlendedPixelSmoothSum(int factor);
     /// The same steps a pixel at a time, for loops that spread the pixels of few tiles over many
     /// threads: each touches only the pixel (x, y), 0 <= x, y < 50, and what it is averaged into.
-    /// averagePixels for the pixel alone.
+    /// averagePixels for the pixel alone, once prepareAveraging has run.
     void averagePixel(int x, int y);
     /// copyAveragedPixels, then calculateBlendedPixelSmoothSum, for the pixel alone; answers its
     /// change (0 where it is not copied).
     double copyAveragedPixel(int x, int y, int factor);
     /// initializePixels for the columns x0 <= x < x1 alone, without the count.
     void initializeColumns(int x0, int x1);
-    /// Counts the pixels and the blended pixels anew.
+    /// Counts the pixels and the blended pixels anew; a tile left without pixels gives its block
+    /// back (a later fill of its columns makes it again, one task at a time then).
     void countBlendPixels();
 
     /// Four new tiles of the doubled canvas at (2c, 2r), (2c + 1, 2r), (2c, 2r + 1), (2c + 1, 2r + 1),
@@ -69,8 +76,6 @@ public:
             return nullptr;
         return m_pixels[static_cast<std::size_t>(gridIndex(x, y))];
     }
-    /// Stores into the grid without checks. An inner pixel stored here belongs to the tile.
-    void setPixel(int x, int y, BlendPixel* pixel);
 
     void setLeftTile(BlendPixelTile* tile) { m_left = tile; }
     void setRightTile(BlendPixelTile* tile) { m_right = tile; }
@@ -89,15 +94,26 @@ protected:
 private:
     static constexpr int kGrid = kSize + 2;
     static int gridIndex(int x, int y) { return (y + 1) * kGrid + (x + 1); }
+    static int blockIndex(int x, int y) { return x * kSize + y; }
     /// Whether a region covers the canvas pixel, the undershoot area included where the blender has one.
     bool covers(int pixelIndex, int region) const;
-    /// The pixel at (X, Y) of this tile's doubled raster.
-    std::unique_ptr<BlendPixel> splitPixel(int X, int Y) const;
+    /// Fills `pixel`, fresh from the block, as the pixel at (X, Y) of this tile's doubled raster;
+    /// false, leaving it as it is, where nothing covers that pixel.
+    bool splitPixel(int X, int Y, BlendPixel& pixel) const;
+    /// The block's pixel for the inner cell (x, y), the block made first where it was given back.
+    BlendPixel& slot(int x, int y);
+    /// Points the inner cell (x, y) at its pixel of the block: the pixel exists from now on.
+    void place(int x, int y);
+    /// The average made for the inner cell (x, y) by the last averagePixel; null before any.
+    const BlendPixel* madeAverage(int x, int y) const;
+    void setRingPixel(int x, int y, BlendPixel* pixel) { m_pixels[static_cast<std::size_t>(gridIndex(x, y))] = pixel; }
 
-    // The ring cells borrow the neighbours' pixels; the inner cells (rows and columns 0..49) are
-    // the tile's own and are deleted with it.
+    // The ring cells borrow the neighbours' pixels; the inner cells (rows and columns 0..49) point
+    // into the tile's own block, or are null where no pixel exists.
     std::array<BlendPixel*, kGrid * kGrid> m_pixels{};
-    std::array<std::unique_ptr<BlendPixel>, kSize * kSize> m_averaged;  // [x + 50 y], made on first use
+    std::unique_ptr<BlendPixel[]> m_own;       // [x 50 + y], made with the tile
+    std::unique_ptr<BlendPixel[]> m_averaged;  // [x 50 + y], made by prepareAveraging; an average
+                                               // without channels has not been made
     Point<int, 2> m_position;
     int m_numBlendPixels = 0;
     int m_numBlendedBlendPixels = 0;

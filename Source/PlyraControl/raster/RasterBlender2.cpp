@@ -265,6 +265,7 @@ void RasterBlender2::listBlendedPixels() {
         BlendPixelTile* tile = m_tiles[static_cast<std::size_t>(i)].get();
         if (tile->hasNoBlendedBlendPixels())
             return;
+        tile->prepareAveraging();
         std::vector<BlendedPixel>& listed = perTile[static_cast<std::size_t>(i)];
         for (int x = 0; x < kTile; ++x)
             for (int y = 0; y < kTile; ++y)
@@ -409,13 +410,14 @@ void RasterBlender2::doubleResolution() {
     const int columns = m_tileHorizResolution;
 
     // Splitting only reads the old tiles and writes the new ones, each band of a new tile's columns
-    // by one task.
-    for (std::size_t i = 0; i < oldCount; ++i) {
-        const int x = static_cast<int>(i) % oldColumns;
-        const int y = static_cast<int>(i) / oldColumns;
+    // by one task. Each old tile makes its four children, whose blocks are the doubling's largest
+    // allocations.
+    forEachTile(oldCount, [&](int i) {
+        const int x = i % oldColumns;
+        const int y = i / oldColumns;
         for (int k = 0; k < 4; ++k)
-            tiles[childIndex(x, y, k, columns)] = m_tiles[i]->makeChild(k);
-    }
+            tiles[childIndex(x, y, k, columns)] = m_tiles[static_cast<std::size_t>(i)]->makeChild(k);
+    });
     forEachTileBand(tiles.size(), [&](std::size_t i, int x0, int x1) {
         const int column = static_cast<int>(i) % columns;
         const int row = static_cast<int>(i) / columns;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using RasterTest::Rect;
@@ -201,6 +202,25 @@ TEST(BlendPixelTile, RingsSeeTheNeighboursAndStayEmptyAtTheCanvasEdge) {
     EXPECT_EQ(left.getPixel(7, 50), nullptr);
     EXPECT_EQ(left.getPixel(51, 7), nullptr);
     EXPECT_EQ(blender.getPixel(50, 7), right.getPixel(0, 7));
+}
+
+TEST(BlendPixelTile, ATileLeftWithoutPixelsFillsAgain) {
+    // Two tiles side by side; the region covers the left one only, so the right one has no pixel.
+    RectangleBlender blender({{0, 0, 0.5, 1}}, 2.0);
+    BlendPixelTile& right = *blender.getTileArray()[1];
+    ASSERT_EQ(right.getNumBlendPixels(), 0);
+    EXPECT_EQ(right.getPixel(10, 10), nullptr);
+    // The region grows over the whole canvas: the right tile makes its pixels again.
+    blender.setRegions({{0, 0, 1, 1}});
+    right.initializePixels();
+    EXPECT_EQ(right.getNumBlendPixels(), 2500);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{49, 0}, std::pair{0, 49}, std::pair{49, 49}}) {
+        SCOPED_TRACE(x * 100 + y);
+        const BlendPixel* pixel = right.getPixel(x, y);
+        ASSERT_NE(pixel, nullptr);
+        EXPECT_EQ(pixel->getvalue(0), 1.0);
+        EXPECT_EQ(blender.getPixel(50 + x, y), pixel);
+    }
 }
 
 TEST(BlendPixelTile, CornerRingCellsComeFromTheDiagonalTiles) {

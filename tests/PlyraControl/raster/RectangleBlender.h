@@ -66,6 +66,9 @@ public:
             m_postAveraging(u, v, averaged);
     }
 
+    /// Replaces the regions without building the canvas again (the same count).
+    void setRegions(std::vector<Rect> regions) { m_regions = std::move(regions); }
+
     /// Drops the canvas as the mode blender's clear does.
     void clearCanvas() { clear(); }
 
