@@ -46,6 +46,8 @@ public:
     void postAveragingStep(int u, int v, BlendPixel* averaged) override;
 
 protected:
+    /// The hook adds the opposite pixel of the other disc.
+    bool averagingReadsTheCanvas() const override { return true; }
     void clear() override;
 
     Point<double, 3> indexToHeading(int pixelIndex) const;

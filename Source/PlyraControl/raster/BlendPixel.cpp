@@ -89,6 +89,12 @@ void BlendPixel::copy(const BlendPixel* other) {
     m_stackedOnly = other->m_stackedOnly;
 }
 
+void BlendPixel::assign(const BlendPixel& other) {
+    copy(&other);
+    m_smoothSum = other.m_smoothSum;
+    m_smoothFactor = other.m_smoothFactor;
+}
+
 void BlendPixel::copyArray(BlendPixel* const* source, BlendPixel** destination, int count) {
     for (int i = 0; i < count; ++i) {
         if (!source[i]) {

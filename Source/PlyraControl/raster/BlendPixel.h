@@ -63,6 +63,8 @@ public:
     void addin(const BlendPixel* other);
     /// Takes the other pixel's channel count, weights and stacked-only mark; nothing for null.
     void copy(const BlendPixel* other);
+    /// copy, and the other pixel's smooth sum and factor: the same state.
+    void assign(const BlendPixel& other);
     /// Makes every destination pixel a copy of its source pixel: a missing destination is made,
     /// a null source deletes the destination and sets it null.
     static void copyArray(BlendPixel* const* source, BlendPixel** destination, int count);

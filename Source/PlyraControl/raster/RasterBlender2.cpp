@@ -99,7 +99,7 @@ RasterBlender2::~RasterBlender2() {
 }
 
 void RasterBlender2::clear() {
-    m_blendedPixels.clear();
+    dropPassSide();
     deleteTiles(m_tiles);
 }
 
@@ -229,7 +229,7 @@ void RasterBlender2::initialize() {
     m_vertResolution = kTile * rows;
 
     m_tiles.clear();
-    m_blendedPixels.clear();
+    dropPassSide();
     m_tiles.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
     const bool resample = doResampleOnPixelSplit();
     for (std::size_t i = 0; i < m_tiles.size(); ++i)
@@ -259,29 +259,150 @@ std::string RasterBlender2::statusLine(int maxH, int maxV) const {
            " delta = " + Common::numberToString(m_delta);
 }
 
+bool RasterBlender2::averagingReadsTheCanvas() const {
+    return false;
+}
+
 void RasterBlender2::listBlendedPixels() {
+    const bool inTiles = averagingReadsTheCanvas();
     std::vector<std::vector<BlendedPixel>> perTile(m_tiles.size());
     forEachTile(m_tiles.size(), [&](int i) {
         BlendPixelTile* tile = m_tiles[static_cast<std::size_t>(i)].get();
         if (tile->hasNoBlendedBlendPixels())
             return;
-        tile->prepareAveraging();
+        if (inTiles)
+            tile->prepareAveraging();
         std::vector<BlendedPixel>& listed = perTile[static_cast<std::size_t>(i)];
         for (int x = 0; x < kTile; ++x)
             for (int y = 0; y < kTile; ++y)
-                if (const BlendPixel* pixel = tile->getPixel(x, y); pixel && pixel->bInBlend())
-                    listed.push_back({tile, i, x, y});
+                if (BlendPixel* pixel = tile->getPixel(x, y); pixel && pixel->bInBlend())
+                    listed.push_back({tile, pixel, i, x, y});
     });
-    m_blendedPixels.clear();
-    for (const std::vector<BlendedPixel>& listed : perTile)
-        m_blendedPixels.insert(m_blendedPixels.end(), listed.begin(), listed.end());
+    dropPassSide();
+    std::vector<int> firstOfTile(m_tiles.size(), 0);
+    for (std::size_t t = 0; t < perTile.size(); ++t) {
+        firstOfTile[t] = static_cast<int>(m_blendedPixels.size());
+        m_blendedPixels.insert(m_blendedPixels.end(), perTile[t].begin(), perTile[t].end());
+    }
     m_changes.assign(m_blendedPixels.size(), 0.0);
+    if (inTiles || m_blendedPixels.empty())
+        return;
+
+    // The other side of the passes, and every listed pixel's 3 x 3 neighbourhood on both sides:
+    // the tiles' pixels, where the listed ones are read from their side pixel on odd passes.
+    const int count = static_cast<int>(m_blendedPixels.size());
+    m_passSide = std::make_unique<BlendPixel[]>(static_cast<std::size_t>(count));
+    m_neighbours.resize(static_cast<std::size_t>(count));
+    // The list index of every listed pixel of a tile at [x 50 + y], -1 for the others.
+    std::vector<std::vector<int>> indexInTile(m_tiles.size());
+    forEachTile(m_tiles.size(), [&](int t) {
+        const std::vector<BlendedPixel>& listed = perTile[static_cast<std::size_t>(t)];
+        if (listed.empty())
+            return;
+        std::vector<int>& index = indexInTile[static_cast<std::size_t>(t)];
+        index.assign(static_cast<std::size_t>(kTile * kTile), -1);
+        for (std::size_t k = 0; k < listed.size(); ++k)
+            index[static_cast<std::size_t>(listed[k].x * kTile + listed[k].y)] =
+                firstOfTile[static_cast<std::size_t>(t)] + static_cast<int>(k);
+    });
+    const auto listedIndex = [&](int tileIndex, int x, int y) {
+        // The tile of (x, y), -1 <= x, y <= 50 around tileIndex, and the pixel's place in it.
+        const int column = tileIndex % m_tileHorizResolution + (x < 0 ? -1 : x >= kTile ? 1 : 0);
+        const int row = tileIndex / m_tileHorizResolution + (y < 0 ? -1 : y >= kTile ? 1 : 0);
+        if (column < 0 || column >= m_tileHorizResolution || row < 0 || row >= m_tileVertResolution)
+            return -1;
+        const std::vector<int>& index = indexInTile[static_cast<std::size_t>(column + row * m_tileHorizResolution)];
+        if (index.empty())
+            return -1;
+        return index[static_cast<std::size_t>(((x + kTile) % kTile) * kTile + (y + kTile) % kTile)];
+    };
+    Common::parallelForRanges(0, count, kPixelGrain, [&](const Common::IndexRange& range) {
+        for (int i = range.begin(); i < range.end(); ++i) {
+            const BlendedPixel& p = m_blendedPixels[static_cast<std::size_t>(i)];
+            Neighbourhood& around = m_neighbours[static_cast<std::size_t>(i)];
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int k = (dy + 1) * 3 + (dx + 1);
+                    const BlendPixel* pixel = p.tile->getPixel(p.x + dx, p.y + dy);
+                    around.tiles[k] = pixel;
+                    const int j = pixel ? listedIndex(p.tileIndex, p.x + dx, p.y + dy) : -1;
+                    around.side[k] = j >= 0 ? &m_passSide[static_cast<std::size_t>(j)] : pixel;
+                }
+            }
+        }
+    });
+}
+
+void RasterBlender2::dropPassSide() {
+    m_blendedPixels.clear();
+    m_passSide.reset();
+    m_neighbours.clear();
+    m_passParity = 0;
+}
+
+void RasterBlender2::settlePasses() {
+    if (m_passParity == 0)
+        return;
+    // The last pass wrote the side pixels: the tiles take them over.
+    const int count = static_cast<int>(m_blendedPixels.size());
+    const auto settle = [&](const Common::IndexRange& range) {
+        for (int i = range.begin(); i < range.end(); ++i)
+            m_blendedPixels[static_cast<std::size_t>(i)].pixel->assign(m_passSide[static_cast<std::size_t>(i)]);
+    };
+    if (count < kParallelPassPixels)
+        settle(Common::IndexRange(0, count));
+    else
+        Common::parallelForRanges(0, count, kPixelGrain, m_passAffinity, settle);
+    m_passParity = 0;
+}
+
+double RasterBlender2::averageInto(int i, int parity, BlendPixel& averaged) {
+    const BlendedPixel& p = m_blendedPixels[static_cast<std::size_t>(i)];
+    BlendPixel& side = m_passSide[static_cast<std::size_t>(i)];
+    const BlendPixel& from = parity == 0 ? *p.pixel : side;
+    BlendPixel& to = parity == 0 ? side : *p.pixel;
+    to.assign(from);
+    if (!from.bInBlend())
+        return 0.0;
+    // BlendPixelTile::averagePixel and copyAveragedPixel in one step.
+    const Neighbourhood& around = m_neighbours[static_cast<std::size_t>(i)];
+    const BlendPixel* const* neighbours = parity == 0 ? around.tiles : around.side;
+    averaged.ClearValues();
+    for (int k = 0; k < 9; ++k)
+        averaged.addin(neighbours[k]);
+    const Point<int, 2> tile = p.tile->getPosition();
+    postAveragingStep(p.x + kTile * tile.x, p.y + kTile * tile.y, &averaged);
+    for (int r = 0; r < m_numRegions; ++r)
+        if (from.getvalue(r) == 0.0)
+            averaged.setvalue(r, 0.0);
+    averaged.normalize();
+    const double change = from.difference(&averaged);
+    to.copy(&averaged);
+    if (to.bInBlend())
+        to.calculateSmoothSum(m_maxStackHeight);
+    return change;
 }
 
 double RasterBlender2::averagingPass() {
+    const int count = static_cast<int>(m_blendedPixels.size());
+    if (!averagingReadsTheCanvas()) {
+        // Each pass reads one side and writes the other, so that one loop a pass does what the
+        // two below do: every pixel reads its neighbours as the last pass left them.
+        const int parity = m_passParity;
+        const auto pass = [&](const Common::IndexRange& range) {
+            BlendPixel averaged(m_numRegions);
+            for (int i = range.begin(); i < range.end(); ++i)
+                m_changes[static_cast<std::size_t>(i)] = averageInto(i, parity, averaged);
+        };
+        if (count < kParallelPassPixels)
+            pass(Common::IndexRange(0, count));
+        else
+            Common::parallelForRanges(0, count, kPixelGrain, m_passAffinity, pass);
+        m_passParity = count > 0 ? 1 - parity : 0;
+        return sumChanges();
+    }
     // Every pixel averages before any takes its average over: the take-over changes the pixels
     // that the neighbours read, also through the tiles' rings.
-    const int count = static_cast<int>(m_blendedPixels.size());
     const auto average = [&](const Common::IndexRange& range) {
         for (int i = range.begin(); i < range.end(); ++i) {
             const BlendedPixel& p = m_blendedPixels[static_cast<std::size_t>(i)];
@@ -301,8 +422,13 @@ double RasterBlender2::averagingPass() {
         Common::parallelForRanges(0, count, kPixelGrain, m_passAffinity, average);
         Common::parallelForRanges(0, count, kPixelGrain, m_passAffinity, takeOver);
     }
+    return sumChanges();
+}
+
+double RasterBlender2::sumChanges() const {
     // Summed as the tiles always summed it: each tile's changes in its order, then the tiles in
     // theirs.
+    const int count = static_cast<int>(m_blendedPixels.size());
     double total = 0.0;
     for (int i = 0; i < count;) {
         const int tile = m_blendedPixels[static_cast<std::size_t>(i)].tileIndex;
@@ -331,6 +457,7 @@ void RasterBlender2::blend(int maxH, int maxV) {
         if (log->isTraceEnabled())
             LOG4CXX_TRACE(log, statusLine(maxH, maxV));
         if (m_delta < 1.0 || settled) {
+            settlePasses();
             if (logExtra->isTraceEnabled())
                 outputAsPGM(dumpPath("rasterblender_" + std::to_string(m_tileHorizResolution) + "_beforedoubling.pgm"),
                             0, false);
@@ -352,6 +479,7 @@ void RasterBlender2::blend(int maxH, int maxV) {
         if (change > 0.0 && blended >= 1)
             m_delta = (10000.0 / blended) * change;
         if (!std::isfinite(m_delta)) {
+            settlePasses();
             // A NaN never falls below 1: the loop would not end.
             LOG4CXX_ERROR(log,
                           statusLine(maxH, maxV) + " Blend stopped: the change of an averaging pass is not finite.");

@@ -30,7 +30,8 @@ PLYRACONTROL_EXPORT std::uint64_t getWin32MemoryLimit();
 /// parallel loops, during which the region tests (isInRegion, isInUndershootRegion,
 /// supportsUndershootCompensation, getStackHeight, doResampleOnPixelSplit) are called from several
 /// workers at once and must only read, and postAveragingStep runs concurrently for different
-/// pixels and may change only the pixel it is given. Once blend() has returned, the const queries
+/// pixels and may change only the pixel it is given (a hook that reads other pixels answers
+/// averagingReadsTheCanvas true). Once blend() has returned, the const queries
 /// may run on any number of threads at once; none may run during initialize() or blend().
 class PLYRACONTROL_EXPORT RasterBlender2 {
 public:
@@ -113,6 +114,11 @@ protected:
     virtual std::uint64_t getWorkingMemorySize();
     /// Canvas width over height; 1.0 here.
     virtual double calculateAspectRatio() const;
+    /// Whether postAveragingStep reads canvas pixels other than the one it is given: then every
+    /// averaging pass averages all pixels before any takes its average over, so that the hook
+    /// reads the last pass's pixels through getPixel. False here: the passes read one side of
+    /// the pixels and write the other, a loop a pass.
+    virtual bool averagingReadsTheCanvas() const;
 
 public:
     /// The stack height of a region from the geometry.
@@ -161,6 +167,15 @@ private:
     void recount();
     /// One averaging pass over all tiles; answers the summed change.
     double averagingPass();
+    /// The changes of the last pass, summed in the order of the tiles.
+    double sumChanges() const;
+    /// Listed pixel i averaged from the side `parity` names (0: the tiles' pixels, 1: the side
+    /// pixels) into the other, with `averaged` as scratch; answers its change.
+    double averageInto(int i, int parity, BlendPixel& averaged);
+    /// Where the last pass wrote the side pixels, the tiles' pixels take them over.
+    void settlePasses();
+    /// Forgets the listed pixels and their side (before the tiles they point into go).
+    void dropPassSide();
     /// Lists the blended pixels of every tile for the passes of this resolution.
     void listBlendedPixels();
 
@@ -169,12 +184,22 @@ private:
     // canvas stays, so the list of a resolution holds every pixel its passes average.
     struct BlendedPixel {
         BlendPixelTile* tile;
+        BlendPixel* pixel;  // the tile's pixel (x, y)
         int tileIndex;
         int x;
         int y;
     };
     std::vector<BlendedPixel> m_blendedPixels;  // by tile, then column, then row: the order of the sums
     std::vector<double> m_changes;              // one per listed pixel, the change of the last pass
+    // The pixels' 3 x 3 neighbourhoods (null where no pixel), in the order the averaging adds them:
+    // as the tiles hold them, and with the listed pixels' side pixels in place of theirs.
+    struct Neighbourhood {
+        const BlendPixel* tiles[9];
+        const BlendPixel* side[9];
+    };
+    std::unique_ptr<BlendPixel[]> m_passSide;  // one per listed pixel, written by every other pass
+    std::vector<Neighbourhood> m_neighbours;   // one per listed pixel
+    int m_passParity = 0;                      // 1 while the side pixels are the latest
     // Which thread averaged which pixels in the last pass: both loops of every pass give them to
     // the same threads again, so that a pixel and its neighbours stay in that thread's cache.
     Common::LoopAffinity m_passAffinity;

@@ -15,8 +15,11 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 using RasterTest::Rect;
 using RasterTest::RectangleBlender;
@@ -240,6 +243,89 @@ TEST(RasterBlender2, ConvergesToSmoothWeightsThatSumToOne) {
     EXPECT_NEAR(one->getBlendUV(199, 100, 0), 0.5, 0.05);
     EXPECT_GT(one->getBlendUV(170, 100, 0), 0.75);
     EXPECT_LT(one->getBlendUV(230, 100, 0), 0.25);
+}
+
+TEST(RasterBlender2, PassesOfOneLoopGiveTheCanvasOfTwoBitForBit) {
+    // The passes that read one side of the pixels and write the other against the passes that
+    // average every pixel into its tile first: every pixel's whole state at the end.
+    struct Case {
+        const char* what;
+        std::vector<Rect> regions;
+        double aspect;
+        int maximum;
+        int passLimit;  // odd: the last pass of a resolution writes the other side
+        bool hook;      // a hook that changes the averaged pixel
+        int threads;
+    };
+    const std::vector<Case> cases = {
+        {"a pair, one thread", overlappingPair(), 1.0, 200, 10000, false, 1},
+        {"a pair, all threads", overlappingPair(), 1.0, 200, 10000, false, 0},
+        {"three with a stack, wide",
+         {{0, 0, 0.45, 1}, {0.35, 0, 0.75, 0.8}, {0.6, 0.2, 1, 1, 2}},
+         1.5,
+         400,
+         10000,
+         false,
+         0},
+        {"four corners, tall",
+         {{0, 0, 0.6, 0.6}, {0.4, 0, 1, 0.6}, {0, 0.4, 0.6, 1}, {0.4, 0.4, 1, 1}},
+         0.5,
+         200,
+         10000,
+         false,
+         0},
+        {"six regions on the heap",
+         {{0, 0, 0.3, 1}, {0.2, 0, 0.5, 1}, {0.4, 0, 0.7, 1}, {0.6, 0, 0.9, 1}, {0.8, 0, 1, 1}, {0, 0.3, 1, 0.7}},
+         3.0,
+         400,
+         10000,
+         false,
+         0},
+        {"three passes a resolution", overlappingPair(), 1.0, 200, 3, false, 0},
+        {"four passes a resolution", overlappingPair(), 1.0, 200, 4, false, 0},
+        {"a hook, five passes", overlappingPair(), 2.0, 200, 5, true, 0},
+    };
+    const auto blend = [](const Case& c, bool inTiles) {
+        OneIntegerProvider limit("rasterBlenderMaxAveragingPasses", c.passLimit);
+        tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
+                                    c.threads > 0 ? c.threads
+                                                  : std::max(2, static_cast<int>(std::thread::hardware_concurrency())));
+        auto blender = std::make_unique<RectangleBlender>(c.regions, c.aspect);
+        blender->m_averageInTiles = inTiles;
+        if (c.hook)
+            blender->m_postAveraging = [](int u, int v, BlendPixel* averaged) {
+                if ((u + v) % 3 == 0)
+                    averaged->setvalue(0, averaged->getvalue(0) * 0.75);
+            };
+        blender->blend(c.maximum, c.maximum);
+        return blender;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto two = blend(c, true);
+        const auto one = blend(c, false);
+        ASSERT_EQ(one->getHorizResolution(), two->getHorizResolution());
+        ASSERT_EQ(one->getVertResolution(), two->getVertResolution());
+        ASSERT_GT(two->getNumBlendedBlendPixels(), 0);
+        EXPECT_EQ(one->getDelta(), two->getDelta());
+        int differing = 0;
+        for (int v = 0; v < two->getVertResolution(); ++v) {
+            for (int u = 0; u < two->getHorizResolution(); ++u) {
+                const BlendPixel* a = one->getPixel(u, v);
+                const BlendPixel* b = two->getPixel(u, v);
+                if (!a || !b) {
+                    differing += (a == nullptr) != (b == nullptr);
+                    continue;
+                }
+                bool same = a->getNumChannels() == b->getNumChannels() && a->isStackedOnly() == b->isStackedOnly() &&
+                            a->getSmoothSum() == b->getSmoothSum() && a->getSmoothFactor() == b->getSmoothFactor();
+                for (int r = 0; r < b->getNumChannels(); ++r)
+                    same = same && a->getvalue(r) == b->getvalue(r);
+                differing += !same;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(RasterBlender2, SplitsAPositionIntoPixelAndFraction) {

@@ -66,6 +66,11 @@ public:
             m_postAveraging(u, v, averaged);
     }
 
+    /// With this set the passes average every pixel into its tile before any takes the average
+    /// over, as for a hook that reads other pixels; otherwise they read one side and write the other.
+    bool m_averageInTiles = false;
+    bool averagingReadsTheCanvas() const override { return m_averageInTiles; }
+
     /// Replaces the regions without building the canvas again (the same count).
     void setRegions(std::vector<Rect> regions) { m_regions = std::move(regions); }
 
