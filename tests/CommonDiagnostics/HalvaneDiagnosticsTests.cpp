@@ -2,6 +2,7 @@
 #include "Common/Diagnostics/HalvaneDiagnostics.h"
 #include "Common/HalvaneException.h"
 #include "System/FileTimes.h"
+#include "FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using PlyraTest::readFile;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace {
 
 /// A data folder of its own for each test: $HALVANE_DATA_DIR points there while it lives.
 class DiagnosticsTest : public testing::Test {

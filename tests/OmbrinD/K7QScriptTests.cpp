@@ -14,6 +14,7 @@
 #include "LogCapture.h"
 #include "TestSettings.h"
 #include "Testing/FakeDiagnostics.h"
+#include "FileBytes.h"
 #include <gtest/gtest.h>
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
@@ -32,6 +33,9 @@ using Halvane::FileUploadId;
 using Halvane::Device::UploadInfo;
 namespace K7Q = Halvane::K7QScript;
 
+using PlyraTest::readFile;
+using PlyraTest::writeFile;
+
 namespace {
 
 UploadInfo uploadTo(const std::string& host, const std::string& extension = "K7VB") {
@@ -48,18 +52,6 @@ Json::Value json(const std::string& text) {
     if (!Common::JsonCompat::parse(text, value))
         throw std::runtime_error("test JSON does not parse: " + text);
     return value;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
 }
 
 // A folder of its own for each test, removed with it.

@@ -1,4 +1,5 @@
 #include "PlyraMain/shell/ExportPGM.h"
+#include "FileBytes.h"
 
 #include <QImage>
 #include <QString>
@@ -15,19 +16,10 @@
 
 namespace fs = std::filesystem;
 
+using PlyraTest::readFile;
+using PlyraTest::writeFile;
+
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::vector<std::string> filesIn(const fs::path& folder) {
     std::vector<std::string> names;

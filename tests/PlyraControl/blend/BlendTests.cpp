@@ -9,6 +9,7 @@
 #include "TestXml.h"
 
 #include "Common/HalvaneException.h"
+#include "FileBytes.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -21,6 +22,9 @@ using BlendTest::FakeBlendOwner;
 using BlendTest::ParsedXml;
 using BlendTest::TemporaryFolder;
 using BlendTest::written;
+
+using PlyraTest::readFile;
+using PlyraTest::writeFile;
 
 namespace {
 
@@ -68,15 +72,6 @@ std::wstring edgeBlendsText(int count, int width = 1920) {
             L"<EdgeBlend sharpness='3' brightness='0.5'><Curve name='white'>0 100 0 1 100 1080</Curve>"
             L"<Curve name='black'>0 10 0 1 10 1080</Curve><Curve name='grey'>0 1 1</Curve></EdgeBlend>";
     return text + L"</BlendInfo>";
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream(path) << content;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
