@@ -1,0 +1,163 @@
+#include "PlyraMain/canvas/BlendRenderer.h"
+
+#include "PlyraMain/canvas/BlendLockScope.h"
+#include "PlyraMain/canvas/BlendStateManager.h"
+#include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/blend/IBlendOwner.h"
+#include "PlyraControl/document/EventRecorderLib.h"
+#include "Devices/Images.h"
+#include "Common/CriticalSectionLock.h"
+#include "Common/EventRecorder.h"
+#include "Common/HalvaneException.h"
+#include "Common/ParallelFor.h"
+
+#include <QThread>
+
+#include <log4cxx/logger.h>
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraMain.BlendRenderer");
+
+// The tint in linear light; alpha 1 where the blend removes all light, 0 where it keeps it.
+constexpr float kTintLinear[3] = {0.159f, 0.323f, 0.651f};
+
+// IEC 61966-2-1.
+float encodeSrgb(float c) {
+    return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+std::uint8_t toByte(float value) {
+    if (value <= 0.0f)
+        return 0;
+    if (value >= 1.0f)
+        return 255;
+    return static_cast<std::uint8_t>(value * 255.0f + 0.5f);
+}
+
+// The launcher's recorder when it handed one over, else this library's own.
+EventRecorderLib::EventRecorder& recorder() {
+    if (void* kept = PlyraControl::getEventRecorderLib())
+        return *static_cast<EventRecorderLib::EventRecorder*>(kept);
+    return *EventRecorderLib::EventRecorder::instance();
+}
+
+}  // namespace
+
+BlendRenderer::BlendRenderer(Blend* blend, QThread* thread, std::shared_ptr<BlendStateManager> manager,
+                             std::uint8_t* buffer, int width, int height)
+    : m_blend(blend), m_manager(std::move(manager)), m_buffer(buffer), m_width(width), m_height(height) {
+    moveToThread(thread);
+    if (m_manager)
+        m_managerConnection = connect(m_manager.get(), &BlendStateManager::blendReady, this, &BlendRenderer::render);
+}
+
+BlendRenderer::~BlendRenderer() {
+    disconnectFromManager();
+    m_manager.reset();
+}
+
+void BlendRenderer::disconnectFromManager() {
+    if (m_managerConnection)
+        disconnect(m_managerConnection);
+}
+
+void BlendRenderer::abortAndWait() {
+    m_abort = true;
+    std::unique_lock<std::mutex> lock(m_idleMutex);
+    m_idle.wait(lock, [this] { return !m_busy.load(); });
+}
+
+void BlendRenderer::clearAbort() {
+    m_abort = false;
+}
+
+void BlendRenderer::setBusy(bool busy) {
+    {
+        std::lock_guard<std::mutex> lock(m_idleMutex);
+        m_busy = busy;
+    }
+    if (!busy)
+        m_idle.notify_all();
+}
+
+void BlendRenderer::copyRenderedImage(std::uint8_t* target) const {
+    if (!m_buffer || !target)
+        return;
+    std::lock_guard<std::mutex> lock(m_bufferMutex);
+    std::memcpy(target, m_buffer, static_cast<std::size_t>(m_width) * m_height * 4);
+}
+
+void BlendRenderer::tintPixel(float weight, std::uint8_t* pixel) {
+    const float keep = 1.0f - weight;
+    float colour[3];
+    for (int c = 0; c < 3; ++c)
+        colour[c] = encodeSrgb(keep * kTintLinear[c] + weight * kTintLinear[c]);
+    pixel[0] = toByte(colour[2]);
+    pixel[1] = toByte(colour[1]);
+    pixel[2] = toByte(colour[0]);
+    pixel[3] = toByte(keep * 1.0f + weight * 0.0f);
+}
+
+void BlendRenderer::render() {
+    if (!m_buffer || m_width <= 0 || m_height <= 0)
+        return;
+    setBusy(true);
+    // The picture is made aside and copied whole, so the layer never copies half of one.
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m_width) * m_height * 4, 0);
+    renderInto(pixels);
+    {
+        std::lock_guard<std::mutex> lock(m_bufferMutex);
+        std::memcpy(m_buffer, pixels.data(), pixels.size());
+    }
+    Q_EMIT imageDataReady();
+    setBusy(false);
+}
+
+void BlendRenderer::renderInto(std::vector<std::uint8_t>& pixels) {
+    if (!m_blend)
+        return;
+    const Point<int, 2> resolution = m_blend->getResolution();
+    const double sx = static_cast<double>(resolution[0]) / m_width;
+    const double sy = static_cast<double>(resolution[1]) / m_height;
+
+    // The blend lock before the set's lock, as every reader of blends takes them; the blend
+    // calculation therefore never runs during a render. The loop's bodies take no lock.
+    const BlendLockScope blendLock(m_blend);
+    std::unique_lock<CriticalSectionLock> setLock;
+    if (PlyraControl::IBlendOwner* owner = m_blend->getSet())
+        setLock = std::unique_lock<CriticalSectionLock>(owner->getLock());
+
+    EventRecorderLib::EventRecorder& events = recorder();
+    events.begin("renderBlendImage", 0, EventRecorderLib::queryPerformanceCounter());
+    events.begin("getBlendImage", 0, EventRecorderLib::queryPerformanceCounter());
+    std::unique_ptr<GrayscaleImage> image;
+    try {
+        image = m_blend->getBlendImageAdapter(true);
+    } catch (const HalvaneExceptionBase& error) {
+        LOG4CXX_WARN(logger, "The blend image could not be made: " << error.fullMessageUtf8());
+    } catch (const std::exception& error) {
+        LOG4CXX_WARN(logger, "The blend image could not be made: " << error.what());
+    }
+    events.end("getBlendImage", 0, EventRecorderLib::queryPerformanceCounter());
+
+    if (image) {
+        const GrayscaleImage& source = *image;
+        std::uint8_t* const out = pixels.data();
+        Common::parallelFor(0, m_height, [&](int y) {
+            std::uint8_t* row = out + static_cast<std::size_t>(y) * m_width * 4;
+            const float yf = static_cast<float>(static_cast<float>(y) * sy);
+            for (int x = 0; x < m_width; ++x) {
+                if (m_abort.load(std::memory_order_relaxed))
+                    return;
+                const float xf = static_cast<float>(static_cast<float>(x) * sx);
+                tintPixel(source.getValue(xf, yf), row + static_cast<std::size_t>(x) * 4);
+            }
+        });
+    }
+    events.end("renderBlendImage", 0, EventRecorderLib::queryPerformanceCounter());
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "PlyraMain/Export.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class Blend;
+class BlendStateManager;
+class QThread;
+
+/// Turns a projector's blend into the tinted picture its blend layer shows: each time the blend
+/// state manager announces finished blends, the blend is read at a tenth of its resolution and
+/// written as 32-bit pixels (blue, green, red, alpha; not premultiplied) of the colour
+/// (111, 154, 211), transparent where the projector keeps its full brightness and opaque where
+/// the blend takes it all. The layer's render buffer receives the finished picture only.
+///
+/// Thread rule: the renderer lives on its render thread, where `render` runs (queued from the
+/// manager's thread); it reads the blend there under the configuration's blend lock and then
+/// the set's lock. `isBusy`, `abortAndWait`, `clearAbort` and `copyRenderedImage` are called
+/// from the owning layer's thread (the UI thread); `abortAndWait` must not be called while that
+/// thread holds the blend lock. Construction and destruction on the owner's thread, the latter
+/// once the render thread has finished.
+class PLYRAMAIN_EXPORT BlendRenderer : public QObject {
+    Q_OBJECT
+public:
+    /// The tint, sRGB-encoded.
+    static constexpr std::uint8_t kTintRed = 111, kTintGreen = 154, kTintBlue = 211;
+
+    /// `blend` and `buffer` (width x height x 4 bytes) are borrowed and outlive the renderer.
+    /// Moves itself to `thread`; with a manager its announcements start renders.
+    BlendRenderer(Blend* blend, QThread* thread, std::shared_ptr<BlendStateManager> manager, std::uint8_t* buffer,
+                  int width, int height);
+    ~BlendRenderer() override;
+
+    /// Makes a render in progress stop early (its remaining pixels stay transparent) and returns
+    /// once no render runs; renders while the flag is set give transparent pictures.
+    void abortAndWait();
+    void clearAbort();
+    /// A render runs.
+    bool isBusy() const { return m_busy.load(); }
+    /// Renders are to stop early (between abortAndWait and clearAbort).
+    bool isAborting() const { return m_abort.load(); }
+    /// No render starts from the manager's announcements any more.
+    void disconnectFromManager();
+    /// Copies the last finished picture from the render buffer into `target` (the same size).
+    void copyRenderedImage(std::uint8_t* target) const;
+
+    /// The four bytes (blue, green, red, alpha) of a pixel of blend weight `weight`.
+    static void tintPixel(float weight, std::uint8_t* pixel);
+
+Q_SIGNALS:
+    /// A new picture is in the render buffer.
+    void imageDataReady();
+
+public Q_SLOTS:
+    void render();
+
+private:
+    /// Fills `pixels` from the blend; false when the blend gave no picture.
+    void renderInto(std::vector<std::uint8_t>& pixels);
+    void setBusy(bool busy);
+
+    Blend* m_blend;  // borrowed
+    std::shared_ptr<BlendStateManager> m_manager;
+    QMetaObject::Connection m_managerConnection;
+    std::uint8_t* m_buffer;  // borrowed; written under m_bufferMutex
+    const int m_width;
+    const int m_height;
+    mutable std::mutex m_bufferMutex;
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_abort{false};
+    std::mutex m_idleMutex;  // with m_idle, for abortAndWait
+    std::condition_variable m_idle;
+};
