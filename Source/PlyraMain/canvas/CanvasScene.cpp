@@ -341,6 +341,31 @@ bool CanvasScene::multipleProjectorsSelected() const {
     return m_model && m_model->getProjectorSelection()->getListSelectedProjectors().size() > 1;
 }
 
+bool CanvasScene::doSelectedProjectorWidgetsContainEdgeBlends() const {
+    if (!m_model)
+        return false;
+    for (const PlyraProjector* projector : m_model->getProjectorSelection()->getListSelectedProjectors()) {
+        ProjectorWidget* widget = nullptr;
+        if (projector && getProjectorWidgetByUID(widget, projector->getUID()) && widget->hasEdgeBlend())
+            return true;
+    }
+    return false;
+}
+
+void CanvasScene::launchDropOff() {
+    const PlyraControl::Configuration* configuration = configurationOf(m_model);
+    if (m_enabledLayer != ProjectorLayer::Blend || !configuration || configuration->getBlendMode() != BlendModeManual)
+        return;
+    const auto selected = selectedProjectorWidgets();
+    if (selected.size() == 1)
+        selected.front()->launchDropOff();
+}
+
+void CanvasScene::removeEdgeBlend() {
+    for (ProjectorWidget* widget : selectedProjectorWidgets())
+        widget->removeEdgeBlend();
+}
+
 bool CanvasScene::canDeleteSelectedPoints() {
     const auto selected = selectedProjectorWidgets();
     return std::any_of(selected.begin(), selected.end(),

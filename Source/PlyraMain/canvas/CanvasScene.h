@@ -83,6 +83,11 @@ public:
     bool getProjectorWidgetByUID(ProjectorWidget*& widget, const PlyraProjectorUID& uid) const;
     /// The application's projector selection holds more than one projector.
     bool multipleProjectorsSelected() const;
+    /// Some projector of the application's projector selection has a widget with an edge blend.
+    bool doSelectedProjectorWidgetsContainEdgeBlends() const;
+    /// Opens the drop-off dialog of the selected edge blend, only while the Blend layer is
+    /// enabled in manual blend with exactly one widget selected.
+    void launchDropOff();
     bool canDeleteSelectedPoints();
     /// The selected points of the selected widgets, widget after widget.
     std::vector<Point<int, 2>> getSelectedPoints();
@@ -129,6 +134,8 @@ public Q_SLOTS:
     void updateSelectedPoints(ProjectorWidget* projector, bool redraw) override;
     void deleteSelectedPoints();
     void resetProjectorLayer();
+    /// Deletes the selected edge blend of every selected widget.
+    void removeEdgeBlend();
     /// One undo step that mirrors every selected widget top to bottom.
     void flipConfigurationVert();
     /// One undo step that mirrors every selected widget left to right.

@@ -1,8 +1,11 @@
 #include "PlyraMain/canvas/ProjectorWidget.h"
 
 #include "PlyraMain/canvas/BackgroundImageLayer.h"
+#include "PlyraMain/canvas/BlendLayer.h"
+#include "PlyraMain/canvas/BlendStateManager.h"
 #include "PlyraMain/canvas/BrightnessSlider.h"
 #include "PlyraMain/canvas/CanvasGuard.h"
+#include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/canvas/ICanvasHost.h"
 #include "PlyraMain/canvas/IdentityLayer.h"
 #include "PlyraMain/canvas/LineSegmentsRelay.h"
@@ -134,10 +137,12 @@ ProjectorWidget::~ProjectorWidget() {
     m_brightnessSlider.reset();
     m_identityLayer.reset();
     m_backgroundImageLayer.reset();
+    m_blendLayer.reset();
 }
 
 void ProjectorWidget::initializeLayers() {
     Q_EMIT resetUndoStack();
+    initializeBlendLayer();
     m_backgroundImageLayer =
         std::make_unique<BackgroundImageLayer>(const_cast<QGraphicsView*>(m_view), m_set->getForwardMap(), this);
     m_backgroundImageLayer->setObjectName(QStringLiteral("backgroundImageLayer"));
@@ -151,6 +156,25 @@ void ProjectorWidget::initializeLayers() {
     // they are dropped.
     m_lineSegments->setTarget({});
     update();
+}
+
+void ProjectorWidget::initializeBlendLayer() {
+    PlyraModel* model = m_scene ? m_scene->getApplicationModel() : nullptr;
+    m_blendLayer = std::make_unique<BlendLayer>(const_cast<QGraphicsView*>(m_view), m_set->getBlend(),
+                                                model ? model->getBlendStateManager() : nullptr, this);
+    m_blendLayer->setObjectName(QStringLiteral("blendLayer"));
+    m_layers[ProjectorLayer::Blend] = m_blendLayer.get();
+    if (auto* canvas = dynamic_cast<CanvasScene*>(m_scene))
+        connect(canvas, &CanvasScene::addingEdgeBlendChanged, m_blendLayer.get(),
+                &BlendLayer::setAddEdgeBlendPanelVisible);
+    if (model)
+        connect(m_blendLayer.get(), &BlendLayer::edgeBlendCountChanged, model,
+                &PlyraModel::requestSidePanelFixedButtonUpdate);
+    connect(m_blendLayer.get(), &BlendLayer::addUndoCommand, this, &ProjectorWidget::addUndoCommand);
+    connect(m_blendLayer.get(), &BlendLayer::beginUndoMacro, this, &ProjectorWidget::beginUndoMacro);
+    connect(m_blendLayer.get(), &BlendLayer::endUndoMacro, this, &ProjectorWidget::endUndoMacro);
+    connect(m_blendLayer.get(), &BlendLayer::setActiveLayer, this, &ProjectorWidget::handleSetActiveLayer);
+    connect(m_blendLayer.get(), &BlendLayer::resetUndoStack, this, &ProjectorWidget::resetUndoStack);
 }
 
 std::wstring ProjectorWidget::getProjectorName() const {
@@ -209,7 +233,9 @@ QRectF ProjectorWidget::boundingRect() const {
 
 void ProjectorWidget::calculateContentBounds() {
     // The editors' data joins the raster here as their layers come.
-    const QRectF bounds = m_projectorRect;
+    QRectF bounds = m_projectorRect;
+    if (m_blendLayer)
+        bounds = bounds.united(m_blendLayer->boundingRect());
     if (fuzzyEqual(bounds, m_contentBounds))
         return;
     prepareGeometryChange();
@@ -250,6 +276,8 @@ void ProjectorWidget::updateSize() {
 }
 
 void ProjectorWidget::updateBlend() {
+    if (m_blendLayer)
+        m_blendLayer->updateBlend();
     updateSize();
     updateSelectedPoints(false);
 }
@@ -423,6 +451,8 @@ void ProjectorWidget::setLayerVisibility(ProjectorLayer layer, bool visible) {
         item->setVisible(visible);
     if (layer == ProjectorLayer::Warp && m_backgroundImageLayer)
         m_backgroundImageLayer->setVisible(visible);
+    if (layer == ProjectorLayer::Blend && visible && m_blendLayer)
+        m_blendLayer->showEvent();
     update();
 }
 
@@ -491,9 +521,33 @@ void ProjectorWidget::updateProjectorIdentityMarker() {
     m_scene->showIdentificationMarkerOnProjector(this, text, isSelected());
 }
 
-void ProjectorWidget::flipConfiguration(bool, bool, bool) {
-    // The warp, blend, mask and brightness layers mirror their points here as they come; the
-    // identity and background layers have none.
+void ProjectorWidget::flipConfiguration(bool vertical, bool horizontal, bool includeBlend) {
+    // The warp, mask and brightness layers mirror their points here as they come; the identity
+    // and background layers have none.
+    if (includeBlend && m_blendLayer)
+        m_blendLayer->flipConfiguration(vertical, horizontal);
+}
+
+EdgeBlendGraphic* ProjectorWidget::getSelectedEdgeBlend() const {
+    return m_blendLayer ? m_blendLayer->getSelectedEdgeBlendGraphic() : nullptr;
+}
+
+void ProjectorWidget::removeEdgeBlend() {
+    if (m_blendLayer)
+        m_blendLayer->removeSelectedEdgeBlend();
+}
+
+void ProjectorWidget::launchDropOff() {
+    if (m_blendLayer)
+        m_blendLayer->changeDropOffCurve();
+}
+
+bool ProjectorWidget::hasEdgeBlend() const {
+    return m_blendLayer && m_blendLayer->hasEdgeBlend();
+}
+
+bool ProjectorWidget::isManualBlending() const {
+    return m_blendLayer && m_blendLayer->isManualBlending();
 }
 
 void ProjectorWidget::setInitialWarpResolution(const Point<int, 2>& resolution) {

@@ -24,7 +24,9 @@
 #include <vector>
 
 class BackgroundImageLayer;
+class BlendLayer;
 class BrightnessSlider;
+class EdgeBlendGraphic;
 class ICanvasHost;
 class IdentityLayer;
 class ProjectorWidgetLayer;
@@ -81,6 +83,17 @@ public:
     void deleteSelectedPointsFromLayer();
     /// Resets the enabled layer (never the screen mask).
     void applyResetToLayer();
+
+    /// The blend layer's selected edge-blend editor; null when none is selected.
+    EdgeBlendGraphic* getSelectedEdgeBlend() const;
+    /// Deletes the selected edge blend.
+    void removeEdgeBlend();
+    /// Opens the drop-off dialog of the selected edge blend.
+    void launchDropOff();
+    /// The blend layer holds an edge blend.
+    bool hasEdgeBlend() const;
+    /// The blend mode is manual blend.
+    bool isManualBlending() const;
 
     /// The circle diameter (percent of the raster height) and the boundary mode of the
     /// brightness-uniformity editing. They live in the set's brightness-uniformity map, which
@@ -205,6 +218,7 @@ private:
     struct ToolButton;
 
     void calculateContentBounds();
+    void initializeBlendLayer();
     void preDrag();
     /// False when the cell under the widget is taken (the widget is then reverted).
     bool dragStep();
@@ -235,6 +249,7 @@ private:
     std::unique_ptr<SurfaceSnapGuide> m_snapGuide;  // child item; hidden except while dragging
     std::shared_ptr<LineSegmentsRelay> m_lineSegments;
     std::map<ProjectorLayer, ProjectorWidgetLayer*> m_layers;  // owned by the members below
+    std::unique_ptr<BlendLayer> m_blendLayer;
     std::unique_ptr<BackgroundImageLayer> m_backgroundImageLayer;
     std::unique_ptr<IdentityLayer> m_identityLayer;
     ProjectorLayer m_enabledLayer = ProjectorLayer::Warp;

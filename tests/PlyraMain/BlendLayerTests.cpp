@@ -1,0 +1,488 @@
+#include "PlyraMain/canvas/AddEdgeBlendPanel.h"
+#include "PlyraMain/canvas/BlendLayer.h"
+#include "PlyraMain/canvas/BlendRenderer.h"
+#include "PlyraMain/canvas/BlendStateManager.h"
+#include "PlyraMain/canvas/CanvasScene.h"
+#include "PlyraMain/canvas/EdgeBlendGraphic.h"
+#include "PlyraMain/canvas/ProjectorWidget.h"
+#include "PlyraMain/dialogs/DropOffDialog.h"
+#include "PlyraMain/shell/PlyraModel.h"
+#include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/blend/EdgeBlend.h"
+#include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/document/Set.h"
+#include "PlyraControl/projector/PlyraProjector.h"
+#include "Common/CriticalSectionLock.h"
+#include "CanvasWorld.h"
+#include "FakeProjectors.h"
+#include "SettingsSandbox.h"
+#include "WaitUntil.h"
+#include "Testing/FakeDeviceManager.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+/// The canvas world with a canvas scene over an application model whose projectors are fake
+/// devices of 1920 x 1200; the scene's undo signals reach the world's stack, which the scene's
+/// reset clears.
+class BlendLayerTest : public PlyraTest::CanvasWorld {
+protected:
+    BlendLayerTest() {
+        manager.install();
+        view->setScene(&canvas);
+        wireUndo(&canvas);
+        QObject::connect(&canvas, &CanvasScene::resetUndoStack, &undoStack, &QUndoStack::clear);
+    }
+    ~BlendLayerTest() override {
+        states()->stop();
+        undoStack.clear();
+        view->setScene(nullptr);
+    }
+
+    /// A projector of the document, shown by the widget the model's announcement adds.
+    ProjectorWidget* addToDocument(const std::wstring& uid) {
+        auto& device = PlyraTest::makeFakeProjectorDevice(manager, log, uid, uid);
+        const auto connection =
+            QObject::connect(&model, &PlyraModel::projectorAdded, &canvas, &CanvasScene::addProjectorWidget);
+        const bool added = model.addProjector(new PlyraProjector(&device, &manager));  // the model takes it
+        QObject::disconnect(connection);
+        ProjectorWidget* widget = nullptr;
+        if (!added || !canvas.getProjectorWidgetByUID(widget, PlyraProjectorUID(uid)))
+            ADD_FAILURE() << "not added";
+        return widget;
+    }
+    PlyraControl::Configuration& configuration() { return *model.document->getConfiguration(); }
+    std::shared_ptr<BlendStateManager> states() { return model.getBlendStateManager(); }
+    /// Manual blend with the Blend layer enabled.
+    void editManualBlends() {
+        configuration().setBlendMode(BlendModeManual);
+        canvas.setEnabledLayer(ProjectorLayer::Blend);
+    }
+    static BlendLayer* layerOf(ProjectorWidget* widget) {
+        return dynamic_cast<BlendLayer*>(widget->getLayer(ProjectorLayer::Blend));
+    }
+    /// Adds an edge blend by the context menu along the edge nearest to `at`.
+    static void addEdgeBlend(ProjectorWidget* widget, QPointF at) {
+        layerOf(widget)->setRightClickPositions(at, QPointF());
+        layerOf(widget)->addEdgeBlendAtRightClickMousePos();
+    }
+    /// Forgets the recalculation requests made so far.
+    void forgetRequests() {
+        states()->start();
+        states()->stop();
+        ASSERT_FALSE(states()->isDirty());
+    }
+    /// The alpha of the shown picture's pixel (x, y).
+    static int shownAlpha(BlendLayer* layer, int x, int y) {
+        return layer->getDisplayBuffer()[(static_cast<std::size_t>(y) * layer->getImageWidth() + x) * 4 + 3];
+    }
+    /// Waits until the picture shows the left (or the right) edge dark and the other side light.
+    static bool showsDarkEdge(BlendLayer* layer, bool left) {
+        const int row = layer->getImageHeight() / 2;
+        const int dark = left ? 0 : layer->getImageWidth() - 1;
+        const int light = left ? layer->getImageWidth() - 1 : 0;
+        return PlyraTest::waitUntil(
+            [&] { return shownAlpha(layer, dark, row) == 255 && shownAlpha(layer, light, row) == 0; },
+            left ? "the left edge dark" : "the right edge dark");
+    }
+    /// Every edgeBlendCountChanged of the widget's blend layer: (uid, count).
+    std::vector<std::pair<std::wstring, unsigned>>& countsOf(ProjectorWidget* widget) {
+        auto& counts = m_counts.emplace_back();
+        QObject::connect(layerOf(widget), &BlendLayer::edgeBlendCountChanged, layerOf(widget),
+                         [&counts](std::wstring uid, unsigned count) { counts.emplace_back(uid, count); });
+        return counts;
+    }
+    /// The scene around the widget's raster rendered at a tenth of its size.
+    QImage renderRaster(ProjectorWidget* widget) {
+        QImage image(192, 120, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        canvas.render(&painter, QRectF(0, 0, 192, 120), widget->mapRectToScene(QRectF(0, 0, 1920, 1200)));
+        return image;
+    }
+
+    PlyraTest::SettingsSandbox settings;
+    std::shared_ptr<PlatformTesting::FakeCallLog> log = std::make_shared<PlatformTesting::FakeCallLog>();
+    PlatformTesting::FakeDeviceManager manager;
+    PlyraModel model;
+    CanvasScene canvas{view.get(), &model};
+
+private:
+    std::deque<std::vector<std::pair<std::wstring, unsigned>>> m_counts;
+};
+
+struct SizeCase {
+    int width, height, imageWidth, imageHeight;
+};
+
+TEST_F(BlendLayerTest, ThePictureHasATenthOfTheBlendResolutionAndCoversTheWholeBlend) {
+    const SizeCase cases[] = {{1920, 1200, 192, 120}, {1925, 1209, 192, 120}, {9, 40, 0, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        Blend blend(nullptr, Point<int, 2>(c.width, c.height));
+        BlendLayer layer(view.get(), &blend, nullptr, nullptr);
+        EXPECT_EQ(layer.getImageWidth(), c.imageWidth);
+        EXPECT_EQ(layer.getImageHeight(), c.imageHeight);
+        EXPECT_EQ(layer.getDisplayBuffer(),
+                  std::vector<std::uint8_t>(static_cast<std::size_t>(c.imageWidth) * c.imageHeight * 4, 0));
+        EXPECT_EQ(layer.boundingRect(), QRectF(0, 0, c.width, c.height));
+        EXPECT_FALSE(layer.hasEdgeBlend());
+    }
+}
+
+TEST_F(BlendLayerTest, TheRenderedPictureIsPaintedStretchedOverTheRaster) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    editManualBlends();
+    addEdgeBlend(widget, QPointF(5, 600));
+    states()->start();
+    ASSERT_TRUE(showsDarkEdge(layerOf(widget), true));
+    EXPECT_FALSE(layerOf(widget)->isImageStale());
+
+    // The layer's own painting over white at a tenth of the raster's size: the picture pixel
+    // for pixel, the tint laid over the white by the picture's alpha.
+    BlendLayer* layer = layerOf(widget);
+    EXPECT_EQ(layer->boundingRect(), QRectF(0, 0, 1920, 1200));
+    QImage painted(192, 120, QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        painter.scale(0.1, 0.1);
+        layer->paint(&painter, nullptr, nullptr);
+    }
+    int wrong = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 192; ++x) {
+            const double a = shownAlpha(layer, x, y) / 255.0;
+            const QColor expected(qRound(255 - a * (255 - 111)), qRound(255 - a * (255 - 154)),
+                                  qRound(255 - a * (255 - 211)));
+            const QColor got = painted.pixelColor(x, y);
+            wrong += std::abs(got.red() - expected.red()) > 1 || std::abs(got.green() - expected.green()) > 1 ||
+                     std::abs(got.blue() - expected.blue()) > 1;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(painted.pixelColor(0, 60), QColor(111, 154, 211)) << "opaque tint at the black curve";
+    EXPECT_EQ(painted.pixelColor(150, 60), QColor(Qt::white)) << "clear where the light stays";
+}
+
+TEST_F(BlendLayerTest, AChangeDuringARenderVeilsThePictureDropsThatRenderAndAsksAgain) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    editManualBlends();
+    addEdgeBlend(widget, QPointF(5, 600));
+    BlendLayer* layer = layerOf(widget);
+    states()->start();
+    ASSERT_TRUE(showsDarkEdge(layer, true));
+    const QColor clear = renderRaster(widget).pixelColor(150, 60);
+
+    // A render that waits for the blend lock, which the test holds.
+    std::unique_lock<CriticalSectionLock> held(*configuration().getBlendLock());
+    QMetaObject::invokeMethod(layer->getRenderer(), "render", Qt::QueuedConnection);
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return layer->getRenderer()->isBusy(); }, "the render to begin"));
+    std::vector<int> shownWhenAskedAgain;
+    QObject::connect(layer, &BlendLayer::newImageNeeded, layer,
+                     [&] { shownWhenAskedAgain.push_back(shownAlpha(layer, 0, 60)); });
+
+    layer->flipConfiguration(false, true);  // the dark edge goes to the right
+    EXPECT_TRUE(layer->isImageStale());
+    EXPECT_TRUE(shownWhenAskedAgain.empty()) << "nothing is asked while the render runs";
+    EXPECT_NE(renderRaster(widget).pixelColor(150, 60), clear) << "the veil";
+
+    held.unlock();
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return !shownWhenAskedAgain.empty(); }, "the render's end"));
+    EXPECT_EQ(shownWhenAskedAgain.front(), 255) << "the render's picture was not copied";
+    EXPECT_FALSE(layer->isImageStale());
+    ASSERT_TRUE(showsDarkEdge(layer, false));
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return !layer->getRenderer()->isBusy(); }, "the renderer idle"));
+    EXPECT_EQ(renderRaster(widget).pixelColor(10, 60), clear) << "no veil once the picture is new";
+}
+
+TEST_F(BlendLayerTest, ABlendMaskEditWhileHiddenWaitsUntilTheLayerIsShown) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    BlendLayer* layer = layerOf(widget);
+
+    forgetRequests();
+    layer->latentBlendUpdate();
+    EXPECT_TRUE(states()->isDirty()) << "a visible layer asks at once";
+
+    canvas.setLayerVisibility(ProjectorLayer::Blend, false);
+    forgetRequests();
+    canvas.setLayerVisibility(ProjectorLayer::Blend, true);
+    EXPECT_FALSE(states()->isDirty()) << "showing alone asks nothing";
+
+    canvas.setLayerVisibility(ProjectorLayer::Blend, false);
+    forgetRequests();
+    layer->latentBlendUpdate();
+    EXPECT_FALSE(states()->isDirty());
+    EXPECT_TRUE(layer->isLatentUpdatePending());
+    canvas.setLayerVisibility(ProjectorLayer::Blend, true);
+    EXPECT_TRUE(states()->isDirty());
+    EXPECT_FALSE(layer->isLatentUpdatePending());
+}
+
+TEST_F(BlendLayerTest, AnEdgeBlendAddedFromTheContextMenuEndsTheAddModeAndIsTheOnlySelectedOne) {
+    ProjectorWidget* first = addToDocument(L"P1");
+    ProjectorWidget* second = addToDocument(L"P2");
+    editManualBlends();
+    canvas.exclusivelySelect(first);
+    QSignalSpy adding(&canvas, &CanvasScene::addingEdgeBlendChanged);
+    const auto& counts = countsOf(second);
+    canvas.setAddingEdgeBlend(true);
+    ASSERT_TRUE(layerOf(second)->getAddEdgeBlendPanel()->isVisible());
+
+    addEdgeBlend(second, QPointF(1915, 600));
+    ASSERT_EQ(adding.count(), 2);
+    EXPECT_FALSE(adding.at(1).at(0).toBool());
+    EXPECT_FALSE(layerOf(second)->getAddEdgeBlendPanel()->isVisible());
+    EXPECT_EQ(canvas.selectedProjectorWidgets(), std::vector<ProjectorWidget*>{second});
+
+    addEdgeBlend(second, QPointF(960, 5));
+    const auto& editors = layerOf(second)->getEdgeBlendGraphics();
+    ASSERT_EQ(editors.size(), 2u);
+    EXPECT_FALSE(editors[0]->isEdgeBlendSelected());
+    EXPECT_TRUE(editors[1]->isEdgeBlendSelected());
+    EXPECT_EQ(second->getSelectedEdgeBlend(), editors[1]);
+    EXPECT_EQ(editors[1]->getEdgeBlend(), second->getSet()->getBlend()->getEdgeBlend(1));
+    EXPECT_EQ(canvas.focusItem(), editors[1]);
+    EXPECT_EQ(counts, (std::vector<std::pair<std::wstring, unsigned>>{{L"P2", 1}, {L"P2", 2}}));
+    EXPECT_FALSE(first->hasEdgeBlend());
+}
+
+TEST_F(BlendLayerTest, RemovingTheSelectedEdgeBlendSelectsTheFirstLeftAndClearsTheUndoHistory) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    editManualBlends();
+    addEdgeBlend(widget, QPointF(5, 600));
+    addEdgeBlend(widget, QPointF(1915, 600));
+    addEdgeBlend(widget, QPointF(960, 5));
+    BlendLayer* layer = layerOf(widget);
+    const std::vector<EdgeBlendGraphic*> editors = layer->getEdgeBlendGraphics();
+    ASSERT_EQ(editors.size(), 3u);
+    layer->selectEdgeBlend(editors[1]);
+    undoStack.push(new QUndoCommand(QStringLiteral("an edit")));
+    const auto& counts = countsOf(widget);
+
+    widget->removeEdgeBlend();
+    ASSERT_EQ(layer->getEdgeBlendGraphics(), (std::vector<EdgeBlendGraphic*>{editors[0], editors[2]}));
+    EXPECT_TRUE(editors[0]->isEdgeBlendSelected());
+    EXPECT_FALSE(editors[2]->isEdgeBlendSelected());
+    EXPECT_EQ(widget->getSet()->getBlend()->getNumEdgeBlends(), 2);
+    EXPECT_EQ(undoStack.count(), 0);
+    EXPECT_EQ(counts, (std::vector<std::pair<std::wstring, unsigned>>{{L"P1", 2}}));
+
+    widget->removeEdgeBlend();
+    widget->removeEdgeBlend();
+    EXPECT_FALSE(widget->hasEdgeBlend());
+    EXPECT_EQ(widget->getSet()->getBlend()->getNumEdgeBlends(), 0);
+    EXPECT_EQ(counts, (std::vector<std::pair<std::wstring, unsigned>>{{L"P1", 2}, {L"P1", 1}, {L"P1", 0}}));
+    widget->removeEdgeBlend();  // none left: nothing happens
+    EXPECT_EQ(counts.size(), 3u);
+}
+
+TEST_F(BlendLayerTest, OutsideManualBlendTheEditorsHideAndNoPointIsSelected) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    editManualBlends();
+    addEdgeBlend(widget, QPointF(5, 600));
+    BlendLayer* layer = layerOf(widget);
+    EdgeBlendGraphic* editor = layer->getEdgeBlendGraphics().front();
+    ASSERT_TRUE(editor->isVisible());
+
+    // A click on the first white control point selects it.
+    const Point<double, 2>* point = editor->getEdgeBlend()->getWhiteCtrlPts().front();
+    const QPoint at = view->mapFromScene(editor->mapToScene(QPointF((*point)[0], (*point)[1])));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(layer->getSelectedPoints().size(), 1u);
+    EXPECT_EQ(widget->getSelectedPoints().size(), 1u);
+
+    configuration().setBlendMode(BlendModePlanar);
+    widget->updateBlend();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(layer->getSelectedPoints().empty());
+    EXPECT_TRUE(widget->getSelectedPoints().empty());
+    EXPECT_FALSE(widget->isManualBlending());
+    layer->focusEditor();
+    EXPECT_EQ(canvas.focusItem(), widget);
+}
+
+// --- The canvas scene's edge-blend commands ---
+
+struct DropOffCase {
+    const char* name;
+    BlendMode mode;
+    ProjectorLayer enabled;
+    bool bothSelected;
+    bool opens;
+};
+
+TEST_F(BlendLayerTest, TheDropOffDialogOpensOnlyForOneSelectedWidgetInManualBlend) {
+    const DropOffCase cases[] = {
+        {"two selected", BlendModeManual, ProjectorLayer::Blend, true, false},
+        {"warp enabled", BlendModeManual, ProjectorLayer::Warp, false, false},
+        {"planar", BlendModePlanar, ProjectorLayer::Blend, false, false},
+        {"one selected in manual blend", BlendModeManual, ProjectorLayer::Blend, false, true},
+    };
+    ProjectorWidget* first = addToDocument(L"P1");
+    ProjectorWidget* second = addToDocument(L"P2");
+    editManualBlends();
+    addEdgeBlend(first, QPointF(5, 600));
+    addEdgeBlend(first, QPointF(1915, 600));
+    addEdgeBlend(second, QPointF(5, 600));
+    layerOf(first)->selectEdgeBlend(layerOf(first)->getEdgeBlendGraphics()[0]);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configuration().setBlendMode(c.mode);
+        canvas.setEnabledLayer(c.enabled);
+        first->setSelected(true);
+        second->setSelected(c.bothSelected);
+        canvas.launchDropOff();
+        EXPECT_EQ(layerOf(second)->getDropOffDialog(), nullptr);
+        DropOffDialog* dialog = layerOf(first)->getDropOffDialog();
+        ASSERT_EQ(dialog != nullptr, c.opens);
+        if (!dialog)
+            continue;
+        EXPECT_TRUE(dialog->isVisible());
+        // The dialog's steps reach the selected edge blend only.
+        auto* brighter = dialog->findChild<QAbstractButton*>(QStringLiteral("btnIncreaseBrightness"));
+        ASSERT_NE(brighter, nullptr);
+        QTest::mouseClick(brighter, Qt::LeftButton);
+        const Blend* blend = first->getSet()->getBlend();
+        EXPECT_GT(blend->getEdgeBlend(0)->getBrightness(), 1.0);
+        EXPECT_EQ(blend->getEdgeBlend(1)->getBrightness(), 1.0);
+        dialog->done(0);
+    }
+}
+
+TEST_F(BlendLayerTest, RemoveEdgeBlendActsOnEverySelectedWidget) {
+    ProjectorWidget* first = addToDocument(L"P1");
+    ProjectorWidget* second = addToDocument(L"P2");
+    editManualBlends();
+    for (ProjectorWidget* widget : {first, second}) {
+        addEdgeBlend(widget, QPointF(5, 600));
+        addEdgeBlend(widget, QPointF(1915, 600));
+    }
+    canvas.exclusivelySelect(first);
+    canvas.removeEdgeBlend();
+    EXPECT_EQ(first->getSet()->getBlend()->getNumEdgeBlends(), 1);
+    EXPECT_EQ(second->getSet()->getBlend()->getNumEdgeBlends(), 2);
+
+    canvas.selectAllProjectors();
+    canvas.removeEdgeBlend();
+    EXPECT_FALSE(first->hasEdgeBlend());
+    EXPECT_EQ(second->getSet()->getBlend()->getNumEdgeBlends(), 1);
+}
+
+struct ContainsCase {
+    const char* name;
+    std::vector<int> withEdgeBlends;
+    std::vector<int> selected;
+    bool contains;
+};
+
+TEST_F(BlendLayerTest, TheSelectionContainsEdgeBlendsWhenOneOfItsWidgetsHasOne) {
+    const ContainsCase cases[] = {
+        {"nothing selected", {0}, {}, false},
+        {"selected without edge blends", {}, {0, 1}, false},
+        {"one of two selected has one", {1}, {0, 1}, true},
+        {"only an unselected one has one", {1}, {0}, false},
+    };
+    const std::vector<ProjectorWidget*> widgets = {addToDocument(L"P1"), addToDocument(L"P2")};
+    editManualBlends();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ProjectorWidget* widget : widgets)
+            while (widget->hasEdgeBlend())
+                widget->removeEdgeBlend();
+        for (int index : c.withEdgeBlends)
+            addEdgeBlend(widgets[index], QPointF(5, 600));
+        canvas.exclusivelySelect(nullptr);
+        for (int index : c.selected)
+            widgets[index]->setSelected(true);
+        EXPECT_EQ(canvas.doSelectedProjectorWidgetsContainEdgeBlends(), c.contains);
+    }
+}
+
+TEST_F(BlendLayerTest, AFlipInManualBlendMirrorsTheEdgeBlendsAndUndoMirrorsThemBack) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    editManualBlends();
+    addEdgeBlend(widget, QPointF(5, 600));
+    const EdgeBlend* edgeBlend = widget->getSet()->getBlend()->getEdgeBlend(0);
+    const auto blackXs = [&] {
+        std::vector<double> xs;
+        for (const Point<double, 2>* point : edgeBlend->getBlackCtrlPts())
+            xs.push_back((*point)[0]);
+        return xs;
+    };
+    const std::vector<double> before = blackXs();
+    ASSERT_FALSE(before.empty());
+    canvas.exclusivelySelect(widget);
+
+    canvas.flipConfigurationHoriz();
+    ASSERT_EQ(undoStack.count(), 1);
+    EXPECT_EQ(undoStack.command(0)->text(), "Flip Configuration");
+    const std::vector<double> flipped = blackXs();
+    ASSERT_EQ(flipped.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_DOUBLE_EQ(flipped[i], 1920 - before[i]) << i;
+    EXPECT_EQ(layerOf(widget)->getEdgeBlendGraphics().size(), 1u) << "the editor stays with its edge blend";
+
+    undoStack.undo();
+    EXPECT_EQ(blackXs(), before);
+}
+
+// --- Threads ---
+
+TEST_F(BlendLayerTest, StressEdgeBlendChangesAndLayersGoingWhileRendersRun) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    addToDocument(L"P2");
+    editManualBlends();
+    states()->start();
+    const QPointF edges[] = {{5, 600}, {1915, 600}, {960, 5}, {960, 1195}};
+    for (int round = 0; round < 60; ++round) {
+        addEdgeBlend(widget, edges[round % 4]);
+        layerOf(widget)->flipConfiguration(round % 2 == 0, round % 3 == 0);
+        if (round % 3 == 2)
+            widget->removeEdgeBlend();
+        QCoreApplication::processEvents();  // renders finish and are received meanwhile
+    }
+    EXPECT_EQ(widget->getSet()->getBlend()->getNumEdgeBlends(), 40);
+
+    // A widget removed while its renderer waits inside a render: the removal waits for it.
+    for (int round = 0; round < 5; ++round) {
+        const std::wstring uid = L"Q" + std::to_wstring(round);
+        ProjectorWidget* going = addToDocument(uid);
+        addEdgeBlend(going, QPointF(5, 600));
+        BlendRenderer* renderer = layerOf(going)->getRenderer();
+        std::promise<void> holding;
+        std::thread holder([&] {
+            const std::lock_guard<CriticalSectionLock> held(*configuration().getBlendLock());
+            holding.set_value();
+            // Released once the removal asks the render to stop (bounded: a fault fails below).
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!renderer->isAborting() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        });
+        holding.get_future().wait();
+        QMetaObject::invokeMethod(renderer, "render", Qt::QueuedConnection);
+        ASSERT_TRUE(PlyraTest::waitUntil([&] { return renderer->isBusy(); }, "the render to begin"));
+        canvas.removeProjectorWidget(PlyraProjectorUID(uid));
+        holder.join();
+        ProjectorWidget* found = nullptr;
+        EXPECT_FALSE(canvas.getProjectorWidgetByUID(found, PlyraProjectorUID(uid)));
+    }
+}
+
+}  // namespace
