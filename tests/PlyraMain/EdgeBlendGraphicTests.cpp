@@ -3,6 +3,8 @@
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/EdgeBlend.h"
 #include "PlyraControl/blend/MaskCurve.h"
+#include "PlyraControl/document/Configuration.h"
+#include "Common/CriticalSectionLock.h"
 #include "ProjectorWidgetTestSupport.h"
 
 #include <QApplication>
@@ -11,11 +13,17 @@
 #include <QKeyEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QStyleOptionGraphicsItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <iterator>
+#include <cmath>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,6 +234,8 @@ TEST_F(EdgeBlendEditorTest, PointHitsUseASquareOfSevenScreenPixelsWithTheWhiteOn
         {0.5, {-14, 0}, true, true},  {0.5, {-16, 0}, true, false}, {0.5, {14, 0}, false, true},
         {0.5, {16, 0}, false, false},
     };
+    // Every hover move clears the widget's tooltip first.
+    QSignalSpy tooltipClears(editor.get(), &ProjectorGraphic::clearToolTip);
     for (const auto& c : cases) {
         const QPointF point = c.onWhite ? W1 : B1;
         SCOPED_TRACE(QString("scale %1 offset (%2, %3) from %4")
@@ -243,6 +253,7 @@ TEST_F(EdgeBlendEditorTest, PointHitsUseASquareOfSevenScreenPixelsWithTheWhiteOn
             EXPECT_EQ(editor->hoveredCurve(), -1);
         }
     }
+    EXPECT_GE(tooltipClears.count(), int(std::size(cases)));
 }
 
 struct CurveCase {
@@ -706,4 +717,68 @@ TEST_F(EdgeBlendEditorTest, AStraightBandIsLabelledWithItsShareAndWidth) {
         }
         EXPECT_EQ(device.engine.texts, c.texts);
     }
+}
+
+namespace {
+
+// The widget's set joins a configuration, so that the editor's changes take its blend lock.
+class EdgeBlendEditStress : public EdgeBlendEditorTest {
+protected:
+    EdgeBlendEditStress() { widget->getSet()->setInterSet(configuration.getInterSet()); }
+    ~EdgeBlendEditStress() override { widget->getSet()->setInterSet({}); }
+
+    PlyraControl::Configuration configuration;
+};
+
+}  // namespace
+
+// The blend calculation and the renderers read the control points on their threads under the
+// configuration's blend lock while the editor drags, adds, deletes, undoes and redoes on the UI
+// thread: every read sees whole points on the curves' edges and within the blend.
+TEST_F(EdgeBlendEditStress, ReadersUnderTheBlendLockSeeWholeCurvesWhileTheEditorEdits) {
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> bad{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const std::lock_guard<CriticalSectionLock> held(*configuration.getBlendLock());
+            for (int i = 0; i < blend->getNumEdgeBlends(); ++i) {
+                const EdgeBlend* e = blend->getEdgeBlend(i);
+                for (const auto& points : {e->getWhiteCtrlPts(), e->getBlackCtrlPts()})
+                    for (const Point<double, 2>* p : points)
+                        if (!(p->x >= -100 && p->x <= kWidth + 100 && p->y >= -100 && p->y <= kHeight + 100))
+                            ++bad;
+                if (!std::isfinite(e->evalWhite(0.5).x) || !std::isfinite(e->evalBlack(0.5).y))
+                    ++bad;
+            }
+            ++reads;
+        }
+    });
+    // The edits start once the reader has had its first look, so that they overlap its reads.
+    for (int spin = 0; reads.load() == 0 && spin < 100000000; ++spin)
+        std::this_thread::yield();
+
+    const int rounds = 25;
+    for (int round = 0; round < rounds; ++round) {
+        drag(W1, W1 + QPointF(round % 3, 2));
+        click(QPointF(203, 150), Qt::AltModifier);
+        click(whitePoint(1));
+        key(Qt::Key_Delete);
+        EXPECT_EQ(undoStack.index(), 3);
+        EXPECT_EQ(whites().size(), 3u);
+        undoStack.undo();
+        EXPECT_EQ(whites().size(), 4u);
+        undoStack.undo();
+        undoStack.redo();
+        undoStack.undo();
+        undoStack.undo();
+    }
+    done = true;
+    reader.join();
+
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_TRUE(pushFailures.empty());
+    EXPECT_EQ(whites().size(), 3u);
+    EXPECT_EQ(whitePoint(1), W1);
 }

@@ -1,5 +1,7 @@
 #include "PlyraMain/canvas/AddEdgeBlendPanel.h"
 
+#include "PlyraMain/canvas/BlendLockScope.h"
+
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/EdgeBlend.h"
 
@@ -88,7 +90,11 @@ void AddEdgeBlendPanel::mousePressEvent(QGraphicsSceneMouseEvent* event) {
     m_hoverPosition = event->pos();
     auto edgeBlend = std::make_unique<EdgeBlend>(m_width, m_height);
     edgeBlend->setInitialCurves({m_hoverPosition.x(), m_hoverPosition.y()}, kInitialPointCounts);
-    m_blend->addEdgeBlend(std::move(edgeBlend));
+    {
+        // The blend calculation and the renderers walk the edge blends under the blend lock.
+        const BlendLockScope lock(m_blend);
+        m_blend->addEdgeBlend(std::move(edgeBlend));
+    }
     event->accept();
     m_hoverPosition = QPointF(-1, -1);
     update();

@@ -1,5 +1,6 @@
 #include "PlyraMain/canvas/EdgeBlendGraphic.h"
 
+#include "PlyraMain/canvas/BlendLockScope.h"
 #include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
 #include "PlyraUILogic/AddControlPointsCommand.h"
@@ -9,6 +10,7 @@
 #include "PlyraControl/blend/EdgeBlend.h"
 #include "PlyraControl/blend/MaskCurve.h"
 #include "PlyraControl/blend/PointUIDCreator.h"
+#include "PlyraControl/document/Set.h"
 
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -192,6 +194,11 @@ void EdgeBlendGraphic::resetBounds() {
         growBounds(sample);
 }
 
+const Blend* EdgeBlendGraphic::editedBlend() const {
+    const PlyraControl::Set* set = m_projectorWidget ? m_projectorWidget->getSet() : nullptr;
+    return set ? set->getBlend() : nullptr;
+}
+
 void EdgeBlendGraphic::emitToLayer(const char* method) {
     if (m_blendLayer)
         QMetaObject::invokeMethod(m_blendLayer, method, Qt::DirectConnection);
@@ -284,6 +291,7 @@ void EdgeBlendGraphic::deleteSelectedControlPoints() {
 
 EdgeBlendGraphic::AddedPoints EdgeBlendGraphic::addPointsToEdgeBlend(const PointInfoSet& points) {
     AddedPoints added;
+    const BlendLockScope lock(editedBlend());
     for (const PointInfo_2Dim& info : points)
         added.emplace_back(info, m_edgeBlend->addPoint(info.position, info.index, info.t));
     return added;
@@ -322,8 +330,11 @@ IProjectorGraphic::UIDSet EdgeBlendGraphic::addControlPoints(const PointInfoSet&
     }
     const auto deltas = exact ? calculatedAddedPointDeltas(added) : decltype(calculatedAddedPointDeltas(added)){};
     if (!deltas.empty()) {
-        for (const auto& [object, delta] : deltas)
-            *object->point += delta;
+        {
+            const BlendLockScope lock(editedBlend());
+            for (const auto& [object, delta] : deltas)
+                *object->point += delta;
+        }
         genCurvePts();
         resetBounds();
         Q_EMIT ctrlPtsMoved();
@@ -345,10 +356,13 @@ IProjectorGraphic::UIDSet EdgeBlendGraphic::addControlPoints(const PointInfoSet&
 void EdgeBlendGraphic::deleteControlPoints(const UIDSet& uids) {
     if (uids.empty() || !m_edgeBlend)
         return;
-    for (const PointObjects* points : {&m_blackPoints, &m_whitePoints})
-        for (const auto& p : *points)
-            if (uids.count(p->getUID()))
-                m_edgeBlend->deletePoint(p->point);
+    {
+        const BlendLockScope lock(editedBlend());
+        for (const PointObjects* points : {&m_blackPoints, &m_whitePoints})
+            for (const auto& p : *points)
+                if (uids.count(p->getUID()))
+                    m_edgeBlend->deletePoint(p->point);
+    }
     refreshControl(true);
     Q_EMIT ctrlPtsMoved();
 }
@@ -357,12 +371,15 @@ void EdgeBlendGraphic::moveControlPoints(const MoveSet& moves) {
     if (moves.empty())
         return;
     bool moved = false;
-    for (const PointObjects* points : {&m_whitePoints, &m_blackPoints})
-        for (const auto& p : *points)
-            if (const auto* pair = getPairWithMatchingUID(moves, p->getUID())) {
-                *p->point += pair->second;
-                moved = true;
-            }
+    {
+        const BlendLockScope lock(editedBlend());
+        for (const PointObjects* points : {&m_whitePoints, &m_blackPoints})
+            for (const auto& p : *points)
+                if (const auto* pair = getPairWithMatchingUID(moves, p->getUID())) {
+                    *p->point += pair->second;
+                    moved = true;
+                }
+    }
     if (!moved)
         return;
     genCurvePts();
@@ -630,8 +647,11 @@ void EdgeBlendGraphic::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
     if (!m_blackPoints.empty())
         ruleFor(m_blackPoints, false);
     m_dragOffset += toQPoint(step);
-    for (PointObject* p : m_selection)
-        *p->point += step;
+    {
+        const BlendLockScope lock(editedBlend());
+        for (PointObject* p : m_selection)
+            *p->point += step;
+    }
     genCurvePts();
     update();
 }
@@ -679,27 +699,20 @@ void EdgeBlendGraphic::keyPressEvent(QKeyEvent* event) {
         runGuarded([&] { deleteSelectedControlPoints(); });
         return;
     }
-    Point<double, 2> step;
-    Direction direction;
-    switch (key) {
-    case Qt::Key_Left:
-        step = {-1.0, 0.0};
-        direction = Left;
-        break;
-    case Qt::Key_Right:
-        step = {1.0, 0.0};
-        direction = Right;
-        break;
-    case Qt::Key_Up:
-        step = {0.0, -1.0};
-        direction = Up;
-        break;
-    case Qt::Key_Down:
-        step = {0.0, 1.0};
-        direction = Down;
-        break;
-    default: return;
-    }
+    static const struct {
+        int key;
+        Point<double, 2> step;
+        Direction direction;
+    } arrows[] = {{Qt::Key_Left, {-1.0, 0.0}, Left},
+                  {Qt::Key_Right, {1.0, 0.0}, Right},
+                  {Qt::Key_Up, {0.0, -1.0}, Up},
+                  {Qt::Key_Down, {0.0, 1.0}, Down}};
+    const auto arrow =
+        std::find_if(std::begin(arrows), std::end(arrows), [key](const auto& a) { return a.key == key; });
+    if (arrow == std::end(arrows))
+        return;
+    Point<double, 2> step = arrow->step;
+    const Direction direction = arrow->direction;
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     if (ctrl) {
         if (shift)

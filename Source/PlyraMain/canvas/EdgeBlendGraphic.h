@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class Blend;
 class EdgeBlend;
 class ProjectorWidget;
 class QGraphicsView;
@@ -25,7 +26,9 @@ class QPainter;
 /// The interactive editor of one edge blend on a projector's blend layer: draws the black and
 /// the white curve, their control points and the width of the band, and lets the operator
 /// select, move, add and delete control points with mouse and keyboard; every change becomes an
-/// undo command. Coordinates are the blend's pixels. UI thread only.
+/// undo command. Coordinates are the blend's pixels. UI thread only; the control points it
+/// changes are read by the blend calculation and the renderers, so every change of them is
+/// made under the configuration's blend lock.
 ///
 /// Its blend layer is the parent item when that is a `BlendLayer`. The editor reaches it through
 /// Qt's meta-object system: the layer's slots `updateBlend()` and `selectEdgeBlend(EdgeBlendGraphic*)`
@@ -125,6 +128,9 @@ private:
     bool isEndPoint(const PointObject* point) const;
     bool isActive() const;
     void emitToLayer(const char* method);
+    /// The blend of the widget's set, whose configuration's blend lock guards every change of
+    /// the control points: the blend calculation and the renderers read them under it.
+    const Blend* editedBlend() const;
 
     EdgeBlend* m_edgeBlend;              // borrowed; the blend owns it
     std::uint64_t m_edgeBlendId;         // the edge blend's id at construction
