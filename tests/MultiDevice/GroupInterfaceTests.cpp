@@ -8,6 +8,7 @@
 #include "Devices/FeatureInterfaces.h"
 #include "Devices/GeometryInterfaces.h"
 #include "Devices/PatternInterfaces.h"
+#include "Testing/InterfaceOf.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 using PlatformTesting::FakeArgs;
 using PlatformTesting::FakeDevice;
 using PlatformTesting::FakeInterface;
+using PlatformTesting::interfaceOf;
 
 namespace {
 
@@ -32,14 +34,6 @@ const std::initializer_list<FakeInterface> everyGroupKind = {
     FakeInterface::Grid,       FakeInterface::OSD,         FakeInterface::PreWarpBlock, FakeInterface::ProjectorBlock,
     FakeInterface::Remote,     FakeInterface::TestPattern, FakeInterface::Tiling,       FakeInterface::UserTestPattern,
     FakeInterface::Warp};
-
-template <class I>
-I& groupInterface(MultiDevice& group) {
-    auto* found = dynamic_cast<I*>(group.getInterface(I::interfaceTypeName));
-    if (!found)
-        throw std::logic_error("the group has no such interface");
-    return *found;
-}
 
 // Two members with every kind and one with none: the last one is skipped by every fan-out.
 struct MixedGroup {
@@ -62,41 +56,39 @@ struct FanOutCase {
 
 TEST(MultiDeviceInterfaces, EachKindReachesEveryMemberThatHasItAndSkipsTheOthers) {
     const FanOutCase cases[] = {
-        {"black level", [](MultiDevice& g) { groupInterface<MultiDeviceBlackLevel>(g).deleteBlackLevel(3); },
+        {"black level", [](MultiDevice& g) { interfaceOf<MultiDeviceBlackLevel>(g).deleteBlackLevel(3); },
          BlackLevelInterface::interfaceTypeName + L"::deleteBlackLevel(3)"},
-        {"blending", [](MultiDevice& g) { groupInterface<MultiDeviceBlending>(g).nameUniformity(2, L"Left"); },
+        {"blending", [](MultiDevice& g) { interfaceOf<MultiDeviceBlending>(g).nameUniformity(2, L"Left"); },
          BlendingInterface::interfaceTypeName + L"::nameUniformity(2, Left)"},
-        {"control", [](MultiDevice& g) { groupInterface<MultiDeviceProjectorControl>(g).setAutomaticInputCycling(5); },
+        {"control", [](MultiDevice& g) { interfaceOf<MultiDeviceProjectorControl>(g).setAutomaticInputCycling(5); },
          ControlInterface::interfaceTypeName + L"::setAutomaticInputCycling(5)"},
         {"grid",
-         [](MultiDevice& g) {
-             groupInterface<MultiDeviceGridTestPattern>(g).setMode(GridTestPatternInterface::ModeShow);
-         },
+         [](MultiDevice& g) { interfaceOf<MultiDeviceGridTestPattern>(g).setMode(GridTestPatternInterface::ModeShow); },
          GridTestPatternInterface::interfaceTypeName + L"::setMode(2)"},
-        {"menu", [](MultiDevice& g) { groupInterface<MultiDeviceOSD>(g).enableMenu(true); },
+        {"menu", [](MultiDevice& g) { interfaceOf<MultiDeviceOSD>(g).enableMenu(true); },
          OSDInterface::interfaceTypeName + L"::enableMenu(true)"},
         {"pre-warp blocks",
-         [](MultiDevice& g) { groupInterface<MultiDevicePreWarpBlockPattern>(g).flushCommandQueue(true); },
+         [](MultiDevice& g) { interfaceOf<MultiDevicePreWarpBlockPattern>(g).flushCommandQueue(true); },
          PreWarpBlockPatternInterface::interfaceTypeName + L"::flushCommandQueue(true)"},
         {"projector blocks",
-         [](MultiDevice& g) { groupInterface<MultiDeviceProjectorBlockPattern>(g).flushCommandQueue(true); },
+         [](MultiDevice& g) { interfaceOf<MultiDeviceProjectorBlockPattern>(g).flushCommandQueue(true); },
          ProjectorBlockPatternInterface::interfaceTypeName + L"::flushCommandQueue(false)"},
-        {"remote", [](MultiDevice& g) { groupInterface<MultiDeviceRemote>(g).sendOSD(7); },
+        {"remote", [](MultiDevice& g) { interfaceOf<MultiDeviceRemote>(g).sendOSD(7); },
          RemoteInterface::interfaceTypeName + L"::sendOSD(7)"},
-        {"test pattern", [](MultiDevice& g) { groupInterface<MultiDeviceTestPattern>(g).setInternalTestPattern(3); },
+        {"test pattern", [](MultiDevice& g) { interfaceOf<MultiDeviceTestPattern>(g).setInternalTestPattern(3); },
          TestPatternInterface::interfaceTypeName + L"::setInternalTestPattern(3)"},
-        {"tiling", [](MultiDevice& g) { groupInterface<MultiDeviceTiling>(g).setNumberOfRows(2); },
+        {"tiling", [](MultiDevice& g) { interfaceOf<MultiDeviceTiling>(g).setNumberOfRows(2); },
          TilingInterface::interfaceTypeName + L"::setNumberOfRows(2)"},
         {"user test pattern",
-         [](MultiDevice& g) { groupInterface<MultiDeviceUserTestPattern>(g).clearUserTestPattern(true); },
+         [](MultiDevice& g) { interfaceOf<MultiDeviceUserTestPattern>(g).clearUserTestPattern(true); },
          UserTestPatternInterface::interfaceTypeName + L"::clearUserTestPattern(true)"},
-        {"warp", [](MultiDevice& g) { EXPECT_EQ(groupInterface<MultiDeviceWarp>(g).saveWarp(5, nullptr, false), 0); },
+        {"warp", [](MultiDevice& g) { EXPECT_EQ(interfaceOf<MultiDeviceWarp>(g).saveWarp(5, nullptr, false), 0); },
          WarpInterface::interfaceTypeName + L"::saveWarp(5, null, true)"},
         {"colour",
          [](MultiDevice& g) {
              Gamut gamut;
              gamut.red.x = 0.5;
-             groupInterface<MultiDeviceColor>(g).setGamut(L"Rec709", gamut);
+             interfaceOf<MultiDeviceColor>(g).setGamut(L"Rec709", gamut);
          },
          ColorInterface::interfaceTypeName + L"::setGamut(Rec709, (0.5,0,0) (0,0,0) (0,0,0) (0,0,0))"},
     };
@@ -144,7 +136,7 @@ TEST(MultiDeviceInterfaces, SetPowerSendsOneOrZeroAndAnswersWhetherEveryMemberSu
                 script.returns(false);
         }
         auto group = members.group();
-        EXPECT_EQ(groupInterface<MultiDeviceProjectorControl>(*group).setPower(c.requested), c.answer);
+        EXPECT_EQ(interfaceOf<MultiDeviceProjectorControl>(*group).setPower(c.requested), c.answer);
         EXPECT_EQ(members.log->texts(),
                   std::vector<std::wstring>(3, std::wstring(L"ControlInterface::setPower(") + c.sent + L")"));
     }
@@ -154,7 +146,7 @@ TEST(MultiDeviceInterfaces, RequestAutoSetupAnswersFalseWhenAMemberDid) {
     GroupMembers members(3, {FakeInterface::Control});
     members.scriptEach(L"ControlInterface", L"requestAutoSetup", [](auto& script) { script.returns(true); });
     auto group = members.group();
-    auto& control = groupInterface<MultiDeviceProjectorControl>(*group);
+    auto& control = interfaceOf<MultiDeviceProjectorControl>(*group);
     EXPECT_TRUE(control.requestAutoSetup());
     members.devices[2]->script(L"ControlInterface", L"requestAutoSetup").reset();
     members.devices[2]->script(L"ControlInterface", L"requestAutoSetup").returns(false);
@@ -167,16 +159,16 @@ TEST(MultiDeviceInterfaces, FixedAnswersIgnoreWhatTheMembersHold) {
     members.scriptEach(L"WarpInterface", L"getLatency", [](auto& script) { script.returns(9); });
     members.scriptEach(L"UserTestPatternInterface", L"getBoxLimit", [](auto& script) { script.returns(12u); });
     auto group = members.group();
-    auto& warp = groupInterface<MultiDeviceWarp>(*group);
+    auto& warp = interfaceOf<MultiDeviceWarp>(*group);
 
     warp.setLatency(9);
     EXPECT_EQ(warp.getLatency(), 0);
     EXPECT_EQ(members.log->count(L"WarpInterface", L"setLatency"), 2);
     EXPECT_EQ(warp.getWarpMemLocRange(), std::make_pair(0, 0));
-    EXPECT_EQ(groupInterface<MultiDeviceUserTestPattern>(*group).getBoxLimit(), 65536u);
-    EXPECT_EQ(groupInterface<MultiDeviceBlending>(*group).getBlendLocation(), -1);
-    EXPECT_EQ(groupInterface<MultiDeviceProjectorControl>(*group).getOptionalInputSignalDescription(1), L"Error");
-    EXPECT_EQ(groupInterface<MultiDeviceProjectorControl>(*group).isSourceLocked(), 1);
+    EXPECT_EQ(interfaceOf<MultiDeviceUserTestPattern>(*group).getBoxLimit(), 65536u);
+    EXPECT_EQ(interfaceOf<MultiDeviceBlending>(*group).getBlendLocation(), -1);
+    EXPECT_EQ(interfaceOf<MultiDeviceProjectorControl>(*group).getOptionalInputSignalDescription(1), L"Error");
+    EXPECT_EQ(interfaceOf<MultiDeviceProjectorControl>(*group).isSourceLocked(), 1);
     const auto& names = warp.getWarpNamesAndLocations();
     EXPECT_EQ(&warp.getWarpNamesAndLocations(), &names);
     EXPECT_TRUE(names.empty());
@@ -192,7 +184,7 @@ TEST(MultiDeviceInterfaces, FixedAnswersIgnoreWhatTheMembersHold) {
 TEST(MultiDeviceInterfaces, ColourOtherThanAGamutIsRefusedBeforeAnyMemberIsAsked) {
     GroupMembers members(2, {FakeInterface::Color});
     auto group = members.group();
-    auto& color = groupInterface<MultiDeviceColor>(*group);
+    auto& color = interfaceOf<MultiDeviceColor>(*group);
     EXPECT_FALSE(color.isColorMatcherEnabled());
     const std::function<void()> refused[] = {
         [&] { color.getRedX(); },
@@ -229,7 +221,7 @@ TEST(MultiDeviceInterfaces, SetGamutGivesEachMemberItsOwnCopies) {
     auto group = members.group();
     Gamut gamut;
     gamut.white.y = 0.25;
-    groupInterface<MultiDeviceColor>(*group).setGamut(L"P3", gamut);
+    interfaceOf<MultiDeviceColor>(*group).setGamut(L"P3", gamut);
     EXPECT_EQ(gamutsSeen.size(), 2u);
     EXPECT_EQ(members.log->count(L"ColorInterface", L"setGamut"), 2);
     EXPECT_EQ(gamut.white.y, 0.25);  // the caller's gamut is untouched

@@ -7,6 +7,7 @@
 #include "DeviceHub/DeviceType.h"
 #include "DeviceHub/PluginEntry.h"
 #include "Devices/Proxies.h"
+#include "Testing/InterfaceOf.h"
 #include "XmlReaderKit/XMLUtil.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,14 @@
 #include <string>
 #include <vector>
 
+using PlatformTesting::interfaceOf;
+
 namespace {
 
 std::unique_ptr<PhantomProjector> offline(const std::wstring& uid = L"AB1234-00:11:22:33:44:55",
                                           const std::wstring& id = L"7") {
     return std::make_unique<PhantomProjector>(id, uid, L"Stage left", L"OFP", L"secret", L"2.1",
                                               Point<int, 2>{1920, 1200}, nullptr);
-}
-
-template <class I>
-I& interfaceOf(Device& device) {
-    return *dynamic_cast<I*>(device.getInterface(I::interfaceTypeName));
 }
 
 // A document's elements, parsed with the system's parser, released at the end of the test.

@@ -1,4 +1,5 @@
 #include "Testing/FakeDevice.h"
+#include "Testing/InterfaceOf.h"
 #include "Devices/ControlInterfaces.h"
 #include "Devices/FeatureInterfaces.h"
 #include "Devices/GeometryInterfaces.h"
@@ -51,14 +52,6 @@ public:
 private:
     std::wstring m_name;
 };
-
-template <class Interface>
-Interface& the(FakeDevice& device) {
-    auto* iface = dynamic_cast<Interface*>(device.getInterface(Interface::interfaceTypeName));
-    if (!iface)
-        throw std::logic_error("interface missing");
-    return *iface;
-}
 
 FakeDevice::Config allInterfaces() {
     FakeDevice::Config config;
@@ -183,102 +176,108 @@ TEST(FakeDevice, RecordsEveryCallWithItsArgumentsAsText) {
         const wchar_t* text;
     };
     const Case cases[] = {
-        {[&] { the<WarpInterface>(device).saveWarp(3, &mesh, false); },
+        {[&] { interfaceOf<WarpInterface>(device).saveWarp(3, &mesh, false); },
          L"WarpInterface::saveWarp(3, mesh(Stage), false)"},
-        {[&] { the<WarpInterface>(device).saveAll(1, 2, 2, 2, 2, 2, &mesh, &mask, nullptr, nullptr, nullptr); },
+        {[&] { interfaceOf<WarpInterface>(device).saveAll(1, 2, 2, 2, 2, 2, &mesh, &mask, nullptr, nullptr, nullptr); },
          L"WarpInterface::saveAll(1, 2, 2, 2, 2, 2, mesh(Stage), blend(Mask), null, null, null, null)"},
-        {[&] { the<WarpInterface>(device).nameWarp(2, L"Left side"); }, L"WarpInterface::nameWarp(2, Left side)"},
-        {[&] { the<WarpInterface>(device).selectWarp(static_cast<unsigned>(-2)); },
+        {[&] { interfaceOf<WarpInterface>(device).nameWarp(2, L"Left side"); },
+         L"WarpInterface::nameWarp(2, Left side)"},
+        {[&] { interfaceOf<WarpInterface>(device).selectWarp(static_cast<unsigned>(-2)); },
          L"WarpInterface::selectWarp(4294967294)"},
-        {[&] { the<BlendingInterface>(device).saveBlend(4, &mesh, &mask, nullptr, nullptr, nullptr); },
+        {[&] { interfaceOf<BlendingInterface>(device).saveBlend(4, &mesh, &mask, nullptr, nullptr, nullptr); },
          L"BlendingInterface::saveBlend(4, mesh(Stage), blend(Mask), null, null, null)"},
-        {[&] { the<BlackLevelInterface>(device).saveBlacklevel(1, nullptr); },
+        {[&] { interfaceOf<BlackLevelInterface>(device).saveBlacklevel(1, nullptr); },
          L"BlackLevelInterface::saveBlacklevel(1, null)"},
-        {[&] { the<TilingInterface>(device).setEnabled(false); }, L"TilingInterface::setEnabled(false)"},
-        {[&] { the<TestPatternInterface>(device).setPointTestPatternColor(TestPatternInterface::Black); },
+        {[&] { interfaceOf<TilingInterface>(device).setEnabled(false); }, L"TilingInterface::setEnabled(false)"},
+        {[&] { interfaceOf<TestPatternInterface>(device).setPointTestPatternColor(TestPatternInterface::Black); },
          L"TestPatternInterface::setPointTestPatternColor(8)"},
         {[&] {
-             the<UserTestPatternInterface>(device).drawBoxes({{1, 2}, {3, 4}}, 10, 10, 255, 255, 0);
+             interfaceOf<UserTestPatternInterface>(device).drawBoxes({{1, 2}, {3, 4}}, 10, 10, 255, 255, 0);
          },
          L"UserTestPatternInterface::drawBoxes([(1,2) (3,4)], 10, 10, 255, 255, 0)"},
-        {[&] { the<IdentifyProjectorTestPatternInterface>(device).flushIdentifyTestPattern(); },
+        {[&] { interfaceOf<IdentifyProjectorTestPatternInterface>(device).flushIdentifyTestPattern(); },
          L"IdentifyProjectorTestPatternInterface::flushIdentifyTestPattern()"},
         {[&] {
-             the<PreWarpBlockPatternInterface>(device).setArbitraryBlocks(0, std::vector<Block>{{{5, 6}, {9, 9}, 3}});
+             interfaceOf<PreWarpBlockPatternInterface>(device).setArbitraryBlocks(
+                 0, std::vector<Block>{{{5, 6}, {9, 9}, 3}});
          },
          L"PreWarpBlockPatternInterface::setArbitraryBlocks(0, [(5,6)(9,9):3])"},
-        {[&] { the<ProjectorBlockPatternInterface>(device).setPatternMode(2); },
+        {[&] { interfaceOf<ProjectorBlockPatternInterface>(device).setPatternMode(2); },
          L"ProjectorBlockPatternInterface::setPatternMode(2)"},
         {[&] {
-             the<GridTestPatternInterface>(device).setLines(4, {10, 20});
+             interfaceOf<GridTestPatternInterface>(device).setLines(4, {10, 20});
          },
          L"GridTestPatternInterface::setLines(4, [10 20])"},
-        {[&] { the<GridTestPatternInterface>(device).setMode(GridTestPatternInterface::ModeShow); },
+        {[&] { interfaceOf<GridTestPatternInterface>(device).setMode(GridTestPatternInterface::ModeShow); },
          L"GridTestPatternInterface::setMode(2)"},
-        {[&] { the<ControlInterface>(device).setPower(1); }, L"ControlInterface::setPower(1)"},
-        {[&] { the<StatusInterface>(device).getNativeResolution(); }, L"StatusInterface::getNativeResolution()"},
-        {[&] { the<UploadTestPatternInterface>(device).removeUploadedTestPattern(1001); },
+        {[&] { interfaceOf<ControlInterface>(device).setPower(1); }, L"ControlInterface::setPower(1)"},
+        {[&] { interfaceOf<StatusInterface>(device).getNativeResolution(); },
+         L"StatusInterface::getNativeResolution()"},
+        {[&] { interfaceOf<UploadTestPatternInterface>(device).removeUploadedTestPattern(1001); },
          L"UploadTestPatternInterface::removeUploadedTestPattern(1001)"},
-        {[&] { the<UploadTestPatternInterface>(device).getAvailableUploadSlots(); },
+        {[&] { interfaceOf<UploadTestPatternInterface>(device).getAvailableUploadSlots(); },
          L"UploadTestPatternInterface::getAvailableUploadSlots()"},
-        {[&] { the<CheckPatternInterface>(device).displayCheckPattern(8, 6, 1, 2, true, false, true); },
+        {[&] { interfaceOf<CheckPatternInterface>(device).displayCheckPattern(8, 6, 1, 2, true, false, true); },
          L"CheckPatternInterface::displayCheckPattern(8, 6, 1, 2, true, false, true)"},
-        {[&] { the<CheckPatternInterface>(device).clearCheckPattern(false); },
+        {[&] { interfaceOf<CheckPatternInterface>(device).clearCheckPattern(false); },
          L"CheckPatternInterface::clearCheckPattern(false)"},
         {[&] {
              Gamut gamut;
              gamut.red = {0.5, 0.25, 0.25};
              gamut.white = {0.3125, 0.3125, 0.375};
-             the<ColorInterface>(device).setGamut(L"P3", gamut);
+             interfaceOf<ColorInterface>(device).setGamut(L"P3", gamut);
          },
          L"ColorInterface::setGamut(P3, (0.5,0.25,0.25) (0,0,0) (0,0,0) (0.3125,0.3125,0.375))"},
         {[&] {
              std::vector<int> values{1, 2};
-             the<ColorInterface>(device).setColorXY(values, 3);
+             interfaceOf<ColorInterface>(device).setColorXY(values, 3);
          },
          L"ColorInterface::setColorXY([1 2], 3)"},
         {[&] {
              std::vector<int> values;
-             the<ColorInterface>(device).getXYValues(values, L"Native");
+             interfaceOf<ColorInterface>(device).getXYValues(values, L"Native");
          },
          L"ColorInterface::getXYValues(Native)"},
-        {[&] { the<ColorInterface>(device).setGreenOfBlue(-12); }, L"ColorInterface::setGreenOfBlue(-12)"},
-        {[&] { the<GammaInterface>(device).setGamma(22); }, L"GammaInterface::setGamma(22)"},
-        {[&] { the<DynamicStatusInterface>(device).getStatusItem("lamp", 2); },
+        {[&] { interfaceOf<ColorInterface>(device).setGreenOfBlue(-12); }, L"ColorInterface::setGreenOfBlue(-12)"},
+        {[&] { interfaceOf<GammaInterface>(device).setGamma(22); }, L"GammaInterface::setGamma(22)"},
+        {[&] { interfaceOf<DynamicStatusInterface>(device).getStatusItem("lamp", 2); },
          L"DynamicStatusInterface::getStatusItem(lamp, 2)"},
-        {[&] { the<OSDInterface>(device).enableMenu(true); }, L"OSDInterface::enableMenu(true)"},
-        {[&] { the<RemoteInterface>(device).sendOSD(5); }, L"RemoteInterface::sendOSD(5)"},
-        {[&] { the<IGInterface>(device).addContent(L"Logo", nullptr); }, L"IGInterface::addContent(Logo, null)"},
-        {[&] { the<IGInterface>(device).selectContent(L"Logo"); }, L"IGInterface::selectContent(Logo)"},
+        {[&] { interfaceOf<OSDInterface>(device).enableMenu(true); }, L"OSDInterface::enableMenu(true)"},
+        {[&] { interfaceOf<RemoteInterface>(device).sendOSD(5); }, L"RemoteInterface::sendOSD(5)"},
+        {[&] { interfaceOf<IGInterface>(device).addContent(L"Logo", nullptr); },
+         L"IGInterface::addContent(Logo, null)"},
+        {[&] { interfaceOf<IGInterface>(device).selectContent(L"Logo"); }, L"IGInterface::selectContent(Logo)"},
         {[&] {
-             the<ModelInterface>(device).updatePositionOrientation({1, 2, 3.5}, {0, 0, 90});
+             interfaceOf<ModelInterface>(device).updatePositionOrientation({1, 2, 3.5}, {0, 0, 90});
          },
          L"ModelInterface::updatePositionOrientation((1,2,3.5), (0,0,90))"},
         {[&] {
-             the<ModelInterface>(device).updatePerspectivePositionOrientation({0.5f, 2}, {1, 2, 3}, {0, 0, 0});
+             interfaceOf<ModelInterface>(device).updatePerspectivePositionOrientation({0.5f, 2}, {1, 2, 3}, {0, 0, 0});
          },
          L"ModelInterface::updatePerspectivePositionOrientation([0.5 2], (1,2,3), (0,0,0))"},
-        {[&] { the<RelativeLensInterface>(device).stepZoomMove(-3); }, L"RelativeLensInterface::stepZoomMove(-3)"},
-        {[&] { the<MenuInterface>(device).set("M1", L"on"); }, L"MenuInterface::set(M1, on)"},
-        {[&] { the<NetworkInterface>(device).setAddress(false, "10.0.0.5", "255.255.255.0", "10.0.0.1"); },
+        {[&] { interfaceOf<RelativeLensInterface>(device).stepZoomMove(-3); },
+         L"RelativeLensInterface::stepZoomMove(-3)"},
+        {[&] { interfaceOf<MenuInterface>(device).set("M1", L"on"); }, L"MenuInterface::set(M1, on)"},
+        {[&] { interfaceOf<NetworkInterface>(device).setAddress(false, "10.0.0.5", "255.255.255.0", "10.0.0.1"); },
          L"NetworkInterface::setAddress(false, 10.0.0.5, 255.255.255.0, 10.0.0.1)"},
-        {[&] { the<FirmwareInterface>(device).updateFirmware(L"fw.bin", nullptr); },
+        {[&] { interfaceOf<FirmwareInterface>(device).updateFirmware(L"fw.bin", nullptr); },
          L"FirmwareInterface::updateFirmware(fw.bin, null)"},
-        {[&] { the<InterrogatorInterface>(device).startInterrogator(); },
+        {[&] { interfaceOf<InterrogatorInterface>(device).startInterrogator(); },
          L"InterrogatorInterface::startInterrogator()"},
-        {[&] { the<ProjectorBusyInterface>(device).hideProjectorBusy(); },
+        {[&] { interfaceOf<ProjectorBusyInterface>(device).hideProjectorBusy(); },
          L"ProjectorBusyInterface::hideProjectorBusy()"},
         {[&] {
-             the<WarpPreviewInterface>(device).showPreview({{1, 2}}, 255, 0, 0);
+             interfaceOf<WarpPreviewInterface>(device).showPreview({{1, 2}}, 255, 0, 0);
          },
          L"WarpPreviewInterface::showPreview([(1,2)], 255, 0, 0)"},
         {[&] {
              int min = 0, max = 0;
-             the<LensInterface>(device).getVerticalOffsetRange(min, max);
+             interfaceOf<LensInterface>(device).getVerticalOffsetRange(min, max);
          },
          L"LensInterface::getVerticalOffsetRange()"},
-        {[&] { the<LampInterface>(device).setLOCModule(L"B"); }, L"LampInterface::setLOCModule(B)"},
-        {[&] { the<LampLOCInterface>(device).setZMotorPosition(12); }, L"LampLOCInterface::setZMotorPosition(12)"},
+        {[&] { interfaceOf<LampInterface>(device).setLOCModule(L"B"); }, L"LampInterface::setLOCModule(B)"},
+        {[&] { interfaceOf<LampLOCInterface>(device).setZMotorPosition(12); },
+         L"LampLOCInterface::setZMotorPosition(12)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -294,8 +293,8 @@ TEST(FakeDevice, RecordsEveryCallWithItsArgumentsAsText) {
 
 TEST(FakeDevice, AnswersFromScriptsInOrderAndRepeatsTheLastOutcome) {
     FakeDevice device(allInterfaces());
-    auto& warp = the<WarpInterface>(device);
-    auto& control = the<ControlInterface>(device);
+    auto& warp = interfaceOf<WarpInterface>(device);
+    auto& control = interfaceOf<ControlInterface>(device);
     device.script(L"WarpInterface", L"saveWarp").returns(3);
     EXPECT_EQ(warp.saveWarp(1, nullptr, false), 3);
     EXPECT_EQ(warp.saveWarp(1, nullptr, false), 3);
@@ -321,7 +320,7 @@ TEST(FakeDevice, AnswersFromScriptsInOrderAndRepeatsTheLastOutcome) {
     device.script(L"WarpInterface", L"getWarpXmlFromProjector").returns(L"<Warp/>");
     EXPECT_EQ(warp.getWarpXmlFromProjector(2), L"<Warp/>");
     device.script(L"BlackLevelInterface", L"getMaxBlackLevelGainValue").returns(0.25);  // converted to float
-    EXPECT_FLOAT_EQ(the<BlackLevelInterface>(device).getMaxBlackLevelGainValue(), 0.25f);
+    EXPECT_FLOAT_EQ(interfaceOf<BlackLevelInterface>(device).getMaxBlackLevelGainValue(), 0.25f);
 
     device.script(L"WarpInterface", L"getLatency").returns(std::wstring(L"not a number"));
     EXPECT_THROW(warp.getLatency(), std::logic_error);  // a fault of the test, not of the code under test
@@ -329,7 +328,7 @@ TEST(FakeDevice, AnswersFromScriptsInOrderAndRepeatsTheLastOutcome) {
 
 TEST(FakeDevice, AnswersThroughReferencesAndHandsOutNewRecords) {
     FakeDevice device(allInterfaces());
-    auto& lens = the<LensInterface>(device);
+    auto& lens = interfaceOf<LensInterface>(device);
     device.script(L"LensInterface", L"getLensValues")
         .returns(std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 0, 1});
     int v[12] = {};
@@ -347,7 +346,7 @@ TEST(FakeDevice, AnswersThroughReferencesAndHandsOutNewRecords) {
     EXPECT_EQ(min, 0);
     EXPECT_EQ(max, 0);
 
-    auto& color = the<ColorInterface>(device);
+    auto& color = interfaceOf<ColorInterface>(device);
     std::vector<int> values{99};
     EXPECT_FALSE(color.getSaturationValueRanges(values));
     EXPECT_TRUE(values.empty());
@@ -366,11 +365,11 @@ TEST(FakeDevice, AnswersThroughReferencesAndHandsOutNewRecords) {
     bean.setHours(1200);
     device.script(L"LampInterface", L"getLampHistory").returns(std::vector<LampHistoryBean>{bean});
     std::vector<LampHistoryBean> history;
-    the<LampInterface>(device).getLampHistory(history);
+    interfaceOf<LampInterface>(device).getLampHistory(history);
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].hours, 1200);
 
-    auto& status = the<DynamicStatusInterface>(device);
+    auto& status = interfaceOf<DynamicStatusInterface>(device);
     device.script(L"DynamicStatusInterface", L"getStatusGroups")
         .returns(std::vector<StatusGroup>{{"lamp", L"Lamp", nullptr, 2}});
     std::unique_ptr<std::vector<StatusGroup*>> groups(status.getStatusGroups());
@@ -391,11 +390,11 @@ TEST(FakeDevice, AnswersThroughReferencesAndHandsOutNewRecords) {
     device.script(L"FirmwareInterface", L"verifyFirmware").returns(std::pair<bool, std::wstring>(true, L"signed"));
     bool valid = false;
     std::wstring message;
-    the<FirmwareInterface>(device).verifyFirmware(valid, message);
+    interfaceOf<FirmwareInterface>(device).verifyFirmware(valid, message);
     EXPECT_TRUE(valid);
     EXPECT_EQ(message, L"signed");
     device.script(L"InterrogatorInterface", L"getStatus").returns(InterrogatorStatus{2, 1, 30});
-    std::unique_ptr<InterrogatorStatus> check(the<InterrogatorInterface>(device).getStatus());
+    std::unique_ptr<InterrogatorStatus> check(interfaceOf<InterrogatorInterface>(device).getStatus());
     EXPECT_EQ(check->timeRemaining, 30);
 }
 
@@ -403,14 +402,14 @@ TEST(FakeDevice, UnscriptedCallsAnswerUsefulDefaults) {
     FakeDevice::Config config = allInterfaces();
     config.nativeResolution = {1280, 800};
     FakeDevice device(config);
-    EXPECT_EQ(the<StatusInterface>(device).getNativeResolution(), (std::vector<int>{1280, 800}));
-    EXPECT_EQ(the<WarpInterface>(device).getWarpMemLocRange(), (std::pair<int, int>(1, 4)));
-    EXPECT_EQ(the<WarpInterface>(device).getBlendXmlFromProjector(1), L"<whiteblend></whiteblend>");
-    EXPECT_EQ(the<WarpInterface>(device).getWarpXmlFromProjector(1), L"");
-    EXPECT_EQ(the<WarpInterface>(device).saveWarp(1, nullptr, false), 0);
-    EXPECT_EQ(the<ControlInterface>(device).getPower(), 1);
+    EXPECT_EQ(interfaceOf<StatusInterface>(device).getNativeResolution(), (std::vector<int>{1280, 800}));
+    EXPECT_EQ(interfaceOf<WarpInterface>(device).getWarpMemLocRange(), (std::pair<int, int>(1, 4)));
+    EXPECT_EQ(interfaceOf<WarpInterface>(device).getBlendXmlFromProjector(1), L"<whiteblend></whiteblend>");
+    EXPECT_EQ(interfaceOf<WarpInterface>(device).getWarpXmlFromProjector(1), L"");
+    EXPECT_EQ(interfaceOf<WarpInterface>(device).saveWarp(1, nullptr, false), 0);
+    EXPECT_EQ(interfaceOf<ControlInterface>(device).getPower(), 1);
     EXPECT_TRUE(device.isAlive(1));
-    EXPECT_TRUE(the<TestPatternInterface>(device).getInternalTestPatternList().empty());
+    EXPECT_TRUE(interfaceOf<TestPatternInterface>(device).getInternalTestPatternList().empty());
     device.script(L"Device", L"isAlive").returns(false);
     EXPECT_FALSE(device.isAlive(3));
     EXPECT_EQ(device.log().texts(L"Device").back(), L"Device::isAlive(3)");
@@ -431,7 +430,8 @@ TEST(FakeDevice, AGateHoldsCallsSoThatOverlapCanBeSeen) {
     std::vector<int> results(kDevices, -1);
     std::vector<std::thread> workers;
     for (int i = 0; i < kDevices; ++i)
-        workers.emplace_back([&, i] { results[i] = the<WarpInterface>(*devices[i]).saveWarp(1, nullptr, false); });
+        workers.emplace_back(
+            [&, i] { results[i] = interfaceOf<WarpInterface>(*devices[i]).saveWarp(1, nullptr, false); });
     EXPECT_TRUE(gate->waitForWaiting(kDevices));  // all three saves are in flight at once
     EXPECT_EQ(log->count(L"WarpInterface", L"saveWarp"), kDevices);
     gate->open();
@@ -449,7 +449,7 @@ TEST(FakeDevice, HooksSeeTheArgumentsAndLatencyDelaysTheAnswer) {
         seen = std::any_cast<MeshProxy*>(args.at(1));
         EXPECT_EQ(std::any_cast<int>(args.at(0)), 6);
     });
-    the<WarpInterface>(device).saveWarp(6, &mesh, true);
+    interfaceOf<WarpInterface>(device).saveWarp(6, &mesh, true);
     EXPECT_EQ(seen, &mesh);
 
     // The latency is waited out before the answer, through the sleep the script was given.
@@ -462,18 +462,18 @@ TEST(FakeDevice, HooksSeeTheArgumentsAndLatencyDelaysTheAnswer) {
             answeredBefore = device.log().count(L"TilingInterface", L"getEnabled");
         })
         .returns(true);
-    EXPECT_TRUE(the<TilingInterface>(device).getEnabled());
+    EXPECT_TRUE(interfaceOf<TilingInterface>(device).getEnabled());
     EXPECT_EQ(slept, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(20)}));
     EXPECT_GE(answeredBefore, 0);
     device.script(L"TilingInterface", L"getEnabled").reset();
     device.script(L"TilingInterface", L"getEnabled").returns(false);
-    EXPECT_FALSE(the<TilingInterface>(device).getEnabled());
+    EXPECT_FALSE(interfaceOf<TilingInterface>(device).getEnabled());
     EXPECT_EQ(slept.size(), 1u);  // no latency after a reset
 }
 
 TEST(FakeDevice, EvaluatesWarpsUnlessANewerJobWasAskedFor) {
     FakeDevice device(allInterfaces());
-    auto& warp = the<WarpInterface>(device);
+    auto& warp = interfaceOf<WarpInterface>(device);
     NamedMesh mesh(L"");
     std::atomic<int> currentJob{4};
     std::vector<WarpLineSegmentList> delivered;
@@ -601,10 +601,10 @@ TEST(FakeDevice, WritesItsDescriptionOrTheConfiguredText) {
 
 TEST(FakeDevice, MarksCallsOnAReleasedDevice) {
     FakeDevice device(allInterfaces());
-    the<WarpInterface>(device).showWarp();
+    interfaceOf<WarpInterface>(device).showWarp();
     EXPECT_TRUE(device.log().violations().empty());
     device.markReleased();
-    the<WarpInterface>(device).showWarp();
+    interfaceOf<WarpInterface>(device).showWarp();
     D2::execSync(device, D2::GetUid());
     const auto violations = device.log().violations();
     ASSERT_EQ(violations.size(), 2u);

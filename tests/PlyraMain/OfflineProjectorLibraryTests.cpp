@@ -7,6 +7,7 @@
 #include "Devices/GeometryInterfaces.h"
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceType.h"
+#include "Testing/InterfaceOf.h"
 #include "LogCapture.h"
 
 #include <QTemporaryDir>
@@ -27,6 +28,8 @@
 // the real plug-in of the build, files that are no offline-projector library, and two threads
 // that make the first use at once.
 
+using PlatformTesting::interfaceOf;
+
 namespace {
 
 const char* const kLogger = "Plyra.PlyraMain.OfflineProjectorCalls";
@@ -44,14 +47,6 @@ protected:
         return count;
     }
 };
-
-template <class I>
-I& interfaceOf(Device& device) {
-    auto* found = dynamic_cast<I*>(device.getInterface(I::interfaceTypeName));
-    if (!found)
-        throw std::runtime_error("the device lacks an interface");
-    return *found;
-}
 
 TEST_F(OfflineProjectorLibrary, TheDevicePluginFolderHoldsTheLibraryOfTheBuild) {
     const char* set = std::getenv("HALVANE_DEVICE_PLUGIN_DIR");
