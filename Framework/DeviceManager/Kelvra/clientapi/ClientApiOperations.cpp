@@ -14,27 +14,16 @@ using LibKelvra::CResultCode;
 using LibKelvra::CStatusItem;
 using LibKelvra::CStatusList;
 
+using namespace Requests;
+
 namespace {
-
-enum : std::uint8_t { Set = 1, Get = 2 };
-
-CPqzMessage makeRequest(std::uint16_t oid, std::uint8_t type) {
-    CPqzMessage request;
-    request.setOid(oid);
-    request.setMessageType(type);
-    return request;
-}
 
 /// A request of a file type and a file name at 0 and 1.
 CPqzMessage fileRequest(std::uint16_t oid, qint32 fileType, const QString& fileName) {
-    CPqzMessage request = makeRequest(oid, Set);
+    CPqzMessage request = make(oid, Set);
     request.setInt32(0, fileType);
     request.setLatin1(1, fileName);
     return request;
-}
-
-bool succeeded(const CResultCode& result) {
-    return result == ClientCodes::Success;
 }
 
 }  // namespace
@@ -46,7 +35,7 @@ CResultCode CClientApi::drawTestPatternBoxes(const QList<QPoint>& points, quint1
     QString text;
     for (const QPoint& point : points)
         text += QStringLiteral("%1,%2|").arg(point.x()).arg(point.y());
-    CPqzMessage request = makeRequest(1039, Set);
+    CPqzMessage request = make(1039, Set);
     request.setLatin1(0, text);
     request.setUInt16(1, width);
     request.setUInt16(2, height);
@@ -58,7 +47,7 @@ CResultCode CClientApi::drawTestPatternBoxes(const QList<QPoint>& points, quint1
 }
 
 CResultCode CClientApi::request4029(quint8* value) {
-    CPqzMessage request = makeRequest(4029, Get);
+    CPqzMessage request = make(4029, Get);
     CPqzMessage answer;
     const CResultCode result = exchange(request, answer);
     if (succeeded(result) && value)
@@ -67,7 +56,7 @@ CResultCode CClientApi::request4029(quint8* value) {
 }
 
 CResultCode CClientApi::request1063(qint32 value, bool flag) {
-    CPqzMessage request = makeRequest(1063, Set);
+    CPqzMessage request = make(1063, Set);
     request.setInt32(0, value);
     request.setBool(1, false);
     request.setBool(2, flag);
@@ -75,19 +64,19 @@ CResultCode CClientApi::request1063(qint32 value, bool flag) {
 }
 
 CResultCode CClientApi::request8060() {
-    CPqzMessage request = makeRequest(8060, Set);
+    CPqzMessage request = make(8060, Set);
     return exchange(request);
 }
 
 CResultCode CClientApi::request4030(const QString& first, const QString& second) {
-    CPqzMessage request = makeRequest(4030, Set);
+    CPqzMessage request = make(4030, Set);
     request.setLatin1(0, first);
     request.setLatin1(1, second);
     return exchange(request);
 }
 
 CResultCode CClientApi::lampRequest3003(QString first, QString second, QString third, qint32 value1, qint32 value2) {
-    CPqzMessage request = makeRequest(3003, Set);
+    CPqzMessage request = make(3003, Set);
     request.setLatin1(0, first);
     request.setLatin1(1, second);
     request.setLatin1(2, third);
@@ -97,14 +86,14 @@ CResultCode CClientApi::lampRequest3003(QString first, QString second, QString t
 }
 
 CResultCode CClientApi::lampRequest3013(QString first, QString second) {
-    CPqzMessage request = makeRequest(3013, Set);
+    CPqzMessage request = make(3013, Set);
     request.setLatin1(0, first);
     request.setLatin1(1, second);
     return exchange(request);
 }
 
 CResultCode CClientApi::lampRequest3007(bool mode, qint32 value1, qint32 value2) {
-    CPqzMessage request = makeRequest(3007, Set);
+    CPqzMessage request = make(3007, Set);
     request.setBool(0, mode);
     request.setInt32(1, value1);
     request.setInt32(2, value2);
@@ -113,7 +102,7 @@ CResultCode CClientApi::lampRequest3007(bool mode, qint32 value1, qint32 value2)
 
 CResultCode CClientApi::testPatternRequest1028(bool flag1, bool flag2, bool flag3, quint32 value1, quint32 value2,
                                                bool flag4, bool flag5) {
-    CPqzMessage request = makeRequest(1028, Set);
+    CPqzMessage request = make(1028, Set);
     request.setBool(0, flag1);
     request.setBool(1, flag2);
     request.setBool(2, flag3);
@@ -125,7 +114,7 @@ CResultCode CClientApi::testPatternRequest1028(bool flag1, bool flag2, bool flag
 }
 
 CResultCode CClientApi::testPatternRequest1035(quint8 selector, QMap<QString, int>* values) {
-    CPqzMessage request = makeRequest(1035, Set);
+    CPqzMessage request = make(1035, Set);
     request.setUInt8(0, selector);
     CPqzMessage answer;
     const CResultCode result = exchange(request, answer);
@@ -147,7 +136,7 @@ CResultCode CClientApi::testPatternRequest1035(quint8 selector, QMap<QString, in
 }
 
 CResultCode CClientApi::playbackRequest63(quint64 value) {
-    CPqzMessage request = makeRequest(63, Set);
+    CPqzMessage request = make(63, Set);
     request.setUInt64(1, value);
     return exchange(request);
 }
@@ -157,13 +146,13 @@ CResultCode CClientApi::playbackRequest63(quint64 value) {
 namespace {
 
 CPqzMessage flagRequest(std::uint16_t oid, bool flag) {
-    CPqzMessage request = makeRequest(oid, Set);
+    CPqzMessage request = make(oid, Set);
     request.setBool(0, flag);
     return request;
 }
 
 CPqzMessage textRequest(std::uint16_t oid, std::uint8_t type, const QString& text) {
-    CPqzMessage request = makeRequest(oid, type);
+    CPqzMessage request = make(oid, type);
     request.setLatin1(0, text);
     return request;
 }
@@ -186,7 +175,7 @@ CResultCode CClientApi::setShutter(bool closed) {
 }
 
 CResultCode CClientApi::basicControlRequest1029() {
-    CPqzMessage request = makeRequest(1029, Set);
+    CPqzMessage request = make(1029, Set);
     return exchange(request);
 }
 
@@ -215,7 +204,7 @@ CResultCode CClientApi::statusRequest1305(const QString& text) {
 }
 
 CResultCode CClientApi::getStatusList(CStatusList* list) {
-    CPqzMessage request = makeRequest(2010, Get);
+    CPqzMessage request = make(2010, Get);
     CPqzMessage answer;
     const CResultCode result = exchange(request, answer);
     if (!succeeded(result))
@@ -242,7 +231,7 @@ CResultCode CClientApi::getStatusItem(int id, CStatusItem* item, bool cachedOnly
     if (!m_statusListSignalled.load())
         getStatusList(nullptr);
     if (!cachedOnly) {
-        CPqzMessage request = makeRequest(2012, Get);
+        CPqzMessage request = make(2012, Get);
         request.setUInt32(0, static_cast<std::uint32_t>(id));
         CPqzMessage answer;
         result = exchange(request, answer);
@@ -285,14 +274,14 @@ CResultCode CClientApi::login(const QString& user, const QString& password, qint
 }
 
 CResultCode CClientApi::accessCall1003() {
-    CPqzMessage request = makeRequest(1003, Set);
+    CPqzMessage request = make(1003, Set);
     return exchange(request);
 }
 
 CResultCode CClientApi::accessCall1006(const QString& first, const QString& second, qint32* answerValue) {
     if (answerValue)
         *answerValue = 0;
-    CPqzMessage request = makeRequest(1006, Set);
+    CPqzMessage request = make(1006, Set);
     request.setLatin1(0, first);
     request.setLatin1(1, second);
     CPqzMessage answer;
@@ -305,7 +294,7 @@ CResultCode CClientApi::accessCall1006(const QString& first, const QString& seco
 // IUsersApi
 
 CResultCode CClientApi::usersCall1004(CXmlConfigBase* document) {
-    CPqzMessage request = makeRequest(1004, Get);
+    CPqzMessage request = make(1004, Get);
     CPqzMessage answer;
     const CResultCode result = exchange(request, answer);
     if (succeeded(result) && document) {
@@ -317,7 +306,7 @@ CResultCode CClientApi::usersCall1004(CXmlConfigBase* document) {
 }
 
 CResultCode CClientApi::usersCall1000(const QString& first, const QString& second, qint32 value) {
-    CPqzMessage request = makeRequest(1000, Set);
+    CPqzMessage request = make(1000, Set);
     request.setLatin1(0, first);
     request.setLatin1(1, second);
     request.setInt32(2, value);
@@ -325,7 +314,7 @@ CResultCode CClientApi::usersCall1000(const QString& first, const QString& secon
 }
 
 CResultCode CClientApi::usersCall1005(const QString& first, const QString& second, const QString& third, qint32 value) {
-    CPqzMessage request = makeRequest(1005, Set);
+    CPqzMessage request = make(1005, Set);
     request.setLatin1(0, first);
     request.setLatin1(1, second);
     request.setLatin1(2, third);
@@ -341,7 +330,7 @@ CResultCode CClientApi::usersCall1001(const QString& text) {
 // IBackupRestoreApi
 
 CResultCode CClientApi::backupRequest1012(quint64 value, bool flag) {
-    CPqzMessage request = makeRequest(1012, Set);
+    CPqzMessage request = make(1012, Set);
     request.setUInt64(0, value);
     request.setBool(1, flag);
     return exchange(request);
@@ -379,7 +368,7 @@ CResultCode CClientApi::backupRequest2201(bool flag, const QString& text, bool* 
                                           QString* firstText, QString* secondText) {
     if (!firstFlag || !secondFlag || !firstText || !secondText)
         return ClientCodes::code(ClientCodes::InvalidParameter);
-    CPqzMessage request = makeRequest(2201, Get);
+    CPqzMessage request = make(2201, Get);
     request.setBool(0, flag);
     request.setLatin1(1, text);
     CPqzMessage answer;
@@ -416,7 +405,7 @@ CResultCode CClientApi::fileRequest3514(qint32 fileType, const QString& text, bo
 }
 
 CResultCode CClientApi::getFileList(qint32 fileType, CFileList* list) {
-    CPqzMessage request = makeRequest(1020, Set);
+    CPqzMessage request = make(1020, Set);
     request.setInt32(0, fileType);
     CPqzMessage answer;
     const CResultCode result = exchange(request, answer, 15000);
@@ -476,14 +465,14 @@ CResultCode CClientApi::revertFile(const QString& fileName) {
 // IMarriageApi
 
 CResultCode CClientApi::marriageRequest1210(const QString& first, const QString& second) {
-    CPqzMessage request = makeRequest(1210, Set);
+    CPqzMessage request = make(1210, Set);
     request.setLatin1(0, first);
     request.setLatin1(1, second);
     return exchange(request);
 }
 
 CResultCode CClientApi::marriageRequest1211() {
-    CPqzMessage request = makeRequest(1211, Set);
+    CPqzMessage request = make(1211, Set);
     return exchange(request);
 }
 
@@ -496,7 +485,7 @@ CResultCode CClientApi::upgradeRequest3500(const QString& package, qint32 value)
 }
 
 CResultCode CClientApi::getUpgradeStatus(CUpgradeStatusItems* status) {
-    CPqzMessage request = makeRequest(3503, Get);
+    CPqzMessage request = make(3503, Get);
     CPqzMessage answer;
     const CResultCode result = exchange(request, answer);
     if (succeeded(result) && status) {
@@ -520,7 +509,7 @@ CResultCode CClientApi::getUpgradeDetails(const QString& package, CUpgradeDetail
 }
 
 CResultCode CClientApi::upgradeRequest3506() {
-    CPqzMessage request = makeRequest(3506, Get);
+    CPqzMessage request = make(3506, Get);
     return exchange(request);
 }
 
@@ -529,7 +518,7 @@ CResultCode CClientApi::upgradeRequest3506() {
 CResultCode CClientApi::sendDocument(std::uint16_t oid, CXmlConfigBase* document) {
     if (!document)
         return ClientCodes::code(ClientCodes::InvalidParameter);
-    CPqzMessage request = makeRequest(oid, Set);
+    CPqzMessage request = make(oid, Set);
     request.setXml(0, document->toXml(false, true));
     return exchange(request);
 }
@@ -538,7 +527,7 @@ CResultCode CClientApi::requestDocument(std::uint16_t oid, const QString* name, 
                                         EDocumentRead rule) {
     if (!document && rule != OnSuccess)
         return ClientCodes::code(ClientCodes::InvalidParameter);
-    CPqzMessage request = makeRequest(oid, Get);
+    CPqzMessage request = make(oid, Get);
     if (name)
         request.setLatin1(0, *name);
     CPqzMessage answer;
