@@ -1,4 +1,5 @@
 #include "PlyraMain/canvas/EdgeBlendGraphic.h"
+#include "PlyraMain/canvas/BlendLayer.h"
 #include "PlyraControl/PlyraException.h"
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/EdgeBlend.h"
@@ -781,4 +782,68 @@ TEST_F(EdgeBlendEditStress, ReadersUnderTheBlendLockSeeWholeCurvesWhileTheEditor
     EXPECT_TRUE(pushFailures.empty());
     EXPECT_EQ(whites().size(), 3u);
     EXPECT_EQ(whitePoint(1), W1);
+}
+
+namespace {
+
+// The widget's own blend layer holds the editors: a left and a right edge blend in manual blend.
+class EdgeBlendInLayerTest : public EdgeBlendEditStress {
+protected:
+    EdgeBlendInLayerTest() {
+        editor.reset();
+        configuration.setBlendMode(BlendModeManual);
+        canvas.setEnabledLayer(ProjectorLayer::Blend);
+        auto right = std::make_unique<EdgeBlend>(kWidth, kHeight);
+        right->setInitialCurves({795, 300}, {3, 3});
+        rightBlend = right.get();
+        blend->addEdgeBlend(std::move(right));
+        layer = dynamic_cast<BlendLayer*>(widget->getLayer(ProjectorLayer::Blend));
+        layer->updateBlend();
+    }
+    EdgeBlendGraphic* editorOf(const EdgeBlend* e) const {
+        for (EdgeBlendGraphic* graphic : layer->getEdgeBlendGraphics())
+            if (graphic->getEdgeBlend() == e)
+                return graphic;
+        return nullptr;
+    }
+    QPoint onWidget(QPointF p) const { return view->mapFromScene(widget->mapToScene(p)); }
+
+    EdgeBlend* rightBlend = nullptr;
+    BlendLayer* layer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EdgeBlendInLayerTest, AClickOutsideTheSelectedBandSelectsTheEdgeBlendUnderItThroughTheLayer) {
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->getEdgeBlendGraphics().size(), 2u);
+    EdgeBlendGraphic* left = editorOf(edgeBlend);
+    EdgeBlendGraphic* right = editorOf(rightBlend);
+    ASSERT_TRUE(left && right);
+    ASSERT_TRUE(left->isVisible() && right->isVisible());
+    layer->selectEdgeBlend(right);
+    view->centerOn(widget->mapToScene(QPointF(400, 300)));
+
+    // Inside the right band nothing changes; in the left band, away from its curves, the left
+    // edge blend becomes the selected one.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onWidget(QPointF(700, 300)));
+    EXPECT_TRUE(right->isEdgeBlendSelected());
+    EXPECT_FALSE(left->isEdgeBlendSelected());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onWidget(QPointF(100, 300)));
+    EXPECT_TRUE(left->isEdgeBlendSelected());
+    EXPECT_FALSE(right->isEdgeBlendSelected());
+    EXPECT_EQ(left->zValue(), 1);
+
+    // A drag of the selected editor's point reaches the undo stack through the layer's signals.
+    undoStack.clear();
+    const QPointF w1(200, 300);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, onWidget(w1));
+    QMouseEvent move(QEvent::MouseMove, QPointF(onWidget(w1 + QPointF(20, 10))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, onWidget(w1 + QPointF(20, 10)));
+    EXPECT_EQ(q(*edgeBlend->getWhiteCtrlPts().at(1)), w1 + QPointF(20, 10));
+    ASSERT_EQ(undoStack.count(), 1);
+    undoStack.undo();
+    EXPECT_EQ(q(*edgeBlend->getWhiteCtrlPts().at(1)), w1);
 }

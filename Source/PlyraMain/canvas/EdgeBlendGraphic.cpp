@@ -1,5 +1,6 @@
 #include "PlyraMain/canvas/EdgeBlendGraphic.h"
 
+#include "PlyraMain/canvas/BlendLayer.h"
 #include "PlyraMain/canvas/BlendLockScope.h"
 #include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
@@ -15,7 +16,6 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPen>
@@ -42,9 +42,8 @@ const QColor kInactiveBlack(255, 255, 255);
 const QColor kSelectedColour(255, 192, 0);
 const QColor kUnfocusedColour(192, 192, 192);
 
-QGraphicsObject* blendLayerOf(QGraphicsItem* parent) {
-    QGraphicsObject* object = parent ? parent->toGraphicsObject() : nullptr;
-    return object && object->inherits("BlendLayer") ? object : nullptr;
+BlendLayer* blendLayerOf(QGraphicsItem* parent) {
+    return parent ? qobject_cast<BlendLayer*>(parent->toGraphicsObject()) : nullptr;
 }
 
 QPointF toQPoint(const Point<double, 2>& p) {
@@ -71,9 +70,8 @@ EdgeBlendGraphic::EdgeBlendGraphic(EdgeBlend* edgeBlend, const QGraphicsView* vi
     : ProjectorGraphic(view, widget, parent), m_edgeBlend(edgeBlend), m_edgeBlendId(edgeBlend ? edgeBlend->id() : 0),
       m_projectorWidget(widget), m_blendLayer(blendLayerOf(parent)) {
     if (m_blendLayer) {
-        connect(this, SIGNAL(edgeBlendClicked(EdgeBlendGraphic*)), m_blendLayer,
-                SLOT(selectEdgeBlend(EdgeBlendGraphic*)));
-        connect(this, SIGNAL(ctrlPtsMoved()), m_blendLayer, SLOT(updateBlend()));
+        connect(this, &EdgeBlendGraphic::edgeBlendClicked, m_blendLayer, &BlendLayer::selectEdgeBlend);
+        connect(this, &ProjectorGraphic::ctrlPtsMoved, m_blendLayer, &BlendLayer::updateBlend);
     }
     if (m_projectorWidget)
         connect(this, &ProjectorGraphic::clearToolTip, m_projectorWidget, &ProjectorWidget::clearToolTip);
@@ -100,8 +98,8 @@ void EdgeBlendGraphic::refreshControl(bool updateLayer) {
     }
     genCurvePts();
     resetBounds();
-    if (updateLayer)
-        emitToLayer("updateBlend");
+    if (updateLayer && m_blendLayer)
+        m_blendLayer->updateBlend();
     update();
 }
 
@@ -197,11 +195,6 @@ void EdgeBlendGraphic::resetBounds() {
 const Blend* EdgeBlendGraphic::editedBlend() const {
     const PlyraControl::Set* set = m_projectorWidget ? m_projectorWidget->getSet() : nullptr;
     return set ? set->getBlend() : nullptr;
-}
-
-void EdgeBlendGraphic::emitToLayer(const char* method) {
-    if (m_blendLayer)
-        QMetaObject::invokeMethod(m_blendLayer, method, Qt::DirectConnection);
 }
 
 // ---- Public operations ----
@@ -668,8 +661,7 @@ void EdgeBlendGraphic::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     if (!moved) {
         if (!m_currentPoint || ctrlOrShift) {
             if (!m_currentPoint && !blendArea().contains(event->pos()) && m_blendLayer)
-                QMetaObject::invokeMethod(m_blendLayer, "selectEdgeBlendAt", Qt::DirectConnection,
-                                          Q_ARG(QPointF, event->pos()));
+                m_blendLayer->selectEdgeBlendAt(event->pos());
         } else {
             m_selection = m_pressedSet;
             m_selectedCurve = -1;

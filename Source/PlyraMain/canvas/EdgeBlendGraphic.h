@@ -18,6 +18,7 @@
 #include <vector>
 
 class Blend;
+class BlendLayer;
 class EdgeBlend;
 class ProjectorWidget;
 class QGraphicsView;
@@ -30,9 +31,8 @@ class QPainter;
 /// changes are read by the blend calculation and the renderers, so every change of them is
 /// made under the configuration's blend lock.
 ///
-/// Its blend layer is the parent item when that is a `BlendLayer`. The editor reaches it through
-/// Qt's meta-object system: the layer's slots `updateBlend()` and `selectEdgeBlend(EdgeBlendGraphic*)`
-/// and its `selectEdgeBlendAt(QPointF)`, which therefore must be a slot or Q_INVOKABLE.
+/// Its blend layer is the parent item when that is a `BlendLayer`: the editor asks it for a new
+/// image after changes and for the edge blend under a click outside its own band.
 class PLYRAMAIN_EXPORT EdgeBlendGraphic : public ProjectorGraphic {
     Q_OBJECT
 public:
@@ -127,7 +127,6 @@ private:
     void borderRule(const PointObject* end, Point<double, 2>& step) const;
     bool isEndPoint(const PointObject* point) const;
     bool isActive() const;
-    void emitToLayer(const char* method);
     /// The blend of the widget's set, whose configuration's blend lock guards every change of
     /// the control points: the blend calculation and the renderers read them under it.
     const Blend* editedBlend() const;
@@ -135,7 +134,7 @@ private:
     EdgeBlend* m_edgeBlend;              // borrowed; the blend owns it
     std::uint64_t m_edgeBlendId;         // the edge blend's id at construction
     ProjectorWidget* m_projectorWidget;  // borrowed; may be null
-    QGraphicsObject* m_blendLayer;       // the parent when it is a blend layer; else null
+    BlendLayer* m_blendLayer;            // the parent when it is a blend layer; else null
     QPointF m_dragOffset;                // part of the drag already applied to the model
     bool m_edgeBlendSelected = false;
     PointObjects m_whitePoints;
