@@ -1,4 +1,6 @@
 #include "PlyraMain/canvas/CanvasScene.h"
+#include "PlyraMain/canvas/BlendLayer.h"
+#include "PlyraMain/canvas/EdgeBlendGraphic.h"
 #include "PlyraMain/canvas/IdentityLayer.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
 #include "PlyraMain/canvas/SurfaceSnapGuide.h"
@@ -7,6 +9,7 @@
 #include "PlyraMain/shell/ProjectorSelection.h"
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/BrightnessUniformity.h"
+#include "PlyraControl/blend/EdgeBlend.h"
 #include "PlyraControl/patterns/AlignmentTestPattern.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/MemoryLocation.h"
@@ -669,6 +672,44 @@ TEST_F(CanvasSceneTest, TheWidgetsRequestsReachTheTestPatternQueue) {
         EXPECT_EQ(queued, (std::vector<std::pair<std::wstring, bool>>{
                               {L"P1", c.redraw}, {L"P2", c.redraw}, {L"P3", c.redraw}}));
     }
+    queue.flushEventQueue();
+}
+
+TEST_F(CanvasSceneTest, SelectedPointsAreReportedQueuedAndDeletedForTheSelectedWidgetsOnly) {
+    ProjectorWidget* first = addToDocument(L"P1");
+    ProjectorWidget* second = addToDocument(L"P2");
+    configuration().setBlendMode(BlendModeManual);
+    canvas.setEnabledLayer(ProjectorLayer::Blend);
+    std::vector<Point<int, 2>> picked;
+    for (ProjectorWidget* widget : {first, second}) {
+        auto* layer = dynamic_cast<BlendLayer*>(widget->getLayer(ProjectorLayer::Blend));
+        ASSERT_NE(layer, nullptr);
+        layer->setRightClickPositions(QPointF(5, 600), QPointF());
+        layer->addEdgeBlendAtRightClickMousePos();
+        ASSERT_EQ(layer->getEdgeBlendGraphics().size(), 1u);
+        // A click on the edge blend's first white control point selects it.
+        EdgeBlendGraphic* editor = layer->getEdgeBlendGraphics().front();
+        const Point<double, 2>& point = *editor->getEdgeBlend()->getWhiteCtrlPts().front();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->mapFromScene(editor->mapToScene(QPointF(point[0], point[1]))));
+        ASSERT_EQ(widget->getSelectedPoints().size(), 1u);
+        picked.push_back(widget->getSelectedPoints().front());
+    }
+    canvas.exclusivelySelect(second);
+    EXPECT_EQ(first->getSelectedPoints().size(), 1u) << "the editor keeps its points";
+    EXPECT_EQ(canvas.getSelectedPoints(), (std::vector<Point<int, 2>>{picked[1]}));
+
+    TestPatternDrawManager& queue = *model.getTestPatternManager();
+    canvas.updateSelectedPoints(first, true);
+    const auto state = queue.getLastQueuedDrawState(PlyraProjectorUID(L"P1"));
+    ASSERT_EQ(state.selectedPoints.size(), 1u);
+    EXPECT_EQ(state.selectedPoints.front(), Point2I(picked[0]));
+
+    QSignalSpy firstEdits(first, &ProjectorWidget::addUndoCommand);
+    QSignalSpy secondEdits(second, &ProjectorWidget::addUndoCommand);
+    canvas.deleteSelectedPoints();
+    EXPECT_EQ(firstEdits.count(), 0);
+    EXPECT_EQ(secondEdits.count(), 1);
     queue.flushEventQueue();
 }
 
