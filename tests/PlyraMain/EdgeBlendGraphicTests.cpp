@@ -7,6 +7,7 @@
 #include "PlyraControl/document/Configuration.h"
 #include "Common/CriticalSectionLock.h"
 #include "ProjectorWidgetTestSupport.h"
+#include "Screenshot.h"
 
 #include <QApplication>
 #include <QGraphicsRectItem>
@@ -846,4 +847,18 @@ TEST_F(EdgeBlendInLayerTest, AClickOutsideTheSelectedBandSelectsTheEdgeBlendUnde
     ASSERT_EQ(undoStack.count(), 1);
     undoStack.undo();
     EXPECT_EQ(q(*edgeBlend->getWhiteCtrlPts().at(1)), w1);
+}
+
+TEST_F(EdgeBlendInLayerTest, Screenshot) {
+    const QString folder = PlyraTest::screenshotFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the screenshot entry sets the folder";
+    view->resize(1000, 720);
+    view->setTransform(QTransform::fromScale(1.0, 1.0));
+    view->centerOn(widget->mapToScene(QPointF(400, 300)));
+    // The left edge blend selected, its middle white point picked and the black curve clicked.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onWidget(QPointF(100, 300)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onWidget(QPointF(0, 450)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, onWidget(QPointF(200, 300)));
+    EXPECT_FALSE(PlyraTest::takeScreenshot(view.get(), folder, "EdgeBlendEditor", {}).isNull());
 }
