@@ -4,6 +4,7 @@
 #include "DeviceManager/Ombrin/patterns/OmbrinSpriteProcessor.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
 #include "Communicator/DeviceException.h"
+#include "ThrownMessage.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -13,14 +14,7 @@ using namespace Ombrin;
 
 namespace {
 
-std::wstring messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const DeviceException& e) {
-        return e.getMessage();
-    }
-    return L"(nothing thrown)";
-}
+constexpr auto messageOf = &PlyraTest::thrownMessage<DeviceException>;
 
 struct PackCase {
     int r, g, b, a;

@@ -2,6 +2,7 @@
 
 #include "Common/HalvaneException.h"
 #include "PlanarWallMap.h"
+#include "ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,7 @@ void traceDMD(const PlanarWallMap& map, PerimeterPointCollection& collection) {
     Finder::findDMDScreenPerimeter(0, r.x, 0, r.y, map, DMD, collection);
 }
 
-std::wstring messageOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const HalvaneException& e) {
-        return e.getMessage();
-    }
-    return L"(nothing thrown)";
-}
+constexpr auto messageOf = &PlyraTest::thrownMessage<HalvaneException>;
 
 TEST(PerimeterFinder, AFullyLitDMDIsTracedAroundItsBorderClockwise) {
     const PlanarWallMap map(L"P1", 20, 10, 100, 50);

@@ -11,6 +11,7 @@
 #include "Common/HalvaneException.h"
 #include "Transforms/VectorField.h"
 #include "ModeBlenderTestSupport.h"
+#include "ThrownMessage.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -73,14 +74,7 @@ private:
     ShiftedWarp m_warp;
 };
 
-std::wstring messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HalvaneException& e) {
-        return e.getMessage();
-    }
-    return L"(nothing thrown)";
-}
+constexpr auto messageOf = &PlyraTest::thrownMessage<HalvaneException>;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "PlyraScreen/OBJScreen.h"
 #include "Common/HalvaneException.h"
 #include "TestFiles.h"
+#include "ThrownMessage.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -39,14 +40,7 @@ std::string layoutText(double width, double height) {
     return PlyraScreen::OBJScreen::generateOBJLayoutFormat(linearGrid(2, 2, width, height), {2, 2}, ignored).str();
 }
 
-std::wstring messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HalvaneException& e) {
-        return e.getMessage();
-    }
-    return L"(nothing thrown)";
-}
+constexpr auto messageOf = &PlyraTest::thrownMessage<HalvaneException>;
 
 void expectNear(const Point<double, 2>& a, const Point<double, 2>& b, double tolerance = 1e-6) {
     EXPECT_NEAR(a.x, b.x, tolerance);

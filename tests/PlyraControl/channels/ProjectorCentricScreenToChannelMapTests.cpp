@@ -6,6 +6,7 @@
 #include "PlyraScreen/FlatScreen.h"
 #include "PlyraScreen/OBJScreen.h"
 #include "Common/HalvaneException.h"
+#include "ThrownMessage.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -32,14 +33,7 @@ std::shared_ptr<IScreenGeometry> wall() {
     return std::make_shared<FlatScreen>(10.0, 8.0);
 }
 
-std::wstring messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HalvaneException& e) {
-        return e.getMessage();
-    }
-    return L"(nothing thrown)";
-}
+constexpr auto messageOf = &PlyraTest::thrownMessage<HalvaneException>;
 
 }  // namespace
 

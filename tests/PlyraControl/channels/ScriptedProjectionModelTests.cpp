@@ -14,6 +14,7 @@
 #include "Common/Utf.h"
 #include "devflags/DeveloperSettings.h"
 #include "OneIntegerProvider.h"
+#include "ThrownMessage.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -56,14 +57,7 @@ function degreesToChannel(h, w)
 end
 )";
 
-std::wstring messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HalvaneException& e) {
-        return e.getMessage();
-    }
-    return L"(nothing thrown)";
-}
+constexpr auto messageOf = &PlyraTest::thrownMessage<HalvaneException>;
 
 bool contains(const std::wstring& text, const std::wstring& part) {
     return text.find(part) != std::wstring::npos;

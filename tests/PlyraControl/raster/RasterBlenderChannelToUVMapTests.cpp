@@ -5,6 +5,7 @@
 
 #include "FakeBlendOwner.h"
 #include "TestFiles.h"
+#include "ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,7 @@ std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-std::wstring messageOf(const std::function<void()>& make) {
-    try {
-        make();
-    } catch (const HalvaneException& e) {
-        return e.getMessage();
-    }
-    return L"(no exception)";
-}
+constexpr auto messageOf = &PlyraTest::thrownMessage<HalvaneException>;
 
 }  // namespace
 
