@@ -17,7 +17,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -55,7 +54,6 @@ protected:
         set = owned.get();
         configuration.addSet(std::move(owned));
         set->getBlend()->addEdgeBlend(std::make_unique<EdgeBlend>(40, 20));
-        thread.start();
     }
     ~BlendRendererTest() override {
         thread.quit();
@@ -63,21 +61,18 @@ protected:
         renderer.reset();
     }
 
-    void makeRenderer(int width, int height, std::shared_ptr<BlendStateManager> manager = nullptr) {
+    /// A renderer on `on`, else on the fixture's thread, which starts once its renderer is made.
+    void makeRenderer(int width, int height, std::shared_ptr<BlendStateManager> manager = nullptr,
+                      QThread* on = nullptr) {
         buffer.assign(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * 4, 0xAB);
-        renderer = std::make_unique<BlendRenderer>(set->getBlend(), &thread, std::move(manager),
+        renderer = std::make_unique<BlendRenderer>(set->getBlend(), on ? on : &thread, std::move(manager),
                                                    buffer.empty() ? nullptr : buffer.data(), width, height);
         ready = std::make_unique<QSignalSpy>(renderer.get(), &BlendRenderer::imageDataReady);
+        if (!on && !thread.isRunning())
+            thread.start();
     }
     /// Asks for one render on the renderer's thread.
     void requestRender() { QMetaObject::invokeMethod(renderer.get(), "render", Qt::QueuedConnection); }
-    /// Returns once every call queued to the renderer's thread so far has run.
-    void drainRenderThread() {
-        std::atomic<bool> reached{false};
-        QMetaObject::invokeMethod(
-            renderer.get(), [&] { reached = true; }, Qt::QueuedConnection);
-        ASSERT_TRUE(PlyraTest::waitUntil([&] { return reached.load(); }, "the render thread's queue"));
-    }
     std::vector<std::uint8_t> renderOnce() {
         const int before = ready->count();
         requestRender();
@@ -137,9 +132,8 @@ TEST_F(BlendRendererTest, WithoutRoomForAPictureNothingRunsAndNothingIsAnnounced
     const int sizes[][2] = {{0, 2}, {4, 0}, {0, 0}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
-        makeRenderer(size[0], size[1]);
-        requestRender();
-        drainRenderThread();
+        makeRenderer(size[0], size[1], nullptr, QThread::currentThread());
+        renderer->render();
         EXPECT_EQ(ready->count(), 0);
         EXPECT_FALSE(renderer->isBusy());
     }

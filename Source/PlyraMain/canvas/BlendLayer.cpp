@@ -45,10 +45,11 @@ BlendLayer::BlendLayer(QGraphicsView* view, Blend* blend, std::shared_ptr<BlendS
 
     m_renderThread = std::make_unique<QThread>();
     m_renderThread->setObjectName(QStringLiteral("BlendRenderer"));
-    m_renderThread->start(QThread::InheritPriority);
     m_renderer = std::make_unique<BlendRenderer>(m_blend, m_renderThread.get(), m_manager,
                                                  m_renderBuffer.empty() ? nullptr : m_renderBuffer.data(), m_imageWidth,
                                                  m_imageHeight);
+    // Started once the renderer and its connection are made, so that its thread sees them whole.
+    m_renderThread->start(QThread::InheritPriority);
 
     if (m_manager)
         m_newImageConnection =

@@ -10,6 +10,7 @@
 #include "Common/EventRecorder.h"
 #include "Common/HalvaneException.h"
 #include "Common/ParallelFor.h"
+#include "Common/SanitizerHandoff.h"
 
 #include <QThread>
 
@@ -54,9 +55,13 @@ BlendRenderer::BlendRenderer(Blend* blend, QThread* thread, std::shared_ptr<Blen
     moveToThread(thread);
     if (m_manager)
         m_managerConnection = connect(m_manager.get(), &BlendStateManager::blendReady, this, &BlendRenderer::render);
+    // Renders reach the thread through Qt's event queue, whose locks the sanitizer cannot see:
+    // what construction wrote is handed over to every render, and every render to the end.
+    Common::handOffRelease(this);
 }
 
 BlendRenderer::~BlendRenderer() {
+    Common::handOffAcquire(this);
     disconnectFromManager();
     m_manager.reset();
 }
@@ -104,6 +109,7 @@ void BlendRenderer::tintPixel(float weight, std::uint8_t* pixel) {
 }
 
 void BlendRenderer::render() {
+    Common::handOffAcquire(this);
     if (!m_buffer || m_width <= 0 || m_height <= 0)
         return;
     setBusy(true);
@@ -116,6 +122,7 @@ void BlendRenderer::render() {
     }
     Q_EMIT imageDataReady();
     setBusy(false);
+    Common::handOffRelease(this);
 }
 
 void BlendRenderer::renderInto(std::vector<std::uint8_t>& pixels) {
