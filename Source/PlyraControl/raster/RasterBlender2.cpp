@@ -70,6 +70,8 @@ constexpr int kPixelGrain = 64;
 // 42 µs there and 60 µs on 8 threads, where handing the loops over and back costs more than
 // the threads gain (1400 took 110 µs on one, 60 µs on 8).
 constexpr int kParallelPassPixels = 1024;
+// Canvases whose read grids would take more than this are read from their pixels.
+constexpr std::uint64_t kReadGridBytesLimit = 256u << 20;
 
 // The index of child k of the old tile (x, y) in the doubled canvas of `columns` tiles across.
 std::size_t childIndex(int x, int y, int k, int columns) {
@@ -99,6 +101,7 @@ RasterBlender2::~RasterBlender2() {
 }
 
 void RasterBlender2::clear() {
+    m_readGrids.clear();
     dropPassSide();
     deleteTiles(m_tiles);
 }
@@ -229,6 +232,7 @@ void RasterBlender2::initialize() {
     m_vertResolution = kTile * rows;
 
     m_tiles.clear();
+    m_readGrids.clear();
     dropPassSide();
     m_tiles.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
     const bool resample = doResampleOnPixelSplit();
@@ -446,6 +450,7 @@ void RasterBlender2::blend(int maxH, int maxV) {
                               ") has no canvas: initialize() has not run");
         return;
     }
+    m_readGrids.clear();
     const int passLimit = std::max(1, maxAveragingPasses.value());
     if (logExtra->isTraceEnabled())
         outputAsPGM(dumpPath("rasterblender_initial.pgm"), 0, false);
@@ -501,6 +506,48 @@ void RasterBlender2::blend(int maxH, int maxV) {
     if (log->isTraceEnabled())
         for (int i = 0; i < m_numRegions; ++i)
             outputAsPGM(dumpPath("rasterblender_final" + std::to_string(i) + ".pgm"), i, false);
+    buildReadGrids();
+}
+
+void RasterBlender2::buildReadGrids() {
+    m_readGrids.clear();
+    const std::uint64_t count = static_cast<std::uint64_t>(m_horizResolution) * m_vertResolution;
+    if (m_numRegions <= 0 || m_tiles.empty() || count * m_numRegions * 9u > kReadGridBytesLimit)
+        return;
+    std::vector<ReadGrid> grids(static_cast<std::size_t>(m_numRegions));
+    std::vector<int> stackHeights(grids.size());
+    for (std::size_t r = 0; r < grids.size(); ++r) {
+        // Every entry is written below: the tiles cover the canvas.
+        grids[r].weights = std::unique_ptr<double[]>(new double[count]);
+        grids[r].flags = std::unique_ptr<unsigned char[]>(new unsigned char[count]);
+        stackHeights[r] = getStackHeight(static_cast<int>(r));
+    }
+    const std::size_t width = static_cast<std::size_t>(m_horizResolution);
+    forEachTile(m_tiles.size(), [&](int i) {
+        const BlendPixelTile& tile = *m_tiles[static_cast<std::size_t>(i)];
+        const Point<int, 2> position = tile.getPosition();
+        for (int y = 0; y < kTile; ++y) {
+            const std::size_t row =
+                static_cast<std::size_t>(position.y * kTile + y) * width + static_cast<std::size_t>(position.x * kTile);
+            for (int x = 0; x < kTile; ++x) {
+                const BlendPixel* pixel = tile.getPixel(x, y);
+                const std::size_t at = row + static_cast<std::size_t>(x);
+                for (std::size_t r = 0; r < grids.size(); ++r) {
+                    const int region = static_cast<int>(r);
+                    // tryGetBlendUV's answer.
+                    grids[r].flags[at] =
+                        !pixel ? 0
+                               : static_cast<unsigned char>(
+                                     kPixelExists |
+                                     (pixel->getvalue(region) > 0.0 && stackHeights[r] >= pixel->numChannelsInUse()
+                                          ? kPixelValid
+                                          : 0));
+                    grids[r].weights[at] = pixel ? weightOf(*pixel, region) : 0.0;
+                }
+            }
+        }
+    });
+    m_readGrids = std::move(grids);
 }
 
 bool RasterBlender2::calculateShouldDoubleResolution(int maxH, int maxV) {
@@ -528,6 +575,7 @@ bool RasterBlender2::calculateShouldDoubleResolution(int maxH, int maxV) {
 }
 
 void RasterBlender2::doubleResolution() {
+    m_readGrids.clear();
     const int oldColumns = m_tileHorizResolution;
     const std::size_t oldCount = m_tiles.size();
     std::vector<std::unique_ptr<BlendPixelTile>> tiles(4 * oldCount);
@@ -734,9 +782,23 @@ void RasterBlender2::getBlendXYMany(const double* x, const double* y, int count,
         return;
     }
     const int stackHeight = getStackHeight(region);
+    const ReadGrid* grid = region >= 0 && static_cast<std::size_t>(region) < m_readGrids.size()
+                               ? &m_readGrids[static_cast<std::size_t>(region)]
+                               : nullptr;
     // tryGetBlendUV's answer, with the stack height asked once.
     const auto fetch = [&](Corner& corner, int u, int v) {
         corner = Corner();
+        if (grid) {
+            if (u < 0 || u >= m_horizResolution || v < 0 || v >= m_vertResolution)
+                return;
+            const std::size_t at =
+                static_cast<std::size_t>(u) + static_cast<std::size_t>(v) * static_cast<std::size_t>(m_horizResolution);
+            const unsigned char flags = grid->flags[at];
+            corner.exists = (flags & kPixelExists) != 0;
+            corner.valid = (flags & kPixelValid) != 0;
+            corner.weight = grid->weights[at];
+            return;
+        }
         const BlendPixel* pixel = getPixel(u, v);
         if (!pixel)
             return;

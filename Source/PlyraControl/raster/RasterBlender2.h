@@ -70,7 +70,10 @@ public:
     /// cannot be opened is skipped.
     void outputAsPGM(const std::string& fileName, int region, bool flipVertically);
 
-    void setSmoothed(bool smoothed) { m_smoothed = smoothed; }
+    void setSmoothed(bool smoothed) {
+        m_smoothed = smoothed;
+        m_readGrids.clear();  // they hold the weights of the other kind
+    }
     void setBlendEdgeResampling(bool resample) { m_blendEdgeResampling = resample; }
 
     int numRegions() const { return m_numRegions; }
@@ -200,6 +203,19 @@ private:
     std::unique_ptr<BlendPixel[]> m_passSide;  // one per listed pixel, written by every other pass
     std::vector<Neighbourhood> m_neighbours;   // one per listed pixel
     int m_passParity = 0;                      // 1 while the side pixels are the latest
+    // What getBlendXYMany reads of every canvas pixel, one grid per region, at u + v x width:
+    // tryGetBlendUV's weight and whether the pixel exists and is valid. Made at the end of
+    // blend() (so read-only while the queries run), dropped whenever the canvas changes; without
+    // them the reads ask the pixels.
+    struct ReadGrid {
+        std::unique_ptr<double[]> weights;
+        std::unique_ptr<unsigned char[]> flags;  // kPixelExists | kPixelValid
+    };
+    static constexpr unsigned char kPixelExists = 1;
+    static constexpr unsigned char kPixelValid = 2;
+    std::vector<ReadGrid> m_readGrids;
+    /// Makes the read grids of every region from the tiles, a tile per task.
+    void buildReadGrids();
     // Which thread averaged which pixels in the last pass: both loops of every pass give them to
     // the same threads again, so that a pixel and its neighbours stay in that thread's cache.
     Common::LoopAffinity m_passAffinity;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -325,6 +326,62 @@ TEST(RasterBlender2, PassesOfOneLoopGiveTheCanvasOfTwoBitForBit) {
             }
         }
         EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(RasterBlender2, ReadsRunsOfPositionsAsOneByOne) {
+    // Runs along rows read through the canvas's read grids and through its pixels against
+    // getBlendXY at every position, bit for bit: blends, regions that meet without one, stacks
+    // higher and lower than their pixels' channels, the canvas edges.
+    struct Case {
+        const char* what;
+        std::vector<Rect> regions;
+        double aspect;
+    };
+    const Case cases[] = {
+        {"an overlapping pair", overlappingPair(), 1.0},
+        {"two meeting without a blend", {{0, 0, 0.5, 1}, {0.5, 0, 1, 1}}, 2.0},
+        {"a stack of two beside a third", {{0, 0, 0.6, 1, 2}, {0, 0, 0.6, 1, 2}, {0.5, 0.2, 1, 0.9}}, 1.5},
+        {"a stack of two over part of a single", {{0, 0, 1, 1}, {0.3, 0.3, 0.7, 0.7, 2}}, 1.0},
+    };
+    for (const Case& c : cases) {
+        // Smoothed and raw weights through the grids made by blend(), and through the pixels
+        // once a change of the kind has dropped the grids.
+        for (const int mode : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + (mode == 0 ? ", smoothed" : mode == 1 ? ", raw" : ", from the pixels"));
+            RectangleBlender blender(c.regions, c.aspect);
+            blender.setSmoothed(mode != 1);
+            blender.blend(100, 100);
+            if (mode == 2)
+                blender.setSmoothed(true);
+            const int width = blender.getHorizResolution();
+            const int height = blender.getVertResolution();
+            std::vector<double> xs;
+            for (double x = -2.0; x < width + 2.0; x += 0.37)
+                xs.push_back(x);
+            xs.push_back(std::numeric_limits<double>::quiet_NaN());
+            std::vector<double> ys(xs.size());
+            std::vector<double> many(xs.size());
+            int compared = 0;
+            int ones = 0;
+            for (int region = 0; region < blender.numRegions(); ++region) {
+                for (double y = -1.5; y < height + 1.5; y += 0.83) {
+                    std::fill(ys.begin(), ys.end(), y);
+                    blender.getBlendXYMany(xs.data(), ys.data(), static_cast<int>(xs.size()), region, many.data());
+                    for (std::size_t i = 0; i < xs.size(); ++i) {
+                        const double one = blender.getBlendXY(xs[i], y, region);
+                        ASSERT_EQ(std::memcmp(&one, &many[i], sizeof one), 0)
+                            << "region " << region << " at " << xs[i] << ", " << y << ": " << one << " one by one, "
+                            << many[i] << " in the run";
+                        ++compared;
+                        ones += one == 1.0;
+                    }
+                }
+            }
+            EXPECT_GT(compared, 1000);
+            EXPECT_GT(ones, 0);
+            EXPECT_LT(ones, compared);
+        }
     }
 }
 
