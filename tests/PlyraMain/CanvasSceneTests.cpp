@@ -275,10 +275,10 @@ TEST_F(CanvasSceneTest, ModesReachEveryWidgetAndEachNewOne) {
                      [&](bool on) { announced.push_back(std::string("labels ") + (on ? "on" : "off")); });
     QObject::connect(&canvas, &CanvasScene::keystoneModeChanged,
                      [&](bool on) { announced.push_back(std::string("keystone ") + (on ? "on" : "off")); });
-    // A new widget takes the edited layer; building its layers does not switch the canvas.
+    // Building a new widget's layers puts the canvas back on Warp; then the modes follow.
     add(L"P1");
-    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Mask);
-    EXPECT_EQ(announced, (std::vector<std::string>{"layer 4", "spring on", "labels on", "keystone on"}));
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Warp);
+    EXPECT_EQ(announced, (std::vector<std::string>{"layer 1", "spring on", "labels on", "keystone on"}));
 
     QSignalSpy enabled(&canvas, &CanvasScene::enabledLayerChanged);
     QSignalSpy ribbon(&model, &PlyraModel::ribbonNeedsUpdate);
@@ -488,22 +488,20 @@ TEST_F(IdentificationTest, ChoosingALayerEndsItButChoosingIdentifyDoesNotStartIt
     expectSelections(3, 4);
 }
 
-TEST_F(IdentificationTest, AWidgetAddedMeanwhileTakesPartWithoutEndingIt) {
+TEST_F(IdentificationTest, AWidgetAddedMeanwhileEndsItAndTheCanvasEditsWarp) {
     canvas.toggleIdentifyProjectors();
     forgetCalls();
+    // Building a widget's layers puts the canvas on Warp, which ends identification first.
     ProjectorWidget* third = addToDocument(L"P3", true);
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Identify);
-    EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Mask);
-    EXPECT_TRUE(warpSelections(L"P1").empty()) << "the stored location is not selected again";
-    EXPECT_EQ(std::count(events.begin(), events.end(), "markers"), 0);
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Warp);
+    EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Identify);
+    expectSelections(3, 4);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "markers");
     const auto* identity = dynamic_cast<IdentityLayer*>(third->getLayer(ProjectorLayer::Identify));
     ASSERT_NE(identity, nullptr);
-    EXPECT_TRUE(identity->isEnabled());
-    // Its layers built again follow the canvas too.
-    third->initializeLayers();
-    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Identify);
-    EXPECT_TRUE(identity->isEnabled());
+    EXPECT_FALSE(identity->isEnabled());
 }
 
 /// Drags `widget` by its title bar over `cells` columns to the right in the view and drops it.

@@ -147,11 +147,9 @@ void ProjectorWidget::initializeLayers() {
         std::make_unique<BackgroundImageLayer>(const_cast<QGraphicsView*>(m_view), m_set->getForwardMap(), this);
     m_backgroundImageLayer->setObjectName(QStringLiteral("backgroundImageLayer"));
     m_layers[ProjectorLayer::BackgroundImage] = m_backgroundImageLayer.get();
-    // The new layers follow the canvas's edited layer; building them never switches the canvas
-    // (a projector added while another layer is edited, or during identification, leaves it as
-    // it is). The constructor does this once the identity layer exists too.
-    if (m_identityLayer)
-        setEnabledLayer(enabledLayer());
+    // Fresh layers start on Warp, and so does the canvas: it gives every widget the layer.
+    if (m_scene)
+        m_scene->setEnabledLayer(ProjectorLayer::Warp);
     // The warp editor takes the evaluated lines once the warp layer is made here; until then
     // they are dropped.
     m_lineSegments->setTarget({});
