@@ -21,6 +21,7 @@
 #include "Testing/FakeDeviceManager.h"
 
 #include <QAbstractButton>
+#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -291,6 +292,37 @@ TEST_F(BlendLayerTest, RemovingTheSelectedEdgeBlendSelectsTheFirstLeftAndClearsT
     EXPECT_EQ(counts, (std::vector<std::pair<std::wstring, unsigned>>{{L"P1", 2}, {L"P1", 1}, {L"P1", 0}}));
     widget->removeEdgeBlend();  // none left: nothing happens
     EXPECT_EQ(counts.size(), 3u);
+}
+
+TEST_F(BlendLayerTest, ALeftPressOnTheLayerDeselectsThePointsButKeepsTheEdgeBlendSelected) {
+    ProjectorWidget* first = addToDocument(L"P1");
+    ProjectorWidget* second = addToDocument(L"P2");
+    editManualBlends();
+    addEdgeBlend(first, QPointF(5, 600));
+    BlendLayer* layer = layerOf(first);
+    EdgeBlendGraphic* editor = layer->getEdgeBlendGraphics().front();
+    const Point<double, 2>* point = editor->getEdgeBlend()->getWhiteCtrlPts().front();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->mapFromScene(layer->mapToScene(QPointF((*point)[0], (*point)[1]))));
+    ASSERT_EQ(layer->getSelectedPoints().size(), 1u);
+    canvas.exclusivelySelect(second);
+
+    // A press that reaches the layer itself, as where no editor lies over it.
+    const auto press = [&](Qt::MouseButton button) {
+        QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMousePress);
+        event.setButton(button);
+        event.setButtons(button);
+        event.setPos(QPointF(1500, 600));
+        event.setScenePos(layer->mapToScene(QPointF(1500, 600)));
+        canvas.sendEvent(layer, &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(press(Qt::RightButton)) << "the right button goes on to the widget's menu";
+    EXPECT_EQ(layer->getSelectedPoints().size(), 1u);
+    EXPECT_TRUE(press(Qt::LeftButton));
+    EXPECT_TRUE(layer->getSelectedPoints().empty());
+    EXPECT_TRUE(editor->isEdgeBlendSelected());
+    EXPECT_EQ(canvas.selectedProjectorWidgets(), std::vector<ProjectorWidget*>{first});
 }
 
 TEST_F(BlendLayerTest, OutsideManualBlendTheEditorsHideAndNoPointIsSelected) {
