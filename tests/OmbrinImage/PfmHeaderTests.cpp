@@ -11,6 +11,13 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
+/// `text`, then `count` bytes of `fill`.
+std::vector<std::uint8_t> padded(const std::string& text, std::size_t count, std::uint8_t fill = 0) {
+    std::vector<std::uint8_t> bytes = bytesOf(text);
+    bytes.resize(bytes.size() + count, fill);
+    return bytes;
+}
+
 PfmHeaderInfo parse(const std::vector<std::uint8_t>& bytes) {
     return parsePfmHeader(bytes.data(), bytes.size());
 }
@@ -33,75 +40,82 @@ TEST(PfmHeader, MakesTheThreeLines) {
     EXPECT_EQ(makePfmHeader(4, 3, 0), std::string());
 }
 
-TEST(PfmHeader, FindsSamplesAndTheXmlBehindThem) {
-    // A warp file as the projector side writes it: header, 4 x 3 RGB floats, then XML.
-    std::vector<std::uint8_t> file = bytesOf("PF\n4 3\n-1.0\n");
-    file.resize(file.size() + 144, 0x3F);
-    const std::string xml = "<warp version=\"1\"/>\n";
-    ASSERT_EQ(xml.size(), 20u);
-    file.insert(file.end(), xml.begin(), xml.end());
+// A header, then `samples` bytes of `fill`, then `trailer`.
+struct ReadCase {
+    const char* name;
+    const char* header;
+    std::size_t samples;
+    std::uint8_t fill;
+    const char* trailer;
+    int width, height;
+    double scale;
+    std::size_t dataOffset, dataEnd;
+    int channels;
+    bool littleEndian;
+};
 
-    const PfmHeaderInfo info = parse(file);
-    EXPECT_EQ(info.width, 4);
-    EXPECT_EQ(info.height, 3);
-    EXPECT_EQ(info.scale, 1.0);
-    EXPECT_EQ(info.dataOffset, 12u);
-    EXPECT_EQ(info.dataEnd, 156u);
-    EXPECT_EQ(info.channels, 3);
-    EXPECT_TRUE(info.littleEndian);
+TEST(PfmHeader, ReadsTheHeaderAndWhereTheSamplesEnd) {
+    const ReadCase cases[] = {
+        // A warp file as the projector side writes it: header, 4 x 3 RGB floats, then XML.
+        {"RGB with the XML behind it", "PF\n4 3\n-1.0\n", 144, 0x3F, "<warp version=\"1\"/>\n", 4, 3, 1.0, 12, 156, 3,
+         true},
+        {"one channel and a positive scale", "Pf\n2 2\n2.5\n", 16, 0, "", 2, 2, 2.5, 11, 27, 1, false},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> file = padded(c.header, c.samples, c.fill);
+        const std::string trailer = c.trailer;
+        file.insert(file.end(), trailer.begin(), trailer.end());
+
+        const PfmHeaderInfo info = parse(file);
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        EXPECT_EQ(info.scale, c.scale);
+        EXPECT_EQ(info.dataOffset, c.dataOffset);
+        EXPECT_EQ(info.dataEnd, c.dataEnd);
+        EXPECT_EQ(info.channels, c.channels);
+        EXPECT_EQ(info.littleEndian, c.littleEndian);
+    }
 }
 
-TEST(PfmHeader, ReadsOneChannelAndAPositiveScale) {
-    std::vector<std::uint8_t> file = bytesOf("Pf\n2 2\n2.5\n");
-    file.resize(file.size() + 16);
-    const PfmHeaderInfo info = parse(file);
-    EXPECT_EQ(info.channels, 1);
-    EXPECT_EQ(info.scale, 2.5);
-    EXPECT_FALSE(info.littleEndian);
-    EXPECT_EQ(info.dataOffset, 11u);
-    EXPECT_EQ(info.dataEnd, 27u);
-}
+// A header followed by `padding` bytes: enough for the samples it names unless the case says otherwise.
+struct RefusalCase {
+    const char* name;
+    const char* header;
+    std::size_t padding;
+};
 
 TEST(PfmHeader, RefusesShortAndMalformedHeaders) {
-    std::vector<std::uint8_t> short143 = bytesOf("PF\n4 3\n-1.0\n");
-    short143.resize(short143.size() + 143);
-    std::vector<std::uint8_t> crlf = bytesOf("PF\r\n4 3\r\n-1.0\r\n");
-    crlf.resize(crlf.size() + 200);
-    std::vector<std::uint8_t> withSpaces = bytesOf("PF\n 4 3\n-1.0\n");
-    withSpaces.resize(withSpaces.size() + 200);
-
-    const std::vector<std::vector<std::uint8_t>> cases = {
-        short143,
-        crlf,
-        withSpaces,
-        bytesOf("PF\n1 1\n-1"),                      // 9 bytes
-        bytesOf("P3\n4 3\n-1.0\n0000000000000000"),  // second byte a digit
-        bytesOf("P6\n4 3\n255\n00000000000000000"),  // another format of the family
-        bytesOf("XF\n4 3\n-1.0\n000000000000000"),
-        bytesOf("PF\n4 3\n-1.0"),  // the scale runs to the end
-        bytesOf("PF\n4 3"),
-        bytesOf("PF\n44444444444"),  // the width runs to the end
+    const RefusalCase cases[] = {
+        {"one sample byte short", "PF\n4 3\n-1.0\n", 143},
+        {"CR LF line ends", "PF\r\n4 3\r\n-1.0\r\n", 200},
+        {"a space before the width", "PF\n 4 3\n-1.0\n", 200},
+        {"9 bytes", "PF\n1 1\n-1", 0},
+        {"second byte a digit", "P3\n4 3\n-1.0\n0000000000000000", 0},
+        {"another format of the family", "P6\n4 3\n255\n00000000000000000", 0},
+        {"another first byte", "XF\n4 3\n-1.0\n000000000000000", 0},
+        {"the scale runs to the end", "PF\n4 3\n-1.0", 0},
+        {"no scale line", "PF\n4 3", 0},
+        {"the width runs to the end", "PF\n44444444444", 0},
     };
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(i);
-        expectRefused(parse(cases[i]));
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefused(parse(padded(c.header, c.padding)));
     }
     expectRefused(parsePfmHeader(nullptr, 0));
 }
 
 TEST(PfmHeader, RefusesSizesThatDoNotFit) {
-    std::vector<std::uint8_t> wide = bytesOf("PF\n2147483648 1\n-1.0\n");
-    wide.resize(wide.size() + 64);
-    expectRefused(parse(wide));
-
-    // Dimensions that fit but whose sample bytes would wrap a 64-bit count.
-    std::vector<std::uint8_t> huge = bytesOf("PF\n2147483647 2147483647\n-1.0\n");
-    huge.resize(huge.size() + 64);
-    expectRefused(parse(huge));
-
-    std::vector<std::uint8_t> digits = bytesOf("PF\n99999999999999999999999 1\n-1.0\n");
-    digits.resize(digits.size() + 64);
-    expectRefused(parse(digits));
+    const RefusalCase cases[] = {
+        {"a width beyond 32 bits", "PF\n2147483648 1\n-1.0\n", 64},
+        // Dimensions that fit but whose sample bytes would wrap a 64-bit count.
+        {"sample bytes that wrap", "PF\n2147483647 2147483647\n-1.0\n", 64},
+        {"a width of 23 digits", "PF\n99999999999999999999999 1\n-1.0\n", 64},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefused(parse(padded(c.header, c.padding)));
+    }
 }
 
 }  // namespace
