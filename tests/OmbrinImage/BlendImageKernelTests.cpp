@@ -133,31 +133,32 @@ TEST(CombineGreyImages, NoneOneAndTheErrorsInTheirOrder) {
     EXPECT_NE(copy.pixels(), one[0].pixels());
     EXPECT_EQ(copy.pixels()[1], 8);
 
-    std::vector<image_t> four;
-    for (int i = 0; i < 4; ++i)
-        four.push_back(image_t(GREY_8, 2, 2));
-    EXPECT_EQ(combineError(four), "Invalid channel Number");
-
-    std::vector<image_t> two;
-    two.push_back(image_t(GREY_8, 2, 2));
-    two.push_back(image_t(GREY_8, 2, 2));
-    EXPECT_EQ(combineError(two), "Invalid channel Number");
-
-    std::vector<image_t> rgba;
-    for (int i = 0; i < 3; ++i)
-        rgba.push_back(image_t(RGBA_8, 2, 2));
-    EXPECT_EQ(combineError(rgba), "We do not have this format");
-
-    std::vector<image_t> sizes;
-    sizes.push_back(image_t(GREY_8, 2, 2));
-    sizes.push_back(image_t(GREY_8, 3, 2));
-    EXPECT_EQ(combineError(sizes), "Inputs images do not have the same dimensions");
-
-    std::vector<image_t> formats;
-    formats.push_back(image_t(GREY_8, 2, 2));
-    formats.push_back(image_t(GREY_16, 2, 2));
-    formats.push_back(image_t(GREY_8, 2, 2));
-    EXPECT_EQ(combineError(formats), "Inputs images do not have the same dimensions");
+    // Each input image as its format and size; the message names the first rule broken.
+    struct Shape {
+        std::int32_t format;
+        int width, height;
+    };
+    struct ErrorCase {
+        const char* name;
+        std::vector<Shape> inputs;
+        const char* error;
+    };
+    const ErrorCase cases[] = {
+        {"four images", std::vector<Shape>(4, {GREY_8, 2, 2}), "Invalid channel Number"},
+        {"two images", {{GREY_8, 2, 2}, {GREY_8, 2, 2}}, "Invalid channel Number"},
+        {"three RGBA images", std::vector<Shape>(3, {RGBA_8, 2, 2}), "We do not have this format"},
+        {"two sizes", {{GREY_8, 2, 2}, {GREY_8, 3, 2}}, "Inputs images do not have the same dimensions"},
+        {"two formats",
+         {{GREY_8, 2, 2}, {GREY_16, 2, 2}, {GREY_8, 2, 2}},
+         "Inputs images do not have the same dimensions"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<image_t> images;
+        for (const Shape& shape : c.inputs)
+            images.push_back(image_t(shape.format, shape.width, shape.height));
+        EXPECT_EQ(combineError(images), c.error);
+    }
 }
 
 }  // namespace
