@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,6 +22,10 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "plyra-machine-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
+        writeMachine();
+    }
+    /// The memory and system files of a machine with 16 GB under Debian 12.
+    void writeMachine() {
         write("proc/meminfo", "MemTotal:       16314228 kB\nMemFree:         1234 kB\n");
         write("etc/os-release", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nVERSION_ID=\"12\"\n");
     }
@@ -33,29 +39,36 @@ protected:
 
 }  // namespace
 
-TEST_F(MachineFixture, TheFourSystemLinesAreLogged) {
-    PlyraTest::LogCapture capture("System");
-    log4cxx::Logger::getLogger("System")->setLevel(log4cxx::Level::getInfo());
-    Halvane::logComputerInfo(m_root.string() + "/");
-    const std::vector<std::string> lines = capture.messages();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "Total RAM in System: 16314228 KB");
-    EXPECT_EQ(lines[1], "Debian GNU/Linux 12 (bookworm) Version: 12");
-    // No video card in the fixture: the label with an empty value.
-    EXPECT_EQ(lines[2].rfind("Video Controller Name: ", 0), 0u);
-    EXPECT_EQ(lines[3].rfind("Video Controller Driver Version: ", 0), 0u);
-}
-
-TEST_F(MachineFixture, AFailedQueryIsLoggedInPlaceOfTheValue) {
-    fs::remove(m_root / "proc/meminfo");
-    fs::remove(m_root / "etc/os-release");
-    PlyraTest::LogCapture capture("System");
-    log4cxx::Logger::getLogger("System")->setLevel(log4cxx::Level::getInfo());
-    Halvane::logComputerInfo(m_root.string() + "/");
-    const std::vector<std::string> lines = capture.messages();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "Total RAM in System: Failed query KB");
-    EXPECT_EQ(lines[1], "Failed query Version: Failed query");
+TEST_F(MachineFixture, TheFourSystemLinesAreLoggedAndAFailedQueryInPlaceOfItsValue) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> removed;  // files of the machine that cannot be read
+        const char* memoryLine;
+        const char* systemLine;
+    };
+    const Case cases[] = {
+        {"every file there", {}, "Total RAM in System: 16314228 KB", "Debian GNU/Linux 12 (bookworm) Version: 12"},
+        {"memory and system files gone",
+         {"proc/meminfo", "etc/os-release"},
+         "Total RAM in System: Failed query KB",
+         "Failed query Version: Failed query"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeMachine();
+        for (const char* file : c.removed)
+            ASSERT_TRUE(fs::remove(m_root / file));
+        PlyraTest::LogCapture capture("System");
+        log4cxx::Logger::getLogger("System")->setLevel(log4cxx::Level::getInfo());
+        Halvane::logComputerInfo(m_root.string() + "/");
+        const std::vector<std::string> lines = capture.messages();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0], c.memoryLine);
+        EXPECT_EQ(lines[1], c.systemLine);
+        // No video card in the fixture: the label with an empty value.
+        EXPECT_EQ(lines[2].rfind("Video Controller Name: ", 0), 0u);
+        EXPECT_EQ(lines[3].rfind("Video Controller Driver Version: ", 0), 0u);
+    }
 }
 
 TEST_F(MachineFixture, NothingIsAskedWhileTheLoggerIsQuiet) {
