@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace Halvane::DnsSd;
 
@@ -58,41 +59,52 @@ TEST(DnsSd, BrowseAnswersServiceNotRunningWhereTheLibraryAnswersUnknown) {
     }
 }
 
+namespace {
+
+DNSServiceErrorType processUntilTheCallbackRuns(DNSServiceRef) {
+    if (++g_processCalls == g_callbackAfter)
+        g_ran = true;
+    return kDNSServiceErr_NoError;
+}
+
+DNSServiceErrorType processFailing(DNSServiceRef) {
+    return DNSServiceErrorType(-65540);
+}
+
+}  // namespace
+
 TEST(DnsSd, ProcessingRepeatsUntilTheCallbackRan) {
-    FunctionTable table;
-    table.processResult = [](DNSServiceRef) {
-        if (++g_processCalls == g_callbackAfter)
-            g_ran = true;
-        return kDNSServiceErr_NoError;
+    struct Case {
+        const char* name;
+        DNSServiceErrorType (*process)(DNSServiceRef);
+        int callbackAfter;  // -1: the callback never runs
+        bool ranBefore;
+        int timeoutMs;
+        DNSServiceErrorType expected;
+        std::optional<int> calls;  // the processing calls made, where the case fixes them
     };
-    ScopedTable scoped(table);
-    g_processCalls = 0;
-    g_callbackAfter = 3;
-    g_ran = false;
-    EXPECT_EQ(processResultUntil(
-                  nullptr, [] { return g_ran; }, 20000),
-              kDNSServiceErr_NoError);
-    EXPECT_EQ(g_processCalls, 3) << "two calls returned without the callback";
-
-    g_processCalls = 0;
-    g_ran = true;
-    EXPECT_EQ(processResultUntil(
-                  nullptr, [] { return g_ran; }, 20000),
-              kDNSServiceErr_NoError);
-    EXPECT_EQ(g_processCalls, 0) << "nothing to wait for";
-
-    g_ran = false;
-    g_callbackAfter = -1;
-    EXPECT_EQ(processResultUntil(
-                  nullptr, [] { return g_ran; }, 0),
-              kDNSServiceErr_Timeout);
-
-    FunctionTable failing;
-    failing.processResult = [](DNSServiceRef) { return DNSServiceErrorType(-65540); };
-    setFunctionTableForTesting(&failing);
-    EXPECT_EQ(processResultUntil(
-                  nullptr, [] { return false; }, 20000),
-              -65540);
+    const Case cases[] = {
+        {"two calls return without the callback", processUntilTheCallbackRuns, 3, false, 20000, kDNSServiceErr_NoError,
+         3},
+        {"nothing to wait for", processUntilTheCallbackRuns, 3, true, 20000, kDNSServiceErr_NoError, 0},
+        {"no time left", processUntilTheCallbackRuns, -1, false, 0, kDNSServiceErr_Timeout, std::nullopt},
+        {"a failing call ends it", processFailing, -1, false, 20000, -65540, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FunctionTable table;
+        table.processResult = c.process;
+        ScopedTable scoped(table);
+        g_processCalls = 0;
+        g_callbackAfter = c.callbackAfter;
+        g_ran = c.ranBefore;
+        EXPECT_EQ(processResultUntil(
+                      nullptr, [] { return g_ran; }, c.timeoutMs),
+                  c.expected);
+        if (c.calls) {
+            EXPECT_EQ(g_processCalls, *c.calls);
+        }
+    }
 }
 
 TEST(DnsSd, TheSystemsLibraryLoadsWithoutAWarning) {
