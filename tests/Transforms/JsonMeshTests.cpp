@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace Halvane::Transforms;
 
@@ -141,25 +142,35 @@ TEST(JsonMesh, AcceptsMeshesAsOtherToolsWriteThem) {
 }
 
 TEST(JsonMesh, PointsBetweenTheIntersectionsKeepTheGrid) {
-    // A 4 x 3 grid with a point of its own inside a cell, and one more on the top edge between
-    // two columns: every intersection still has its point, so the grid stands.
-    RadialBasisFunction grid(1920, 1080, 4, 3);
-    ASSERT_TRUE(grid.addPoint(500.0f, 400.0f, 480.0f, 360.0f, false));
-    ASSERT_TRUE(grid.addPoint(700.0f, 10.0f, 700.0f, 0.0f, false));
-    const auto read = createRadialBasisFunctionFromJsonMesh(meshTextOf(grid));
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->numPoints(), 14);
-    // The extra top-edge point counts as a fourth column, whose intersections are missing.
-    EXPECT_EQ(read->getRows(), 2);
-    EXPECT_EQ(read->getCols(), 2);
-
-    RadialBasisFunction inner(1920, 1080, 4, 3);
-    ASSERT_TRUE(inner.addPoint(500.0f, 400.0f, 480.0f, 360.0f, false));
-    const auto kept = createRadialBasisFunctionFromJsonMesh(meshTextOf(inner));
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->numPoints(), 13);
-    EXPECT_EQ(kept->getRows(), 4);
-    EXPECT_EQ(kept->getCols(), 3);
+    struct Extra {
+        float x, y, u, v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Extra> extras;  // points of their own added to a 4 x 3 grid
+        int points, rows, columns;
+    };
+    const Case cases[] = {
+        // Every intersection still has its point, so the grid stands.
+        {"a point inside a cell", {{500.0f, 400.0f, 480.0f, 360.0f}}, 13, 4, 3},
+        // The extra top-edge point counts as a fourth column, whose intersections are missing.
+        {"one more on the top edge between two columns",
+         {{500.0f, 400.0f, 480.0f, 360.0f}, {700.0f, 10.0f, 700.0f, 0.0f}},
+         14,
+         2,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RadialBasisFunction grid(1920, 1080, 4, 3);
+        for (const Extra& e : c.extras)
+            ASSERT_TRUE(grid.addPoint(e.x, e.y, e.u, e.v, false));
+        const auto read = createRadialBasisFunctionFromJsonMesh(meshTextOf(grid));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->numPoints(), c.points);
+        EXPECT_EQ(read->getRows(), c.rows);
+        EXPECT_EQ(read->getCols(), c.columns);
+    }
 }
 
 TEST(JsonMesh, RefusesTextsThatAreNoMesh) {
