@@ -49,6 +49,29 @@ QString joined(const QStringList& texts) {
     return texts.join(QLatin1Char(','));
 }
 
+/// What a row that reads into a document tells of what the document was given.
+enum class Shown { Texts, Count, CountAndTexts };
+enum class Parses { Yes, No };
+
+/// A row's call that reads into a fresh document (one that refuses every text with Parses::No)
+/// and describes the texts the document was given as `shown` says.
+std::function<int(CClientApi&, QString&)> intoDocument(
+    Shown shown, std::function<LibKelvra::CResultCode(CClientApi&, RecordingDocument*)> call,
+    Parses parses = Parses::Yes) {
+    return [shown, call, parses](CClientApi& c, QString& out) {
+        RecordingDocument document;
+        document.parses = parses == Parses::Yes;
+        const int code = call(c, &document).toInt();
+        const QString count = QString::number(document.texts.size());
+        switch (shown) {
+        case Shown::Texts: out = joined(document.texts); break;
+        case Shown::Count: out = count; break;
+        case Shown::CountAndTexts: out = count + ":" + joined(document.texts); break;
+        }
+        return code;
+    };
+}
+
 }  // namespace
 
 TEST(ClientApiInterfaces, EachRequestCarriesItsOidTypeParametersAndTimeLimit) {
@@ -241,21 +264,13 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
          },
          100, "9 9 9"},
         {"rentalModeRequest1221 reads UTF-16", 1221, answer([](CPqzMessage& m) { m.setUtf16(0, "<R/>"); }),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.rentalModeRequest1221(&document).toInt();
-             out = joined(document.texts);
-             return code;
-         },
+         intoDocument(
+             Shown::Texts, [](CClientApi& c, RecordingDocument* d) { return c.rentalModeRequest1221(d); }),
          0, "<R/>"},
         {"rentalModeRequest1225 refuses an unreadable parameter", 1225,
          answer([](CPqzMessage& m) { m.setInt32(0, 1); }),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.rentalModeRequest1225(&document).toInt();
-             out = QString::number(document.texts.size());
-             return code;
-         },
+         intoDocument(
+             Shown::Count, [](CClientApi& c, RecordingDocument* d) { return c.rentalModeRequest1225(d); }),
          0, "0"},
         {"eccRequest4027 reads signed pairs", 4027, answer([](CPqzMessage& m) {
              for (std::uint32_t i = 0; i < 6; ++i)
@@ -327,20 +342,12 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
          0, "kept"},
         {"lampRequest3001 error answer with a document", 3001,
          answer([](CPqzMessage& m) { m.setUtf8(0, "<Lamp/>"); }, 120),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.lampRequest3001(&document).toInt();
-             out = joined(document.texts);
-             return code;
-         },
+         intoDocument(
+             Shown::Texts, [](CClientApi& c, RecordingDocument* d) { return c.lampRequest3001(d); }),
          120, "<Lamp/>"},
         {"lampRequest3018 without parameter 0", 3018, answer(nullptr),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.lampRequest3018("s", &document).toInt();
-             out = QString::number(document.texts.size());
-             return code;
-         },
+         intoDocument(
+             Shown::Count, [](CClientApi& c, RecordingDocument* d) { return c.lampRequest3018("s", d); }),
          0, "0"},
         {"lampRequest3019 reads its text", 3019, answer([](CPqzMessage& m) { m.setUtf8(0, "\xC3\xA9"); }),
          [](CClientApi& c, QString& out) { return c.lampRequest3019(&out).toInt(); }, 0, "\xC3\xA9"},
@@ -418,21 +425,13 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
          },
          0, "24,48/"},
         {"channelRequest222 without parameter 0", 222, answer(nullptr),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.channelRequest222("c", &document).toInt();
-             out = QString::number(document.texts.size());
-             return code;
-         },
+         intoDocument(
+             Shown::Count, [](CClientApi& c, RecordingDocument* d) { return c.channelRequest222("c", d); }),
          0, "0"},
         {"networkRequest1090 error answer with a document", 1090,
          answer([](CPqzMessage& m) { m.setXml(0, "<N/>"); }, 130),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.networkRequest1090(&document).toInt();
-             out = joined(document.texts);
-             return code;
-         },
+         intoDocument(
+             Shown::Texts, [](CClientApi& c, RecordingDocument* d) { return c.networkRequest1090(d); }),
          130, "<N/>"},
         {"snmpRequest4021 reads counted entries", 4021, answer([](CPqzMessage& m) {
              const int values[] = {2, 7, 10, 1, 0, 20, 9, 192, 168, 0, 1};
@@ -477,21 +476,12 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
          },
          0, "111 " + QString::number(Qt::UTC) + QString::number(Qt::LocalTime) + QString::number(Qt::UTC)},
         {"timeRequest1114 on a bad document", 1114, answer([](CPqzMessage& m) { m.setXml(0, "<T"); }),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             document.parses = false;
-             const int code = c.timeRequest1114(&document).toInt();
-             out = joined(document.texts);
-             return code;
-         },
+         intoDocument(
+             Shown::Texts, [](CClientApi& c, RecordingDocument* d) { return c.timeRequest1114(d); }, Parses::No),
          100, "<T"},
         {"audioRequest2102 unanswered", 2102, silent(),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.audioRequest2102(&document).toInt();
-             out = QString::number(document.texts.size());
-             return code;
-         },
+         intoDocument(
+             Shown::Count, [](CClientApi& c, RecordingDocument* d) { return c.audioRequest2102(d); }),
          1, "0"},
         {"automationRequest322 splits four parts", 322, answer([](CPqzMessage& m) { m.setLatin1(0, "a|b||d"); }),
          [](CClientApi& c, QString& out) {
@@ -510,20 +500,12 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
          },
          0, "old"},
         {"automationRequest303 reads UTF-8 parameters too", 303, answer([](CPqzMessage& m) { m.setUtf8(0, "<A/>"); }),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.automationRequest303(&document).toInt();
-             out = joined(document.texts);
-             return code;
-         },
+         intoDocument(
+             Shown::Texts, [](CClientApi& c, RecordingDocument* d) { return c.automationRequest303(d); }),
          0, "<A/>"},
         {"automationRequest301 refuses UTF-8 parameters", 301, answer([](CPqzMessage& m) { m.setUtf8(0, "<A/>"); }),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.automationRequest301(&document).toInt();
-             out = QString::number(document.texts.size()) + ":" + joined(document.texts);
-             return code;
-         },
+         intoDocument(
+             Shown::CountAndTexts, [](CClientApi& c, RecordingDocument* d) { return c.automationRequest301(d); }),
          0, "1:"},
         {"preferenceRequest1141 unanswered", 1141, silent(),
          [](CClientApi& c, QString& out) {
@@ -562,31 +544,19 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
          },
          0, "6"},
         {"playlistRequest43 without parameter 0", 43, answer(nullptr),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.playlistRequest43("p", &document).toInt();
-             out = QString::number(document.texts.size()) + ":" + joined(document.texts);
-             return code;
-         },
+         intoDocument(
+             Shown::CountAndTexts, [](CClientApi& c, RecordingDocument* d) { return c.playlistRequest43("p", d); }),
          0, "1:"},
         {"colourRequest4012 without parameter 0", 4012, answer(nullptr),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.colourRequest4012("c", &document).toInt();
-             out = QString::number(document.texts.size());
-             return code;
-         },
+         intoDocument(
+             Shown::Count, [](CClientApi& c, RecordingDocument* d) { return c.colourRequest4012("c", d); }),
          0, "0"},
         {"ingestRequest54 reads parameter 5", 54, answer([](CPqzMessage& m) {
              m.setXml(0, "<zero/>");
              m.setXml(5, "<five/>");
          }),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.ingestRequest54(&document).toInt();
-             out = joined(document.texts);
-             return code;
-         },
+         intoDocument(
+             Shown::Texts, [](CClientApi& c, RecordingDocument* d) { return c.ingestRequest54(d); }),
          0, "<five/>"},
         {"contentRequest51 answered Success", 51, answer(nullptr),
          [](CClientApi& c, QString& out) {
@@ -672,13 +642,8 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
          },
          1, "0"},
         {"remoteDevicesRequest3015 on a bad document", 3015, answer([](CPqzMessage& m) { m.setUtf8(0, "<R"); }),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             document.parses = false;
-             const int code = c.remoteDevicesRequest3015(&document).toInt();
-             out = joined(document.texts);
-             return code;
-         },
+         intoDocument(
+             Shown::Texts, [](CClientApi& c, RecordingDocument* d) { return c.remoteDevicesRequest3015(d); }, Parses::No),
          100, "<R"},
         {"getLmDeviceList last index first", 3063, answer([](CPqzMessage& m) {
              m.setInt32(0, 2);
@@ -770,12 +735,8 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
          },
          0, "1"},
         {"lampRequest3001 timed out", 3001, silent(),
-         [](CClientApi& c, QString& out) {
-             RecordingDocument document;
-             const int code = c.lampRequest3001(&document).toInt();
-             out = QString::number(document.texts.size());
-             return code;
-         },
+         intoDocument(
+             Shown::Count, [](CClientApi& c, RecordingDocument* d) { return c.lampRequest3001(d); }),
          1, "0"},
     };
     for (const Row& row : rows) {
@@ -835,6 +796,12 @@ TEST(ClientApiInterfaces, ModuleChangesCarryTheirOneField) {
 
 // A projector's count is never trusted beyond the entries its answer carries.
 TEST(ClientApiInterfaces, CountedAnswersReadOnlyTheEntriesPresent) {
+    const auto twoNamedValues = [](CPqzMessage& m) {
+        m.setLatin1(1, "a");
+        m.setInt32(2, 1);
+        m.setLatin1(3, "b");
+        m.setInt32(4, 2);
+    };
     struct Row {
         const char* name;
         std::uint16_t oid;
@@ -874,25 +841,13 @@ TEST(ClientApiInterfaces, CountedAnswersReadOnlyTheEntriesPresent) {
              c.snmpRequest4021("t", &table);
              return table.size();
          }},
-        {"testPatternRequest1035Kind3", 1035,
-         [](CPqzMessage& m) {
-             m.setLatin1(1, "a");
-             m.setInt32(2, 1);
-             m.setLatin1(3, "b");
-             m.setInt32(4, 2);
-         },
+        {"testPatternRequest1035Kind3", 1035, twoNamedValues,
          [](CClientApi& c) {
              QMap<QString, int> values;
              c.testPatternRequest1035Kind3(&values);
              return values.size();
          }},
-        {"laserBankRequest3078", 3078,
-         [](CPqzMessage& m) {
-             m.setLatin1(1, "a");
-             m.setInt32(2, 1);
-             m.setLatin1(3, "b");
-             m.setInt32(4, 2);
-         },
+        {"laserBankRequest3078", 3078, twoNamedValues,
          [](CClientApi& c) {
              QMap<QString, int> values;
              c.laserBankRequest3078(&values);
