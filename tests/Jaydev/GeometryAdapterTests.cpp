@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Jaydev;
@@ -229,26 +230,23 @@ TEST(JsonGeometryAdapters, ResultsAreReadOrIgnoredAsTheOperationSays) {
     EXPECT_EQ(link.communicator.writes().size(), 4u);
 
     answerWith(link.communicator, "null");
-    EXPECT_THROW(
-        {
-            try {
-                warp.getLatency();
-            } catch (const HalvaneParseException& e) {
-                EXPECT_EQ(messageOf(e), kNullResult);
-                throw;
-            }
-        },
-        HalvaneParseException);
-    EXPECT_THROW(
-        {
-            try {
-                masking.getMaskLocation();
-            } catch (const HalvaneParseException& e) {
-                EXPECT_EQ(messageOf(e), kNullResult);
-                throw;
-            }
-        },
-        HalvaneParseException);
+    const std::pair<const char*, std::function<void()>> nullResults[] = {
+        {"getLatency", [&] { warp.getLatency(); }},
+        {"getMaskLocation", [&] { masking.getMaskLocation(); }},
+    };
+    for (const auto& [name, call] : nullResults) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(
+            {
+                try {
+                    call();
+                } catch (const HalvaneParseException& e) {
+                    EXPECT_EQ(messageOf(e), kNullResult);
+                    throw;
+                }
+            },
+            HalvaneParseException);
+    }
     EXPECT_THROW(blackLevel.getBlackLevelBlendNamesAndLocations(), HalvaneParseException);
 
     answerWith(link.communicator, "2");
