@@ -12,6 +12,21 @@
 
 using Common::formatString;
 
+namespace {
+
+/// Each case's pattern and value give what the C library's printf gives in the C locale.
+template <class Cases>
+void expectAsPrintf(const Cases& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        char expected[128];
+        std::snprintf(expected, sizeof expected, c.pattern, c.value);
+        EXPECT_EQ(formatString(c.pattern, c.value), expected);
+    }
+}
+
+}  // namespace
+
 TEST(FormatWString, InsertsWideTextsIntegersAndDecimals) {
     EXPECT_EQ(formatWString(L"%s|%d|%f", L"a", 7, 1.5), L"a|7|1.500000");
     EXPECT_EQ(formatWString(L"%s-%s", std::wstring(L"w"), std::string("n\xc3\xa9")), L"w-n\u00e9");
@@ -36,12 +51,7 @@ TEST(FormatWString, NumbersMatchPrintfInTheCLocale) {
         {"%.0f", 2.5},       {"%#.0f", 2.0},      {"%#g", 1.0},
         {"%.0e", 15.0},      {"%f", 1e20},        {"%g", 100000.0},
     };
-    for (const auto& c : doubles) {
-        SCOPED_TRACE(c.pattern);
-        char expected[128];
-        std::snprintf(expected, sizeof expected, c.pattern, c.value);
-        EXPECT_EQ(formatString(c.pattern, c.value), expected);
-    }
+    expectAsPrintf(doubles);
     struct IntCase {
         const char* pattern;
         long long value;
@@ -51,12 +61,7 @@ TEST(FormatWString, NumbersMatchPrintfInTheCLocale) {
         {"%+d", 5}, {"%.3d", 7}, {"%x", 255}, {"%X", 255},    {"%#x", 255},
         {"%o", 8},  {"%#o", 8},  {"%02u", 7}, {"%04u", 2026}, {"%lld", -9000000000LL},
     };
-    for (const auto& c : ints) {
-        SCOPED_TRACE(c.pattern);
-        char expected[128];
-        std::snprintf(expected, sizeof expected, c.pattern, c.value);
-        EXPECT_EQ(formatString(c.pattern, c.value), expected);
-    }
+    expectAsPrintf(ints);
     EXPECT_EQ(formatString("%u", -1), "4294967295");
     EXPECT_EQ(formatString("%x", static_cast<short>(-1)), "ffff");
     EXPECT_EQ(formatString("%f %F", std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()),
