@@ -78,14 +78,14 @@ TEST(PfmHeader, ReadsTheHeaderAndWhereTheSamplesEnd) {
     }
 }
 
-// A header followed by `padding` bytes: enough for the samples it names unless the case says otherwise.
+// A header followed by `padding` zero bytes.
 struct RefusalCase {
     const char* name;
     const char* header;
     std::size_t padding;
 };
 
-TEST(PfmHeader, RefusesShortAndMalformedHeaders) {
+TEST(PfmHeader, RefusesShortMalformedAndOversizedHeaders) {
     const RefusalCase cases[] = {
         {"one sample byte short", "PF\n4 3\n-1.0\n", 143},
         {"CR LF line ends", "PF\r\n4 3\r\n-1.0\r\n", 200},
@@ -97,16 +97,7 @@ TEST(PfmHeader, RefusesShortAndMalformedHeaders) {
         {"the scale runs to the end", "PF\n4 3\n-1.0", 0},
         {"no scale line", "PF\n4 3", 0},
         {"the width runs to the end", "PF\n44444444444", 0},
-    };
-    for (const RefusalCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        expectRefused(parse(padded(c.header, c.padding)));
-    }
-    expectRefused(parsePfmHeader(nullptr, 0));
-}
-
-TEST(PfmHeader, RefusesSizesThatDoNotFit) {
-    const RefusalCase cases[] = {
+        // Sizes that do not fit.
         {"a width beyond 32 bits", "PF\n2147483648 1\n-1.0\n", 64},
         // Dimensions that fit but whose sample bytes would wrap a 64-bit count.
         {"sample bytes that wrap", "PF\n2147483647 2147483647\n-1.0\n", 64},
@@ -116,6 +107,7 @@ TEST(PfmHeader, RefusesSizesThatDoNotFit) {
         SCOPED_TRACE(c.name);
         expectRefused(parse(padded(c.header, c.padding)));
     }
+    expectRefused(parsePfmHeader(nullptr, 0));
 }
 
 }  // namespace
