@@ -294,6 +294,51 @@ TEST_F(BlendLayerTest, RemovingTheSelectedEdgeBlendSelectsTheFirstLeftAndClearsT
     EXPECT_EQ(counts.size(), 3u);
 }
 
+TEST_F(BlendLayerTest, RemovingAnEdgeBlendDuringARenderNeverShowsThePictureTheAbortCutShort) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    editManualBlends();
+    addEdgeBlend(widget, QPointF(5, 600));
+    addEdgeBlend(widget, QPointF(1915, 600));
+    BlendLayer* layer = layerOf(widget);
+    const int row = layer->getImageHeight() / 2;
+    const int right = layer->getImageWidth() - 1;
+    states()->start();
+    ASSERT_TRUE(PlyraTest::waitUntil(
+        [&] { return shownAlpha(layer, 0, row) == 255 && shownAlpha(layer, right, row) == 255; }, "both edges dark"));
+
+    // Every picture received from here on is looked at once the layer has taken it.
+    BlendRenderer* renderer = layer->getRenderer();
+    std::vector<int> leftAlphas;
+    QObject::connect(renderer, &BlendRenderer::imageDataReady, layer,
+                     [&] { leftAlphas.push_back(shownAlpha(layer, 0, row)); });
+
+    // A render waits for the blend lock, held until the removal asks the render to stop; the
+    // render then ends at once with a transparent picture.
+    std::promise<void> holding;
+    std::thread holder([&] {
+        const std::lock_guard<CriticalSectionLock> held(*configuration().getBlendLock());
+        holding.set_value();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!renderer->isAborting() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    });
+    holding.get_future().wait();
+    QMetaObject::invokeMethod(renderer, "render", Qt::QueuedConnection);
+    const bool began = PlyraTest::waitUntil([&] { return renderer->isBusy(); }, "the render to begin");
+    if (began) {
+        layer->selectEdgeBlend(layer->getEdgeBlendGraphics().at(1));
+        layer->removeSelectedEdgeBlend();
+    }
+    holder.join();
+    ASSERT_TRUE(began);
+    ASSERT_EQ(widget->getSet()->getBlend()->getNumEdgeBlends(), 1);
+
+    ASSERT_TRUE(showsDarkEdge(layer, true)) << "the picture without the right edge blend";
+    ASSERT_FALSE(leftAlphas.empty());
+    for (std::size_t i = 0; i < leftAlphas.size(); ++i)
+        EXPECT_EQ(leftAlphas[i], 255) << "picture " << i << ": the left edge is dark in every whole picture";
+}
+
 TEST_F(BlendLayerTest, ALeftPressOnTheLayerDeselectsThePointsButKeepsTheEdgeBlendSelected) {
     ProjectorWidget* first = addToDocument(L"P1");
     ProjectorWidget* second = addToDocument(L"P2");

@@ -144,10 +144,15 @@ TEST_F(BlendRendererTest, WhileAbortedEveryPictureIsTransparentUntilTheFlagIsCle
     renderer->abortAndWait();  // no render runs: returns at once
     const std::vector<std::uint8_t> aborted = renderOnce();
     EXPECT_EQ(aborted, std::vector<std::uint8_t>(aborted.size(), 0));
+    std::vector<std::uint8_t> shown(buffer.size(), 0x5C);
+    EXPECT_FALSE(renderer->copyWholeRenderedImage(shown.data())) << "a picture cut short is not whole";
+    EXPECT_EQ(shown, std::vector<std::uint8_t>(buffer.size(), 0x5C)) << "and is not copied";
 
     renderer->clearAbort();
     const std::vector<std::uint8_t> again = renderOnce();
     EXPECT_EQ(alphaAt(again, 4, 0, 1), 255);
+    EXPECT_TRUE(renderer->copyWholeRenderedImage(shown.data()));
+    EXPECT_EQ(shown, again);
 }
 
 TEST_F(BlendRendererTest, ARenderWaitsForTheBlendLockAndAbortAndWaitForTheRender) {

@@ -118,7 +118,8 @@ void BlendLayer::receiveRenderedImage() {
         m_imageStale = false;
         Q_EMIT newImageNeeded();
     } else if (!m_displayBuffer.empty()) {
-        m_renderer->copyRenderedImage(m_displayBuffer.data());
+        // A picture an abort cut short is not shown; whoever aborted asks for the next one.
+        m_renderer->copyWholeRenderedImage(m_displayBuffer.data());
     }
     update();
 }

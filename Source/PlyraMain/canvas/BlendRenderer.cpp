@@ -97,6 +97,16 @@ void BlendRenderer::copyRenderedImage(std::uint8_t* target) const {
     std::memcpy(target, m_buffer, static_cast<std::size_t>(m_width) * m_height * 4);
 }
 
+bool BlendRenderer::copyWholeRenderedImage(std::uint8_t* target) const {
+    if (!m_buffer || !target)
+        return false;
+    std::lock_guard<std::mutex> lock(m_bufferMutex);
+    if (!m_pictureWhole)
+        return false;
+    std::memcpy(target, m_buffer, static_cast<std::size_t>(m_width) * m_height * 4);
+    return true;
+}
+
 void BlendRenderer::tintPixel(float weight, std::uint8_t* pixel) {
     const float keep = 1.0f - weight;
     float colour[3];
@@ -116,9 +126,12 @@ void BlendRenderer::render() {
     // The picture is made aside and copied whole, so the layer never copies half of one.
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m_width) * m_height * 4, 0);
     renderInto(pixels);
+    // An abort seen at any time during the render may have left pixels out.
+    const bool whole = !m_abort.load();
     {
         std::lock_guard<std::mutex> lock(m_bufferMutex);
         std::memcpy(m_buffer, pixels.data(), pixels.size());
+        m_pictureWhole = whole;
     }
     Q_EMIT imageDataReady();
     setBusy(false);

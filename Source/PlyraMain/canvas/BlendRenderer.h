@@ -23,7 +23,7 @@ class QThread;
 ///
 /// Thread rule: the renderer lives on its render thread, where `render` runs (queued from the
 /// manager's thread); it reads the blend there under the configuration's blend lock and then
-/// the set's lock. `isBusy`, `abortAndWait`, `clearAbort` and `copyRenderedImage` are called
+/// the set's lock. `isBusy`, `abortAndWait`, `clearAbort` and the copies of the picture are called
 /// from the owning layer's thread (the UI thread); `abortAndWait` must not be called while that
 /// thread holds the blend lock. Construction and destruction on the owner's thread, the latter
 /// once the render thread has finished.
@@ -51,6 +51,9 @@ public:
     void disconnectFromManager();
     /// Copies the last finished picture from the render buffer into `target` (the same size).
     void copyRenderedImage(std::uint8_t* target) const;
+    /// Copies the last finished picture as copyRenderedImage does when no abort cut it short,
+    /// and returns true; otherwise leaves `target` as it was and returns false.
+    bool copyWholeRenderedImage(std::uint8_t* target) const;
 
     /// The four bytes (blue, green, red, alpha) of a pixel of blend weight `weight`.
     static void tintPixel(float weight, std::uint8_t* pixel);
@@ -74,6 +77,7 @@ private:
     const int m_width;
     const int m_height;
     mutable std::mutex m_bufferMutex;
+    bool m_pictureWhole = false;  // the buffer's picture ran to its end; under m_bufferMutex
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_abort{false};
     std::mutex m_idleMutex;  // with m_idle, for abortAndWait
