@@ -554,9 +554,12 @@ TEST_F(BlendLayerTest, StressEdgeBlendChangesAndLayersGoingWhileRendersRun) {
         });
         holding.get_future().wait();
         QMetaObject::invokeMethod(renderer, "render", Qt::QueuedConnection);
-        ASSERT_TRUE(PlyraTest::waitUntil([&] { return renderer->isBusy(); }, "the render to begin"));
-        canvas.removeProjectorWidget(PlyraProjectorUID(uid));
+        // The holder is joined before a failure ends the test.
+        const bool began = PlyraTest::waitUntil([&] { return renderer->isBusy(); }, "the render to begin");
+        if (began)
+            canvas.removeProjectorWidget(PlyraProjectorUID(uid));
         holder.join();
+        ASSERT_TRUE(began);
         ProjectorWidget* found = nullptr;
         EXPECT_FALSE(canvas.getProjectorWidgetByUID(found, PlyraProjectorUID(uid)));
     }
