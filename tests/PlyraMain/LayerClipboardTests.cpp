@@ -5,12 +5,14 @@
 #include "PlyraMain/shell/PlyraConstants.h"
 #include "PlyraMain/shell/PlyraModel.h"
 #include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/blend/EdgeBlend.h"
 #include "PlyraControl/blend/BrightnessUniformity.h"
 #include "PlyraControl/blend/Mask.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/warp/ForwardMapMesh.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
+#include "Common/CriticalSectionLock.h"
 #include "Common/XmlParse.h"
 
 #include <QClipboard>
@@ -18,9 +20,11 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The model's layer clipboard: what a copy writes, how the appliers put a copied layer onto
@@ -313,5 +317,38 @@ TEST_F(LayerClipboard, ABlendOfAnotherModeAsksFirst) {
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(status, std::vector<QString>{"Blend applied"});
     EXPECT_NE(copied(*b, ProjectorLayer::Blend).find(L"<SphericalFOVLeft>-45</SphericalFOVLeft>"), std::wstring::npos);
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(LayerClipboard, StressPastedBlendsReplaceTheEdgeBlendsUnderTheBlendLockWhileAReaderWalksThem) {
+    configuration->setBlendMode(BlendModeManual);
+    a->getBlend()->addEdgeBlend(std::make_unique<EdgeBlend>(1920, 1200));
+    a->getBlend()->addEdgeBlend(std::make_unique<EdgeBlend>(1920, 1200));
+    const std::wstring twoEdgeBlends = copied(*a, ProjectorLayer::Blend);
+    ASSERT_NE(twoEdgeBlends.find(L"EdgeBlend"), std::wstring::npos);
+
+    // The reader walks the edge blends as the blend calculation and the renderers do.
+    std::atomic<bool> done{false};
+    std::atomic<long> walked{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const std::lock_guard<CriticalSectionLock> held(*configuration->getBlendLock());
+            const ::Blend& blend = *b->getBlend();
+            std::size_t points = 0;
+            for (int i = 0; i < blend.getNumEdgeBlends(); ++i)
+                points += blend.getEdgeBlend(i)->getWhiteCtrlPts().size();
+            walked.fetch_add(static_cast<long>(points));
+        }
+    });
+    int applied = 0;
+    for (int round = 0; round < 40; ++round) {
+        applied += model.applyBlendFromBlendXML(*b, twoEdgeBlends) ? 1 : 0;
+        if (round % 4 == 1)
+            model.applyBlendFromBlendXML(*b, L"<Mask/>");  // no blend in the text: the blend is reset
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(applied, 40);
+    EXPECT_EQ(b->getBlend()->getNumEdgeBlends(), 2);
     EXPECT_TRUE(boxTexts().empty());
 }

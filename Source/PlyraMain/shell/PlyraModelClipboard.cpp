@@ -3,6 +3,7 @@
 
 #include "PlyraMain/shell/PlyraModel.h"
 
+#include "PlyraMain/canvas/BlendLockScope.h"
 #include "PlyraMain/dialogs/ProjectorApplicationDialog.h"
 #include "PlyraMain/shell/PastedLayerContext.h"
 #include "PlyraMain/shell/PlyraConstants.h"
@@ -146,7 +147,11 @@ bool PlyraModel::applyWarpFromWarpXML(PlyraControl::Set& set, const std::wstring
 bool PlyraModel::applyBlendFromBlendXML(PlyraControl::Set& set, const std::wstring& text) {
     ::Blend& blend = *set.getBlend();
     if (!contains(text, ::Blend::blendInfoTag())) {
-        blend.reset();
+        {
+            // The blend calculation and the renderers walk the edge blends under the blend lock.
+            const BlendLockScope lock(&blend);
+            blend.reset();
+        }
         Q_EMIT blendChanged();
         return false;
     }
@@ -161,7 +166,10 @@ bool PlyraModel::applyBlendFromBlendXML(PlyraControl::Set& set, const std::wstri
             configuration.setBlendMode(pasted);
     }
     // A failed read answers false, so that a paste keeps the undo history and a download stops.
-    if (!readSucceeded("Reading a blend", [&] { return blend.setBlend(text, pasted); })) {
+    if (!readSucceeded("Reading a blend", [&] {
+            const BlendLockScope lock(&blend);
+            return blend.setBlend(text, pasted);
+        })) {
         notifyUser(HVLWarningMessage, PlyraConstants::applicationName(), "Could not apply blend to projector");
         return false;
     }
