@@ -284,10 +284,17 @@ void RasterBlender2::listBlendedPixels() {
     });
     dropPassSide();
     std::vector<int> firstOfTile(m_tiles.size(), 0);
+    std::size_t listedCount = 0;
     for (std::size_t t = 0; t < perTile.size(); ++t) {
-        firstOfTile[t] = static_cast<int>(m_blendedPixels.size());
-        m_blendedPixels.insert(m_blendedPixels.end(), perTile[t].begin(), perTile[t].end());
+        firstOfTile[t] = static_cast<int>(listedCount);
+        listedCount += perTile[t].size();
     }
+    // Every tile copies its pixels to its place in the list.
+    m_blendedPixels.resize(listedCount);
+    forEachTile(perTile.size(), [&](int t) {
+        const std::vector<BlendedPixel>& listed = perTile[static_cast<std::size_t>(t)];
+        std::copy(listed.begin(), listed.end(), m_blendedPixels.begin() + firstOfTile[static_cast<std::size_t>(t)]);
+    });
     m_changes.assign(m_blendedPixels.size(), 0.0);
     if (inTiles || m_blendedPixels.empty())
         return;
