@@ -294,6 +294,37 @@ TEST_F(BlendLayerTest, RemovingTheSelectedEdgeBlendSelectsTheFirstLeftAndClearsT
     EXPECT_EQ(counts.size(), 3u);
 }
 
+/// A render of `renderer` kept waiting for the blend lock: another thread holds `lock` until the
+/// render is asked to stop (bounded, so that a fault fails the test instead of hanging it).
+/// `began` tells whether the render started; `release` joins the holder, which the destructor
+/// does too, so that no assertion ends the test while the holder runs.
+class HeldRender {
+public:
+    HeldRender(CriticalSectionLock& lock, BlendRenderer* renderer) {
+        m_holder = std::thread([this, &lock, renderer] {
+            const std::lock_guard<CriticalSectionLock> held(lock);
+            m_holding.set_value();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!renderer->isAborting() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        });
+        m_holding.get_future().wait();
+        QMetaObject::invokeMethod(renderer, "render", Qt::QueuedConnection);
+        began = PlyraTest::waitUntil([renderer] { return renderer->isBusy(); }, "the render to begin");
+    }
+    ~HeldRender() { release(); }
+    void release() {
+        if (m_holder.joinable())
+            m_holder.join();
+    }
+
+    bool began = false;
+
+private:
+    std::promise<void> m_holding;
+    std::thread m_holder;
+};
+
 TEST_F(BlendLayerTest, RemovingAnEdgeBlendDuringARenderNeverShowsThePictureTheAbortCutShort) {
     ProjectorWidget* widget = addToDocument(L"P1");
     editManualBlends();
@@ -314,23 +345,13 @@ TEST_F(BlendLayerTest, RemovingAnEdgeBlendDuringARenderNeverShowsThePictureTheAb
 
     // A render waits for the blend lock, held until the removal asks the render to stop; the
     // render then ends at once with a transparent picture.
-    std::promise<void> holding;
-    std::thread holder([&] {
-        const std::lock_guard<CriticalSectionLock> held(*configuration().getBlendLock());
-        holding.set_value();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!renderer->isAborting() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-    });
-    holding.get_future().wait();
-    QMetaObject::invokeMethod(renderer, "render", Qt::QueuedConnection);
-    const bool began = PlyraTest::waitUntil([&] { return renderer->isBusy(); }, "the render to begin");
-    if (began) {
+    HeldRender held(*configuration().getBlendLock(), renderer);
+    if (held.began) {
         layer->selectEdgeBlend(layer->getEdgeBlendGraphics().at(1));
         layer->removeSelectedEdgeBlend();
     }
-    holder.join();
-    ASSERT_TRUE(began);
+    held.release();
+    ASSERT_TRUE(held.began);
     ASSERT_EQ(widget->getSet()->getBlend()->getNumEdgeBlends(), 1);
 
     ASSERT_TRUE(showsDarkEdge(layer, true)) << "the picture without the right edge blend";
@@ -543,23 +564,11 @@ TEST_F(BlendLayerTest, StressEdgeBlendChangesAndLayersGoingWhileRendersRun) {
         ProjectorWidget* going = addToDocument(uid);
         addEdgeBlend(going, QPointF(5, 600));
         BlendRenderer* renderer = layerOf(going)->getRenderer();
-        std::promise<void> holding;
-        std::thread holder([&] {
-            const std::lock_guard<CriticalSectionLock> held(*configuration().getBlendLock());
-            holding.set_value();
-            // Released once the removal asks the render to stop (bounded: a fault fails below).
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!renderer->isAborting() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::yield();
-        });
-        holding.get_future().wait();
-        QMetaObject::invokeMethod(renderer, "render", Qt::QueuedConnection);
-        // The holder is joined before a failure ends the test.
-        const bool began = PlyraTest::waitUntil([&] { return renderer->isBusy(); }, "the render to begin");
-        if (began)
+        HeldRender held(*configuration().getBlendLock(), renderer);
+        if (held.began)
             canvas.removeProjectorWidget(PlyraProjectorUID(uid));
-        holder.join();
-        ASSERT_TRUE(began);
+        held.release();
+        ASSERT_TRUE(held.began);
         ProjectorWidget* found = nullptr;
         EXPECT_FALSE(canvas.getProjectorWidgetByUID(found, PlyraProjectorUID(uid)));
     }
