@@ -73,11 +73,6 @@ constexpr int kParallelPassPixels = 1024;
 // Canvases whose read grids would take more than this are read from their pixels.
 constexpr std::uint64_t kReadGridBytesLimit = 256u << 20;
 
-// The index of child k of the old tile (x, y) in the doubled canvas of `columns` tiles across.
-std::size_t childIndex(int x, int y, int k, int columns) {
-    return static_cast<std::size_t>((2 * x + (k & 1)) + (2 * y + (k >> 1)) * columns);
-}
-
 }  // namespace
 
 std::uint64_t getWin32MemoryLimit() {
@@ -269,67 +264,88 @@ bool RasterBlender2::averagingReadsTheCanvas() const {
 
 void RasterBlender2::listBlendedPixels() {
     const bool inTiles = averagingReadsTheCanvas();
-    std::vector<std::vector<BlendedPixel>> perTile(m_tiles.size());
-    forEachTile(m_tiles.size(), [&](int i) {
-        BlendPixelTile* tile = m_tiles[static_cast<std::size_t>(i)].get();
-        if (tile->hasNoBlendedBlendPixels())
-            return;
-        if (inTiles)
+    // Every tile counts its blended pixels, then writes them straight into its place in the list
+    // (a tile's count may be older than the last passes, which make pixels leave the blend).
+    const std::size_t tileCount = m_tiles.size();
+    std::vector<int> firstOfTile(tileCount + 1, 0);
+    forEachTile(tileCount, [&](int t) {
+        BlendPixelTile* tile = m_tiles[static_cast<std::size_t>(t)].get();
+        int blended = 0;
+        if (!tile->hasNoBlendedBlendPixels()) {
+            for (int x = 0; x < kTile; ++x)
+                for (int y = 0; y < kTile; ++y)
+                    if (const BlendPixel* pixel = tile->getPixel(x, y); pixel && pixel->bInBlend())
+                        ++blended;
+        }
+        if (blended > 0 && inTiles)
             tile->prepareAveraging();
-        std::vector<BlendedPixel>& listed = perTile[static_cast<std::size_t>(i)];
-        for (int x = 0; x < kTile; ++x)
-            for (int y = 0; y < kTile; ++y)
-                if (BlendPixel* pixel = tile->getPixel(x, y); pixel && pixel->bInBlend())
-                    listed.push_back({tile, pixel, i, x, y});
+        firstOfTile[static_cast<std::size_t>(t) + 1] = blended;
     });
-    dropPassSide();
-    std::vector<int> firstOfTile(m_tiles.size(), 0);
-    std::size_t listedCount = 0;
-    for (std::size_t t = 0; t < perTile.size(); ++t) {
-        firstOfTile[t] = static_cast<int>(listedCount);
-        listedCount += perTile[t].size();
-    }
-    // Every tile copies its pixels to its place in the list.
-    m_blendedPixels.resize(listedCount);
-    forEachTile(perTile.size(), [&](int t) {
-        const std::vector<BlendedPixel>& listed = perTile[static_cast<std::size_t>(t)];
-        std::copy(listed.begin(), listed.end(), m_blendedPixels.begin() + firstOfTile[static_cast<std::size_t>(t)]);
+    for (std::size_t t = 0; t < tileCount; ++t)
+        firstOfTile[t + 1] += firstOfTile[t];
+    const int count = firstOfTile[tileCount];
+    const bool withSide = !inTiles && count > 0;
+    // The list index of every listed pixel of a tile with listed pixels at [tile 2500 + x 50 + y],
+    // -1 for the others.
+    constexpr std::size_t kTilePixels = static_cast<std::size_t>(kTile) * kTile;
+    if (withSide && m_listedIndex.size() < tileCount * kTilePixels)
+        m_listedIndex.resize(tileCount * kTilePixels);
+    // The old list points into the canvas as it was; its entries are all written anew.
+    m_passParity = 0;
+    m_blendedPixels.resize(static_cast<std::size_t>(count));
+    forEachTile(tileCount, [&](int t) {
+        const std::size_t first = static_cast<std::size_t>(firstOfTile[static_cast<std::size_t>(t)]);
+        const std::size_t last = static_cast<std::size_t>(firstOfTile[static_cast<std::size_t>(t) + 1]);
+        if (first == last)
+            return;
+        BlendPixelTile* tile = m_tiles[static_cast<std::size_t>(t)].get();
+        int* index = withSide ? &m_listedIndex[static_cast<std::size_t>(t) * kTilePixels] : nullptr;
+        if (index)
+            std::fill(index, index + kTilePixels, -1);
+        std::size_t at = first;
+        for (int x = 0; x < kTile; ++x) {
+            for (int y = 0; y < kTile; ++y) {
+                BlendPixel* pixel = tile->getPixel(x, y);
+                if (!pixel || !pixel->bInBlend())
+                    continue;
+                if (index)
+                    index[x * kTile + y] = static_cast<int>(at);
+                m_blendedPixels[at++] = {tile, pixel, t, x, y};
+            }
+        }
     });
     m_changes.assign(m_blendedPixels.size(), 0.0);
-    if (inTiles || m_blendedPixels.empty())
+    if (!withSide)
         return;
 
     // The other side of the passes, and every listed pixel's 3 x 3 neighbourhood on both sides:
-    // the tiles' pixels, where the listed ones are read from their side pixel on odd passes.
-    const int count = static_cast<int>(m_blendedPixels.size());
-    m_passSide = std::make_unique<BlendPixel[]>(static_cast<std::size_t>(count));
-    m_neighbours.resize(static_cast<std::size_t>(count));
-    // The list index of every listed pixel of a tile at [x 50 + y], -1 for the others.
-    std::vector<std::vector<int>> indexInTile(m_tiles.size());
-    forEachTile(m_tiles.size(), [&](int t) {
-        const std::vector<BlendedPixel>& listed = perTile[static_cast<std::size_t>(t)];
-        if (listed.empty())
-            return;
-        std::vector<int>& index = indexInTile[static_cast<std::size_t>(t)];
-        index.assign(static_cast<std::size_t>(kTile * kTile), -1);
-        for (std::size_t k = 0; k < listed.size(); ++k)
-            index[static_cast<std::size_t>(listed[k].x * kTile + listed[k].y)] =
-                firstOfTile[static_cast<std::size_t>(t)] + static_cast<int>(k);
-    });
+    // the tiles' pixels, where the listed ones are read from their side pixel on odd passes. The
+    // side pixels and the neighbourhoods are kept for the next list, which is as long or longer
+    // at the next resolution and about as long in the next calculation: a canvas of this size
+    // makes them once.
+    if (m_passSideCapacity < static_cast<std::size_t>(count)) {
+        m_passSide.reset();
+        m_passSide = std::make_unique<BlendPixel[]>(static_cast<std::size_t>(count));
+        m_passSideCapacity = static_cast<std::size_t>(count);
+    }
+    if (m_neighbours.size() < static_cast<std::size_t>(count))
+        m_neighbours.resize(static_cast<std::size_t>(count));
     const auto listedIndex = [&](int tileIndex, int x, int y) {
         // The tile of (x, y), -1 <= x, y <= 50 around tileIndex, and the pixel's place in it.
         const int column = tileIndex % m_tileHorizResolution + (x < 0 ? -1 : x >= kTile ? 1 : 0);
         const int row = tileIndex / m_tileHorizResolution + (y < 0 ? -1 : y >= kTile ? 1 : 0);
         if (column < 0 || column >= m_tileHorizResolution || row < 0 || row >= m_tileVertResolution)
             return -1;
-        const std::vector<int>& index = indexInTile[static_cast<std::size_t>(column + row * m_tileHorizResolution)];
-        if (index.empty())
-            return -1;
-        return index[static_cast<std::size_t>(((x + kTile) % kTile) * kTile + (y + kTile) % kTile)];
+        const std::size_t t = static_cast<std::size_t>(column + row * m_tileHorizResolution);
+        if (firstOfTile[t] == firstOfTile[t + 1])
+            return -1;  // its part of the index is not written
+        return m_listedIndex[t * kTilePixels +
+                             static_cast<std::size_t>(((x + kTile) % kTile) * kTile + (y + kTile) % kTile)];
     };
     Common::parallelForRanges(0, count, kPixelGrain, [&](const Common::IndexRange& range) {
         for (int i = range.begin(); i < range.end(); ++i) {
             const BlendedPixel& p = m_blendedPixels[static_cast<std::size_t>(i)];
+            m_passSide[static_cast<std::size_t>(i)].reset(0);  // as made, also where an older list used it
             Neighbourhood& around = m_neighbours[static_cast<std::size_t>(i)];
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
@@ -346,8 +362,6 @@ void RasterBlender2::listBlendedPixels() {
 
 void RasterBlender2::dropPassSide() {
     m_blendedPixels.clear();
-    m_passSide.reset();
-    m_neighbours.clear();
     m_passParity = 0;
 }
 
@@ -593,19 +607,22 @@ void RasterBlender2::doubleResolution() {
     const int columns = m_tileHorizResolution;
 
     // Splitting only reads the old tiles and writes the new ones, each band of a new tile's columns
-    // by one task. Each old tile makes its four children, whose blocks are the doubling's largest
-    // allocations.
-    forEachTile(oldCount, [&](int i) {
-        const int x = i % oldColumns;
-        const int y = i / oldColumns;
-        for (int k = 0; k < 4; ++k)
-            tiles[childIndex(x, y, k, columns)] = m_tiles[static_cast<std::size_t>(i)]->makeChild(k);
-    });
-    forEachTileBand(tiles.size(), [&](std::size_t i, int x0, int x1) {
+    // by one task. The new tiles' blocks are the doubling's largest allocations: a task makes one
+    // tile, so that the first doublings of a few tiles spread them over the threads too.
+    const auto parentOf = [&](std::size_t i, int& k) {
         const int column = static_cast<int>(i) % columns;
         const int row = static_cast<int>(i) / columns;
-        const std::size_t parent = static_cast<std::size_t>(column / 2 + (row / 2) * oldColumns);
-        const int k = (column % 2) + 2 * (row % 2);
+        k = (column % 2) + 2 * (row % 2);
+        return static_cast<std::size_t>(column / 2 + (row / 2) * oldColumns);
+    };
+    forEachTile(tiles.size(), [&](int i) {
+        int k = 0;
+        const std::size_t parent = parentOf(static_cast<std::size_t>(i), k);
+        tiles[static_cast<std::size_t>(i)] = m_tiles[parent]->makeChild(k);
+    });
+    forEachTileBand(tiles.size(), [&](std::size_t i, int x0, int x1) {
+        int k = 0;
+        const std::size_t parent = parentOf(i, k);
         m_tiles[parent]->splitColumns(*tiles[i], k, x0, x1);
     });
     // The new pixels' smooth sums: the passes renew only those of blended pixels.

@@ -177,7 +177,9 @@ private:
     double averageInto(int i, int parity, BlendPixel& averaged);
     /// Where the last pass wrote the side pixels, the tiles' pixels take them over.
     void settlePasses();
-    /// Forgets the listed pixels and their side (before the tiles they point into go).
+    /// Forgets the listed pixels (before the tiles they point into go). The side pixels, the
+    /// neighbourhoods and the index keep their memory for the next list; nothing reads them
+    /// before that list writes them.
     void dropPassSide();
     /// Lists the blended pixels of every tile for the passes of this resolution.
     void listBlendedPixels();
@@ -201,7 +203,9 @@ private:
         const BlendPixel* side[9];
     };
     std::unique_ptr<BlendPixel[]> m_passSide;  // one per listed pixel, written by every other pass
-    std::vector<Neighbourhood> m_neighbours;   // one per listed pixel
+    std::size_t m_passSideCapacity = 0;        // the pixels m_passSide holds, at least the listed ones
+    std::vector<Neighbourhood> m_neighbours;   // one per listed pixel (and kept beyond the list)
+    std::vector<int> m_listedIndex;            // scratch of listBlendedPixels, kept with its memory
     int m_passParity = 0;                      // 1 while the side pixels are the latest
     // What getBlendXYMany reads of every canvas pixel, one grid per region, at u + v x width:
     // tryGetBlendUV's weight and whether the pixel exists and is valid. Made at the end of
