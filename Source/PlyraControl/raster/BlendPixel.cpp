@@ -34,6 +34,11 @@ void BlendPixel::reset(int numChannels) {
     m_smoothFactor = 1;
 }
 
+void BlendPixel::resetAll(BlendPixel* pixels, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i].reset(0);
+}
+
 void BlendPixel::InitNumChannels(int numChannels) {
     if (numChannels < 0 || numChannels == m_numChannels)
         return;

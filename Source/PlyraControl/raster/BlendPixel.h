@@ -20,6 +20,8 @@ public:
     /// Back to the state of BlendPixel(numChannels): that many zero weights, no smooth sum, not
     /// stacked only.
     void reset(int numChannels);
+    /// reset(0) for each of `count` pixels, as BlendPixel() makes them.
+    static void resetAll(BlendPixel* pixels, std::size_t count);
     /// Replaces the weights by `numChannels` zeros and the smooth sum by 0; nothing for a
     /// negative count or the present one.
     void InitNumChannels(int numChannels);

@@ -9,11 +9,24 @@ constexpr std::size_t kBlockPixels = static_cast<std::size_t>(BlendPixelTile::kS
 
 }  // namespace
 
-BlendPixelTile::BlendPixelTile(RasterBlender2* blender, Point<int, 2> position, bool resampleOnSplit)
-    : m_own(std::make_unique<BlendPixel[]>(kBlockPixels)), m_position(position), m_blender(blender),
-      m_resampleOnSplit(resampleOnSplit) {}
+BlendPixelTile::BlendPixelTile(RasterBlender2* blender, Point<int, 2> position, bool resampleOnSplit,
+                               std::unique_ptr<BlendPixel[]> block)
+    : m_own(std::move(block)), m_position(position), m_blender(blender), m_resampleOnSplit(resampleOnSplit) {
+    if (!m_own) {
+        m_own = std::make_unique<BlendPixel[]>(kBlockPixels);
+        return;
+    }
+    BlendPixel::resetAll(m_own.get(), kBlockPixels);
+}
 
 BlendPixelTile::~BlendPixelTile() = default;
+
+std::unique_ptr<BlendPixel[]> BlendPixelTile::takeBlock() {
+    m_pixels.fill(nullptr);
+    m_numBlendPixels = 0;
+    m_numBlendedBlendPixels = 0;
+    return std::move(m_own);
+}
 
 BlendPixel& BlendPixelTile::slot(int x, int y) {
     if (!m_own)
@@ -295,9 +308,9 @@ std::array<std::unique_ptr<BlendPixelTile>, 4> BlendPixelTile::split() const {
     return children;
 }
 
-std::unique_ptr<BlendPixelTile> BlendPixelTile::makeChild(int k) const {
+std::unique_ptr<BlendPixelTile> BlendPixelTile::makeChild(int k, std::unique_ptr<BlendPixel[]> block) const {
     const Point<int, 2> position(2 * m_position.x + (k & 1), 2 * m_position.y + (k >> 1));
-    return std::make_unique<BlendPixelTile>(m_blender, position, m_resampleOnSplit);
+    return std::make_unique<BlendPixelTile>(m_blender, position, m_resampleOnSplit, std::move(block));
 }
 
 void BlendPixelTile::splitColumns(BlendPixelTile& child, int k, int x0, int x1) const {

@@ -21,8 +21,11 @@ public:
     static constexpr int kSize = 50;
 
     /// No pixels, no neighbours. With `resampleOnSplit` set, split decides coverage by the
-    /// blender's region test alone.
-    BlendPixelTile(RasterBlender2* blender, Point<int, 2> position, bool resampleOnSplit);
+    /// blender's region test alone. The tile's block is `block` when given (kSize x kSize pixels
+    /// of an earlier tile, see takeBlock), made back into pixels as BlendPixel() makes them; else
+    /// a new one.
+    BlendPixelTile(RasterBlender2* blender, Point<int, 2> position, bool resampleOnSplit,
+                   std::unique_ptr<BlendPixel[]> block = nullptr);
     ~BlendPixelTile();
     BlendPixelTile(const BlendPixelTile&) = delete;
     BlendPixelTile& operator=(const BlendPixelTile&) = delete;
@@ -53,6 +56,9 @@ public:
     double copyAveragedPixel(int x, int y, int factor);
     /// initializePixels for the columns x0 <= x < x1 alone, without the count.
     void initializeColumns(int x0, int x1);
+    /// Gives the tile's block of pixels away (null where it has none), for a tile made later: the
+    /// tile is left without pixels and without the ring of its neighbours, whose blocks may go too.
+    std::unique_ptr<BlendPixel[]> takeBlock();
     /// Counts the pixels and the blended pixels anew; a tile left without pixels gives its block
     /// back (a later fill of its columns makes it again, one task at a time then).
     void countBlendPixels();
@@ -66,7 +72,7 @@ public:
     /// The same a part at a time: child k of split() (0 top-left, 1 top-right, 2 bottom-left,
     /// 3 bottom-right) made empty, then its columns x0 <= x < x1 filled (each range by one task),
     /// then counted by the caller.
-    std::unique_ptr<BlendPixelTile> makeChild(int k) const;
+    std::unique_ptr<BlendPixelTile> makeChild(int k, std::unique_ptr<BlendPixel[]> block = nullptr) const;
     void splitColumns(BlendPixelTile& child, int k, int x0, int x1) const;
 
     /// The pixel at (x, y), -1 <= x, y <= 50 (the ring included); null outside or where nothing

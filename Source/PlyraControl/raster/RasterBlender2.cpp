@@ -93,12 +93,50 @@ void deleteTiles(std::vector<std::unique_ptr<BlendPixelTile>>& tiles) {
 
 RasterBlender2::~RasterBlender2() {
     deleteTiles(m_tiles);
+    dropSpareBlocks();
 }
 
 void RasterBlender2::clear() {
     m_readGrids.clear();
     dropPassSide();
-    deleteTiles(m_tiles);
+    retireTiles(m_tiles);
+}
+
+std::unique_ptr<BlendPixel[]> RasterBlender2::retireTile(std::unique_ptr<BlendPixelTile>& tile) {
+    if (!tile)
+        return nullptr;
+    std::unique_ptr<BlendPixel[]> block = tile->takeBlock();
+    tile.reset();
+    return block;
+}
+
+void RasterBlender2::keepSpareBlocks(std::vector<std::unique_ptr<BlendPixel[]>>& blocks) {
+    for (std::unique_ptr<BlendPixel[]>& block : blocks)
+        if (block)
+            m_spareBlocks.push_back(std::move(block));
+    blocks.clear();
+}
+
+void RasterBlender2::retireTiles(std::vector<std::unique_ptr<BlendPixelTile>>& tiles) {
+    std::vector<std::unique_ptr<BlendPixel[]>> blocks(tiles.size());
+    forEachTile(tiles.size(),
+                [&](int i) { blocks[static_cast<std::size_t>(i)] = retireTile(tiles[static_cast<std::size_t>(i)]); });
+    tiles.clear();
+    keepSpareBlocks(blocks);
+}
+
+std::vector<std::unique_ptr<BlendPixel[]>> RasterBlender2::takeSpareBlocks(std::size_t count) {
+    std::vector<std::unique_ptr<BlendPixel[]>> blocks(count);
+    for (std::size_t i = 0; i < count && !m_spareBlocks.empty(); ++i) {
+        blocks[i] = std::move(m_spareBlocks.back());
+        m_spareBlocks.pop_back();
+    }
+    return blocks;
+}
+
+void RasterBlender2::dropSpareBlocks() {
+    forEachTile(m_spareBlocks.size(), [&](int i) { m_spareBlocks[static_cast<std::size_t>(i)].reset(); });
+    m_spareBlocks.clear();
 }
 
 void RasterBlender2::takeSettingsOf(const PlyraControl::Configuration& configuration) {
@@ -108,6 +146,7 @@ void RasterBlender2::takeSettingsOf(const PlyraControl::Configuration& configura
 }
 
 void RasterBlender2::addBlendPixelTile(std::unique_ptr<BlendPixelTile> tile) {
+    m_tilesCounted = false;
     m_tiles.push_back(std::move(tile));
 }
 
@@ -226,20 +265,18 @@ void RasterBlender2::initialize() {
     m_horizResolution = kTile * columns;
     m_vertResolution = kTile * rows;
 
-    m_tiles.clear();
     m_readGrids.clear();
     dropPassSide();
+    retireTiles(m_tiles);
     m_tiles.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
     const bool resample = doResampleOnPixelSplit();
-    for (std::size_t i = 0; i < m_tiles.size(); ++i)
-        m_tiles[i] = std::make_unique<BlendPixelTile>(
-            this, Point<int, 2>(static_cast<int>(i) % columns, static_cast<int>(i) / columns), resample);
-    // A few tiles at first: their columns are spread over the threads.
-    forEachTileBand(m_tiles.size(), [&](std::size_t i, int x0, int x1) { m_tiles[i]->initializeColumns(x0, x1); });
-    forEachTile(m_tiles.size(), [&](int i) { m_tiles[static_cast<std::size_t>(i)]->countBlendPixels(); });
-    linkTiles(m_tiles, columns, rows);
-    recount();
-
+    std::vector<std::unique_ptr<BlendPixel[]>> blocks = takeSpareBlocks(m_tiles.size());
+    forEachTile(m_tiles.size(), [&](int i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        m_tiles[at] = std::make_unique<BlendPixelTile>(this, Point<int, 2>(i % columns, i / columns), resample,
+                                                       std::move(blocks[at]));
+    });
+    // The heights come from the regions' geometry, not from the tiles.
     if (hasStackHeightOverride()) {
         m_maxStackHeight = m_userStackHeightOverride;
     } else {
@@ -247,8 +284,16 @@ void RasterBlender2::initialize() {
         for (int r = 0; r < m_numRegions; ++r)
             m_maxStackHeight = std::max(m_maxStackHeight, getStackHeightFromDuplicateChannelExtent(r));
     }
-    forEachTile(m_tiles.size(),
-                [&](int i) { m_tiles[static_cast<std::size_t>(i)]->calculatePixelSmoothSum(m_maxStackHeight); });
+    // A few tiles at first: their columns are spread over the threads.
+    forEachTileBand(m_tiles.size(), [&](std::size_t i, int x0, int x1) { m_tiles[i]->initializeColumns(x0, x1); });
+    forEachTile(m_tiles.size(), [&](int i) {
+        BlendPixelTile& tile = *m_tiles[static_cast<std::size_t>(i)];
+        tile.countBlendPixels();
+        tile.calculatePixelSmoothSum(m_maxStackHeight);
+    });
+    linkTiles(m_tiles, columns, rows);
+    recount();
+    m_tilesCounted = true;
 }
 
 std::string RasterBlender2::statusLine(int maxH, int maxV) const {
@@ -264,23 +309,30 @@ bool RasterBlender2::averagingReadsTheCanvas() const {
 
 void RasterBlender2::listBlendedPixels() {
     const bool inTiles = averagingReadsTheCanvas();
-    // Every tile counts its blended pixels, then writes them straight into its place in the list
-    // (a tile's count may be older than the last passes, which make pixels leave the blend).
+    // Every tile writes its blended pixels straight into its place in the list, which its count
+    // gives. The counts of a canvas just made or doubled hold; after passes, which make pixels
+    // leave the blend, the tiles count anew.
     const std::size_t tileCount = m_tiles.size();
     std::vector<int> firstOfTile(tileCount + 1, 0);
-    forEachTile(tileCount, [&](int t) {
-        BlendPixelTile* tile = m_tiles[static_cast<std::size_t>(t)].get();
+    const auto countBlended = [&](const BlendPixelTile& tile) {
+        if (m_tilesCounted || tile.hasNoBlendedBlendPixels())
+            return tile.getNumBlendedBlendPixels();
         int blended = 0;
-        if (!tile->hasNoBlendedBlendPixels()) {
-            for (int x = 0; x < kTile; ++x)
-                for (int y = 0; y < kTile; ++y)
-                    if (const BlendPixel* pixel = tile->getPixel(x, y); pixel && pixel->bInBlend())
-                        ++blended;
-        }
-        if (blended > 0 && inTiles)
-            tile->prepareAveraging();
-        firstOfTile[static_cast<std::size_t>(t) + 1] = blended;
-    });
+        for (int x = 0; x < kTile; ++x)
+            for (int y = 0; y < kTile; ++y)
+                if (const BlendPixel* pixel = tile.getPixel(x, y); pixel && pixel->bInBlend())
+                    ++blended;
+        return blended;
+    };
+    if (m_tilesCounted) {
+        for (std::size_t t = 0; t < tileCount; ++t)
+            firstOfTile[t + 1] = countBlended(*m_tiles[t]);
+    } else {
+        forEachTile(tileCount, [&](int t) {
+            firstOfTile[static_cast<std::size_t>(t) + 1] = countBlended(*m_tiles[static_cast<std::size_t>(t)]);
+        });
+    }
+    m_tilesCounted = false;  // the passes come next
     for (std::size_t t = 0; t < tileCount; ++t)
         firstOfTile[t + 1] += firstOfTile[t];
     const int count = firstOfTile[tileCount];
@@ -299,6 +351,8 @@ void RasterBlender2::listBlendedPixels() {
         if (first == last)
             return;
         BlendPixelTile* tile = m_tiles[static_cast<std::size_t>(t)].get();
+        if (inTiles)
+            tile->prepareAveraging();
         int* index = withSide ? &m_listedIndex[static_cast<std::size_t>(t) * kTilePixels] : nullptr;
         if (index)
             std::fill(index, index + kTilePixels, -1);
@@ -506,6 +560,7 @@ void RasterBlender2::blend(int maxH, int maxV) {
             m_delta = (10000.0 / blended) * change;
         if (!std::isfinite(m_delta)) {
             settlePasses();
+            dropSpareBlocks();
             // A NaN never falls below 1: the loop would not end.
             LOG4CXX_ERROR(log,
                           statusLine(maxH, maxV) + " Blend stopped: the change of an averaging pass is not finite.");
@@ -527,6 +582,7 @@ void RasterBlender2::blend(int maxH, int maxV) {
     if (log->isTraceEnabled())
         for (int i = 0; i < m_numRegions; ++i)
             outputAsPGM(dumpPath("rasterblender_final" + std::to_string(i) + ".pgm"), i, false);
+    dropSpareBlocks();
     buildReadGrids();
 }
 
@@ -615,32 +671,41 @@ void RasterBlender2::doubleResolution() {
         k = (column % 2) + 2 * (row % 2);
         return static_cast<std::size_t>(column / 2 + (row / 2) * oldColumns);
     };
+    std::vector<std::unique_ptr<BlendPixel[]>> blocks = takeSpareBlocks(tiles.size());
     forEachTile(tiles.size(), [&](int i) {
         int k = 0;
         const std::size_t parent = parentOf(static_cast<std::size_t>(i), k);
-        tiles[static_cast<std::size_t>(i)] = m_tiles[parent]->makeChild(k);
+        tiles[static_cast<std::size_t>(i)] =
+            m_tiles[parent]->makeChild(k, std::move(blocks[static_cast<std::size_t>(i)]));
     });
     forEachTileBand(tiles.size(), [&](std::size_t i, int x0, int x1) {
         int k = 0;
         const std::size_t parent = parentOf(i, k);
         m_tiles[parent]->splitColumns(*tiles[i], k, x0, x1);
     });
-    // The new pixels' smooth sums: the passes renew only those of blended pixels.
+    // The new pixels' smooth sums: the passes renew only those of blended pixels. Nothing reads the
+    // old tiles any more: the task of each top-left child deletes its parent, keeping the block.
+    std::vector<std::unique_ptr<BlendPixel[]>> oldBlocks(oldCount);
     forEachTile(tiles.size(), [&](int i) {
         BlendPixelTile& tile = *tiles[static_cast<std::size_t>(i)];
         tile.countBlendPixels();
         tile.calculatePixelSmoothSum(m_maxStackHeight);
+        int k = 0;
+        const std::size_t parent = parentOf(static_cast<std::size_t>(i), k);
+        if (k == 0)
+            oldBlocks[parent] = retireTile(m_tiles[parent]);
     });
-    // Old and new tiles are alive together here: the working set is at its largest.
+    keepSpareBlocks(oldBlocks);
+    // Old and new pixels are alive together here: the working set is at its largest.
     if (getWorkingMemorySize() > getWin32MemoryLimit()) {
         LOG4CXX_INFO(log, Common::wideToUtf8(formatWString(L"64-bit blend memory size has exceeded the 32-bit blend "
                                                            L"memory limit of %u when creating %u Blend Tiles",
                                                            getWin32MemoryLimit(), tiles.size())));
     }
     linkTiles(tiles, m_tileHorizResolution, m_tileVertResolution);
-    deleteTiles(m_tiles);
     m_tiles = std::move(tiles);
     recount();
+    m_tilesCounted = true;
 }
 
 namespace {

@@ -154,6 +154,13 @@ protected:
     int m_numBlendPixels = 0;
     int m_numBlendedBlendPixels = 0;
     std::vector<std::unique_ptr<BlendPixelTile>> m_tiles;  // column c, row r at c + r x columns
+    // The blocks of pixels of tiles gone since the last blend() ended (the canvas of the last
+    // calculation, the resolutions before this one), for the next tiles: a canvas is made from the
+    // memory of the last one rather than from new pages. blend() frees what its canvas did not take.
+    std::vector<std::unique_ptr<BlendPixel[]>> m_spareBlocks;
+    // Whether every tile's count of blended pixels holds: set where the canvas is made or
+    // doubled, cleared by the list that the passes follow.
+    bool m_tilesCounted = false;
     double m_delta = 0.0;
     bool m_smoothed = true;
     int m_maxStackHeight = 1;
@@ -167,6 +174,17 @@ private:
     /// The smoothed or raw weight of one region at a pixel.
     double weightOf(const BlendPixel& pixel, int region) const;
     void linkTiles(std::vector<std::unique_ptr<BlendPixelTile>>& tiles, int columns, int rows) const;
+    /// Deletes the tiles, in parallel, and keeps their blocks of pixels for the tiles made next.
+    void retireTiles(std::vector<std::unique_ptr<BlendPixelTile>>& tiles);
+    /// Deletes one tile (if any) and answers its block; touches nothing else, so tasks may call
+    /// it for different tiles at once.
+    static std::unique_ptr<BlendPixel[]> retireTile(std::unique_ptr<BlendPixelTile>& tile);
+    /// Keeps the given blocks (nulls skipped) for the tiles made next; empties the list.
+    void keepSpareBlocks(std::vector<std::unique_ptr<BlendPixel[]>>& blocks);
+    /// `count` entries, as many as there are filled with kept blocks, the others null.
+    std::vector<std::unique_ptr<BlendPixel[]>> takeSpareBlocks(std::size_t count);
+    /// Frees the kept blocks, in parallel.
+    void dropSpareBlocks();
     void recount();
     /// One averaging pass over all tiles; answers the summed change.
     double averagingPass();
