@@ -329,6 +329,86 @@ TEST(RasterBlender2, PassesOfOneLoopGiveTheCanvasOfTwoBitForBit) {
     }
 }
 
+namespace {
+
+// The pixels whose whole state (weights, stacked-only mark, smooth sum and factor) differs
+// between the two canvases, or that one has and the other lacks.
+int differingPixels(const RectangleBlender& one, const RectangleBlender& two) {
+    int differing = 0;
+    for (int v = 0; v < two.getVertResolution(); ++v) {
+        for (int u = 0; u < two.getHorizResolution(); ++u) {
+            const BlendPixel* a = one.getPixel(u, v);
+            const BlendPixel* b = two.getPixel(u, v);
+            if (!a || !b) {
+                differing += (a == nullptr) != (b == nullptr);
+                continue;
+            }
+            bool same = a->getNumChannels() == b->getNumChannels() && a->isStackedOnly() == b->isStackedOnly() &&
+                        a->getSmoothSum() == b->getSmoothSum() && a->getSmoothFactor() == b->getSmoothFactor();
+            for (int r = 0; r < b->getNumChannels(); ++r)
+                same = same && a->getvalue(r) == b->getvalue(r);
+            differing += !same;
+        }
+    }
+    return differing;
+}
+
+}  // namespace
+
+TEST(RasterBlender2, ACalculationOnTheMemoryOfTheLastGivesTheCanvasOfAFreshBlender) {
+    // One blender calculates one canvas after another, its new tiles made from the pixel blocks,
+    // side pixels and neighbourhoods of the canvases before: larger and smaller canvases, more
+    // regions than a pixel holds inline and fewer, both kinds of passes. Each canvas against a
+    // fresh blender's.
+    struct Step {
+        const char* what;
+        std::vector<Rect> regions;
+        double aspect;
+        int maximum;
+        bool inTiles;
+    };
+    const std::vector<Step> steps = {
+        {"six regions on the heap, wide",
+         {{0, 0, 0.3, 1}, {0.2, 0, 0.5, 1}, {0.4, 0, 0.7, 1}, {0.6, 0, 0.9, 1}, {0.8, 0, 1, 1}, {0, 0.3, 1, 0.7}},
+         3.0,
+         400,
+         false},
+        {"a pair on a smaller canvas", overlappingPair(), 1.0, 100, false},
+        {"three with a stack, larger", {{0, 0, 0.45, 1}, {0.35, 0, 0.75, 0.8}, {0.6, 0.2, 1, 1, 2}}, 1.5, 400, false},
+        {"four corners averaged in the tiles",
+         {{0, 0, 0.6, 0.6}, {0.4, 0, 1, 0.6}, {0, 0.4, 0.6, 1}, {0.4, 0.4, 1, 1}},
+         0.5,
+         200,
+         true},
+        {"the pair again, one pass kind after the other", overlappingPair(), 2.0, 400, false},
+    };
+    RectangleBlender reused({}, 1.0);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        reused.setRegions(step.regions);
+        reused.setAspectRatio(step.aspect);
+        reused.m_averageInTiles = step.inTiles;
+        reused.setUp();
+        reused.blend(step.maximum, step.maximum);
+
+        RectangleBlender fresh(step.regions, step.aspect);
+        fresh.m_averageInTiles = step.inTiles;
+        fresh.blend(step.maximum, step.maximum);
+
+        ASSERT_EQ(reused.getHorizResolution(), fresh.getHorizResolution());
+        ASSERT_EQ(reused.getVertResolution(), fresh.getVertResolution());
+        ASSERT_GT(fresh.getNumBlendedBlendPixels(), 0);
+        EXPECT_EQ(reused.getNumBlendPixels(), fresh.getNumBlendPixels());
+        EXPECT_EQ(reused.getNumBlendedBlendPixels(), fresh.getNumBlendedBlendPixels());
+        EXPECT_EQ(reused.getDelta(), fresh.getDelta());
+        EXPECT_EQ(differingPixels(reused, fresh), 0);
+        for (int r = 0; r < static_cast<int>(step.regions.size()); ++r)
+            for (const double y : {0.0, 17.25, 49.5})
+                for (const double x : {0.0, 33.75, 120.5})
+                    EXPECT_EQ(reused.getBlendXY(x, y, r), fresh.getBlendXY(x, y, r)) << r << " " << x << " " << y;
+    }
+}
+
 TEST(RasterBlender2, ReadsRunsOfPositionsAsOneByOne) {
     // Runs along rows read through the canvas's read grids and through its pixels against
     // getBlendXY at every position, bit for bit: blends, regions that meet without one, stacks

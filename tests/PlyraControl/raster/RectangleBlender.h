@@ -71,8 +71,11 @@ public:
     bool m_averageInTiles = false;
     bool averagingReadsTheCanvas() const override { return m_averageInTiles; }
 
-    /// Replaces the regions without building the canvas again (the same count).
+    /// Replaces the regions without building the canvas again (the same count, or any count
+    /// when setUp follows).
     void setRegions(std::vector<Rect> regions) { m_regions = std::move(regions); }
+    /// Takes effect with the next setUp.
+    void setAspectRatio(double aspectRatio) { m_aspectRatio = aspectRatio; }
 
     /// Drops the canvas as the mode blender's clear does.
     void clearCanvas() { clear(); }
