@@ -97,7 +97,7 @@ RasterBlender2::~RasterBlender2() {
 }
 
 void RasterBlender2::clear() {
-    m_readGrids.clear();
+    dropReadGrids();
     dropPassSide();
     retireTiles(m_tiles);
 }
@@ -265,7 +265,7 @@ void RasterBlender2::initialize() {
     m_horizResolution = kTile * columns;
     m_vertResolution = kTile * rows;
 
-    m_readGrids.clear();
+    dropReadGrids();
     dropPassSide();
     retireTiles(m_tiles);
     m_tiles.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
@@ -525,7 +525,7 @@ void RasterBlender2::blend(int maxH, int maxV) {
                               ") has no canvas: initialize() has not run");
         return;
     }
-    m_readGrids.clear();
+    dropReadGrids();
     const int passLimit = std::max(1, maxAveragingPasses.value());
     if (logExtra->isTraceEnabled())
         outputAsPGM(dumpPath("rasterblender_initial.pgm"), 0, false);
@@ -561,6 +561,7 @@ void RasterBlender2::blend(int maxH, int maxV) {
         if (!std::isfinite(m_delta)) {
             settlePasses();
             dropSpareBlocks();
+            m_spareReadGrids.clear();
             // A NaN never falls below 1: the loop would not end.
             LOG4CXX_ERROR(log,
                           statusLine(maxH, maxV) + " Blend stopped: the change of an averaging pass is not finite.");
@@ -587,16 +588,28 @@ void RasterBlender2::blend(int maxH, int maxV) {
 }
 
 void RasterBlender2::buildReadGrids() {
-    m_readGrids.clear();
+    dropReadGrids();
     const std::uint64_t count = static_cast<std::uint64_t>(m_horizResolution) * m_vertResolution;
-    if (m_numRegions <= 0 || m_tiles.empty() || count * m_numRegions * 9u > kReadGridBytesLimit)
+    if (m_numRegions <= 0 || m_tiles.empty() || count * m_numRegions * 9u > kReadGridBytesLimit) {
+        m_spareReadGrids.clear();
         return;
-    std::vector<ReadGrid> grids(static_cast<std::size_t>(m_numRegions));
+    }
+    // The grids of the last calculation where they have the size: freeing megabytes gives them
+    // back to the system, which stops every thread of the process to forget the pages.
+    std::vector<ReadGrid> grids;
+    if (m_spareReadGrids.size() == static_cast<std::size_t>(m_numRegions) && m_spareReadGridPixels == count)
+        grids = std::move(m_spareReadGrids);
+    m_spareReadGrids.clear();
+    const bool reused = !grids.empty();
+    if (!reused)
+        grids.resize(static_cast<std::size_t>(m_numRegions));
     std::vector<int> stackHeights(grids.size());
     for (std::size_t r = 0; r < grids.size(); ++r) {
         // Every entry is written below: the tiles cover the canvas.
-        grids[r].weights = std::unique_ptr<double[]>(new double[count]);
-        grids[r].flags = std::unique_ptr<unsigned char[]>(new unsigned char[count]);
+        if (!reused) {
+            grids[r].weights = std::unique_ptr<double[]>(new double[count]);
+            grids[r].flags = std::unique_ptr<unsigned char[]>(new unsigned char[count]);
+        }
         stackHeights[r] = getStackHeight(static_cast<int>(r));
     }
     const std::size_t width = static_cast<std::size_t>(m_horizResolution);
@@ -625,6 +638,15 @@ void RasterBlender2::buildReadGrids() {
         }
     });
     m_readGrids = std::move(grids);
+    m_readGridPixels = count;
+}
+
+void RasterBlender2::dropReadGrids() {
+    if (m_readGrids.empty())
+        return;
+    m_spareReadGrids = std::move(m_readGrids);
+    m_spareReadGridPixels = m_readGridPixels;
+    m_readGrids.clear();
 }
 
 bool RasterBlender2::calculateShouldDoubleResolution(int maxH, int maxV) {
@@ -652,7 +674,7 @@ bool RasterBlender2::calculateShouldDoubleResolution(int maxH, int maxV) {
 }
 
 void RasterBlender2::doubleResolution() {
-    m_readGrids.clear();
+    dropReadGrids();
     const int oldColumns = m_tileHorizResolution;
     const std::size_t oldCount = m_tiles.size();
     std::vector<std::unique_ptr<BlendPixelTile>> tiles(4 * oldCount);

@@ -72,7 +72,7 @@ public:
 
     void setSmoothed(bool smoothed) {
         m_smoothed = smoothed;
-        m_readGrids.clear();  // they hold the weights of the other kind
+        dropReadGrids();  // they hold the weights of the other kind
     }
     void setBlendEdgeResampling(bool resample) { m_blendEdgeResampling = resample; }
 
@@ -236,6 +236,13 @@ private:
     static constexpr unsigned char kPixelExists = 1;
     static constexpr unsigned char kPixelValid = 2;
     std::vector<ReadGrid> m_readGrids;
+    std::uint64_t m_readGridPixels = 0;  // the pixels of every grid
+    // The grids dropped since the last were made, kept for the next grids of their size (the
+    // next calculation of the canvas); freed when the next grids are made.
+    std::vector<ReadGrid> m_spareReadGrids;
+    std::uint64_t m_spareReadGridPixels = 0;
+    /// Drops the read grids, keeping their memory for the next.
+    void dropReadGrids();
     /// Makes the read grids of every region from the tiles, a tile per task.
     void buildReadGrids();
     // Which thread averaged which pixels in the last pass: both loops of every pass give them to

@@ -381,6 +381,11 @@ TEST(RasterBlender2, ACalculationOnTheMemoryOfTheLastGivesTheCanvasOfAFreshBlend
          200,
          true},
         {"the pair again, one pass kind after the other", overlappingPair(), 2.0, 400, false},
+        {"another pair on the same canvas, its read grids in the memory of the last",
+         {{0.0, 0.0, 0.7, 1.0}, {0.5, 0.0, 1.0, 1.0}},
+         2.0,
+         400,
+         false},
     };
     RectangleBlender reused({}, 1.0);
     for (const Step& step : steps) {
@@ -406,6 +411,21 @@ TEST(RasterBlender2, ACalculationOnTheMemoryOfTheLastGivesTheCanvasOfAFreshBlend
             for (const double y : {0.0, 17.25, 49.5})
                 for (const double x : {0.0, 33.75, 120.5})
                     EXPECT_EQ(reused.getBlendXY(x, y, r), fresh.getBlendXY(x, y, r)) << r << " " << x << " " << y;
+        // A run of positions across the canvas, read through the read grids.
+        std::vector<double> xs;
+        std::vector<double> ys;
+        for (int i = 0; i < 4 * reused.getHorizResolution(); ++i) {
+            xs.push_back(0.25 * i);
+            ys.push_back(0.4 * reused.getVertResolution() + 0.01 * i);
+        }
+        const int count = static_cast<int>(xs.size());
+        for (int r = 0; r < static_cast<int>(step.regions.size()); ++r) {
+            std::vector<double> a(xs.size());
+            std::vector<double> b(xs.size());
+            reused.getBlendXYMany(xs.data(), ys.data(), count, r, a.data());
+            fresh.getBlendXYMany(xs.data(), ys.data(), count, r, b.data());
+            EXPECT_EQ(a, b) << "region " << r;
+        }
     }
 }
 
