@@ -66,6 +66,28 @@ std::vector<Rect> overlappingPair() {
     return {{0.0, 0.0, 0.6, 1.0}, {0.4, 0.0, 1.0, 1.0}};
 }
 
+// The pixels whose whole state (weights, stacked-only mark, smooth sum and factor) differs
+// between the two canvases, or that one has and the other lacks.
+int differingPixels(const RectangleBlender& one, const RectangleBlender& two) {
+    int differing = 0;
+    for (int v = 0; v < two.getVertResolution(); ++v) {
+        for (int u = 0; u < two.getHorizResolution(); ++u) {
+            const BlendPixel* a = one.getPixel(u, v);
+            const BlendPixel* b = two.getPixel(u, v);
+            if (!a || !b) {
+                differing += (a == nullptr) != (b == nullptr);
+                continue;
+            }
+            bool same = a->getNumChannels() == b->getNumChannels() && a->isStackedOnly() == b->isStackedOnly() &&
+                        a->getSmoothSum() == b->getSmoothSum() && a->getSmoothFactor() == b->getSmoothFactor();
+            for (int r = 0; r < b->getNumChannels(); ++r)
+                same = same && a->getvalue(r) == b->getvalue(r);
+            differing += !same;
+        }
+    }
+    return differing;
+}
+
 }  // namespace
 
 TEST(RasterBlender2, LaysTilesOutByTheAspectRatio) {
@@ -309,51 +331,9 @@ TEST(RasterBlender2, PassesOfOneLoopGiveTheCanvasOfTwoBitForBit) {
         ASSERT_EQ(one->getVertResolution(), two->getVertResolution());
         ASSERT_GT(two->getNumBlendedBlendPixels(), 0);
         EXPECT_EQ(one->getDelta(), two->getDelta());
-        int differing = 0;
-        for (int v = 0; v < two->getVertResolution(); ++v) {
-            for (int u = 0; u < two->getHorizResolution(); ++u) {
-                const BlendPixel* a = one->getPixel(u, v);
-                const BlendPixel* b = two->getPixel(u, v);
-                if (!a || !b) {
-                    differing += (a == nullptr) != (b == nullptr);
-                    continue;
-                }
-                bool same = a->getNumChannels() == b->getNumChannels() && a->isStackedOnly() == b->isStackedOnly() &&
-                            a->getSmoothSum() == b->getSmoothSum() && a->getSmoothFactor() == b->getSmoothFactor();
-                for (int r = 0; r < b->getNumChannels(); ++r)
-                    same = same && a->getvalue(r) == b->getvalue(r);
-                differing += !same;
-            }
-        }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differingPixels(*one, *two), 0);
     }
 }
-
-namespace {
-
-// The pixels whose whole state (weights, stacked-only mark, smooth sum and factor) differs
-// between the two canvases, or that one has and the other lacks.
-int differingPixels(const RectangleBlender& one, const RectangleBlender& two) {
-    int differing = 0;
-    for (int v = 0; v < two.getVertResolution(); ++v) {
-        for (int u = 0; u < two.getHorizResolution(); ++u) {
-            const BlendPixel* a = one.getPixel(u, v);
-            const BlendPixel* b = two.getPixel(u, v);
-            if (!a || !b) {
-                differing += (a == nullptr) != (b == nullptr);
-                continue;
-            }
-            bool same = a->getNumChannels() == b->getNumChannels() && a->isStackedOnly() == b->isStackedOnly() &&
-                        a->getSmoothSum() == b->getSmoothSum() && a->getSmoothFactor() == b->getSmoothFactor();
-            for (int r = 0; r < b->getNumChannels(); ++r)
-                same = same && a->getvalue(r) == b->getvalue(r);
-            differing += !same;
-        }
-    }
-    return differing;
-}
-
-}  // namespace
 
 TEST(RasterBlender2, ACalculationOnTheMemoryOfTheLastGivesTheCanvasOfAFreshBlender) {
     // One blender calculates one canvas after another, its new tiles made from the pixel blocks,
