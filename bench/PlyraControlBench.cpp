@@ -55,6 +55,7 @@
 #include <tbb/info.h>
 
 #include <cmath>
+#include <exception>
 #include <map>
 #include <memory>
 #include <random>
@@ -209,6 +210,20 @@ double sampleImages(const std::vector<std::unique_ptr<GrayscaleImage>>& images) 
     return total;
 }
 
+// Every set's blend image as the export asks for them: all at once, the calculation done.
+std::vector<std::unique_ptr<GrayscaleImage>> blendImagesOf(const PlyraControl::Configuration& configuration) {
+    std::vector<Blend::ImageRequest> requests;
+    for (const auto& entry : configuration.getSets())
+        requests.push_back({entry.second->getBlend(), true});
+    std::vector<std::unique_ptr<GrayscaleImage>> images;
+    for (Blend::ImageAnswer& answer : Blend::getBlendImageAdapters(requests)) {
+        if (answer.failure)
+            std::rethrow_exception(answer.failure);
+        images.push_back(std::move(answer.image));
+    }
+    return images;
+}
+
 // The planar wall as a document holds it: three sets side by side on the planar canvas, 15 %
 // overlap.
 void addPlanarWallOfThree(PlyraControl::Configuration& configuration) {
@@ -260,10 +275,7 @@ void precalcFullResBlendPlanarWallOfThree(benchmark::State& state) {
     addPlanarWallOfThree(configuration);
     for (auto _ : state) {
         configuration.precalcFullResBlend(true);
-        std::vector<std::unique_ptr<GrayscaleImage>> images;
-        for (const auto& entry : configuration.getSets())
-            images.push_back(entry.second->getBlend()->getBlendImageAdapter(true));
-        benchmark::DoNotOptimize(sampleImages(images));
+        benchmark::DoNotOptimize(sampleImages(blendImagesOf(configuration)));
         const PlanarBlender* blender = configuration.getInterSet()->getPlanarBlender();
         state.counters["canvas"] = double(blender->getHorizResolution()) * blender->getVertResolution();
     }
@@ -283,12 +295,8 @@ void planarWallReadsThroughTheWarp(benchmark::State& state) {
     PlyraControl::Configuration configuration;
     addPlanarWallOfThree(configuration);
     configuration.precalcFullResBlend(true);
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<GrayscaleImage>> images;
-        for (const auto& entry : configuration.getSets())
-            images.push_back(entry.second->getBlend()->getBlendImageAdapter(true));
-        benchmark::DoNotOptimize(sampleImages(images));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sampleImages(blendImagesOf(configuration)));
     state.SetItemsProcessed(state.iterations() * 3 * kProjectorWidth * kProjectorHeight);
 }
 BENCHMARK(planarWallReadsThroughTheWarp)

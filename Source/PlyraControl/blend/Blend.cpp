@@ -11,12 +11,14 @@
 #include "PlyraControl/document/InterSet.h"
 #include "PlyraControl/PlyraException.h"
 #include "PlyraControl/warp/ForwardMap.h"
+#include "PlyraControl/warp/ForwardMapProxy.h"
 #include "PlyraControl/warp/WarpedImage.h"
 #include "PlyraControl/blend/XmlValues.h"
 #include "Devices/Images.h"
 #include "Common/CriticalSectionLock.h"
 #include "Common/HalvaneException.h"
 #include "Common/Numbers.h"
+#include "Common/ParallelFor.h"
 #include "Common/Utf.h"
 #include "Common/XmlParse.h"
 #include "Common/XmlText.h"
@@ -491,7 +493,13 @@ bool Blend::setBlend(const std::wstring& xmlText, BlendMode mode) {
     return true;
 }
 
-std::unique_ptr<GrayscaleImage> Blend::getBlendImageAdapter(bool skipCalculation) const {
+struct Blend::ImageParts {
+    std::unique_ptr<GrayscaleImage> image;   // the answer as it is, or
+    std::unique_ptr<GrayscaleImage> source;  // seen through
+    std::unique_ptr<ForwardMap> warp;
+};
+
+Blend::ImageParts Blend::imageParts(bool skipCalculation) const {
     const BlendMode mode = getMode();
     std::shared_ptr<PlyraControl::InterSet> interSet = m_set ? m_set->getInterSet().lock() : nullptr;
     // One lock order everywhere: the blend lock before the set's lock (the renderer and the
@@ -506,7 +514,11 @@ std::unique_ptr<GrayscaleImage> Blend::getBlendImageAdapter(bool skipCalculation
     if (!skipCalculation && interSet)
         interSet->precalcFullResBlend(true);
 
-    const auto constant = [this] { return std::make_unique<ConstantImage>(1.0f, m_resolution.x, m_resolution.y); };
+    ImageParts parts;
+    const auto constant = [this, &parts] {
+        parts.image = std::make_unique<ConstantImage>(1.0f, m_resolution.x, m_resolution.y);
+        return std::move(parts);
+    };
     std::unique_ptr<GrayscaleImage> adapter;
     switch (mode) {
     case BlendModeManual: {
@@ -515,7 +527,8 @@ std::unique_ptr<GrayscaleImage> Blend::getBlendImageAdapter(bool skipCalculation
         std::vector<GrayscaleImage*> images;
         for (const auto& edgeBlend : m_edgeBlends)
             images.push_back(edgeBlend->createImage().release());
-        return std::make_unique<EdgeImageGroup>(std::move(images), m_resolution.x, m_resolution.y);
+        parts.image = std::make_unique<EdgeImageGroup>(std::move(images), m_resolution.x, m_resolution.y);
+        return parts;
     }
     case BlendModeSpherical:
     case BlendModePlanar:
@@ -544,7 +557,46 @@ std::unique_ptr<GrayscaleImage> Blend::getBlendImageAdapter(bool skipCalculation
     const ForwardMap* warp = m_set->getForwardMap();
     if (!adapter || !warp)
         return constant();
-    return std::make_unique<WarpedImage>(warp->createProxy(std::string(), false, true).release(), adapter.release());
+    // The copy is private: its cached field is filled after the locks are left.
+    parts.warp = warp->clone();
+    parts.source = std::move(adapter);
+    return parts;
+}
+
+std::unique_ptr<GrayscaleImage> Blend::finishImage(ImageParts&& parts) {
+    if (parts.image)
+        return std::move(parts.image);
+    auto proxy = std::make_unique<ForwardMapProxy>(std::wstring(), std::move(parts.warp), false, true);
+    return std::make_unique<WarpedImage>(proxy.release(), parts.source.release());
+}
+
+std::unique_ptr<GrayscaleImage> Blend::getBlendImageAdapter(bool skipCalculation) const {
+    return finishImage(imageParts(skipCalculation));
+}
+
+std::vector<Blend::ImageAnswer> Blend::getBlendImageAdapters(const std::vector<ImageRequest>& requests) {
+    const std::size_t count = requests.size();
+    std::vector<ImageParts> parts(count);
+    std::vector<ImageAnswer> answers(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        try {
+            parts[i] = requests[i].blend->imageParts(requests[i].skipCalculation);
+        } catch (...) {
+            answers[i].failure = std::current_exception();
+        }
+    }
+    // Each task finishes its own request; the fills of the cached fields share the threads.
+    Common::parallelFor(0, static_cast<int>(count), [&](int i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        if (answers[at].failure)
+            return;
+        try {
+            answers[at].image = finishImage(std::move(parts[at]));
+        } catch (...) {
+            answers[at].failure = std::current_exception();
+        }
+    });
+    return answers;
 }
 
 std::unique_ptr<BlendProxy> Blend::createProxy(const std::string& name) const {

@@ -8,6 +8,7 @@
 #include "Common/Point.h"
 #include <log4cxx/logger.h>
 #include <xercesc/dom/DOMNode.hpp>
+#include <exception>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -100,6 +101,21 @@ public:
     /// Takes the configuration's blend lock and then the set's lock, in that order; callers that
     /// hold the set's lock must hold the blend lock already.
     std::unique_ptr<GrayscaleImage> getBlendImageAdapter(bool skipCalculation) const;
+
+    /// One blend image asked of getBlendImageAdapters (the blend is not null) and its answer:
+    /// the image, or the exception getBlendImageAdapter would raise.
+    struct ImageRequest {
+        const Blend* blend;
+        bool skipCalculation;
+    };
+    struct ImageAnswer {
+        std::unique_ptr<GrayscaleImage> image;
+        std::exception_ptr failure;
+    };
+    /// getBlendImageAdapter(skipCalculation) of every request, the same images: the requests
+    /// take their locks and calculate in turn, then the warps' cached fields of all of them are
+    /// filled side by side on the threads. Answers in the order of the requests.
+    static std::vector<ImageAnswer> getBlendImageAdapters(const std::vector<ImageRequest>& requests);
     /// A snapshot proxy: a copy of this blend and of the set's blend mask, their XML texts and the
     /// copy's blend image.
     std::unique_ptr<BlendProxy> createProxy(const std::string& name) const;
@@ -123,6 +139,12 @@ public:
 
 private:
     struct Reading;
+    // A blend image up to its warp, made under the locks: the image itself where it needs no
+    // warp, else the mode blender's image and a private copy of the set's warp.
+    struct ImageParts;
+    ImageParts imageParts(bool skipCalculation) const;
+    /// The image of the parts; fills the copy's cached field outside every lock.
+    static std::unique_ptr<GrayscaleImage> finishImage(ImageParts&& parts);
     void build(const xercesc::DOMNode* node, bool replaceEdgeBlends);
     Reading read(const xercesc::DOMNode& node) const;
     void commit(Reading&& reading, bool replaceEdgeBlends);

@@ -25,7 +25,11 @@ std::unique_ptr<Vento4CodecLib::CachedVectorField> makeCache(const Halvane::Tran
 }  // namespace
 
 ForwardMapProxy::ForwardMapProxy(std::wstring name, const ForwardMap& warp, bool cacheForward, bool cacheReverse)
-    : m_name(std::move(name)), m_warp(warp.clone()), m_cacheForward(cacheForward), m_cacheReverse(cacheReverse) {
+    : ForwardMapProxy(std::move(name), warp.clone(), cacheForward, cacheReverse) {}
+
+ForwardMapProxy::ForwardMapProxy(std::wstring name, std::unique_ptr<ForwardMap> clone, bool cacheForward,
+                                 bool cacheReverse)
+    : m_name(std::move(name)), m_warp(std::move(clone)), m_cacheForward(cacheForward), m_cacheReverse(cacheReverse) {
     if (m_cacheForward)
         m_cachedForward = makeCache(m_warp->getForwardMap(), "forward", m_name, log);
     if (m_cacheReverse)

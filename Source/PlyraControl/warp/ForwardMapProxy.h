@@ -19,6 +19,8 @@ class CachedVectorField;
 class PLYRACONTROL_EXPORT ForwardMapProxy : public MeshProxy {
 public:
     ForwardMapProxy(std::wstring name, const ForwardMap& warp, bool cacheForward, bool cacheReverse);
+    /// Over a clone taken already (not null), which it keeps.
+    ForwardMapProxy(std::wstring name, std::unique_ptr<ForwardMap> clone, bool cacheForward, bool cacheReverse);
     ~ForwardMapProxy() override;
 
     bool preferForwardMap() const override { return true; }

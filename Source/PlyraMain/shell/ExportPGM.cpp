@@ -286,9 +286,29 @@ int exportPGMFilesFromPlyraFile(const ExportPGMOptions& options, const std::wstr
 
     bool allWritten = true;
     FilenameBuilder names;
-    std::set<const PlyraControl::InterSet*> calculatedInterSets;
     const std::shared_ptr<PlyraControl::Configuration> configuration = document->getConfiguration();
-    for (PlyraProjector* projector : projectors) {
+    // The blend images of all projectors at once, their warps' cached fields filled side by side.
+    // The sets of one configuration share their blend calculation: it runs for the first of
+    // them, the others read what it left (a failure it kept included).
+    std::vector<Blend::ImageAnswer> blendImages;
+    std::vector<std::size_t> blendImageOf(projectors.size(), projectors.size());  // none: the count
+    if (options.blend) {
+        std::set<const PlyraControl::InterSet*> calculatedInterSets;
+        std::vector<Blend::ImageRequest> requests;
+        for (std::size_t p = 0; p < projectors.size(); ++p) {
+            PlyraControl::Set* set = configuration ? configuration->getSet(projectors[p]->getUID()) : nullptr;
+            const Blend* blend = set ? set->getBlend() : nullptr;
+            if (!blend)
+                continue;
+            const std::shared_ptr<PlyraControl::InterSet> interSet = set->getInterSet().lock();
+            const bool calculated = interSet && !calculatedInterSets.insert(interSet.get()).second;
+            blendImageOf[p] = requests.size();
+            requests.push_back({blend, calculated});
+        }
+        blendImages = Blend::getBlendImageAdapters(requests);
+    }
+    for (std::size_t p = 0; p < projectors.size(); ++p) {
+        PlyraProjector* projector = projectors[p];
         const std::wstring& uid = projector->getUID().asString();
         PlyraControl::Set* set = configuration ? configuration->getSet(projector->getUID()) : nullptr;
         if (!set) {
@@ -326,14 +346,12 @@ int exportPGMFilesFromPlyraFile(const ExportPGMOptions& options, const std::wstr
         }
         if (options.blend) {
             exportLayer(L"blend", [&] {
-                Blend* blend = set->getBlend();
-                if (!blend)
+                if (blendImageOf[p] == projectors.size())
                     return;
-                // The sets of one configuration share their blend calculation: it runs for the
-                // first of them, the others read what it left (a failure it kept included).
-                const std::shared_ptr<PlyraControl::InterSet> interSet = set->getInterSet().lock();
-                const bool calculated = interSet && !calculatedInterSets.insert(interSet.get()).second;
-                writeImage(L"blend", blend->getBlendImageAdapter(calculated));
+                Blend::ImageAnswer& answer = blendImages[blendImageOf[p]];
+                if (answer.failure)
+                    std::rethrow_exception(answer.failure);
+                writeImage(L"blend", std::move(answer.image));
             });
         }
         if (options.mask) {

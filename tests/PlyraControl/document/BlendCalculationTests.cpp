@@ -345,6 +345,128 @@ TEST(BlendCalculation, BlendImagesReadARowAtATimeAsPixelByPixel) {
     }
 }
 
+namespace {
+
+// Both images have one size and kind and read the same rows, bit for bit.
+void expectSameImage(const GrayscaleImage& image, const GrayscaleImage& expected) {
+    ASSERT_EQ(image.getHSize(), expected.getHSize());
+    ASSERT_EQ(image.getVSize(), expected.getVSize());
+    EXPECT_EQ(dynamic_cast<const WarpedImage*>(&image) != nullptr,
+              dynamic_cast<const WarpedImage*>(&expected) != nullptr);
+    const int width = image.getHSize();
+    std::vector<float> row(static_cast<std::size_t>(width));
+    std::vector<float> expectedRow(row.size());
+    int differing = 0;
+    for (int y = 0; y < image.getVSize(); ++y) {
+        PlyraControl::readLatticeRow(image, 0.5f, static_cast<float>(y) + 0.5f, width, row.data());
+        PlyraControl::readLatticeRow(expected, 0.5f, static_cast<float>(y) + 0.5f, width, expectedRow.data());
+        differing += std::memcmp(row.data(), expectedRow.data(), row.size() * sizeof(float)) != 0;
+    }
+    EXPECT_EQ(differing, 0) << "rows differ";
+}
+
+// Every set of the configuration asked at once, the first with the calculation: one
+// calculation, and every answer the image the set answers alone.
+void expectImagesAskedAtOnceAsOneByOne(Configuration& configuration) {
+    std::vector<Blend::ImageRequest> requests;
+    for (const auto& entry : configuration.getSets())
+        requests.push_back({entry.second->getBlend(), !requests.empty()});
+    CalculationContexts contexts;
+    contexts.clear();
+    std::vector<Blend::ImageAnswer> answers = Blend::getBlendImageAdapters(requests);
+    EXPECT_EQ(contexts.counts(), std::make_pair(1, 1));
+    ASSERT_EQ(answers.size(), requests.size());
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(answers[i].failure);
+        ASSERT_TRUE(answers[i].image);
+        expectSameImage(*answers[i].image, *requests[i].blend->getBlendImageAdapter(true));
+    }
+}
+
+}  // namespace
+
+TEST(BlendCalculation, BlendImagesAskedAtOnceAreTheImagesAskedOneByOne) {
+    {
+        SCOPED_TRACE("planar example");
+        const std::unique_ptr<PlyraManager> wall = loadWall();
+        ASSERT_TRUE(wall);
+        expectImagesAskedAtOnceAsOneByOne(*wall->getConfiguration());
+    }
+    {
+        SCOPED_TRACE("bent warps");
+        Configuration configuration;
+        displaceWarp(*ModeBlenderTest::addPlanarSet(configuration, L"A", {0, 0, 0.6, 1}, {320, 180}), 1);
+        displaceWarp(*ModeBlenderTest::addPlanarSet(configuration, L"B", {0.4, 0, 1, 1}, {320, 180}), 2);
+        displaceWarp(*ModeBlenderTest::addPlanarSet(configuration, L"C", {0.4, 0, 1, 1}, {320, 180}), 3);
+        configuration.setBlendMode(BlendModePlanar);
+        expectImagesAskedAtOnceAsOneByOne(configuration);
+    }
+    for (const ModeDocument& document : modeDocuments()) {
+        SCOPED_TRACE(document.name);
+        Configuration configuration;
+        document.build(configuration);
+        configuration.setBlendMode(document.mode);
+        expectImagesAskedAtOnceAsOneByOne(configuration);
+    }
+    {
+        SCOPED_TRACE("manual mode");
+        Configuration configuration;
+        ModeBlenderTest::addPlanarSet(configuration, L"A", {0, 0, 1, 1}, {96, 54});
+        configuration.setBlendMode(BlendModeManual);
+        expectImagesAskedAtOnceAsOneByOne(configuration);
+    }
+}
+
+TEST(BlendCalculation, BlendImagesAskedAtOnceKeepEachFailureInItsPlace) {
+    // A configuration whose calculation fails between two that succeed, all in one request.
+    Configuration before;
+    ModeBlenderTest::addPlanarSet(before, L"A", {0, 0, 0.6, 1}, {96, 54});
+    ModeBlenderTest::addPlanarSet(before, L"B", {0.4, 0, 1, 1}, {96, 54});
+    before.setBlendMode(BlendModePlanar);
+    Configuration failing;
+    addPoseSet(failing, L"A", -1.0, 0);
+    addPoseSet(failing, L"B", 1.0, 0);
+    failing.setBlendMode(BlendModeBasicCentric);  // no screen: the calculation fails
+    Configuration after;
+    addLayoutSet(after, L"A", 0.0, 0.6, 2);
+    after.setBlendMode(BlendModeCustomPlanar);
+    const Configuration* configurations[] = {&before, &failing, &after};
+    std::vector<Blend::ImageRequest> requests;
+    std::vector<bool> fails;
+    for (const Configuration* configuration : configurations) {
+        bool first = true;
+        for (const auto& entry : configuration->getSets()) {
+            requests.push_back({entry.second->getBlend(), !first});
+            fails.push_back(configuration == &failing);
+            first = false;
+        }
+    }
+    std::vector<Blend::ImageAnswer> answers;
+    {
+        ScopedLog log(kConfigurationLog);
+        answers = Blend::getBlendImageAdapters(requests);
+    }
+    ASSERT_EQ(answers.size(), requests.size());
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (!fails[i]) {
+            ASSERT_FALSE(answers[i].failure);
+            ASSERT_TRUE(answers[i].image);
+            expectSameImage(*answers[i].image, *requests[i].blend->getBlendImageAdapter(true));
+            continue;
+        }
+        EXPECT_FALSE(answers[i].image);
+        ASSERT_TRUE(answers[i].failure);
+        try {
+            std::rethrow_exception(answers[i].failure);
+        } catch (const PlyraException& e) {
+            EXPECT_EQ(e.getExceptionType(), PlyraException::GeneralError);
+            EXPECT_EQ(e.getMessage(), L"screen geometry cannot be null");
+        }
+    }
+}
+
 TEST(BlendCalculation, NoBlendAndManualModesCalculateNothing) {
     for (BlendMode mode : {BlendModeNone, BlendModeManual}) {
         Configuration configuration;
