@@ -956,6 +956,14 @@ void RasterBlender2::getBlendXYMany(const double* x, const double* y, int count,
                 someNonZeroInvalid = someNonZeroInvalid || (c.weight != 0.0 && !c.valid);
             }
             cellReadsOne = !anyExists || (someZero && someValid && !someNonZeroInvalid);
+            // Four corners of weight 1 under a single projector: n adds the shares exactly as p
+            // does, p is above 0 ((1 - fu) (1 - fv) is), so 1 x n / p is 1.0 at every position.
+            if (stackHeight == 1) {
+                bool allFull = true;
+                for (const Corner& c : corners)
+                    allFull = allFull && c.exists && c.weight == 1.0;
+                cellReadsOne = cellReadsOne || allFull;
+            }
         }
         if (cellReadsOne) {
             out[i] = 1.0;

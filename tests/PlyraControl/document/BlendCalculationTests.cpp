@@ -610,9 +610,10 @@ TEST(BlendCalculation, AFailedCalculationStandsUntilItsFamilySucceeds) {
 }
 
 TEST(BlendLocks, ARendererAndAnExportNeverDeadlock) {
-    // The renderer holds the blend lock while it reads the images; the export asks for images
-    // with a calculation, which takes the blend lock before the set's lock. A few averaging
-    // passes per calculation are enough for that.
+    // The renderer holds the blend lock while it reads the images; the export asks for the
+    // images of all sets at once, the first with a calculation, which takes the blend lock before
+    // the set's lock, and fills their warps' cached fields on the threads after leaving both. A
+    // few averaging passes per calculation are enough for that.
     const FewAveragingPasses passes;
     Configuration configuration;
     ModeBlenderTest::addPlanarSet(configuration, L"A", {0, 0, 0.6, 1}, {96, 54});
@@ -620,12 +621,25 @@ TEST(BlendLocks, ARendererAndAnExportNeverDeadlock) {
     configuration.setBlendMode(BlendModePlanar);
     ASSERT_TRUE(configuration.precalcFullResBlend(true));
     const int rounds = 100;
-    auto readAll = [&](bool calculate) {
+    auto readAll = [&] {
         float sum = 0;
         for (const auto& entry : configuration.getSets()) {
-            const auto image = entry.second->getBlend()->getBlendImageAdapter(!calculate);
+            const auto image = entry.second->getBlend()->getBlendImageAdapter(true);
             for (float s : samplesOf(*image))
                 sum += s;
+        }
+        return sum;
+    };
+    auto exportAll = [&] {
+        std::vector<Blend::ImageRequest> requests;
+        for (const auto& entry : configuration.getSets())
+            requests.push_back({entry.second->getBlend(), !requests.empty()});
+        float sum = 0;
+        for (Blend::ImageAnswer& answer : Blend::getBlendImageAdapters(requests)) {
+            EXPECT_FALSE(answer.failure);
+            if (answer.image)
+                for (float s : samplesOf(*answer.image))
+                    sum += s;
         }
         return sum;
     };
@@ -633,14 +647,14 @@ TEST(BlendLocks, ARendererAndAnExportNeverDeadlock) {
         float sum = 0;
         for (int i = 0; i < rounds; ++i) {
             CriticalSectionLock::Scope lock(configuration.getBlendLock());
-            sum += readAll(false);
+            sum += readAll();
         }
         return sum;
     });
     auto exporter = std::async(std::launch::async, [&] {
         float sum = 0;
         for (int i = 0; i < rounds; ++i)
-            sum += readAll(true);
+            sum += exportAll();
         return sum;
     });
     // Far more than both need; a deadlock would otherwise hang the test program.
@@ -650,7 +664,7 @@ TEST(BlendLocks, ARendererAndAnExportNeverDeadlock) {
             std::abort();
         }
     }
-    const float expected = readAll(false) * rounds;
+    const float expected = readAll() * rounds;
     EXPECT_NEAR(renderer.get(), expected, expected * 1e-5);
     EXPECT_NEAR(exporter.get(), expected, expected * 1e-5);
 }
