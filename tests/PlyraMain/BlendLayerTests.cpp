@@ -47,9 +47,7 @@ class BlendLayerTest : public PlyraTest::CanvasWorld {
 protected:
     BlendLayerTest() {
         manager.install();
-        view->setScene(&canvas);
-        wireUndo(&canvas);
-        QObject::connect(&canvas, &CanvasScene::resetUndoStack, &undoStack, &QUndoStack::clear);
+        showWithUndo(&canvas);
     }
     ~BlendLayerTest() override {
         states()->stop();

@@ -56,9 +56,7 @@ class CanvasSceneTest : public PlyraTest::CanvasWorld {
 protected:
     CanvasSceneTest() {
         manager.install();
-        view->setScene(&canvas);
-        wireUndo(&canvas);
-        QObject::connect(&canvas, &CanvasScene::resetUndoStack, &undoStack, &QUndoStack::clear);
+        showWithUndo(&canvas);
     }
     ~CanvasSceneTest() override {
         undoStack.clear();

@@ -48,6 +48,15 @@ protected:
         QObject::connect(sender, &Sender::endUndoMacro, &m_undoReceiver, [this] { endMacro(); });
     }
 
+    /// Shows `canvas` (a canvas scene) in the view with its undo signals wired as wireUndo wires
+    /// them, and its undo reset clearing the stack, as the main window has it.
+    template <class Canvas>
+    void showWithUndo(Canvas* canvas) {
+        view->setScene(canvas);
+        wireUndo(canvas);
+        QObject::connect(canvas, &Canvas::resetUndoStack, &undoStack, &QUndoStack::clear);
+    }
+
     /// The scene rendered into a picture of `size` pixels (Format_ARGB32, transparent first).
     QImage renderScene(const QRectF& source, QSize size);
 
