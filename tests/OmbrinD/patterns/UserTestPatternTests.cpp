@@ -4,6 +4,7 @@
 #include "DeviceManager/Ombrin/patterns/OmbrinUserTestPattern.h"
 #include "Common/HalvaneException.h"
 #include "LogCapture.h"
+#include "ThrownMessage.h"
 #include <gtest/gtest.h>
 
 using OmbrinTest::json;
@@ -45,14 +46,7 @@ Json::Value line(int left, int top, int right, int bottom) {
     return value;
 }
 
-std::wstring raised(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HalvaneException& e) {
-        return e.getMessage();
-    }
-    return L"";
-}
+constexpr auto raised = &PlyraTest::thrownMessage<HalvaneException>;
 
 TEST(OmbrinUserTestPattern, GridsAndLinesOverTheNativeResolution) {
     Drawing d(OmbrinTest::kUserPatternGrid);
