@@ -1,6 +1,7 @@
 # One function per kind of target, so that every CMakeLists.txt of the tree reads the same:
 #   plyra_add_library(Name [STATIC] [QT] [PUBLIC_LINKS ...] [LINKS ...] SOURCES ...)
 #   plyra_add_plugin(Name [QT] [PUBLIC_LINKS ...] [LINKS ...] SOURCES ...)
+#                                                       (a module of lib/plugins)
 #   plyra_add_executable(Name [QT] [LINKS ...] SOURCES ...)
 #   plyra_add_test(Name [QT] [EXCLUDE pattern] [LINKS ...] SOURCES ...)
 #                                                       (runs with QT_QPA_PLATFORM=offscreen)
@@ -94,10 +95,28 @@ function(plyra_add_library name)
   _plyra_common_setup(${name} ${P_UNPARSED_ARGUMENTS})
 endfunction()
 
+# A module of the plug-in folder: the build tree's lib/plugins, an install's <program dir>/plugins.
+# It finds the libraries where the programs find theirs, from either folder: lib/ is its parent
+# in the build tree; an install keeps them beside the program (its parent) or in ../lib.
 function(plyra_add_plugin name)
   add_library(${name} MODULE)
   _plyra_common_setup(${name} ${ARGN})
-  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib/plugins)
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib/plugins
+                                           INSTALL_RPATH "$ORIGIN:$ORIGIN/..:$ORIGIN/../../lib")
+endfunction()
+
+# The modules that sit in the plug-in folder (test modules placed elsewhere are not among them).
+function(plyra_device_plugins out)
+  get_property(targets GLOBAL PROPERTY PLYRA_TARGETS)
+  set(plugins "")
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(folder ${t} LIBRARY_OUTPUT_DIRECTORY)
+    if(type STREQUAL "MODULE_LIBRARY" AND folder STREQUAL "${PROJECT_BINARY_DIR}/lib/plugins")
+      list(APPEND plugins ${t})
+    endif()
+  endforeach()
+  set(${out} ${plugins} PARENT_SCOPE)
 endfunction()
 
 function(plyra_add_executable name)

@@ -1,5 +1,6 @@
 // The program Plyra: prepares the process-wide services in a fixed order, reads the command
-// line and runs the command-line PGM export (the main window comes later).
+// line and runs the command-line PGM export; a window run loads the device plug-ins (the main
+// window comes later).
 
 #include "PlyraMain/shell/CrashReporting.h"
 #include "PlyraMain/shell/ExportPGM.h"
@@ -10,6 +11,7 @@
 #include "Qt/HVLQtGui/Resources.h"
 #include "Common/Diagnostics/ComputerInfo.h"
 #include "Common/EventRecorder.h"
+#include "DeviceHub/DeviceManager.h"
 #include <QApplication>
 #include <QIcon>
 #include <QSettings>
@@ -159,6 +161,11 @@ int main(int argc, char** argv) {
         if (exportOptions.any()) {
             exitCode = exportPGMFilesFromPlyraFile(exportOptions, documentPath.toStdWString());
         } else {
+            // The window run: the device plug-ins come before the main window.
+            if (!DeviceManager::getInstance().loadDevicePlugins()) {
+                showCriticalBox(QStringLiteral("Unable to initialize plugin system."));
+                return 0;
+            }
             std::fputs("\nThe main window is not part of this build yet; only the command-line export runs:\n", stderr);
             std::fputs(kExportUsageLine, stderr);
             exitCode = 2;

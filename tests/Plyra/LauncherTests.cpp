@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ protected:
         environment.remove("DISPLAY");
         environment.remove("WAYLAND_DISPLAY");
         environment.remove("QT_QPA_PLATFORM");
+        environment.remove("HALVANE_DEVICE_PLUGIN_DIR");
         if (display)
             environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("HALVANE_DATA_DIR", m_home.filePath("data"));
@@ -190,6 +192,21 @@ TEST_F(Launcher, ExportsEveryLayerOfBothExamples) {
 TEST_F(Launcher, TheWindowRunSaysItIsNotThereYet) {
     EXPECT_EQ(run({}, true), 2);
     EXPECT_NE(m_errors.find("The main window is not part of this build yet"), std::string::npos) << m_errors;
+}
+
+TEST_F(Launcher, TheWindowRunLoadsTheDevicePluginsBesideTheProgram) {
+    EXPECT_EQ(run({}, true), 2) << m_errors;
+    const QDir sessions(m_home.filePath("data/Halvane/Halvane Plyra 2.11/Diagnostics"));
+    const QStringList names = sessions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(names.size(), 1);
+    QFile log(sessions.filePath(names[0] + "/logs/DEVICE.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    for (const char* module : {"libOmbrinD.so", "libPhantomProjector.so", "libPrevisor.so"}) {
+        const QRegularExpression loaded(QStringLiteral("Loaded the plug-in \\S*/lib/plugins/") +
+                                        QRegularExpression::escape(module) + "\n");
+        EXPECT_TRUE(lines.contains(loaded)) << module << "\n" << lines.toStdString();
+    }
 }
 
 TEST_F(Launcher, AWindowRunWithoutDisplaySaysWhatItNeeds) {
