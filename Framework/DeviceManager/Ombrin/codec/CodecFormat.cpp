@@ -150,15 +150,15 @@ Words makeSection(const Words& body) {
 }
 
 std::vector<std::uint8_t> makeWarpFile(const WarpFileContent& content) {
-    std::vector<std::uint8_t> out;
+    const std::uint8_t magic[4] = {'K', '7', 'V', 'W'};
+    // The 64-byte header is made whole, then filled in: bytes inserted into a reserved but empty
+    // vector draw a wrong overflow warning from GCC 12 at -O3.
+    std::vector<std::uint8_t> out(64, 0);
     out.reserve(128 + 2 * content.name.size() + 2 * (content.horizontal->size() + content.vertical->size()));
-    const char magic[4] = {'K', '7', 'V', 'W'};
-    out.insert(out.end(), magic, magic + 4);
-    appendU32(out, 0);
-    appendU32(out, content.inputWidth);
-    appendU32(out, content.inputHeight);
-    appendU32(out, 64);
-    out.resize(64, 0);
+    std::copy(magic, magic + 4, out.begin());
+    putU32(out.data() + 8, content.inputWidth);
+    putU32(out.data() + 12, content.inputHeight);
+    putU32(out.data() + 16, 64);
     for (char16_t unit : content.name) {
         out.push_back(static_cast<std::uint8_t>(unit));
         out.push_back(static_cast<std::uint8_t>(unit >> 8));
@@ -179,7 +179,8 @@ std::vector<std::uint8_t> makeWarpFile(const WarpFileContent& content) {
     out.resize(out.size() + 2, 0);
     const std::size_t checksumAt = out.size();
     out.resize(out.size() + 2, 0);
-    out.insert(out.end(), magic, magic + 4);
+    out.resize(out.size() + 4);
+    std::copy(magic, magic + 4, out.end() - 4);
     putU32(out.data() + 16, horizontalOffset);
     putU32(out.data() + 20, verticalOffset);
     putU16(out.data() + checksumAt, checksum16(out.data(), checksumAt));
