@@ -16,8 +16,11 @@ find_package(CURL REQUIRED)
 pkg_check_modules(jsoncpp REQUIRED IMPORTED_TARGET jsoncpp)
 # Lua 5.1 runs the scripts of the scripted projection model.
 pkg_check_modules(lua51 REQUIRED IMPORTED_TARGET GLOBAL lua5.1)
-if(PLYRA_BUILD_TESTS)
+# GoogleTest for the tests and for the warp fixtures that the benchmarks share with them.
+if(PLYRA_BUILD_TESTS OR PLYRA_BUILD_BENCHMARKS)
   find_package(GTest REQUIRED)
+endif()
+if(PLYRA_BUILD_TESTS)
   find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
   include(GoogleTest)
 endif()
