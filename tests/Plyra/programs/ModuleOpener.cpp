@@ -7,10 +7,24 @@
 
 #include <cstdio>
 
+namespace {
+
+// Every symbol is bound at once, so a library missing from a module's links shows as well.
+// Under ThreadSanitizer the warp kernels' load-time selectors are instrumented: binding at once
+// runs them before the sanitizer's entry points are bound in their library, so that build binds
+// on first call (the libraries are still all looked up at once).
+#if defined(__SANITIZE_THREAD__)
+constexpr int kBinding = RTLD_LAZY;
+#else
+constexpr int kBinding = RTLD_NOW;
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
     int failures = 0;
     for (int i = 1; i < argc; ++i) {
-        void* module = dlopen(argv[i], RTLD_NOW | RTLD_LOCAL);
+        void* module = dlopen(argv[i], kBinding | RTLD_LOCAL);
         if (!module) {
             std::printf("%s: %s\n", argv[i], dlerror());
             ++failures;
