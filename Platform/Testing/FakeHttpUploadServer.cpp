@@ -119,6 +119,16 @@ struct FakeHttpUploadServer::Channel {
         return into.size() <= kMaxRequest;
     }
 
+    /// Writes what fits now: the count written (0 when nothing fits), -1 when the client left.
+    long writeSome(const std::string& bytes) {
+        if (ssl) {
+            const int n = SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size()));
+            return n > 0 ? n : -1;
+        }
+        const long n = static_cast<long>(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT));
+        return n >= 0 ? n : errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+
     bool write(const std::string& bytes) {
         size_t sent = 0;
         while (sent < bytes.size()) {
@@ -218,9 +228,19 @@ void FakeHttpUploadServer::setSplitReplies(bool split) {
     m_split = split;
 }
 
-void FakeHttpUploadServer::setReply(const std::string& path, const std::string& json) {
+void FakeHttpUploadServer::setReply(const std::string& path, const std::string& body, int status) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_replies[path] = json;
+    m_replies[path] = {status, body};
+}
+
+void FakeHttpUploadServer::setReplyShape(ReplyShape shape) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_shape = shape;
+}
+
+void FakeHttpUploadServer::setDripInterval(std::chrono::milliseconds interval) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dripInterval = interval;
 }
 
 void FakeHttpUploadServer::setRedirect(const std::string& path, const std::string& location) {
@@ -300,10 +320,11 @@ FakeHttpUploadServer::Reply FakeHttpUploadServer::replyFor(const std::string& me
         return reply;
     }
     const auto scripted = m_replies.find(path);
-    if (scripted != m_replies.end())
-        reply.body = scripted->second;
-    else if (path == "/cgi-bin/upload" || path == "/cgi-bin/geometry" || path == "/cgi-bin/upload.cgi" ||
-             path.find("/cgi-bin/upload.cgi/") != std::string::npos)
+    if (scripted != m_replies.end()) {
+        reply.status = scripted->second.first;
+        reply.body = scripted->second.second;
+    } else if (path == "/cgi-bin/upload" || path == "/cgi-bin/geometry" || path == "/cgi-bin/upload.cgi" ||
+               path.find("/cgi-bin/upload.cgi/") != std::string::npos)
         reply.body = "{\"token\":\"" + std::to_string(++m_tokens) + "\"}";
     else if (path == "/cgi-bin/post")
         reply.body = "{\"result\": 0}";
@@ -382,26 +403,79 @@ void FakeHttpUploadServer::exchange(Channel& channel) {
         }
     }
     const char* reason = reply.status == 200 ? " OK" : reply.status == 302 ? " Found" : " Error";
-    std::string response = "HTTP/1.1 " + std::to_string(reply.status) + reason +
-                           "\r\nContent-Type: " + reply.contentType +
-                           "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
-    if (!reply.location.empty())
-        response += "Location: " + reply.location + "\r\n";
-    response += "Connection: close\r\n\r\n";
     bool split = false;
+    ReplyShape shape = ReplyShape::Whole;
+    std::chrono::milliseconds dripInterval{};
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         split = m_split;
+        shape = m_shape;
+        dripInterval = m_dripInterval;
     }
-    if (split && reply.body.size() > 1) {
+    std::string head =
+        "HTTP/1.1 " + std::to_string(reply.status) + reason + "\r\nContent-Type: " + reply.contentType + "\r\n";
+    if (shape != ReplyShape::Endless) {
+        const size_t claimed = reply.body.size() + (shape == ReplyShape::Short ? kShortBy : 0);
+        head += "Content-Length: " + std::to_string(claimed) + "\r\n";
+    }
+    if (!reply.location.empty())
+        head += "Location: " + reply.location + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    if (split && shape == ReplyShape::Whole && reply.body.size() > 1) {
         const std::size_t half = reply.body.size() / 2;
-        if (!channel.write(response + reply.body.substr(0, half)))
+        if (!channel.write(head + reply.body.substr(0, half)))
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         channel.write(reply.body.substr(half));
         return;
     }
-    channel.write(response + reply.body);
+    send(channel, head, reply.body, shape, dripInterval);
+}
+
+bool FakeHttpUploadServer::waitWritable(const Channel& channel) {
+    for (;;) {
+        pollfd entries[2] = {{m_wake, POLLIN, 0}, {channel.fd, POLLOUT, 0}};
+        const int ready = ::poll(entries, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0 && !entries[0].revents && (entries[1].revents & (POLLERR | POLLHUP)) == 0;
+    }
+}
+
+bool FakeHttpUploadServer::pause(std::chrono::milliseconds interval) {
+    pollfd stop{m_wake, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&stop, 1, static_cast<int>(interval.count()));
+    while (ready < 0 && errno == EINTR);
+    return ready == 0;
+}
+
+bool FakeHttpUploadServer::send(Channel& channel, const std::string& head, const std::string& body, ReplyShape shape,
+                                std::chrono::milliseconds dripInterval) {
+    switch (shape) {
+    case ReplyShape::Whole:
+    case ReplyShape::Short: return channel.write(head + body);
+    case ReplyShape::Endless: {
+        if (!channel.write(head + body))
+            return false;
+        // Waits for room before each piece and writes what fits, so that a client that stops
+        // reading cannot hold a server that is asked to stop.
+        const std::string filler(64 * 1024, ' ');
+        while (waitWritable(channel))
+            if (channel.writeSome(filler) < 0)
+                return false;
+        return false;
+    }
+    case ReplyShape::Drip:
+        if (!channel.write(head))
+            return false;
+        for (const char byte : body)
+            if (!pause(dripInterval) || !channel.write(std::string(1, byte)))
+                return false;
+        return true;
+    }
+    return false;
 }
 
 std::vector<FakeHttpUploadServer::Part> FakeHttpUploadServer::parseMultipart(const std::string& body,

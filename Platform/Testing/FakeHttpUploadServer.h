@@ -3,10 +3,12 @@
 #include "Testing/Export.h"
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct ssl_ctx_st;
@@ -18,10 +20,11 @@ namespace PlatformTesting {
 /// multipart parts and answers JSON. "/cgi-bin/upload", "/cgi-bin/geometry" and
 /// "/cgi-bin/upload.cgi" (also as a web-service path ".../cgi-bin/upload.cgi/<file type>") answer
 /// {"token":"<n>"} with n counting from 1, "/cgi-bin/post" answers
-/// {"result": 0}; setReply overrides a path, setRedirect answers a path with a 302; other paths
-/// get 404. A GET answers the bytes of a file that serveFile put at its path (404 otherwise). In
-/// the stall mode it records a request and never answers, holding the connection until the
-/// client gives up. In the TLS mode (a certificate and key given) every connection speaks HTTPS;
+/// {"result": 0}; setReply overrides a path (with any status), setRedirect answers a path with a
+/// 302; other paths get 404. A GET answers the bytes of a file that serveFile put at its path (404
+/// otherwise). In the stall mode it records a request and never answers, holding the connection
+/// until the client gives up; the reply shapes make answers that lie about their length, never
+/// end or drip. In the TLS mode (a certificate and key given) every connection speaks HTTPS;
 /// a client that refuses the certificate leaves no request. kill() stops it as a crashed device
 /// would, restart() listens again on the same port. Every member may be called from any thread;
 /// its own thread does the socket work and stops with the object.
@@ -40,6 +43,16 @@ public:
         std::string body;
         std::vector<Part> parts;  // of a multipart/form-data body
     };
+
+    /// How later answers travel.
+    enum class ReplyShape {
+        Whole,    // as they stand
+        Short,    // the length header claims kShortBy more bytes than the body; then the connection closes
+        Endless,  // no length header: the body, then spaces, until the client leaves
+        Drip,     // the status line and headers at once, then the body one byte per drip interval
+    };
+    /// The bytes a short answer's length header claims beyond its body.
+    static constexpr std::size_t kShortBy = 1000;
 
     /// The server's certificate and its private key, both PEM, for the TLS mode.
     struct TlsIdentity {
@@ -60,7 +73,11 @@ public:
     const std::string& address() const { return m_address; }
     /// Whether later requests are read and recorded but never answered.
     void setStall(bool stall);
-    void setReply(const std::string& path, const std::string& json);
+    /// Answers POSTs to `path` with `status` and `body` (JSON).
+    void setReply(const std::string& path, const std::string& body, int status = 200);
+    void setReplyShape(ReplyShape shape);
+    /// The pause between two bytes of a dripped answer; 100 ms unless set.
+    void setDripInterval(std::chrono::milliseconds interval);
     /// Whether later answers are written in two sends, the body cut in its middle, with a pause
     /// between them, so that the client reads the body in two pieces.
     void setSplitReplies(bool split);
@@ -92,6 +109,14 @@ private:
     struct Channel;  // a connection, plain or over TLS
     void serve(int connection);
     void exchange(Channel& channel);
+    /// Writes an answer in the reply shape; false when the client left or the server stops.
+    bool send(Channel& channel, const std::string& head, const std::string& body, ReplyShape shape,
+              std::chrono::milliseconds dripInterval);
+    /// Waits until the connection can take more bytes; false when the client left or the server
+    /// stops first.
+    bool waitWritable(const Channel& channel);
+    /// Waits `interval`; false when the server stops first.
+    bool pause(std::chrono::milliseconds interval);
     Reply replyFor(const std::string& method, const std::string& path);
 
     const std::string m_address;
@@ -102,12 +127,14 @@ private:
     mutable std::mutex m_mutex;     // guards everything below
     std::condition_variable m_changed;
     std::vector<Request> m_requests;
-    std::map<std::string, std::string> m_replies;
+    std::map<std::string, std::pair<int, std::string>> m_replies;  // status and body per path
     std::map<std::string, std::string> m_redirects;
     std::map<std::string, std::string> m_files;
     int m_tokens = 0;
     bool m_stall = false;
     bool m_split = false;
+    ReplyShape m_shape = ReplyShape::Whole;
+    std::chrono::milliseconds m_dripInterval{100};
     bool m_running = false;
     std::thread m_thread;
 };

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 
 using PlatformTesting::FakeHttpUploadServer;
 using namespace PlatformTestingSupport;
@@ -89,4 +91,94 @@ TEST(FakeHttpUploadServer, GetsAnswerServedFilesAndRedirectsPointElsewhere) {
 
 TEST(FakeHttpUploadServer, RefusesACertificateOrKeyThatDoesNotLoad) {
     EXPECT_THROW(FakeHttpUploadServer("127.0.0.1", {"not a certificate", "not a key"}), std::runtime_error);
+}
+
+TEST(FakeHttpUploadServer, ScriptedRepliesCarryTheirStatus) {
+    FakeHttpUploadServer server;
+    server.setReply("/cgi-bin/upload", "{\"token\":\"1\"}", 500);
+    server.setReply("/cgi-bin/geometry", "", 201);
+    const std::string failed = httpExchange(server.port(), multipartPost("/cgi-bin/upload"));
+    EXPECT_EQ(failed.rfind("HTTP/1.1 500 Error\r\n", 0), 0u) << failed;
+    EXPECT_EQ(bodyOf(failed), "{\"token\":\"1\"}");
+    const std::string created = httpExchange(server.port(), multipartPost("/cgi-bin/geometry"));
+    EXPECT_EQ(created.rfind("HTTP/1.1 201 ", 0), 0u) << created;
+    EXPECT_NE(created.find("\r\nContent-Length: 0\r\n"), std::string::npos);
+    EXPECT_EQ(bodyOf(created), "");
+}
+
+namespace {
+
+// Sends one request and reads at most `limit` bytes of the answer, then closes.
+std::string readUpTo(int port, const std::string& request, size_t limit) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    std::string response;
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        (void)!::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[65536];
+        for (ssize_t n; response.size() < limit && (n = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
+            response.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(socket);
+    return response;
+}
+
+}  // namespace
+
+TEST(FakeHttpUploadServer, ShortEndlessAndDrippedRepliesLieNeverEndOrDrip) {
+    FakeHttpUploadServer server;
+    server.setReply("/cgi-bin/upload", "{\"token\":\"1\"}");
+    const std::string whole = httpExchange(server.port(), multipartPost("/cgi-bin/upload"));
+
+    server.setReplyShape(FakeHttpUploadServer::ReplyShape::Short);
+    const std::string cut = httpExchange(server.port(), multipartPost("/cgi-bin/upload"));
+    EXPECT_NE(cut.find("\r\nContent-Length: " + std::to_string(13 + FakeHttpUploadServer::kShortBy) + "\r\n"),
+              std::string::npos)
+        << cut;
+    EXPECT_EQ(bodyOf(cut), "{\"token\":\"1\"}");
+
+    // The drip sends the same answer, only slowly (here 1 ms a byte).
+    server.setReplyShape(FakeHttpUploadServer::ReplyShape::Drip);
+    server.setDripInterval(std::chrono::milliseconds(1));
+    EXPECT_EQ(httpExchange(server.port(), multipartPost("/cgi-bin/upload")), whole);
+
+    server.setReplyShape(FakeHttpUploadServer::ReplyShape::Endless);
+    const size_t limit = 4 * 1024 * 1024;
+    const std::string endless = readUpTo(server.port(), multipartPost("/cgi-bin/upload"), limit);
+    EXPECT_GE(endless.size(), limit);
+    EXPECT_EQ(endless.find("Content-Length"), std::string::npos);
+    const std::string body = bodyOf(endless);
+    EXPECT_EQ(body.substr(0, 13), "{\"token\":\"1\"}");
+    EXPECT_EQ(body.find_first_not_of(' ', 13), std::string::npos);
+
+    // Each client that left freed the server for the next.
+    server.setReplyShape(FakeHttpUploadServer::ReplyShape::Whole);
+    EXPECT_EQ(httpExchange(server.port(), multipartPost("/cgi-bin/upload")), whole);
+    EXPECT_EQ(server.requests().size(), 5u);
+}
+
+TEST(FakeHttpUploadServer, StopsWhileAClientHoldsAnEndlessOrDrippedReply) {
+    for (const auto shape : {FakeHttpUploadServer::ReplyShape::Endless, FakeHttpUploadServer::ReplyShape::Drip}) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        FakeHttpUploadServer server;
+        server.setReplyShape(shape);
+        server.setDripInterval(std::chrono::hours(1));
+        // A client that reads the head and then nothing more.
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(server.port()));
+        ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string request = multipartPost("/cgi-bin/upload");
+        (void)!::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[64];
+        EXPECT_GT(::recv(socket, buffer, sizeof buffer, 0), 0);
+        server.kill();  // returns: the server's thread left the answer
+        EXPECT_FALSE(server.isRunning());
+        ::close(socket);
+    }
 }
