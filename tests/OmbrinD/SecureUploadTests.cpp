@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -122,32 +123,61 @@ struct RefusedCase {
     const char* name;
     const char* certifiedName;  // the name the server's certificate holds
     bool trustTestAuthority;
-    const char* redirectTo;  // "" for none
+    std::function<void(FakeHttpUploadServer&)> arrange;
+    const char* reason;  // what the message names after the upload's target, in part
     size_t requestsSeen;
 };
 
-// Without the test authority, with a certificate for another name, or when the server points
-// elsewhere, no token comes back: the upload ends in the file-location error.
-TEST_F(SecureUpload, AnUnverifiedServerOrARedirectEndsInTheFileLocationError) {
+// Without the test authority, with a certificate for another name, when the server points
+// elsewhere or answers an error, the upload raises naming the cause, though the reply holds a
+// token.
+TEST_F(SecureUpload, AnUnverifiedServerARedirectOrAnErrorStatusRaisesNamingIt) {
     OmbrinTest::TestSettings settings;
     settings.set("ombrinHttpStallTimeoutMs", 2000);
+    const auto none = [](FakeHttpUploadServer&) {};
     const RefusedCase cases[] = {
-        {"system store only", "localhost", false, "", 0},
-        {"another name", "projector.invalid", true, "", 0},
-        {"redirect", "localhost", true, "/cgi-bin/upload.cgi", 1},
+        {"system store only", "localhost", false, none, "SSL certificate problem", 0},
+        {"another name", "projector.invalid", true, none, "certificate subject name", 0},
+        {"redirect", "localhost", true,
+         [](FakeHttpUploadServer& s) { s.setRedirect(kPostPath, "/cgi-bin/upload.cgi"); }, "HTTP status 302", 1},
+        {"server error", "localhost", true,
+         [](FakeHttpUploadServer& s) { s.setReply(kPostPath, "{\"token\": \"abc\"}", 500); }, "HTTP status 500", 1},
     };
     const std::string bytes = pngBytes();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHttpUploadServer server("127.0.0.1", identityFor(c.certifiedName));
-        if (*c.redirectTo)
-            server.setRedirect(kPostPath, c.redirectTo);
+        server.setReply(kPostPath, "{\"token\": \"abc\"}");
+        c.arrange(server);
         const Route route("localhost", server.port(), c.trustTestAuthority ? s_authorityFile : std::string());
         const UploadInfo info = webServiceUpload(server.port());
-        EXPECT_EQ(deviceExceptionOf([&] { CurlFunctions::uploadData(info, bytes.data(), bytes.size(), nullptr); }),
-                  "Failed to read file location from response; " + info.absRemotePath() + " for blendB.PNG");
+        const std::string message =
+            deviceExceptionOf([&] { CurlFunctions::uploadData(info, bytes.data(), bytes.size(), nullptr); });
+        const std::string start = "Upload failed to " + info.absRemotePath() + " for blendB.PNG: ";
+        EXPECT_EQ(message.substr(0, start.size()), start) << message;
+        EXPECT_NE(message.find(c.reason, start.size()), std::string::npos) << message;
         EXPECT_EQ(server.requests().size(), c.requestsSeen);
     }
+}
+
+// On a real deadline, as the deadline is under test: a byte every 100 ms never passes the stall
+// limit (1 s), the deadline (2 s) ends the post.
+TEST_F(SecureUpload, ADrippedReplyFailsThePostByItsDeadline) {
+    OmbrinTest::TestSettings settings;
+    settings.set("ombrinHttpStallTimeoutMs", 1000);
+    settings.set("ombrinHttpDeadlineBaseMs", 2000);
+    settings.set("ombrinHttpDeadlineMsPerMiB", 0);
+    FakeHttpUploadServer server("127.0.0.1", identityFor("localhost"));
+    server.setReply(kPostPath, "{\"token\": \"abc\"}" + std::string(100, ' '));  // 12 s of drip
+    server.setReplyShape(FakeHttpUploadServer::ReplyShape::Drip);
+    const Route route("localhost", server.port(), s_authorityFile);
+    const std::string bytes = pngBytes();
+    const UploadInfo info = webServiceUpload(server.port());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(deviceExceptionOf([&] { CurlFunctions::httpPostImagePngQXR(info, bytes.data(), bytes.size(), nullptr); }),
+              "Upload failed to " + info.absRemotePath() +
+                  " for blendB.PNG: the transfer took longer than its deadline of 2000 ms");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
 }
 
 TEST_F(SecureUpload, AnEmptyBodyIsPostedEmpty) {
@@ -233,6 +263,18 @@ TEST(CurlFunctionsDownload, AnswersTheServedBytesOrTheErrorPageOrNothing) {
         {"beyond the limit",
          [](FakeHttpUploadServer& s) { s.serveFile("/warp", std::string(CurlFunctions::kMaxResponseBytes + 1, 'w')); },
          "/warp", ""},
+        {"endless",
+         [&](FakeHttpUploadServer& s) {
+             s.serveFile("/warp", file);
+             s.setReplyShape(FakeHttpUploadServer::ReplyShape::Endless);
+         },
+         "/warp", ""},
+        {"short",
+         [&](FakeHttpUploadServer& s) {
+             s.serveFile("/warp", file);
+             s.setReplyShape(FakeHttpUploadServer::ReplyShape::Short);
+         },
+         "/warp", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,4 +284,20 @@ TEST(CurlFunctionsDownload, AnswersTheServedBytesOrTheErrorPageOrNothing) {
         const std::vector<char> bytes = CurlFunctions::loadFileFromProjector(url.c_str());
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.expected);
     }
+}
+
+// On a real deadline, as the deadline is under test: the stall limit (1 s) never ends a download
+// that gets a byte every 100 ms; the deadline (2 s) does, and nothing comes back.
+TEST(CurlFunctionsDownload, ADrippedFileFailsByItsDeadline) {
+    OmbrinTest::TestSettings settings;
+    settings.set("ombrinHttpStallTimeoutMs", 1000);
+    settings.set("ombrinHttpDeadlineBaseMs", 2000);
+    settings.set("ombrinHttpDeadlineMsPerMiB", 0);
+    FakeHttpUploadServer server;
+    server.serveFile("/warp", pngBytes());  // 26 s of drip
+    server.setReplyShape(FakeHttpUploadServer::ReplyShape::Drip);
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/warp";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(CurlFunctions::loadFileFromProjector(url.c_str()).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
 }

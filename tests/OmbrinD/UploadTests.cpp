@@ -11,6 +11,7 @@
 #include "Testing/FakeHttpUploadServer.h"
 #include <gtest/gtest.h>
 #include <log4cxx/logger.h>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
@@ -228,10 +229,7 @@ struct FailureCase {
     std::string reply;
 };
 
-TEST(CurlFunctionsUpload, AReplyWithoutTokenEndsInTheFileLocationError) {
-    OmbrinTest::TestSettings settings;
-    settings.set("ombrinHttpConnectTimeoutMs", 1000);
-    settings.set("ombrinHttpStallTimeoutMs", 200);
+TEST(CurlFunctionsUpload, AWhole2xxReplyWithoutTokenEndsInTheFileLocationError) {
     const FailureCase cases[] = {
         {"no token", [](FakeHttpUploadServer& s) { s.setReply("/cgi-bin/upload", "{\"result\": 0}"); },
          "{\"result\": 0}"},
@@ -239,8 +237,7 @@ TEST(CurlFunctionsUpload, AReplyWithoutTokenEndsInTheFileLocationError) {
          "{\"token\": \"ab"},
         {"error page", [](FakeHttpUploadServer& s) { s.setReply("/cgi-bin/upload", "<html>404</html>"); },
          "<html>404</html>"},
-        {"fake killed", [](FakeHttpUploadServer& s) { s.kill(); }, ""},
-        {"fake stalls", [](FakeHttpUploadServer& s) { s.setStall(true); }, ""},
+        {"created, empty", [](FakeHttpUploadServer& s) { s.setReply("/cgi-bin/upload", "", 201); }, ""},
     };
     const std::string bytes = payload(1000);
     for (const auto& c : cases) {
@@ -263,6 +260,86 @@ TEST(CurlFunctionsUpload, AReplyWithoutTokenEndsInTheFileLocationError) {
             }
         }
     }
+}
+
+namespace {
+
+struct RefusedReplyCase {
+    const char* name;
+    std::function<void(FakeHttpUploadServer&)> arrange;
+    const char* reason;  // what the message names after the upload's target, exactly or in part
+    bool exact;
+};
+
+}  // namespace
+
+// Every reply below carries a token, so that only a reply taken for what it is gives none.
+TEST(CurlFunctionsUpload, AFailedTransferOrAStatusOutside2xxRaisesNamingIt) {
+    OmbrinTest::TestSettings settings;
+    settings.set("ombrinHttpConnectTimeoutMs", 1000);
+    settings.set("ombrinHttpStallTimeoutMs", 200);
+    const std::string token = "{\"token\":\"1\"}";
+    const RefusedReplyCase cases[] = {
+        {"302", [](FakeHttpUploadServer& s) { s.setRedirect("/cgi-bin/upload", "/cgi-bin/geometry"); },
+         "HTTP status 302", true},
+        {"404", [&](FakeHttpUploadServer& s) { s.setReply("/cgi-bin/upload", token, 404); }, "HTTP status 404", true},
+        {"500", [&](FakeHttpUploadServer& s) { s.setReply("/cgi-bin/upload", token, 500); }, "HTTP status 500", true},
+        {"short body", [](FakeHttpUploadServer& s) { s.setReplyShape(FakeHttpUploadServer::ReplyShape::Short); },
+         "1000 bytes remaining", false},
+        {"endless body",
+         [&](FakeHttpUploadServer& s) {
+             s.setReply("/cgi-bin/upload", token);
+             s.setReplyShape(FakeHttpUploadServer::ReplyShape::Endless);
+         },
+         "the reply passed 1048576 bytes", true},
+        {"fake killed", [](FakeHttpUploadServer& s) { s.kill(); }, "connect", false},
+        {"fake stalls", [](FakeHttpUploadServer& s) { s.setStall(true); }, "no byte moved for 200 ms", true},
+    };
+    const std::string bytes = payload(1000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool withLogger : {true, false}) {
+            FakeHttpUploadServer server;
+            c.arrange(server);
+            const UploadInfo info = uploadTo(hostOf(server));
+            PlyraTest::LogCapture capture(kLoggerName);
+            const log4cxx::LoggerPtr logger = withLogger ? log4cxx::Logger::getLogger(kLoggerName) : nullptr;
+            const std::string message =
+                deviceExceptionOf([&] { CurlFunctions::uploadData(info, bytes.data(), bytes.size(), logger); });
+            const std::string start = "Upload failed to " + hostOf(server) + "/cgi-bin/upload for blendW.K7VB: ";
+            EXPECT_EQ(message.substr(0, start.size()), start) << message;
+            if (c.exact)
+                EXPECT_EQ(message.substr(start.size()), c.reason);
+            else
+                EXPECT_NE(message.find(c.reason, start.size()), std::string::npos) << message;
+            const auto errors = entriesAt(capture, "ERROR");
+            if (withLogger) {
+                ASSERT_EQ(errors.size(), 1u);
+                EXPECT_EQ(errors[0].message, message);
+            } else {
+                EXPECT_TRUE(capture.entries().empty());
+            }
+        }
+    }
+}
+
+// One of the few tests on a real deadline: the deadline is what is under test. The stall limit
+// (1 s) never ends a transfer that moves a byte every 100 ms; only the deadline (2 s) can.
+TEST(CurlFunctionsDeadline, ADrippedReplyFailsTheUploadByItsDeadline) {
+    OmbrinTest::TestSettings settings;
+    settings.set("ombrinHttpStallTimeoutMs", 1000);
+    settings.set("ombrinHttpDeadlineBaseMs", 2000);
+    settings.set("ombrinHttpDeadlineMsPerMiB", 0);
+    FakeHttpUploadServer server;
+    server.setReply("/cgi-bin/upload", "{\"token\":\"1\"}" + std::string(100, ' '));  // 11 s of drip
+    server.setReplyShape(FakeHttpUploadServer::ReplyShape::Drip);
+    const std::string bytes = payload(1000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(deviceExceptionOf(
+                  [&] { CurlFunctions::uploadData(uploadTo(hostOf(server)), bytes.data(), bytes.size(), nullptr); }),
+              "Upload failed to " + hostOf(server) +
+                  "/cgi-bin/upload for blendW.K7VB: the transfer took longer than its deadline of 2000 ms");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
 }
 
 TEST(CurlFunctionsUpload, TracesTheExchangeAtTraceLevel) {
@@ -294,12 +371,13 @@ TEST(CurlFunctionsUpload, AMappedHostReachesItsLoopbackPeerWithItsOwnHostHeader)
 TEST(CurlFunctionsUpload, AReplyBeyondTheLimitIsCutOffBeforeItsEnd) {
     FakeHttpUploadServer server;
     // The token lies past the limit: only a reply that was read to its end would hold it.
-    server.setReply("/cgi-bin/upload", std::string(CurlFunctions::kMaxResponseBytes, ' ') + "{\"token\":\"late\"}");
+    server.setReply("/cgi-bin/upload", std::string(CurlFunctions::kMaxUploadReplyBytes, ' ') + "{\"token\":\"late\"}");
     const std::string bytes = payload(16);
     EXPECT_EQ(deviceExceptionOf([&] {
                   CurlFunctions::uploadData(uploadTo(hostOf(server)), bytes.data(), bytes.size(), log4cxx::LoggerPtr());
               }),
-              "Failed to read file location from response; " + hostOf(server) + "/cgi-bin/upload for blendW.K7VB");
+              "Upload failed to " + hostOf(server) + "/cgi-bin/upload for blendW.K7VB: the reply passed " +
+                  std::to_string(CurlFunctions::kMaxUploadReplyBytes) + " bytes");
 }
 
 // Uploads on four threads at once, each the first of its process for all the code can know:

@@ -1,12 +1,12 @@
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
 #include "DeviceManager/Ombrin/transfer/TransferSettings.h"
+#include "DeviceManager/Ombrin/transfer/TransferWatch.h"
 
 #include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include "Communicator/DeviceException.h"
 #include <curl/curl.h>
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <mutex>
@@ -69,23 +69,15 @@ int traceToLogger(CURL*, curl_infotype type, char* text, size_t size, void* user
     return 0;
 }
 
-// Ends a transfer that moved no byte for `limit`. The library's own low-speed check averages
+// Ends a transfer at its stall limit or its deadline. The library's own low-speed check averages
 // over several seconds, which would make a shortened limit last that long at least.
-struct StallWatch {
-    std::chrono::steady_clock::time_point lastProgress = std::chrono::steady_clock::now();
-    curl_off_t lastTotal = 0;
-    std::chrono::milliseconds limit;
-};
-
-int watchProgress(void* userData, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
-    auto* watch = static_cast<StallWatch*>(userData);
-    const auto now = std::chrono::steady_clock::now();
-    if (downloaded + uploaded != watch->lastTotal) {
-        watch->lastTotal = downloaded + uploaded;
-        watch->lastProgress = now;
-        return 0;
-    }
-    return now - watch->lastProgress > watch->limit ? 1 : 0;
+int watchProgress(void* userData, curl_off_t replyTotal, curl_off_t received, curl_off_t sendTotal, curl_off_t sent) {
+    auto* watch = static_cast<Ombrin::TransferWatch*>(userData);
+    const auto count = [](curl_off_t value) { return static_cast<std::uint64_t>(std::max<curl_off_t>(0, value)); };
+    return watch->check(count(sendTotal), count(sent), count(replyTotal), count(received)) ==
+                   Ombrin::TransferWatch::Verdict::Going
+               ? 0
+               : 1;
 }
 
 struct SlistFree {
@@ -106,9 +98,11 @@ Slist makeList(const std::vector<std::string>& lines) {
 }
 
 // What every transfer gets: the trace to a logger at TRACE, no signals (transfers run on several
-// threads), the connect and stall limits, the loopback mapping and the authority file.
-// `watch` and `connectTo` must outlive the transfer.
-void applyCommonOptions(CURL* easy, const log4cxx::LoggerPtr* logger, StallWatch& watch, Slist& connectTo) {
+// threads), the connect limit, the stall limit and deadline of `watch`, the error text into
+// `errorText`, the loopback mapping and the authority file. `watch`, `errorText` and
+// `connectTo` must outlive the transfer.
+void applyCommonOptions(CURL* easy, const log4cxx::LoggerPtr* logger, Ombrin::TransferWatch& watch,
+                        char (&errorText)[CURL_ERROR_SIZE], Slist& connectTo) {
     const bool trace = logger && *logger && (*logger)->isTraceEnabled();
     if (trace) {
         curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &traceToLogger);
@@ -118,7 +112,8 @@ void applyCommonOptions(CURL* easy, const log4cxx::LoggerPtr* logger, StallWatch
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::max(1, OmbrinSettings::ombrinHttpConnectTimeoutMs.value())));
-    watch.limit = std::chrono::milliseconds(std::max(1, OmbrinSettings::ombrinHttpStallTimeoutMs.value()));
+    errorText[0] = '\0';
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &watchProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&watch));
@@ -173,15 +168,46 @@ void warnRefused(const log4cxx::LoggerPtr& logger, const char* option, CURLcode 
     throw DeviceException(file, line, Common::utf8ToWide(message));
 }
 
+// Why a finished transfer gives no reply to take, in words; empty when it gives one: a transfer
+// ended by the library, by a limit or by the reply cap, or a reply whose status is outside 2xx.
+std::string failureOf(CURL* easy, CURLcode code, const Ombrin::TransferWatch& watch,
+                      const CurlFunctions::ReplySink& sink, const char* errorText) {
+    if (code == CURLE_ABORTED_BY_CALLBACK && watch.verdict() != Ombrin::TransferWatch::Verdict::Going)
+        return watch.reason();
+    if (code == CURLE_WRITE_ERROR && sink.overflowed)
+        return "the reply passed " + std::to_string(sink.cap) + " bytes";
+    if (code != CURLE_OK)
+        return *errorText ? std::string(errorText) : std::string(curl_easy_strerror(code));
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299)
+        return "HTTP status " + std::to_string(status);
+    return std::string();
+}
+
+// Raises the failure of an upload that reached the network, logged first when a logger was given.
+[[noreturn]] void raiseUploadFailure(const char* file, int line, const Halvane::Device::UploadInfo& info,
+                                     const std::string& failure, const log4cxx::LoggerPtr& logger) {
+    const std::string message =
+        "Upload failed to " + info.absRemotePath() + " for " + info.remoteFilename() + ": " + failure;
+    if (logger)
+        LOG4CXX_ERROR(logger, message);
+    raise(file, line, message);
+}
+
 }  // namespace
 
 Halvane::FileUploadId CurlFunctions::uploadData(const Halvane::Device::UploadInfo& info, const void* data,
                                                 std::size_t size, log4cxx::LoggerPtr logger) {
     std::string response;
+    std::string failure;
     if (info.host.find("sceneId") != std::string::npos)
         response = httpPostImagePngQXR(info, data, size, logger);
-    else if (!uploadDataInternal(info, data, size, logger, response, true))
+    else if (!uploadDataInternal(info, data, size, logger, response, true, failure)) {
+        if (!failure.empty())
+            raiseUploadFailure(__FILE__, __LINE__, info, failure, logger);
         raise(__FILE__, __LINE__, "Upload failed to " + info.absRemotePath() + " for " + info.remoteFilename());
+    }
 
     // The token is cut from the reply by text search, as the projectors write it.
     const size_t key = response.find("token");
@@ -198,7 +224,9 @@ Halvane::FileUploadId CurlFunctions::uploadData(const Halvane::Device::UploadInf
 }
 
 bool CurlFunctions::uploadDataInternal(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,
-                                       const log4cxx::LoggerPtr& logger, std::string& response, bool wantResponse) {
+                                       const log4cxx::LoggerPtr& logger, std::string& response, bool wantResponse,
+                                       std::string& failure) {
+    failure.clear();
     if (size == 0) {
         if (logger)
             LOG4CXX_WARN(logger, "failed to upload data; data is empty\n");
@@ -218,78 +246,96 @@ bool CurlFunctions::uploadDataInternal(const Halvane::Device::UploadInfo& info, 
         return false;
     }
 
-    // The reply and the stall watch outlive the handles that write into them.
-    std::vector<char> received;
-    StallWatch stallWatch;
+    // The reply, the watch and the error text outlive the handles that write into them.
+    ReplySink received;
+    received.cap = kMaxUploadReplyBytes;
+    Ombrin::TransferWatch watch(Ombrin::TransferWatch::fromSettings(kMaxUploadReplyBytes));
+    char errorText[CURL_ERROR_SIZE] = {};
     Upload upload;
     upload.easy = curl_easy_init();
     upload.multi = curl_multi_init();
-    if (upload.easy && upload.multi) {
-        CURL* easy = upload.easy;
-        // The one part "filename": a file part with the remote name and the caller's bytes.
-        upload.form = curl_mime_init(easy);
-        curl_mimepart* part = upload.form ? curl_mime_addpart(upload.form) : nullptr;
-        CURLcode formCode = part ? CURLE_OK : CURLE_OUT_OF_MEMORY;
-        if (formCode == CURLE_OK)
-            formCode = curl_mime_name(part, "filename");
-        if (formCode == CURLE_OK)
-            formCode = curl_mime_filename(part, fileName.c_str());
-        if (formCode == CURLE_OK)
-            formCode = curl_mime_data(part, static_cast<const char*>(data), size);
-        if (formCode != CURLE_OK && logger)
-            LOG4CXX_WARN(logger, "curl_formadd() failed with error: " << std::to_string(formCode) << "\n");
-
-        const std::string url = "http://" + path;
-        warnRefused(logger, "CURLOPT_URL", curl_easy_setopt(easy, CURLOPT_URL, url.c_str()));
-        warnRefused(logger, "CURLOPT_POST", curl_easy_setopt(easy, CURLOPT_POST, 1L));
-        // The body comes from the form; the callback gets no cursor, so it can only answer 0.
-        warnRefused(logger, "CURLOPT_READFUNCTION", curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readFunc));
-        curl_easy_setopt(easy, CURLOPT_READDATA, static_cast<void*>(nullptr));
-        warnRefused(logger, "CURLOPT_VERBOSE", curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L));
-        applyCommonOptions(easy, &logger, stallWatch, upload.connectTo);
-        warnRefused(logger, "CURLOPT_HTTP_VERSION",
-                    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
-        const CURLcode sizeCode = curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
-        if (sizeCode != CURLE_OK && logger)
-            std::cerr << "curl_easy_setopt(CURLOPT_POSTFIELDSIZE_LARGE) failed: " << curl_easy_strerror(sizeCode)
-                      << "\n";
-        // An empty Expect header: the body goes at once, without waiting for a continue answer.
-        upload.headers = makeList({"Expect:"});
-        warnRefused(logger, "CURLOPT_HTTPHEADER",
-                    upload.headers ? curl_easy_setopt(easy, CURLOPT_HTTPHEADER, upload.headers.get())
-                                   : CURLE_OUT_OF_MEMORY);
-        warnRefused(logger, "CURLOPT_HTTPPOST", curl_easy_setopt(easy, CURLOPT_MIMEPOST, upload.form));
-        if (wantResponse) {
-            warnRefused(logger, "CURLOPT_WRITEFUNCTION", curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &downloadFile));
-            warnRefused(logger, "CURLOPT_WRITEDATA",
-                        curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(&received)));
-        }
-        const CURLMcode added = curl_multi_add_handle(upload.multi, easy);
-        upload.added = added == CURLM_OK;
-        if (!upload.added && logger)
-            LOG4CXX_WARN(logger, "curl_multi_add_handle() failed: " << curl_multi_strerror(added) << "\n");
-
-        int running = 0;
-        CURLMcode code = curl_multi_perform(upload.multi, &running);
-        while (code == CURLM_OK && running > 0) {
-            long suggested = -1;
-            curl_multi_timeout(upload.multi, &suggested);
-            const long waitMs = suggested < 0 || suggested > kMaxWaitMs ? kMaxWaitMs : suggested;
-            code = curl_multi_wait(upload.multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
-            if (code == CURLM_OK)
-                code = curl_multi_perform(upload.multi, &running);
-        }
-        if (code != CURLM_OK && logger)
-            LOG4CXX_WARN(logger, "curl_multi_perform() failed: " << curl_multi_strerror(code) << "\n");
-
-        if (wantResponse) {
-            response.clear();
-            int left = 0;
-            const CURLMsg* message = curl_multi_info_read(upload.multi, &left);
-            if (message && message->msg == CURLMSG_DONE && message->easy_handle == easy)
-                response.assign(received.data(), received.size());
-        }
+    if (!upload.easy || !upload.multi) {
+        failure = "the HTTP library could not make its transfer handles";
+        return false;
     }
+    CURL* easy = upload.easy;
+    // The one part "filename": a file part with the remote name and the caller's bytes.
+    upload.form = curl_mime_init(easy);
+    curl_mimepart* part = upload.form ? curl_mime_addpart(upload.form) : nullptr;
+    CURLcode formCode = part ? CURLE_OK : CURLE_OUT_OF_MEMORY;
+    if (formCode == CURLE_OK)
+        formCode = curl_mime_name(part, "filename");
+    if (formCode == CURLE_OK)
+        formCode = curl_mime_filename(part, fileName.c_str());
+    if (formCode == CURLE_OK)
+        formCode = curl_mime_data(part, static_cast<const char*>(data), size);
+    if (formCode != CURLE_OK && logger)
+        LOG4CXX_WARN(logger, "curl_formadd() failed with error: " << std::to_string(formCode) << "\n");
+
+    const std::string url = "http://" + path;
+    warnRefused(logger, "CURLOPT_URL", curl_easy_setopt(easy, CURLOPT_URL, url.c_str()));
+    warnRefused(logger, "CURLOPT_POST", curl_easy_setopt(easy, CURLOPT_POST, 1L));
+    // The body comes from the form; the callback gets no cursor, so it can only answer 0.
+    warnRefused(logger, "CURLOPT_READFUNCTION", curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readFunc));
+    curl_easy_setopt(easy, CURLOPT_READDATA, static_cast<void*>(nullptr));
+    warnRefused(logger, "CURLOPT_VERBOSE", curl_easy_setopt(easy, CURLOPT_VERBOSE, 0L));
+    applyCommonOptions(easy, &logger, watch, errorText, upload.connectTo);
+    warnRefused(logger, "CURLOPT_HTTP_VERSION",
+                curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+    const CURLcode sizeCode = curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
+    if (sizeCode != CURLE_OK && logger)
+        std::cerr << "curl_easy_setopt(CURLOPT_POSTFIELDSIZE_LARGE) failed: " << curl_easy_strerror(sizeCode) << "\n";
+    // An empty Expect header: the body goes at once, without waiting for a continue answer.
+    upload.headers = makeList({"Expect:"});
+    warnRefused(logger, "CURLOPT_HTTPHEADER",
+                upload.headers ? curl_easy_setopt(easy, CURLOPT_HTTPHEADER, upload.headers.get())
+                               : CURLE_OUT_OF_MEMORY);
+    warnRefused(logger, "CURLOPT_HTTPPOST", curl_easy_setopt(easy, CURLOPT_MIMEPOST, upload.form));
+    // The reply is collected (and capped) even when it is not wanted: the library's default
+    // would write it to the standard output.
+    warnRefused(logger, "CURLOPT_WRITEFUNCTION", curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &downloadFile));
+    warnRefused(logger, "CURLOPT_WRITEDATA", curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(&received)));
+    const CURLMcode added = curl_multi_add_handle(upload.multi, easy);
+    upload.added = added == CURLM_OK;
+    if (!upload.added) {
+        if (logger)
+            LOG4CXX_WARN(logger, "curl_multi_add_handle() failed: " << curl_multi_strerror(added) << "\n");
+        failure = std::string("curl_multi_add_handle() failed: ") + curl_multi_strerror(added);
+        return false;
+    }
+
+    int running = 0;
+    CURLMcode code = curl_multi_perform(upload.multi, &running);
+    while (code == CURLM_OK && running > 0) {
+        long suggested = -1;
+        curl_multi_timeout(upload.multi, &suggested);
+        const long waitMs = suggested < 0 || suggested > kMaxWaitMs ? kMaxWaitMs : suggested;
+        code = curl_multi_wait(upload.multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
+        if (code == CURLM_OK)
+            code = curl_multi_perform(upload.multi, &running);
+    }
+    if (code != CURLM_OK) {
+        if (logger)
+            LOG4CXX_WARN(logger, "curl_multi_perform() failed: " << curl_multi_strerror(code) << "\n");
+        failure = std::string("curl_multi_perform() failed: ") + curl_multi_strerror(code);
+        return false;
+    }
+
+    // The transfer's own result and the HTTP status decide; only a whole 2xx reply is one.
+    const CURLMsg* message = nullptr;
+    int left = 0;
+    while ((message = curl_multi_info_read(upload.multi, &left)) != nullptr)
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+            break;
+    if (!message) {
+        failure = "the transfer did not finish";
+        return false;
+    }
+    failure = failureOf(easy, message->data.result, watch, received, errorText);
+    if (!failure.empty())
+        return false;
+    if (wantResponse)
+        response.assign(received.bytes.data(), received.bytes.size());
     return true;
 }
 
@@ -307,15 +353,19 @@ std::string CurlFunctions::httpPostImagePngQXR(const Halvane::Device::UploadInfo
         (void)headers.release();
         headers.reset(longer);
     }
-    if (globalInit() != CURLE_OK)
-        return std::string();
+    const CURLcode init = globalInit();
+    if (init != CURLE_OK)
+        raiseUploadFailure(__FILE__, __LINE__, info,
+                           std::string("curl_global_init() failed: ") + curl_easy_strerror(init), logger);
 
-    std::vector<char> received;
-    StallWatch stallWatch;
+    ReplySink received;
+    received.cap = kMaxUploadReplyBytes;
+    Ombrin::TransferWatch watch(Ombrin::TransferWatch::fromSettings(kMaxUploadReplyBytes));
+    char errorText[CURL_ERROR_SIZE] = {};
     Slist connectTo;
     const Easy easy(curl_easy_init());
     if (!easy)
-        return std::string();
+        raiseUploadFailure(__FILE__, __LINE__, info, "the HTTP library could not make its transfer handle", logger);
     CURL* handle = easy.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "POST");
@@ -329,9 +379,11 @@ std::string CurlFunctions::httpPostImagePngQXR(const Halvane::Device::UploadInfo
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &downloadFile);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&received));
-    applyCommonOptions(handle, &logger, stallWatch, connectTo);
-    curl_easy_perform(handle);  // a failed transfer leaves no token in the reply
-    return std::string(received.data(), received.size());
+    applyCommonOptions(handle, &logger, watch, errorText, connectTo);
+    const std::string failure = failureOf(handle, curl_easy_perform(handle), watch, received, errorText);
+    if (!failure.empty())
+        raiseUploadFailure(__FILE__, __LINE__, info, failure, logger);
+    return std::string(received.bytes.data(), received.bytes.size());
 }
 
 std::vector<char> CurlFunctions::loadFileFromProjector(const char* url) {
@@ -339,8 +391,10 @@ std::vector<char> CurlFunctions::loadFileFromProjector(const char* url) {
         return {};
     if (globalInit() != CURLE_OK)
         return {};
-    std::vector<char> received;
-    StallWatch stallWatch;
+    ReplySink received;
+    received.cap = kMaxResponseBytes;
+    Ombrin::TransferWatch watch(Ombrin::TransferWatch::fromSettings(kMaxResponseBytes));
+    char errorText[CURL_ERROR_SIZE] = {};
     Slist connectTo;
     const Easy easy(curl_easy_init());
     if (!easy) {
@@ -351,11 +405,11 @@ std::vector<char> CurlFunctions::loadFileFromProjector(const char* url) {
     curl_easy_setopt(handle, CURLOPT_URL, url);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &downloadFile);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&received));
-    applyCommonOptions(handle, nullptr, stallWatch, connectTo);
-    // A file cut off (by a limit or a lost link) is no file: the caller gets nothing.
+    applyCommonOptions(handle, nullptr, watch, errorText, connectTo);
+    // A file cut off (by a limit, the cap or a lost link) is no file: the caller gets nothing.
     if (curl_easy_perform(handle) != CURLE_OK)
         return {};
-    return received;
+    return std::move(received.bytes);
 }
 
 std::size_t CurlFunctions::readFunc(void* destination, std::size_t size, std::size_t count, void* cursor) {
@@ -371,12 +425,16 @@ std::size_t CurlFunctions::readFunc(void* destination, std::size_t size, std::si
 }
 
 std::size_t CurlFunctions::downloadFile(void* received, std::size_t size, std::size_t count, void* sink) {
-    auto* bytes = static_cast<std::vector<char>*>(sink);
+    auto* reply = static_cast<ReplySink*>(sink);
     const std::size_t total = size * count;  // the library hands over at most its buffer size
-    if (!bytes || total > kMaxResponseBytes - std::min(bytes->size(), kMaxResponseBytes))
+    if (!reply)
         return 0;
+    if (total > reply->cap - std::min(reply->bytes.size(), reply->cap)) {
+        reply->overflowed = true;
+        return 0;
+    }
     const char* from = static_cast<const char*>(received);
-    bytes->insert(bytes->end(), from, from + total);
+    reply->bytes.insert(reply->bytes.end(), from, from + total);
     return total;
 }
 

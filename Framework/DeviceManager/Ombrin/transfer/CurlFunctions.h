@@ -9,6 +9,8 @@
 /// HTTP transfers to projectors of the family: a file goes up by multipart POST (or, to a
 /// web-service projector, as a PNG body over verified HTTPS) and the projector answers the
 /// token that later requests name as "srcName"; files come back by GET.
+/// Every transfer ends at its stall limit and its deadline (TransferWatch, from the developer
+/// settings), and only a whole reply with a 2xx status is taken as the projector's answer.
 /// Every function blocks its caller until its transfer has ended and may run on any number of
 /// threads at once; the library's process-wide state is set up once, on the first transfer. The
 /// loopback mapping (setConnectTo) and the authority file are guarded by one mutex and read at
@@ -21,24 +23,36 @@ public:
         std::size_t left = 0;
     };
 
-    /// Replies longer than this are cut off, so that a peer cannot fill the memory.
+    /// Downloads longer than this are cut off, so that a peer cannot fill the memory.
     static constexpr std::size_t kMaxResponseBytes = 64u * 1024u * 1024u;
+    /// The most an upload's reply (a token) may hold; a longer one fails the upload.
+    static constexpr std::size_t kMaxUploadReplyBytes = 1024u * 1024u;
+
+    /// Where a transfer's reply goes: its bytes, at most `cap` of them.
+    struct ReplySink {
+        std::vector<char> bytes;
+        std::size_t cap = 0;
+        bool overflowed = false;  // the reply passed the cap, and the transfer was ended
+    };
 
     /// Uploads `size` bytes as the file `info.remoteFilename()` to "http://" + `info.absRemotePath()`
     /// and answers the token of the reply. A null `logger` logs nothing. Raises DeviceException
-    /// when nothing was sent (no data, no path or name) and when the reply holds no token.
+    /// when nothing was sent (no data, no path or name), when the transfer failed or passed a
+    /// limit, when the reply's status is outside 2xx or the reply passed kMaxUploadReplyBytes
+    /// (each named in the message), and when the reply holds no token.
     static Halvane::FileUploadId uploadData(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,
                                             log4cxx::LoggerPtr logger);
 
     /// POSTs the bytes as "image/png" to "https://" + `info.absRemotePath()` + "/" +
     /// `info.remoteFileType`, verifying the server's certificate and following no redirect, and
-    /// answers the reply's body ("" when nothing came back). Raises DeviceException when the
-    /// header list cannot be built.
+    /// answers the reply's body. Raises DeviceException when the header list cannot be built, and
+    /// as uploadData does when the transfer or its reply fails.
     static std::string httpPostImagePngQXR(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,
                                            log4cxx::LoggerPtr logger);
 
     /// The bytes a GET of `url` answers (an error page too); empty for an empty or null URL, an
-    /// unreachable host and a transfer that did not end with the whole reply.
+    /// unreachable host and a transfer that did not end with the whole reply (a limit passed, or
+    /// more than kMaxResponseBytes).
     static std::vector<char> loadFileFromProjector(const char* url);
 
     /// Read callback over a ReadCursor: copies up to size × count bytes and advances the cursor;
@@ -60,9 +74,12 @@ public:
     static std::vector<std::string> currentConnectTo();
 
 private:
+    /// False when nothing was sent (`failure` empty) or the transfer gave no reply to take
+    /// (`failure` says why).
     static bool uploadDataInternal(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,
-                                   const log4cxx::LoggerPtr& logger, std::string& response, bool wantResponse);
-    /// Write callback: appends to the std::vector<char> at `sink`; 0 (the end of the transfer)
-    /// once the reply would pass kMaxResponseBytes.
+                                   const log4cxx::LoggerPtr& logger, std::string& response, bool wantResponse,
+                                   std::string& failure);
+    /// Write callback: appends to the ReplySink at `sink`; 0 (the end of the transfer) once the
+    /// reply would pass the sink's cap.
     static std::size_t downloadFile(void* received, std::size_t size, std::size_t count, void* sink);
 };
