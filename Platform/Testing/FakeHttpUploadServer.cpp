@@ -310,6 +310,12 @@ FakeHttpUploadServer::Reply FakeHttpUploadServer::replyFor(const std::string& me
             reply.body = file->second;
             return reply;
         }
+        const auto scripted = m_replies.find(path);
+        if (scripted != m_replies.end()) {
+            reply.status = scripted->second.first;
+            reply.body = scripted->second.second;
+            return reply;
+        }
         reply.status = 404;
         reply.body = "{}";
         return reply;

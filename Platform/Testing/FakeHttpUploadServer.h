@@ -21,8 +21,8 @@ namespace PlatformTesting {
 /// "/cgi-bin/upload.cgi" (also as a web-service path ".../cgi-bin/upload.cgi/<file type>") answer
 /// {"token":"<n>"} with n counting from 1, "/cgi-bin/post" answers
 /// {"result": 0}; setReply overrides a path (with any status), setRedirect answers a path with a
-/// 302; other paths get 404. A GET answers the bytes of a file that serveFile put at its path (404
-/// otherwise). In the stall mode it records a request and never answers, holding the connection
+/// 302; other paths get 404. A GET answers the bytes of a file that serveFile put at its path, else
+/// the path's setReply (404 otherwise). In the stall mode it records a request and never answers, holding the connection
 /// until the client gives up; the reply shapes make answers that lie about their length, never
 /// end or drip. In the TLS mode (a certificate and key given) every connection speaks HTTPS;
 /// a client that refuses the certificate leaves no request. kill() stops it as a crashed device
@@ -73,7 +73,8 @@ public:
     const std::string& address() const { return m_address; }
     /// Whether later requests are read and recorded but never answered.
     void setStall(bool stall);
-    /// Answers POSTs to `path` with `status` and `body` (JSON).
+    /// Answers POSTs to `path`, and GETs of it while no file is served there, with `status` and
+    /// `body` (JSON).
     void setReply(const std::string& path, const std::string& body, int status = 200);
     void setReplyShape(ReplyShape shape);
     /// The pause between two bytes of a dripped answer; 100 ms unless set.

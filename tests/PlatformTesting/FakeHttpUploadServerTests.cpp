@@ -93,7 +93,7 @@ TEST(FakeHttpUploadServer, RefusesACertificateOrKeyThatDoesNotLoad) {
     EXPECT_THROW(FakeHttpUploadServer("127.0.0.1", {"not a certificate", "not a key"}), std::runtime_error);
 }
 
-TEST(FakeHttpUploadServer, ScriptedRepliesCarryTheirStatus) {
+TEST(FakeHttpUploadServer, ScriptedRepliesCarryTheirStatusToPostsAndGets) {
     FakeHttpUploadServer server;
     server.setReply("/cgi-bin/upload", "{\"token\":\"1\"}", 500);
     server.setReply("/cgi-bin/geometry", "", 201);
@@ -104,6 +104,11 @@ TEST(FakeHttpUploadServer, ScriptedRepliesCarryTheirStatus) {
     EXPECT_EQ(created.rfind("HTTP/1.1 201 ", 0), 0u) << created;
     EXPECT_NE(created.find("\r\nContent-Length: 0\r\n"), std::string::npos);
     EXPECT_EQ(bodyOf(created), "");
+    // A GET takes a served file first, then the scripted reply.
+    const std::string fetched = httpExchange(server.port(), "GET /cgi-bin/upload HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(fetched.rfind("HTTP/1.1 500 Error\r\n", 0), 0u) << fetched;
+    server.serveFile("/cgi-bin/upload", "file");
+    EXPECT_EQ(bodyOf(httpExchange(server.port(), "GET /cgi-bin/upload HTTP/1.1\r\n\r\n")), "file");
 }
 
 namespace {

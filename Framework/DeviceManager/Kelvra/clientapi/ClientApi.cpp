@@ -148,6 +148,9 @@ CResultCode CClientApi::httpUploadData(const QString& url, const QString& locati
     if (m_webUpload->hasError()) {
         CLogManager::instance().log(__FILE__, "LibClientApi::CClientApi::httpUploadData", __LINE__, 0, 0,
                                     CLogManager::Debug, "Error in uploading the file: %s", name.constData());
+        CLogManager::instance().log(__FILE__, "LibClientApi::CClientApi::httpUploadData", __LINE__, 0, 0,
+                                    CLogManager::Debug, "Upload failure: %s",
+                                    m_webUpload->errorString().toUtf8().constData());
         return ClientCodes::code(ClientCodes::UploadFailed);
     }
     return ClientCodes::code(ClientCodes::Success);
