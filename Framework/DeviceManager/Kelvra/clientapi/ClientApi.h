@@ -163,7 +163,8 @@ public:
     LibKelvra::CResultCode request1063(qint32 value, bool flag);
     LibKelvra::CResultCode request8060();
     LibKelvra::CResultCode request4030(const QString& first, const QString& second);
-    LibKelvra::CResultCode lampRequest3003(QString first, QString second, QString third, qint32 value1, qint32 value2);
+    LibKelvra::CResultCode lampRequest3003(QString first, QString second, QString third, qint32 value1,
+                                           qint32 value2) override;
     LibKelvra::CResultCode lampRequest3013(QString first, QString second) override;
     LibKelvra::CResultCode lampRequest3007(bool mode, qint32 value1, qint32 value2);
     /// The mode on with the two values.
