@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <list>
+#include <optional>
+#include <vector>
 
 using namespace PrevisorTest;
 using PlyraTest::FakePrelumenServer;
@@ -152,4 +154,33 @@ TEST(PrevisorTemplate, DetailsComeFromTheEndpointOrAreEmptyAndInvalid) {
     EXPECT_FALSE(unanswered.isValid());
     EXPECT_TRUE(unanswered.getId().empty() && unanswered.getModel().empty());
     EXPECT_EQ(silent.methods(), std::vector<std::string>{"Device::getId"});
+}
+
+TEST(PrevisorLocator, AServerAnnouncesItsPortAndListsItsEndpointsAsDecimalNumbers) {
+    struct Case {
+        const char* answer;
+        int port;  // 0: none
+    };
+    const Case cases[] = {{"4711", 4711}, {" +47", 47}, {"47x", 47},        {"-3", -3},
+                          {"x", 0},       {"", 0},      {"99999999999", 0}, {"2147483647", 2147483647}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::optional<int> port = PrevisorLocator::announcedPort(c.answer);
+        ASSERT_EQ(port.has_value(), c.port != 0);
+        if (port) {
+            EXPECT_EQ(*port, c.port);
+        }
+    }
+
+    PrelumenAnswers listing;
+    listing.results["Prelumen::getProjectorPorts"] = PlyraTest::textList({"5001", " 5002"});
+    PrelumenTcpEndpoint server(listing);
+    auto link = ClientFactory::createEthernetCommunicator(L"127.0.0.1", server.port());
+    EXPECT_EQ(PrevisorLocator::askEndpointPorts(link.get(), kShortCallLimit), (std::vector<int>{5001, 5002}));
+
+    PrelumenAnswers wrong;
+    wrong.results["Prelumen::getProjectorPorts"] = PlyraTest::textList({"5001", "five"});
+    PrelumenTcpEndpoint confused(wrong);
+    auto confusedLink = ClientFactory::createEthernetCommunicator(L"127.0.0.1", confused.port());
+    EXPECT_EQ(PrevisorLocator::askEndpointPorts(confusedLink.get(), kShortCallLimit), std::nullopt);
 }

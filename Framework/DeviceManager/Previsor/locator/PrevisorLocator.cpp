@@ -24,6 +24,7 @@ namespace {
 // A remote method answering a list of texts.
 std::vector<std::wstring> readWideStringList(Jaydev::JsonConnection& connection, const std::string& method,
                                              std::chrono::milliseconds timeout) {
+    getPrevisorType();  // registers the list converter the answer is read with
     return connection.callInternalAs<std::vector<std::wstring>>(
         "std::vector<std::wstring>", method, Json::Value(Json::arrayValue), static_cast<unsigned>(timeout.count()));
 }
@@ -114,17 +115,8 @@ void PrevisorLocator::search(BroadcastWorkerObserver* observer) const {
 void PrevisorLocator::searchPrelumenPipe(BroadcastWorkerObserver* observer) const {
     try {
         NamedPipeCommunicator local(m_settings.localPipe);
-        Jaydev::JsonConnection connection(&local);
-        for (const std::wstring& name :
-             readWideStringList(connection, "Prelumen::getProjectorPipes", m_settings.callTimeout)) {
-            auto pipe = std::make_unique<NamedPipeCommunicator>(name);
-            try {
-                pipe->socketPath();  // a name the pipe refuses ("/", "..") skips this endpoint only
-            } catch (...) {
-                continue;
-            }
-            report(observer, std::move(pipe), m_settings.callTimeout);
-        }
+        for (std::unique_ptr<Communicator>& endpoint : askLocalEndpoints(&local, m_settings.callTimeout))
+            report(observer, std::move(endpoint), m_settings.callTimeout);
     } catch (...) {
         // No local server, or one that does not answer: the network servers may still.
     }
@@ -161,23 +153,51 @@ void PrevisorLocator::queryPrelumenServer(BroadcastWorkerObserver* observer, con
     try {
         const std::string host = address.substr(0, address.find(':'));
         const std::wstring wideHost(host.begin(), host.end());
-        const std::optional<int> port = decimal(std::string_view(answer));
+        const std::optional<int> port = announcedPort(answer);
         if (!port)
             return;
-        std::vector<int> endpoints;
+        std::optional<std::vector<int>> endpoints;
         {
             std::unique_ptr<Communicator> server = ClientFactory::createEthernetCommunicator(wideHost, *port, -1);
-            Jaydev::JsonConnection connection(server.get());
-            for (const std::wstring& text :
-                 readWideStringList(connection, "Prelumen::getProjectorPorts", m_settings.callTimeout)) {
-                const std::optional<int> endpoint = decimal(std::wstring_view(text));
-                if (!endpoint)
-                    return;
-                endpoints.push_back(*endpoint);
-            }
+            endpoints = askEndpointPorts(server.get(), m_settings.callTimeout);
         }
-        for (int endpoint : endpoints)
+        if (!endpoints)
+            return;
+        for (int endpoint : *endpoints)
             report(observer, ClientFactory::createEthernetCommunicator(wideHost, endpoint, -1), m_settings.callTimeout);
     } catch (...) {
     }
+}
+
+std::vector<std::unique_ptr<Communicator>> PrevisorLocator::askLocalEndpoints(Communicator* local,
+                                                                              std::chrono::milliseconds timeout) {
+    Jaydev::JsonConnection connection(local);
+    std::vector<std::unique_ptr<Communicator>> endpoints;
+    for (const std::wstring& name : readWideStringList(connection, "Prelumen::getProjectorPipes", timeout)) {
+        auto pipe = std::make_unique<NamedPipeCommunicator>(name);
+        try {
+            pipe->socketPath();  // a name the pipe refuses ("/", "..") skips this endpoint only
+        } catch (...) {
+            continue;
+        }
+        endpoints.push_back(std::move(pipe));
+    }
+    return endpoints;
+}
+
+std::optional<int> PrevisorLocator::announcedPort(const std::string& answer) {
+    return decimal(std::string_view(answer));
+}
+
+std::optional<std::vector<int>> PrevisorLocator::askEndpointPorts(Communicator* server,
+                                                                  std::chrono::milliseconds timeout) {
+    Jaydev::JsonConnection connection(server);
+    std::vector<int> endpoints;
+    for (const std::wstring& text : readWideStringList(connection, "Prelumen::getProjectorPorts", timeout)) {
+        const std::optional<int> endpoint = decimal(std::wstring_view(text));
+        if (!endpoint)
+            return std::nullopt;
+        endpoints.push_back(*endpoint);
+    }
+    return endpoints;
 }

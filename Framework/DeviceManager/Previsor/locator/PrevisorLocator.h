@@ -6,8 +6,11 @@
 #include "DeviceHub/Locator.h"
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 /// What a Previsor search waits for and where it looks.
 struct PREVISOR_EXPORT PrevisorLocatorSettings {
@@ -57,6 +60,19 @@ public:
     /// False: Previsor projectors are not validated by address.
     bool validateProjectorType(BroadcastWorkerObserver* observer, uint32_t ipv4NetworkOrder, int port,
                                const std::wstring& password) override;
+
+    /// What a search reads of the servers: the endpoints the local server lists over `local`
+    /// (borrowed), a pipe for each name ("Prelumen::getProjectorPipes") that a pipe takes.
+    /// Raises what the call raises.
+    static std::vector<std::unique_ptr<Communicator>> askLocalEndpoints(Communicator* local,
+                                                                        std::chrono::milliseconds timeout);
+    /// The TCP port a server's answer to the probe announces: a decimal number as the server
+    /// writes it (leading white space, a sign, digits); none without digits or beyond an int.
+    static std::optional<int> announcedPort(const std::string& answer);
+    /// The endpoints' ports a server lists over `server` (borrowed;
+    /// "Prelumen::getProjectorPorts"), each a decimal number as above; none when one is not.
+    /// Raises what the call raises.
+    static std::optional<std::vector<int>> askEndpointPorts(Communicator* server, std::chrono::milliseconds timeout);
 
 private:
     void search(BroadcastWorkerObserver* observer) const;
