@@ -13,6 +13,7 @@
 #include <log4cxx/logger.h>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -102,6 +103,32 @@ TEST(UploadInfo, AssigningAValueWithoutSignatureRemovesTheSignature) {
     signedInfo = uploadTo("192.0.2.11");
     EXPECT_FALSE(signedInfo.signature.has_value());
     EXPECT_EQ(signedInfo.host, "192.0.2.11");
+}
+
+TEST(UploadInfo, TheTokenIsTheQuotedTextAfterTheKey) {
+    struct Case {
+        const char* reply;
+        const char* token;  // null: none
+    };
+    const Case cases[] = {
+        {"{\"token\":\"17\"}", "17"},
+        {"{ \"status\" : \"ok\", \"token\" : \"blend_1.K7VB\" }", "blend_1.K7VB"},
+        {"{\"token\":\"\"}", ""},
+        {"{\"token\":\"a\\\"b\"}", "a\\"},  // text search: an escaped quote ends the value
+        {"{\"tokens\":[\"x\"]}", "x"},
+        {"{\"token\":17}", nullptr},
+        {"{\"token\":\"ab", nullptr},
+        {"{\"result\":\"token\"}", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const std::optional<Halvane::FileUploadId> token = Halvane::Device::uploadTokenOfReply(c.reply);
+        ASSERT_EQ(token.has_value(), c.token != nullptr);
+        if (c.token) {
+            EXPECT_EQ(token->value(), c.token);
+        }
+    }
 }
 
 namespace {

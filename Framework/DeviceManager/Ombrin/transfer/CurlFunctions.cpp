@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -209,18 +210,14 @@ Halvane::FileUploadId CurlFunctions::uploadData(const Halvane::Device::UploadInf
         raise(__FILE__, __LINE__, "Upload failed to " + info.absRemotePath() + " for " + info.remoteFilename());
     }
 
-    // The token is cut from the reply by text search, as the projectors write it.
-    const size_t key = response.find("token");
-    const size_t keyEnd = key == std::string::npos ? key : response.find('"', key + 1);
-    const size_t valueStart = keyEnd == std::string::npos ? keyEnd : response.find('"', keyEnd + 1);
-    const size_t valueEnd = valueStart == std::string::npos ? valueStart : response.find('"', valueStart + 1);
-    if (valueEnd == std::string::npos) {
+    std::optional<Halvane::FileUploadId> token = Halvane::Device::uploadTokenOfReply(response);
+    if (!token) {
         if (logger)
             LOG4CXX_ERROR(logger, "Curl upload error. Message: " << response);
         raise(__FILE__, __LINE__,
               "Failed to read file location from response; " + info.absRemotePath() + " for " + info.remoteFilename());
     }
-    return Halvane::FileUploadId(response.substr(valueStart + 1, valueEnd - valueStart - 1));
+    return std::move(*token);
 }
 
 bool CurlFunctions::uploadDataInternal(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,

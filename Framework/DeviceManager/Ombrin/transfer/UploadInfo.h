@@ -3,6 +3,7 @@
 #include "Common/StrongId.h"
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Halvane {
 
@@ -35,6 +36,11 @@ struct UploadInfo {
     /// `remoteFileType`, one "." unless `remoteFileExtension` is empty or starts with one, then the extension.
     std::string remoteFilename() const;
 };
+
+/// The token in a projector's reply to an upload, found by text search as the projectors write
+/// it: after the first "token", the text between the next two double quotes but one (the
+/// quote that ends the key, then the value's own pair); none when the reply has no such text.
+std::optional<FileUploadId> uploadTokenOfReply(std::string_view reply);
 
 }  // namespace Device
 }  // namespace Halvane
