@@ -25,9 +25,15 @@ declare -A MAX_LEN=(
   [ProtocolMessageFuzzer]=4096
   [PfmHeaderFuzzer]=256
   [PngReaderFuzzer]=8192
+  [PqzFrameFuzzer]=4096
+  [PqzStreamFuzzer]=4096
+  [SerialProtocolFuzzer]=4096
+  [KelvraDocumentFuzzer]=4096
+  [KelvraDiscoveryFuzzer]=4096
 )
 ALL_TARGETS=(DocumentReaderFuzzer ObjTextFuzzer StlReaderFuzzer JaydevReplyFuzzer JaydevImageFuzzer
-             ProtocolMessageFuzzer PfmHeaderFuzzer PngReaderFuzzer)
+             ProtocolMessageFuzzer PfmHeaderFuzzer PngReaderFuzzer
+             PqzFrameFuzzer PqzStreamFuzzer SerialProtocolFuzzer KelvraDocumentFuzzer KelvraDiscoveryFuzzer)
 if [ $# -gt 0 ]; then TARGETS=("$@"); else TARGETS=("${ALL_TARGETS[@]}"); fi
 for t in "${TARGETS[@]}"; do
   [ -n "${MAX_LEN[$t]:-}" ] || { echo "unknown fuzz target: $t (known: ${ALL_TARGETS[*]})" >&2; exit 2; }
