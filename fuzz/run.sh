@@ -30,10 +30,19 @@ declare -A MAX_LEN=(
   [SerialProtocolFuzzer]=4096
   [KelvraDocumentFuzzer]=4096
   [KelvraDiscoveryFuzzer]=4096
+  [OmbrinLocatorFuzzer]=4096
+  [PrevisorDiscoveryFuzzer]=4096
+  [BlendFileFuzzer]=4096
+  [WarpFileFuzzer]=8192
+  [JsonMeshFuzzer]=4096
+  [DeviceTrafficFuzzer]=4096
+  [UploadTokenFuzzer]=1024
 )
 ALL_TARGETS=(DocumentReaderFuzzer ObjTextFuzzer StlReaderFuzzer JaydevReplyFuzzer JaydevImageFuzzer
              ProtocolMessageFuzzer PfmHeaderFuzzer PngReaderFuzzer
-             PqzFrameFuzzer PqzStreamFuzzer SerialProtocolFuzzer KelvraDocumentFuzzer KelvraDiscoveryFuzzer)
+             PqzFrameFuzzer PqzStreamFuzzer SerialProtocolFuzzer KelvraDocumentFuzzer KelvraDiscoveryFuzzer
+             OmbrinLocatorFuzzer BlendFileFuzzer WarpFileFuzzer JsonMeshFuzzer DeviceTrafficFuzzer
+             UploadTokenFuzzer PrevisorDiscoveryFuzzer)
 if [ $# -gt 0 ]; then TARGETS=("$@"); else TARGETS=("${ALL_TARGETS[@]}"); fi
 for t in "${TARGETS[@]}"; do
   [ -n "${MAX_LEN[$t]:-}" ] || { echo "unknown fuzz target: $t (known: ${ALL_TARGETS[*]})" >&2; exit 2; }
