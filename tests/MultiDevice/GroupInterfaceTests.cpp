@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <chrono>
 #include <condition_variable>
@@ -139,6 +140,59 @@ TEST(MultiDeviceInterfaces, SetPowerSendsOneOrZeroAndAnswersWhetherEveryMemberSu
         EXPECT_EQ(interfaceOf<MultiDeviceProjectorControl>(*group).setPower(c.requested), c.answer);
         EXPECT_EQ(members.log->texts(),
                   std::vector<std::wstring>(3, std::wstring(L"ControlInterface::setPower(") + c.sent + L")"));
+    }
+}
+
+TEST(MultiDeviceInterfaces, GeometrySavesAnswerTheFirstRefusalInMemberOrder) {
+    struct Save {
+        const char* label;
+        const wchar_t* operation;
+        std::function<int(MultiDeviceWarp&)> call;
+    };
+    const Save saves[] = {
+        {"saveWarp", L"saveWarp", [](MultiDeviceWarp& w) { return w.saveWarp(2, nullptr, false); }},
+        {"saveAll", L"saveAll",
+         [](MultiDeviceWarp& w) {
+             return w.saveAll(2, 3, 3, 3, 3, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+         }},
+        {"previewAll", L"previewAll",
+         [](MultiDeviceWarp& w) {
+             return w.previewAll(2, 3, 3, 3, 3, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+         }},
+        {"previewWarp", L"previewWarp",
+         [](MultiDeviceWarp& w) { return w.previewWarp(2, nullptr, nullptr, nullptr, nullptr, nullptr); }},
+    };
+    struct Refusal {
+        const char* label;
+        std::vector<int> codes;  // per member in address order; -1: the member throws
+        int answer;
+    };
+    const Refusal refusals[] = {
+        {"every member stores", {0, 0, 0}, 0},
+        {"one refuses", {0, 7, 0}, 7},
+        {"one throws", {0, 0, -1}, -1},
+        {"the lowest address wins", {0, 5, 9}, 5},
+        {"a throw before a code", {-1, 4, 0}, -1},
+    };
+    for (const auto& save : saves) {
+        for (const auto& refusal : refusals) {
+            SCOPED_TRACE(std::string(save.label) + ": " + refusal.label);
+            GroupMembers members(3, {FakeInterface::Warp});
+            std::vector<FakeDevice*> byAddress;
+            for (const auto& device : members.devices)
+                byAddress.push_back(device.get());
+            std::sort(byAddress.begin(), byAddress.end(), std::less<FakeDevice*>());
+            for (size_t i = 0; i < byAddress.size(); ++i) {
+                auto& script = byAddress[i]->script(L"WarpInterface", save.operation);
+                if (refusal.codes[i] < 0)
+                    script.throws(DeviceException(L"unreachable"));
+                else
+                    script.returns(refusal.codes[i]);
+            }
+            auto group = members.group();
+            EXPECT_EQ(save.call(interfaceOf<MultiDeviceWarp>(*group)), refusal.answer);
+            EXPECT_EQ(members.log->count(L"WarpInterface", save.operation), 3);  // every member was asked
+        }
     }
 }
 

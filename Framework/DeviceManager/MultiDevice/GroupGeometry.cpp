@@ -3,6 +3,7 @@
 #include "DeviceManager/MultiDevice/FanOut.h"
 
 using MultiDeviceFanOut::fanOut;
+using MultiDeviceFanOut::fanOutAnswer;
 
 namespace {
 
@@ -26,14 +27,14 @@ MultiDeviceWarp::~MultiDeviceWarp() = default;
 
 int MultiDeviceWarp::previewWarp(int location, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask,
                                  BlendProxy* blend, BlendProxy* uniformity) {
-    fanOut<WarpInterface>(
-        *this, [&](WarpInterface& member) { member.previewWarp(location, mesh, mask, screenMask, blend, uniformity); });
-    return 0;
+    return fanOutAnswer<WarpInterface>(*this, [&](WarpInterface& member) {
+        return member.previewWarp(location, mesh, mask, screenMask, blend, uniformity);
+    });
 }
 
 int MultiDeviceWarp::saveWarp(int location, MeshProxy* mesh, bool) {
-    fanOut<WarpInterface>(*this, [&](WarpInterface& member) { member.saveWarp(location, mesh, true); });
-    return 0;
+    return fanOutAnswer<WarpInterface>(*this,
+                                       [&](WarpInterface& member) { return member.saveWarp(location, mesh, true); });
 }
 
 int MultiDeviceWarp::flushWarp() {
@@ -58,22 +59,20 @@ int MultiDeviceWarp::previewAll(int warpLocation, int blendLocation, int maskLoc
                                 int uniformityLocation, int blackLevelLocation, MeshProxy* mesh, BlendProxy* mask,
                                 BlendProxy* screenMask, BlendProxy* blend, BlendProxy* uniformity,
                                 BlackLevelProxy* blackLevel) {
-    fanOut<WarpInterface>(*this, [&](WarpInterface& member) {
-        member.previewAll(warpLocation, blendLocation, maskLocation, screenMaskLocation, uniformityLocation,
-                          blackLevelLocation, mesh, mask, screenMask, blend, uniformity, blackLevel);
+    return fanOutAnswer<WarpInterface>(*this, [&](WarpInterface& member) {
+        return member.previewAll(warpLocation, blendLocation, maskLocation, screenMaskLocation, uniformityLocation,
+                                 blackLevelLocation, mesh, mask, screenMask, blend, uniformity, blackLevel);
     });
-    return 0;
 }
 
 int MultiDeviceWarp::saveAll(int warpLocation, int blendLocation, int maskLocation, int screenMaskLocation,
                              int uniformityLocation, int blackLevelLocation, MeshProxy* mesh, BlendProxy* mask,
                              BlendProxy* screenMask, BlendProxy* blend, BlendProxy* uniformity,
                              BlackLevelProxy* blackLevel) {
-    fanOut<WarpInterface>(*this, [&](WarpInterface& member) {
-        member.saveAll(warpLocation, blendLocation, maskLocation, screenMaskLocation, uniformityLocation,
-                       blackLevelLocation, mesh, mask, screenMask, blend, uniformity, blackLevel);
+    return fanOutAnswer<WarpInterface>(*this, [&](WarpInterface& member) {
+        return member.saveAll(warpLocation, blendLocation, maskLocation, screenMaskLocation, uniformityLocation,
+                              blackLevelLocation, mesh, mask, screenMask, blend, uniformity, blackLevel);
     });
-    return 0;
 }
 
 int MultiDeviceWarp::getHorizontalPreFilter() {

@@ -5,17 +5,21 @@
 
 // The group's geometry interfaces. Each operation either reaches every member that has the
 // same interface (all at once, returning when every member is done; members' answers and
-// failures are discarded) or answers a fixed value: nothing set through a group can be read
-// back from it. Any thread may call them; calls through one group are serialised.
+// failures are discarded, but for the previews and saves of the warp interface) or answers a
+// fixed value: nothing set through a group can be read back from it. Any thread may call them;
+// calls through one group are serialised.
 
 class MULTIDEVICE_EXPORT MultiDeviceWarp : public WarpInterface {
 public:
     explicit MultiDeviceWarp(Device* group);
     ~MultiDeviceWarp() override;
 
+    /// The previews and saves answer 0 when every member with a warp interface answered 0, else
+    /// the refusal of the first refusing member in address order (its code, or -1 when it threw);
+    /// every member is asked in any case.
     int previewWarp(int location, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask, BlendProxy* blend,
                     BlendProxy* uniformity) override;
-    /// Every member stores for good (true), whatever `flag` says; answers 0.
+    /// Every member stores for good (true), whatever `flag` says.
     int saveWarp(int location, MeshProxy* mesh, bool flag) override;
     int flushWarp() override;
     /// A group computes no warp: neither callback is called.
