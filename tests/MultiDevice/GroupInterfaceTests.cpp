@@ -21,6 +21,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using PlatformTesting::FakeArgs;
@@ -54,6 +55,24 @@ struct FanOutCase {
 };
 
 }  // namespace
+
+// Reaches the private helpers of the group interfaces.
+struct MultiDeviceTestAccess {
+    static std::wstring slotString(MultiDeviceProjectorControl& control, char kind, std::wstring name) {
+        return control.getSlotString(kind, std::move(name));
+    }
+};
+
+TEST(MultiDeviceInterfaces, TheControlsSlotTextIsEmpty) {
+    GroupMembers members(2, everyGroupKind);
+    auto group = members.group();
+    auto& control = interfaceOf<MultiDeviceProjectorControl>(*group);
+    for (char kind : {'W', 'B', '\0'}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        EXPECT_EQ(MultiDeviceTestAccess::slotString(control, kind, L"Stage"), L"");
+    }
+    EXPECT_TRUE(members.log->calls().empty());  // no member was asked
+}
 
 TEST(MultiDeviceInterfaces, EachKindReachesEveryMemberThatHasItAndSkipsTheOthers) {
     const FanOutCase cases[] = {

@@ -413,6 +413,10 @@ int MultiDeviceProjectorControl::getPower() {
     return 0;
 }
 
+std::wstring MultiDeviceProjectorControl::getSlotString(char, std::wstring) {
+    return std::wstring();
+}
+
 bool MultiDeviceProjectorControl::setPower(unsigned on) {
     SetPower operation(on != 0);
     if (MultiDevice* devices = group())

@@ -134,7 +134,11 @@ public:
     void setAutomaticInputCycling(unsigned cycling) override;
 
 private:
+    friend struct MultiDeviceTestAccess;
+
     MultiDevice* group() const;
+    /// A group has no slots of its own to describe: empty text, whatever the kind and name.
+    std::wstring getSlotString(char kind, std::wstring name);
 };
 
 class MULTIDEVICE_EXPORT MultiDeviceOSD : public OSDInterface {
