@@ -2,6 +2,7 @@
 
 #include "DeviceManager/MultiDevice/GroupControls.h"
 #include "DeviceManager/MultiDevice/Operation.h"
+#include "DeviceManager/MultiDevice/OperationApplier.h"
 #include "Communicator/Communicator.h"
 #include "Communicator/DeviceException.h"
 #include "Devices/ControlInterfaces.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -99,6 +101,39 @@ TEST(MultiDeviceFanOut, AThrowingMemberLeavesTheOthersCalled) {
     auto group = members.group();
     EXPECT_NO_THROW(controlOf(*group).setInputSignal(4));
     EXPECT_EQ(members.log->count(L"ControlInterface", L"setInputSignal"), 5);
+}
+
+TEST(MultiDeviceFanOut, WithoutAPoolMembersRunInAddressOrderOnTheCallersThreadUntilOneThrows) {
+    GroupMembers members(5, {FakeInterface::Control});
+    std::vector<Device*> byAddress;
+    for (const auto& device : members.devices)
+        byAddress.push_back(device.get());
+    std::sort(byAddress.begin(), byAddress.end(), std::less<Device*>());
+    Device* const throwing = byAddress[2];
+
+    OperationApplier<Device*> applier(onCallingThread);
+    for (const auto& device : members.devices)  // registered in another order than their addresses
+        applier.add(device.get());
+    std::vector<Device*> called;
+    std::vector<std::thread::id> threads;
+    auto* operation = new LambdaOperation([&](Device* member) {
+        called.push_back(member);
+        threads.push_back(std::this_thread::get_id());
+        if (member == throwing)
+            throw DeviceException(L"gone");
+    });
+    EXPECT_THROW(applier.apply(*operation), DeviceException);
+    EXPECT_EQ(called, std::vector<Device*>(byAddress.begin(), byAddress.begin() + 3));
+    EXPECT_EQ(threads, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+    // The applier gave its reference back and its lock free despite the throw.
+    EXPECT_EQ(operation->addReference(), 2);
+    EXPECT_EQ(operation->releaseReference(), 1);
+
+    applier.remove(throwing);
+    called.clear();
+    applier.apply(*operation);
+    EXPECT_EQ(called, (std::vector<Device*>{byAddress[0], byAddress[1], byAddress[3], byAddress[4]}));
+    EXPECT_EQ(operation->releaseReference(), -1);
 }
 
 TEST(MultiDeviceFanOut, TheSecondCallOnOneGroupStartsAfterTheFirstHasFinished) {
