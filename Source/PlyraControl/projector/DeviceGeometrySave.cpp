@@ -6,6 +6,7 @@
 #include "Device/BaseDevice.h"
 #include "Device/Commands/DeviceCommands.h"
 #include "Device/Commands/Geometry.h"
+#include "Device/Exceptions.h"
 #include "Common/RunCatch.h"
 #include "Common/Utf.h"
 
@@ -16,6 +17,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace D2 = Halvane::DeviceFramework2::Device;
@@ -51,38 +53,53 @@ bool needsSave(D2::AbstractDevice& device) {
     return resultOf(device, Geometry::GetWarpSaveProgress()) == 0;
 }
 
+std::string describe(D2::AbstractDevice& device) {
+    if (::Device* first = D2::deprecatedDeviceFromAbstractDevice(&device)) {
+        const std::string uid = Common::wideToUtf8(first->getUID());
+        const std::string name = Common::wideToUtf8(first->getName());
+        return name.empty() || name == uid ? uid : name + " (" + uid + ")";
+    }
+    return "without identifier";
+}
+
+// The pauses and the deadline of one device's save.
+struct SaveClock {
+    const SaveProgressPolling& polling;
+    std::chrono::steady_clock::time_point deadline;
+};
+
 // 0: the last geometry set is not stored; 100: nothing is being stored. Anything else is a
-// store in progress, which is asked again after a pause.
+// store in progress, which is asked again after a pause until the save's deadline.
 template <class ProgressCmd>
-void waitUntilIdle(D2::AbstractDevice& device, const SaveProgressSleep& sleep) {
+void waitUntilIdle(D2::AbstractDevice& device, const char* kind, const SaveClock& clock) {
     for (;;) {
         const int progress = resultOf(device, ProgressCmd());
         if (progress == 0 || progress == 100)
             return;
-        sleep(kSaveProgressPollInterval);
+        if (clock.polling.now() >= clock.deadline)
+            throw D2::Exceptions::DeviceException("The projector " + describe(device) + " is still storing its " +
+                                                  kind + " after " + std::to_string(kSaveProgressLimit.count()) +
+                                                  " s (progress " + std::to_string(progress) + ")");
+        clock.polling.sleep(kSaveProgressPollInterval);
     }
 }
 
 void saveDevice(D2::AbstractDevice& device, const D2::IndexedItem& warpTarget, const D2::IndexedItem& blendTarget,
-                bool waitForBlend, const SaveProgressSleep& sleep) {
-    waitUntilIdle<Geometry::GetWarpSaveProgress>(device, sleep);
+                bool waitForBlend, const SaveProgressPolling& polling) {
+    const SaveClock clock{polling, polling.now() + kSaveProgressLimit};
+    const char warp[] = "warp";
+    const char blend[] = "white-level blend";
+    waitUntilIdle<Geometry::GetWarpSaveProgress>(device, warp, clock);
     D2::execSync(device, Geometry::RunSaveLastSetWarp(warpTarget));
-    waitUntilIdle<Geometry::GetWarpSaveProgress>(device, sleep);
-    waitUntilIdle<Geometry::GetWhiteLevelBlendSaveProgress>(device, sleep);
+    waitUntilIdle<Geometry::GetWarpSaveProgress>(device, warp, clock);
+    waitUntilIdle<Geometry::GetWhiteLevelBlendSaveProgress>(device, blend, clock);
     D2::execSync(device, Geometry::RunSaveLastSetWhiteLevelBlend(blendTarget));
     if (waitForBlend)
-        waitUntilIdle<Geometry::GetWhiteLevelBlendSaveProgress>(device, sleep);
-}
-
-std::string describe(D2::AbstractDevice& device) {
-    if (::Device* first = D2::deprecatedDeviceFromAbstractDevice(&device))
-        return Common::wideToUtf8(first->getUID());
-    return "without identifier";
+        waitUntilIdle<Geometry::GetWhiteLevelBlendSaveProgress>(device, blend, clock);
 }
 
 // `waiting`: wait for the white-level blends to be stored and rethrow the first failure.
-void saveDevices(const DeviceList& devices, const MemoryLocation& location, bool waiting,
-                 const SaveProgressSleep& sleep) {
+void saveDevices(const DeviceList& devices, const MemoryLocation& location, bool waiting, SaveProgressPolling polling) {
     std::vector<D2::AbstractDevice*> pending;
     for (const auto& entry : devices) {
         if (!entry || std::find(pending.begin(), pending.end(), entry.get()) != pending.end())
@@ -96,9 +113,12 @@ void saveDevices(const DeviceList& devices, const MemoryLocation& location, bool
     const std::string name = Common::wideToUtf8(location.name());
     const D2::IndexedItem warpTarget{location.warpLocation(), name};
     const D2::IndexedItem blendTarget{location.blendLocation(), name};
-    const SaveProgressSleep pause = sleep ? sleep : SaveProgressSleep([](std::chrono::milliseconds duration) {
-        std::this_thread::sleep_for(duration);  // steady clock
-    });
+    if (!polling.sleep)
+        polling.sleep = [](std::chrono::milliseconds duration) {
+            std::this_thread::sleep_for(duration);  // steady clock
+        };
+    if (!polling.now)
+        polling.now = [] { return std::chrono::steady_clock::now(); };
 
     // One thread per device: the saves block on their devices and sleep between polls, which
     // would starve a shared pool. The futures join their threads when they go, also when
@@ -106,8 +126,8 @@ void saveDevices(const DeviceList& devices, const MemoryLocation& location, bool
     std::vector<std::future<void>> tasks;
     tasks.reserve(pending.size());
     for (D2::AbstractDevice* device : pending)
-        tasks.push_back(std::async(std::launch::async, [device, warpTarget, blendTarget, waiting, &pause] {
-            saveDevice(*device, warpTarget, blendTarget, waiting, pause);
+        tasks.push_back(std::async(std::launch::async, [device, warpTarget, blendTarget, waiting, &polling] {
+            saveDevice(*device, warpTarget, blendTarget, waiting, polling);
         }));
 
     std::exception_ptr first;
@@ -139,13 +159,13 @@ bool needCallGeometrySave(const DeviceList& devices) {
 }
 
 void execSaveAllGeometryIfNeeded(const DeviceList& devices, const MemoryLocation& location,
-                                 const SaveProgressSleep& sleep) {
-    saveDevices(devices, location, true, sleep);
+                                 SaveProgressPolling polling) {
+    saveDevices(devices, location, true, std::move(polling));
 }
 
 void execAsyncSaveAllGeometryIfNeeded(const DeviceList& devices, const MemoryLocation& location,
-                                      const SaveProgressSleep& sleep) {
-    saveDevices(devices, location, false, sleep);
+                                      SaveProgressPolling polling) {
+    saveDevices(devices, location, false, std::move(polling));
 }
 
 }  // namespace PlyraControl

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,10 +45,12 @@ struct SaveDevice {
         D2::EPowerState power = D2::On;
     };
 
-    SaveDevice(const std::wstring& uid, const Answers& answers, bool withWarpProgress = true)
+    SaveDevice(const std::wstring& uid, const Answers& answers, bool withWarpProgress = true,
+               const std::wstring& name = L"")
         : device([&] {
               FakeDevice::Config c;
               c.uid = uid;
+              c.name = name;
               c.scriptCommand<Geometry::RunSaveLastSetWhiteLevelBlend>()
                   .scriptCommand<Geometry::GetWhiteLevelBlendSaveProgress>()
                   .scriptCommand<Geometry::RunSaveLastSetWarp>()
@@ -95,6 +99,21 @@ PlyraControl::SaveProgressSleep notingSleep(FakeDevice& device) {
         device.log().append(FakeCall{device.getUID(), L"Test", L"sleep", std::to_wstring(pause.count())});
     };
 }
+
+// A clock that only the save's own pauses move on.
+struct PausedClock {
+    PlyraControl::SaveProgressPolling polling() {
+        return {[this](std::chrono::milliseconds pause) {
+                    // A save that never gives up ends the test instead of hanging it.
+                    if (++pauses > 1000)
+                        throw std::runtime_error("still asking after 1000 pauses");
+                    elapsed = elapsed.load() + pause;
+                },
+                [this] { return std::chrono::steady_clock::time_point(elapsed.load()); }};
+    }
+    std::atomic<std::chrono::milliseconds> elapsed{std::chrono::milliseconds(0)};
+    std::atomic<int> pauses{0};
+};
 
 }  // namespace
 
@@ -172,12 +191,54 @@ TEST(DeviceGeometrySave, EachDeviceStoresWarpThenBlend) {
 
 TEST(DeviceGeometrySave, ABusyStoreIsAskedAgainEveryFiveSeconds) {
     SaveDevice save(L"Dev", {{0}, {50, 50, 0}});
-    PlyraControl::execSaveAllGeometryIfNeeded(listOf({&save.device}), kLocation, notingSleep(save.device));
+    PlyraControl::execSaveAllGeometryIfNeeded(listOf({&save.device}), kLocation, {notingSleep(save.device), {}});
     EXPECT_EQ(save.device.log().texts(),
               (std::vector<std::wstring>{kPower, kCanSaveOn, kBlendProgress,  // the test: the blend is not stored
                                          kWarpProgress, L"Test::sleep(5000)", kWarpProgress, L"Test::sleep(5000)",
                                          kWarpProgress, kSaveWarp, kWarpProgress, kBlendProgress, kSaveBlend,
                                          kBlendProgress}));
+}
+
+TEST(DeviceGeometrySave, AStoreStuckBusyFailsAtTheDeadlineNamingTheProjector) {
+    struct Case {
+        const char* name;
+        SaveDevice::Answers answers;
+        bool waiting;
+        const char* kind;  // the store named in the failure; null: no failure
+        int saves;         // save commands sent
+    };
+    const Case cases[] = {
+        {"a warp store before ours", {{0}, {50}}, true, "warp", 0},
+        {"our warp store", {{100}, {0, 0, 50}}, true, "warp", 1},
+        {"our blend store", {{0, 0, 50}, {100}}, true, "white-level blend", 2},
+        {"a blend store not waited for", {{0, 0, 50}, {100}}, false, nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveDevice save(L"00:11:22:33:44:55", c.answers, true, L"Stage left");
+        PausedClock clock;
+        const DeviceList devices = listOf({&save.device});
+        std::string failure;
+        try {
+            if (c.waiting)
+                PlyraControl::execSaveAllGeometryIfNeeded(devices, kLocation, clock.polling());
+            else
+                PlyraControl::execAsyncSaveAllGeometryIfNeeded(devices, kLocation, clock.polling());
+        } catch (const D2::Exceptions::DeviceException& e) {
+            failure = e.what();
+        }
+        EXPECT_EQ(save.saves(), c.saves);
+        if (!c.kind) {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(clock.pauses.load(), 0);
+            continue;
+        }
+        EXPECT_EQ(failure, std::string("The projector Stage left (00:11:22:33:44:55) is still storing its ") + c.kind +
+                               " after 300 s (progress 50)");
+        // Asked every five seconds up to the deadline, then given up.
+        EXPECT_EQ(clock.elapsed.load(), PlyraControl::kSaveProgressLimit);
+        EXPECT_EQ(clock.pauses.load(), 60);
+    }
 }
 
 TEST(DeviceGeometrySave, OnlyTheDevicesThatNeedItAreSaved) {
