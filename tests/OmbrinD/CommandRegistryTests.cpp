@@ -244,7 +244,7 @@ TEST(OmbrinCommands, AGeometrySaveRunsFromSetThroughSavingToIdle) {
         projector->setResult("geometry:getSaveStatus", json(empty));
         OmbrinDevice::implGetSaveProgress(type, progress, info);
         EXPECT_EQ(progress, 100);
-        EXPECT_EQ(info.state, OmbrinDevice::GeometrySaveInfo::kIdle);
+        EXPECT_EQ(info.currentState(), OmbrinDevice::GeometrySaveInfo::kIdle);
     }
 
     // An error reply fails with its text and leaves the state.
@@ -257,5 +257,5 @@ TEST(OmbrinCommands, AGeometrySaveRunsFromSetThroughSavingToIdle) {
         EXPECT_EQ(std::string(e.what()).rfind("Error result sending json message; error string: ", 0), 0u) << e.what();
         EXPECT_NE(std::string(e.what()).find("disk full"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(info.state, OmbrinDevice::GeometrySaveInfo::kSetNotSaved);
+    EXPECT_EQ(info.currentState(), OmbrinDevice::GeometrySaveInfo::kSetNotSaved);
 }

@@ -1,11 +1,17 @@
 #include "CommandFixtures.h"
 #include "DeviceFixtures.h"
 
+#include "DeviceManager/Ombrin/commands/GeometrySaveInfo.h"
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
 #include "Device/Commands/DeviceCommands.h"
+#include "Device/Commands/Geometry.h"
+#include "Device/Exceptions.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 #include <thread>
 
@@ -102,4 +108,94 @@ TEST(OmbrinCommandStress, CollectorsReplacedWhileTimedCommandsRun) {
     swapper.join();
     EXPECT_EQ(projector->count("control:set"), 2u * kCommands);
     EXPECT_LE(heard.load(), 2 * kCommands);
+}
+
+// Geometry is set, saved and asked after on threads of their own, as uploads, saves and their
+// progress polls come from different callers: each set geometry is saved at most once, under
+// the name it was set with, and every progress answer is one of the three the state allows.
+TEST(OmbrinCommandStress, GeometrySetSavedAndPolledFromSeveralThreads) {
+    using Halvane::DeviceFramework2::OmbrinDevice;
+    RecordingPatterns patterns;
+    TestProjector projector(kCommandSaveStress);
+    projector->setResult("geometry:save", json("true"));
+    projector->setResult("geometry:getSaveStatus", json("[]"));  // a save ends at the first question
+    auto device = makeDevice(projector);
+    OmbrinDevice::GeometrySaveInfo info;
+    info.reset("Q6M", "warp", device->getInterpreter());
+    const std::string type = "Halvane::DeviceFramework2::Device::Geometry::RunSaveLastSetWarp";
+
+    constexpr int kSets = 50;
+    std::atomic<bool> setting{true};
+    std::atomic<int> wrongProgress{0};
+    std::atomic<int> otherFailures{0};
+    std::atomic<int> progressQuestions{0};
+    std::atomic<int> ready{0};
+    auto startTogether = [&ready] {
+        ++ready;
+        while (ready.load() < 4)
+            std::this_thread::yield();
+    };
+    auto askProgress = [&] {
+        std::int32_t progress = -1;
+        try {
+            OmbrinDevice::implGetSaveProgress(type, progress, info);
+        } catch (...) {
+            ++otherFailures;
+        }
+        if (progress != 0 && progress != 50 && progress != 100)
+            ++wrongProgress;
+        ++progressQuestions;
+    };
+    std::vector<std::thread> threads;
+    // Each set waits until a saver has taken it up (a way out after 10 s), so that sets, saves
+    // and questions overlap all the way.
+    std::atomic<int> untaken{0};
+    threads.emplace_back([&] {
+        startTogether();
+        for (int i = 0; i < kSets; ++i) {
+            info.setLastSet("S" + std::to_string(i));
+            askProgress();
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (info.currentState() == OmbrinDevice::GeometrySaveInfo::kSetNotSaved) {
+                if (std::chrono::steady_clock::now() > giveUp) {
+                    ++untaken;
+                    break;
+                }
+                std::this_thread::yield();
+            }
+        }
+        setting = false;
+    });
+    for (int saver = 0; saver < 2; ++saver)
+        threads.emplace_back([&] {
+            startTogether();
+            while (setting) {
+                try {
+                    OmbrinDevice::implRunSaveLastSetGeometry(type, {3, "M"}, info);
+                } catch (const D2::Exceptions::CommandNotAvailableNowException&) {
+                    // a save of the same geometry already runs
+                } catch (...) {
+                    ++otherFailures;
+                }
+            }
+        });
+    threads.emplace_back([&] {
+        startTogether();
+        while (setting)
+            askProgress();
+    });
+    for (auto& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(otherFailures.load(), 0);
+    EXPECT_EQ(wrongProgress.load(), 0);
+    EXPECT_EQ(untaken.load(), 0);
+    EXPECT_GT(progressQuestions.load(), 0);
+    std::set<std::string> saved;
+    for (const std::string& text : projector.requestsOf("geometry:save")) {
+        const std::string name = paramsOf(text)["srcName"].asString();
+        EXPECT_EQ(name.rfind('S', 0), 0u) << text;
+        EXPECT_TRUE(saved.insert(name).second) << name << " was saved twice";
+    }
+    EXPECT_EQ(saved.size(), static_cast<std::size_t>(kSets));  // each set was saved once
 }

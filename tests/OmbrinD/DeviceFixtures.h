@@ -133,6 +133,7 @@ enum Host : int {
     kGeometryCommandsDrawStress,
     kGeometryCommandsWithoutBlackLevel,
     kGeometryCommandsJsonMesh,
+    kCommandSaveStress,
     kHostEnd
 };
 /// "127.0.0.<host>".
