@@ -33,31 +33,30 @@ const char* kFileListXml = "<?xml version=\"1.0\"?><FileList><File><Name>a.bin</
 }  // namespace
 
 TEST(ClientApiAnswers, OutputsFollowTheResultAndTheAnswersShape) {
-    ConnectedClient c;
-    c.client.limitMs = 30;  // unanswered requests end soon; the limit asked for is still recorded
+    ConnectedClient c;  // the requests scripted silent end soon; the others wait their own limits
 
-    c.projector.script(1006, silentReply());
+    c.script(1006, silentReply());
     qint32 access = 77;
     EXPECT_EQ(c.client.accessCall1006("a", "b", &access).toInt(), 1);
     EXPECT_EQ(access, 0);
 
-    c.projector.script(2201, reply([](CPqzMessage& m) {
-                           m.setUInt8(0, 1);
-                           m.setBool(1, true);
-                           m.setLatin1(2, "x");
-                           m.setLatin1(3, "y");
-                       }));
+    c.script(2201, reply([](CPqzMessage& m) {
+                 m.setUInt8(0, 1);
+                 m.setBool(1, true);
+                 m.setLatin1(2, "x");
+                 m.setLatin1(3, "y");
+             }));
     bool first = false, second = false;
     QString firstText = "keep", secondText = "keep";
     EXPECT_EQ(c.client.backupRequest2201(true, "t", &first, &second, &firstText, &secondText).toInt(), 100);
     EXPECT_FALSE(second);
     EXPECT_EQ(firstText, "keep");
-    c.projector.script(2201, reply([](CPqzMessage& m) {
-                           m.setBool(0, true);
-                           m.setBool(1, true);
-                           m.setLatin1(2, "x");
-                           m.setLatin1(3, "y");
-                       }));
+    c.script(2201, reply([](CPqzMessage& m) {
+                 m.setBool(0, true);
+                 m.setBool(1, true);
+                 m.setLatin1(2, "x");
+                 m.setLatin1(3, "y");
+             }));
     EXPECT_EQ(c.client.backupRequest2201(true, "t", &first, &second, &firstText, &secondText).toInt(), 0);
     EXPECT_TRUE(first && second);
     EXPECT_EQ(firstText + secondText, "xy");
@@ -67,41 +66,41 @@ TEST(ClientApiAnswers, OutputsFollowTheResultAndTheAnswersShape) {
     EXPECT_EQ(c.client.getScreenFileSetup("s", &setup).toInt(), 0);
     EXPECT_EQ(setup.toXml(false, true), before);
 
-    c.projector.script(3504, reply([](CPqzMessage& m) {
-                           m.setXml(0,
-                                    "<UpgradeDetails><UpgradeComponent><Id>9</Id><Name>new</Name></UpgradeComponent>"
-                                    "</UpgradeDetails>");
-                       }));
+    c.script(3504, reply([](CPqzMessage& m) {
+                 m.setXml(0,
+                          "<UpgradeDetails><UpgradeComponent><Id>9</Id><Name>new</Name></UpgradeComponent>"
+                          "</UpgradeDetails>");
+             }));
     LibClientApi::CUpgradeDetails details;
     details.components.append({1, "old", "1", "2"});
     EXPECT_EQ(c.client.getUpgradeDetails("pkg", &details).toInt(), 0);
     ASSERT_EQ(details.components.size(), 1);
     EXPECT_EQ(details.components[0].name, "new");
 
-    c.projector.script(3514, silentReply());
+    c.script(3514, silentReply());
     LibClientApi::CFileList list;
     list.fromXml(kFileListXml);
     bool listed = true;
     EXPECT_EQ(c.client.fileRequest3514(47, "t", &listed, &list).toInt(), 1);
     EXPECT_FALSE(listed);
     ASSERT_EQ(list.files().size(), 1);
-    c.projector.script(3514, reply([](CPqzMessage& m) { m.setXml(0, kFileListXml); }));
+    c.script(3514, reply([](CPqzMessage& m) { m.setXml(0, kFileListXml); }));
     list.files().clear();
     EXPECT_EQ(c.client.fileRequest3514(47, "t", &listed, &list).toInt(), 0);
     EXPECT_TRUE(listed);
 
-    c.projector.script(4029, reply([](CPqzMessage& m) { m.setUInt8(0, 42); }));
+    c.script(4029, reply([](CPqzMessage& m) { m.setUInt8(0, 42); }));
     quint8 octet = 0;
     EXPECT_EQ(c.client.request4029(&octet).toInt(), 0);
     EXPECT_EQ(octet, 42);
 
-    c.projector.script(1035, reply([](CPqzMessage& m) {
-                           m.setInt32(0, 2);
-                           m.setLatin1(1, "A");
-                           m.setInt32(2, 5);
-                           m.setLatin1(3, "B");
-                           m.setInt32(4, 7);
-                       }));
+    c.script(1035, reply([](CPqzMessage& m) {
+                 m.setInt32(0, 2);
+                 m.setLatin1(1, "A");
+                 m.setInt32(2, 5);
+                 m.setLatin1(3, "B");
+                 m.setInt32(4, 7);
+             }));
     QMap<QString, int> values{{"A", 1}, {"C", 3}};
     EXPECT_EQ(c.client.testPatternRequest1035Kind2(&values).toInt(), 0);
     EXPECT_EQ(values, (QMap<QString, int>{{"A", 5}, {"B", 7}, {"C", 3}}));
@@ -110,17 +109,17 @@ TEST(ClientApiAnswers, OutputsFollowTheResultAndTheAnswersShape) {
     const QString group =
         "<multiprojectorstatus><slavestatus><ip>10.0.0.2</ip><online>1</online></slavestatus>"
         "</multiprojectorstatus>";
-    c.projector.script(4003, reply([group](CPqzMessage& m) { m.setXml(0, group); }, 130));
+    c.script(4003, reply([group](CPqzMessage& m) { m.setXml(0, group); }, 130));
     LibClientApi::CMultiProjStatus status;
     EXPECT_EQ(c.client.multiProjectorRequest4003(&status).toInt(), 130);
     ASSERT_EQ(status.secondaries().size(), 1);
     EXPECT_EQ(status.secondaries()[0].ip, "10.0.0.2");
-    c.projector.script(4003, silentReply());
+    c.script(4003, silentReply());
     status.secondaries().clear();
     EXPECT_EQ(c.client.multiProjectorRequest4003(&status).toInt(), 1);
     EXPECT_TRUE(status.secondaries().isEmpty());
 
-    c.projector.script(1002, reply([](CPqzMessage& m) { m.setInt32(0, 12); }, 120));
+    c.script(1002, reply([](CPqzMessage& m) { m.setInt32(0, 12); }, 120));
     qint32 loginAnswer = 5;
     const auto refused = c.client.login("u", "bad", &loginAnswer);
     EXPECT_EQ(refused.toInt(), 120);
@@ -133,10 +132,9 @@ TEST(ClientApiCounting, UnansweredRequestsReportTheClientOnceOverTheLimit) {
     {
         SCOPED_TRACE("with a device");
         ConnectedClient c;
-        c.client.limitMs = 20;
         int reports = 0;
         QObject::connect(&c.client, &CClientApi::clientNonResponsive, [&] { ++reports; });
-        c.projector.script(1030, silentReply());
+        c.script(1030, silentReply());
         QtMessageRecorder debug;
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(c.client.setShutter(true).toInt(), 1);

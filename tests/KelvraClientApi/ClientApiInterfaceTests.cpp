@@ -742,8 +742,7 @@ TEST(ClientApiInterfaces, AnswersFillTheOutputsTheirOperationsRead) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ConnectedClient c;
-        c.client.limitMs = 20;  // an unanswered request ends soon; its own limit is still asked for
-        c.projector.script(row.oid, row.reply);
+        c.script(row.oid, row.reply);  // a silent row ends soon; its own limit is still asked for
         QString outputs;
         EXPECT_EQ(row.call(c.client, outputs), row.code);
         EXPECT_EQ(outputs, row.outputs);

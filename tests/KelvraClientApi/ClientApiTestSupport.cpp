@@ -12,7 +12,9 @@ std::atomic<QtMessageRecorder*> g_recorder{nullptr};
 LibKelvra::CResultCode WaitRecordingClient::sendAndWait(LibKelvra::CPqzMessage& request, LibKelvra::CPqzMessage& answer,
                                                         int timeoutMs) {
     waits.push_back({request.oid(), timeoutMs});
-    const int limit = limitMs >= 0 && limitMs < timeoutMs ? limitMs : timeoutMs;
+    const auto shortLimit = m_shortLimitsMs.find(request.oid());
+    const int limit =
+        shortLimit != m_shortLimitsMs.end() && shortLimit->second < timeoutMs ? shortLimit->second : timeoutMs;
     return CClientApi::sendAndWait(request, answer, limit);
 }
 
@@ -20,6 +22,14 @@ ConnectedClient::ConnectedClient() {
     socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(projector.port()));
     EXPECT_TRUE(socket.waitForConnected(5000)) << socket.errorString().toStdString();
     client.setIODevice(&socket);
+}
+
+void ConnectedClient::script(int oid, const PlyraTest::FakePqzProjector::Reply& reply) {
+    projector.script(oid, reply);
+    if (reply.silent)
+        client.shortenWaits(oid);
+    else
+        client.keepWaits(oid);
 }
 
 std::vector<LibKelvra::CPqzMessage> ConnectedClient::requests(std::size_t count) {
