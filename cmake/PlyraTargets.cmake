@@ -125,10 +125,19 @@ function(plyra_add_executable name)
 endfunction()
 
 function(plyra_add_test name)
-  cmake_parse_arguments(T "" "EXCLUDE" "" ${ARGN})
+  cmake_parse_arguments(T "OWN_NETWORK" "EXCLUDE" "" ${ARGN})
   add_executable(${name})
   _plyra_common_setup(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  # OWN_NETWORK: every run of the program that ctest starts (each case, and the listing of the
+  # cases) is in a network namespace of its own, for programs whose peers sit on ports the
+  # protocols fix; two runs at once then never meet. Where no namespace can be made the program
+  # runs as it is. The emulator is the one launcher that add_test and gtest_discover_tests both
+  # honour in this CMake.
+  if(T_OWN_NETWORK)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "bash;${PROJECT_SOURCE_DIR}/tests/support/in-network-namespace.sh;--or-as-is")
+  endif()
   # EXCLUDE (a gtest pattern) leaves tests to an add_test of their own, e.g. one that runs them
   # in an environment that a fixture makes.
   set(filter "")

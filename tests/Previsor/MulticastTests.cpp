@@ -1,5 +1,5 @@
-// Run inside a network namespace that the test's wrapper makes (in-multicast-namespace.sh):
-// only lo, multicast on, 239.0.0.0/8 routed to it.
+// Run inside a network namespace that the test's wrapper makes (tests/support/in-network-namespace.sh
+// --multicast): only lo, multicast on, 239.0.0.0/8 routed to it.
 #include "DeviceManager/Previsor/discovery/Dispatcher.h"
 #include "DeviceManager/Previsor/discovery/YodelYoho.h"
 #include "DeviceHub/JavaDeviceTemplate.h"
