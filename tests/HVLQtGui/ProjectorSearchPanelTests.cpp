@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -118,9 +119,10 @@ TEST(ProjectorSearchPanel, StartsWithTheFormsSettings) {
         EXPECT_EQ(table.horizontalHeaderItem(c)->text(), headers[c]);
         EXPECT_TRUE(table.horizontalHeaderItem(c)->font().bold());
     }
-    EXPECT_EQ(table.columnWidth(0), 30);
-    EXPECT_EQ(table.columnWidth(1), 170);
-    EXPECT_EQ(table.columnWidth(2), 80);
+    // The form's widths, or the header's need where its font asks for more.
+    const int widths[] = {30, 170, 80};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(table.columnWidth(c), std::max(widths[c], table.horizontalHeader()->sectionSizeHint(c))) << c;
     EXPECT_TRUE(table.isSortingEnabled());
     EXPECT_TRUE(table.verticalHeader()->isHidden());
     EXPECT_EQ(table.selectionBehavior(), QAbstractItemView::SelectRows);

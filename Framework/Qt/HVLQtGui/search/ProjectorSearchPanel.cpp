@@ -23,6 +23,8 @@
 #include <QSettings>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kModelListResource = ":/KnownProjectorTypes.cfg";
@@ -76,9 +78,10 @@ ProjectorSearchPanel::ProjectorSearchPanel(QWidget* parent, SelectedDeviceObserv
     QTableWidget* table = ui->resultsTable;
     table->resizeColumnsToContents();
     table->horizontalHeader()->setMinimumSectionSize(20);  // the style's minimum is wider than "#" needs
-    table->setColumnWidth(0, 30);
-    table->setColumnWidth(1, 170);
-    table->setColumnWidth(2, 80);
+    // The form's widths, widened where the header's font and sort arrow need more.
+    const int widths[] = {30, 170, 80};
+    for (int column = 0; column < 3; ++column)
+        table->setColumnWidth(column, std::max(widths[column], table->horizontalHeader()->sectionSizeHint(column)));
     table->verticalHeader()->hide();
     table->setSortingEnabled(true);
 
