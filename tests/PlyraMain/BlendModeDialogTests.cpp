@@ -196,6 +196,35 @@ TEST_F(BlendModeDialogTest, TheSimplePreviewDrawsTranslucentCellsOnTheBackground
     EXPECT_NE(wider, picture);
 }
 
+TEST_F(BlendModeDialogTest, ThePreviewsFollowTheLayoutAndLeaveTheModeButtonsTheirHeight) {
+    BlendDocument& document = makeDocument({{0, 0}, {1, 0}});
+    document.configuration.setBlendMode(BlendModePlanar);
+    BlendModeDialog& dialog = open(document);
+    QLabel* simple = widget<QLabel>("labelWallpaperPreview");
+    QLabel* advanced = widget<QLabel>("labelAdvancedPreview");
+    // Every mode button as high as its text and icon ask, up to its maximum, and each preview
+    // drawn at the size its label has.
+    const auto expectFitted = [&](const char* when, QLabel* preview) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(PlyraTest::waitForSettledLayout(&dialog, when));
+        for (const char* name : kModeButtons) {
+            auto* button = widget<QAbstractButton>(name);
+            if (button->isVisible()) {
+                EXPECT_GE(button->height(), std::min(button->sizeHint().height(), button->maximumHeight())) << name;
+            }
+        }
+        EXPECT_EQ(pictureOf(preview).size(), preview->size());
+    };
+    dialog.show();  // as the openers do: the page was drawn before the dialog shows
+    expectFitted("shown", simple);
+    dialog.resize(900, 700);
+    expectFitted("larger", simple);
+    dialog.resize(690, 572);
+    expectFitted("smaller again", simple);
+    dialog.selectBlendMode(BlendModeAdvancedPlanar);
+    expectFitted("advanced", advanced);
+}
+
 TEST_F(BlendModeDialogTest, TheAdvancedPreviewFollowsTheTableCells) {
     BlendDocument& document = makeDocument({{0, 0}, {1, 0}});
     document.blend(0).setPlanarBlendPosition({0.0, 0.0, 0.5, 1.0});
@@ -446,15 +475,51 @@ TEST_F(BlendModeDialogTest, Screenshot) {
     const QString folder = PlyraTest::screenshotFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "the screenshot entry sets the folder";
+    // Shown as the side panel's button shows it: the page of the stored mode, drawn before
+    // the dialog is shown.
     BlendDocument& document = makeDocument({{0, 0}, {1, 0}});
     document.configuration.setBlendMode(BlendModePlanar);
     open(document);
     m_dialog->show();
-    m_dialog->selectBlendMode(BlendModePlanar);
     EXPECT_FALSE(PlyraTest::takeScreenshot(m_dialog.get(), folder, "BlendModeDialog",
                                            {"grpBoxSelectBlendMode", "labelWallpaperNxN", "labelWallpaperPreview",
                                             "spinBoxWallpaperHorizontalOverlap"})
                      .isNull());
+}
+
+class BlendModeDialogPages : public BlendModeDialogTest {};
+
+// Every page, opened on its stored mode as the openers do, at the simple pages' size, with two
+// and with three projectors: every text fits.
+TEST_F(BlendModeDialogPages, Screenshot) {
+    const QString folder = PlyraTest::screenshotFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the screenshot entry sets the folder";
+    const std::pair<BlendMode, const char*> pages[] = {
+        {BlendModeNone, "nonePanel"},          {BlendModeSpherical, "sphericalPanel"},
+        {BlendModePlanar, "planarPanel"},      {BlendModeAdvancedPlanar, "advancedPanel"},
+        {BlendModeManual, "manualPanel"},      {BlendModeBasicCentric, "posePanel"},
+        {BlendModeCustomPlanar, "customPanel"}};
+    for (const int count : {2, 3}) {
+        for (const auto& [mode, page] : pages) {
+            const QString name = QStringLiteral("BlendModeDialog-%1-%2sets").arg(QLatin1String(page)).arg(count);
+            SCOPED_TRACE(name.toStdString());
+            std::vector<Point<int, 2>> positions;
+            for (int column = 0; column < count; ++column)
+                positions.push_back({column, 0});
+            BlendDocument& document = makeDocument(positions);
+            if (mode == BlendModeBasicCentric)  // offers the projector-centric mode
+                document.configuration.setScreenGeometryInterface(std::make_shared<PlyraScreen::FlatScreen>(10.0, 8.0));
+            document.configuration.setBlendMode(mode);
+            open(document);
+            m_dialog->show();
+            m_dialog->resize(690, 572);
+            EXPECT_EQ(currentPage(), page);
+            EXPECT_FALSE(
+                PlyraTest::takeScreenshot(m_dialog.get(), folder, name, {"grpBoxSelectBlendMode", page}).isNull());
+            m_dialog.reset();
+        }
+    }
 }
 
 class BlendModeDialogSphericalPage : public BlendModeDialogTest {};

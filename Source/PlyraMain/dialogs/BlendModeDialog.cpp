@@ -14,6 +14,7 @@
 #include "ui_BlendModeDialog.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
@@ -84,6 +85,8 @@ BlendModeDialog::BlendModeDialog(PlyraControl::Configuration* configuration, int
     showTable(m_ui->tableViewBlendDialogCustomPlanar, m_customPlanarModel, m_ui->layoutCustomTable, false, true);
 
     connect(m_advancedModel, &QAbstractItemModel::dataChanged, this, &BlendModeDialog::drawAdvancedBlendingPreview);
+    m_ui->labelWallpaperPreview->installEventFilter(this);
+    m_ui->labelAdvancedPreview->installEventFilter(this);
 
     if (m_configuration->getSetCount() > 0)
         m_referenceResolution = m_configuration->getSets().begin()->second->getResolution();
@@ -101,6 +104,16 @@ BlendModeDialog::BlendModeDialog(PlyraControl::Configuration* configuration, int
 }
 
 BlendModeDialog::~BlendModeDialog() = default;
+
+bool BlendModeDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_ui->labelWallpaperPreview)
+            drawSimpleBlendingPreview();
+        else if (watched == m_ui->labelAdvancedPreview)
+            drawAdvancedBlendingPreview();
+    }
+    return HVLApplicationDialog::eventFilter(watched, event);
+}
 
 void BlendModeDialog::selectBlendMode(int mode) {
     if (mode == -1)

@@ -80,6 +80,11 @@ public Q_SLOTS:
     void drawAdvancedBlendingPreview();
     void on_chkUndershoot_stateChanged(int value);
 
+protected:
+    /// Redraws a preview whenever the layout resizes it: the previews follow the layout and
+    /// never drive it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateModePage();
     void adjustSizeToMode(int mode);
