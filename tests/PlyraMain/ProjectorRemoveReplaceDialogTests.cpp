@@ -10,6 +10,7 @@
 #include "DeviceHub/DeviceTemplate.h"
 #include "DeviceHub/DeviceType.h"
 #include "Testing/FakeDeviceType.h"
+#include "Testing/ScriptedCommunicator.h"
 #include "Testing/ScriptedFinder.h"
 #include "Common/XmlParse.h"
 #include "DialogTestSupport.h"
@@ -21,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -118,9 +120,13 @@ protected:
         dialog->show();
         return dialog;
     }
-    /// A device the manager makes for the found device at `address`.
-    void scriptReplacement(const std::wstring& address, const std::wstring& mac, std::vector<int> resolution) {
+    /// A device the manager makes for the found device at `address`; with a `location`, over a
+    /// communicator that describes itself so.
+    void scriptReplacement(const std::wstring& address, const std::wstring& mac, std::vector<int> resolution,
+                           const std::wstring& location = {}) {
         FakeDevice::Config config;
+        if (!location.empty())
+            config.communicator = new ScriptedCommunicator(location);  // owned by the device
         config.typeName = kFamily;
         config.mac = mac;
         config.log = log;
@@ -311,6 +317,33 @@ TEST_F(MissingProjectorsTest, ReplaceOffersOnlyDevicesNotInUseAndKeepsTheOneOfTh
     EXPECT_EQ(events(L"release"), (std::vector<std::wstring>{kFamily + L"-MAC-N", kFamily + L"-MAC-R"}));
 }
 
+TEST_F(MissingProjectorsTest, TheColumnsFitTheirContentsAndTheLastStretchesOverTheTable) {
+    finder.setScript({found(L"010.000.000.003", L"MAC-R")});
+    scriptReplacement(L"010.000.000.003", L"MAC-R", {1920, 1200}, L"10.0.0.3:3003");
+    auto dialog = makeDialog();
+    QTableView* view = table(dialog.get());
+    QHeaderView* header = view->horizontalHeader();
+    const auto expectFilled = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(PlyraTest::waitForSettledLayout(dialog.get(), when));
+        EXPECT_TRUE(header->stretchLastSection());
+        EXPECT_EQ(header->length(), view->viewport()->width());
+        const QAbstractItemView* cells = view;  // the table view keeps the column hint protected
+        for (int column = 0; column < 4; ++column)
+            EXPECT_GE(header->sectionSize(column), cells->sizeHintForColumn(column)) << column;
+    };
+    expectFilled("opened");
+    answerSearch(1, "010.000.000.003");
+    act(dialog.get(), 0, "pushButtonReplace");  // the location column gains a second line
+    ASSERT_NE(dialog->getReplacementDevice(missing[0]), nullptr);
+    EXPECT_EQ(view->model()->index(0, 2).data().toString(),
+              "<font color=gray><s>192.168.0.20:3003</s></font><br>10.0.0.3:3003");
+    expectFilled("replaced");
+    act(dialog.get(), 0, "pushButtonRemove");
+    ASSERT_TRUE(dialog->isRemovalChosen(missing[0]));
+    expectFilled("removed");
+}
+
 TEST_F(MissingProjectorsTest, ReplaceErrorsAreShownAndTheDialogRunsOn) {
     // One found device whose type builds nothing, one built without a status interface.
     FakeDeviceType::named(L"PRDNoBuilder", false);
@@ -469,7 +502,7 @@ TEST_F(MissingProjectorsTest, Screenshot) {
     offline.setDeviceDefaults(defaults);
     ScopedOfflineProjectorCalls bound(std::make_shared<RecordingOfflineCalls>());
     finder.setScript({found(L"010.000.000.003", L"MAC-R")});
-    scriptReplacement(L"010.000.000.003", L"MAC-R", {1920, 1200});
+    scriptReplacement(L"010.000.000.003", L"MAC-R", {1920, 1200}, L"10.0.0.3:3003");
     auto dialog = makeDialog();
     answerSearch(1, "010.000.000.003");
     act(dialog.get(), 0, "pushButtonReplace");

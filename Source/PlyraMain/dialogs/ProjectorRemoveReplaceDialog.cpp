@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 
 #include <log4cxx/logger.h>
 
@@ -133,8 +134,16 @@ bool ProjectorRemoveReplaceDialog::isRemovalChosen(const PlyraProjector* project
     return row >= 0 && m_model->getSelectionAction(row) == MissingProjectorModel::Remove;
 }
 
+void ProjectorRemoveReplaceDialog::resizeColumns() {
+    // The last column keeps stretching over the rest of the table: sized to its contents it
+    // would shrink to its icon.
+    QTableView* table = m_ui->tableViewMissingProjectors;
+    for (int column = 0; column + 1 < m_model->columnCount(); ++column)
+        table->resizeColumnToContents(column);
+}
+
 void ProjectorRemoveReplaceDialog::resizeTable() {
-    m_ui->tableViewMissingProjectors->resizeColumnsToContents();
+    resizeColumns();
     m_ui->tableViewMissingProjectors->resizeRowsToContents();
 }
 
@@ -160,7 +169,7 @@ void ProjectorRemoveReplaceDialog::updateStatus() {
     m_ui->checkBoxSelectAll->setCheckState(checked == 0      ? Qt::Unchecked
                                            : checked == rows ? Qt::Checked
                                                              : Qt::PartiallyChecked);
-    m_ui->tableViewMissingProjectors->resizeColumnsToContents();
+    resizeColumns();
 }
 
 void ProjectorRemoveReplaceDialog::on_checkBoxSelectAll_clicked(bool) {

@@ -59,6 +59,9 @@ private:
     void setAllRowsChecked(bool checked);
     std::vector<std::wstring> inUseUids() const;
     int rowOf(const PlyraProjector* projector) const;
+    /// Fits every column but the last, which stretches, to its contents.
+    void resizeColumns();
+    /// The columns as above and the rows to their contents.
     void resizeTable();
 
     std::unique_ptr<Ui::ProjectorRemoveReplaceDialog> m_ui;
