@@ -113,8 +113,9 @@ TEST_F(Screenshot, AboutDialog) {
     {
         AboutDialog about("Build 2.11.0.4 Dec 19 2026", "2012", Qt::Dialog);
         about.show();
-        EXPECT_FALSE(PlyraTest::takeScreenshot(&about, m_folder, "AboutDialog",
-                                               {"logoLabel", "mainLabel", "buildDetails", "labelNotice", "buttonBox"})
+        EXPECT_FALSE(PlyraTest::takeScreenshot(
+                         &about, m_folder, "AboutDialog",
+                         {"logoLabel", "mainLabel", "buildDetails", "licenceText", "labelNotice", "buttonBox"})
                          .isNull());
     }
     QCoreApplication::setApplicationName(name);

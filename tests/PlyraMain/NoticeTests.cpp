@@ -6,15 +6,27 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 // The keystone notice, the unsaved-geometry question and the about box: their texts and what
 // each way out of them answers.
+
+// Runs `body` while this program's licence text ":/about/EULA" (AboutTestResources.qrc) is
+// away. Outside any namespace: the resource functions are global.
+static void withoutTestLicence(const std::function<void()>& body) {
+    Q_CLEANUP_RESOURCE(AboutTestResources);
+    body();
+    Q_INIT_RESOURCE(AboutTestResources);
+}
 
 namespace {
 
@@ -158,4 +170,30 @@ TEST_F(Notices, TheAboutBoxShowsNameVersionBuildAndTheNoticeYears) {
     });
     EXPECT_EQ(about.exec(), 0);
     EXPECT_TRUE(answerer.answered());
+}
+
+TEST_F(Notices, TheAboutBoxShowsTheLicenceAsPlainTextAndNoBoxWithoutOne) {
+    {
+        AboutDialog about("Build 1.2.3.4 Jan  5 2024", "2012", Qt::Dialog);
+        about.show();
+        auto* licence = child<QPlainTextEdit>(&about, "licenceText");
+        ASSERT_NE(licence, nullptr);
+        EXPECT_TRUE(licence->isVisible());
+        EXPECT_TRUE(licence->isReadOnly());
+        EXPECT_NE(licence->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        // The markup stays text.
+        EXPECT_EQ(licence->toPlainText(), "Licence line 1\n<b>not bold</b>");
+        EXPECT_EQ(licence->document()->blockCount(), 2);
+        EXPECT_FALSE(licence->document()->begin().next().charFormat().font().bold());
+    }
+    withoutTestLicence([&] {
+        ASSERT_FALSE(QFile::exists(":/about/EULA"));
+        AboutDialog about("Build 1.2.3.4 Jan  5 2024", "2012", Qt::Dialog);
+        about.show();
+        auto* licence = child<QPlainTextEdit>(&about, "licenceText");
+        ASSERT_NE(licence, nullptr);
+        EXPECT_FALSE(licence->isVisible());
+        EXPECT_EQ(about.minimumSize(), about.maximumSize());  // still fixed, without the box
+    });
+    EXPECT_TRUE(QFile::exists(":/about/EULA"));
 }

@@ -2,6 +2,7 @@
 
 #include "ui_AboutDialog.h"
 #include <QCoreApplication>
+#include <QFile>
 #include <QPixmap>
 
 namespace {
@@ -34,6 +35,12 @@ AboutDialog::AboutDialog(const QString& buildText, const QString& firstYear, Qt:
     } else {
         m_ui->buildDetails->setText(build);
     }
+    // The licence the launcher's resources carry, as plain UTF-8 text; without one, no box.
+    QFile licence(QStringLiteral(":/about/EULA"));
+    if (licence.open(QIODevice::ReadOnly))
+        m_ui->licenceText->setPlainText(QString::fromUtf8(licence.readAll()));
+    else
+        m_ui->licenceText->hide();
     // This system names no patents: the row stays hidden.
     m_ui->labelPatent->hide();
     m_ui->labelPatentList->hide();

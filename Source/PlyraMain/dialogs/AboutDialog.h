@@ -10,7 +10,8 @@ namespace Ui {
 class AboutDialog;
 }
 
-/// The application's name, version and build with the copyright notice. UI thread only.
+/// The application's name, version and build with the copyright notice, and the licence text
+/// of the resource ":/about/EULA" in a read-only box (no box without it). UI thread only.
 class PLYRAMAIN_EXPORT AboutDialog : public QDialog {
     Q_OBJECT
 
