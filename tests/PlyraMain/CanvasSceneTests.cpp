@@ -683,9 +683,11 @@ TEST_F(CanvasSceneTest, SelectedPointsAreReportedQueuedAndDeletedForTheSelectedW
         layer->setRightClickPositions(QPointF(5, 600), QPointF());
         layer->addEdgeBlendAtRightClickMousePos();
         ASSERT_EQ(layer->getEdgeBlendGraphics().size(), 1u);
-        // A click on the edge blend's first white control point selects it.
+        // A click on the edge blend's inner white control point selects it (a deletion names
+        // inner points only: the curves keep their ends).
         EdgeBlendGraphic* editor = layer->getEdgeBlendGraphics().front();
-        const Point<double, 2>& point = *editor->getEdgeBlend()->getWhiteCtrlPts().front();
+        ASSERT_EQ(editor->getEdgeBlend()->getWhiteCtrlPts().size(), 3u);
+        const Point<double, 2>& point = *editor->getEdgeBlend()->getWhiteCtrlPts().at(1);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                           view->mapFromScene(editor->mapToScene(QPointF(point[0], point[1]))));
         ASSERT_EQ(widget->getSelectedPoints().size(), 1u);

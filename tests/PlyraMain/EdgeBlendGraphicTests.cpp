@@ -20,11 +20,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <memory>
 #include <string>
@@ -414,11 +416,216 @@ TEST_F(EdgeBlendEditorTest, DeleteUndoKeepsTheUIDsThatAnEarlierMoveRecorded) {
     EXPECT_EQ(whites().size(), 2u);
     EXPECT_TRUE(pushFailures.empty());
 
-    // End points stay: the model keeps them, the editor still rebuilds.
+    // An end alone is nothing to delete: it stays.
     click(W0);
     key(Qt::Key_Delete);
     EXPECT_EQ(whites().size(), 2u);
     EXPECT_EQ(whitePoint(0), W0);
+}
+
+namespace {
+
+// Keeps what the undo commands ask the editor to delete.
+class NamingEditor : public EdgeBlendGraphic {
+public:
+    using EdgeBlendGraphic::EdgeBlendGraphic;
+    void deleteControlPoints(const UIDSet& uids) override {
+        deleted.push_back(uids);
+        EdgeBlendGraphic::deleteControlPoints(uids);
+    }
+    std::vector<UIDSet> deleted;
+};
+
+// A control point by its curve and its place on the curve.
+struct Ref {
+    bool white;
+    int index;
+};
+
+// The band as it stands: the model's points, where they lie and the editor's UIDs of them.
+struct BandState {
+    std::vector<Point<double, 2>*> whites, blacks;
+    std::vector<QPointF> whitePlaces, blackPlaces;
+    std::vector<std::wstring> whiteUIDs, blackUIDs;
+};
+
+// The editor over a band whose white curve has a second inner point: white W0, W1, Wn, W2 and
+// black B0, B1, B2.
+class EdgeBlendDeleteTest : public EdgeBlendEditorTest {
+protected:
+    EdgeBlendDeleteTest() {
+        editor.reset();
+        auto made = std::make_unique<NamingEditor>(edgeBlend, view.get(), widget, &holder);
+        naming = made.get();
+        editor = std::move(made);
+        wireUndo(editor.get());
+        editor->setEdgeBlendSelected(true);
+        click(QPointF(203, 450), Qt::AltModifier);
+        EXPECT_EQ(whites().size(), 4u);
+        EXPECT_EQ(undoStack.count(), 1);
+    }
+
+    QPointF place(Ref r) const { return r.white ? whitePoint(r.index) : blackPoint(r.index); }
+    std::wstring uidOf(Ref r) const { return editor->curveUIDs(r.white ? 1 : 0).at(r.index); }
+    /// Selects these points by clicking the first and Ctrl-clicking the others; with `exact`,
+    /// the selection must be exactly they (points that lie apart).
+    void select(const std::vector<Ref>& refs, bool exact = true) {
+        std::vector<QPointF> places;
+        for (Ref r : refs)
+            places.push_back(place(r));
+        for (std::size_t i = 0; i < places.size(); ++i)
+            click(places[i], i == 0 ? Qt::KeyboardModifiers() : Qt::ControlModifier);
+        if (exact) {
+            EXPECT_EQ(selectedPositions(), sorted(places));
+        }
+    }
+    BandState state() const {
+        BandState now{whites(), blacks(), {}, {}, editor->curveUIDs(1), editor->curveUIDs(0)};
+        for (const Point<double, 2>* p : now.whites)
+            now.whitePlaces.push_back(q(*p));
+        for (const Point<double, 2>* p : now.blacks)
+            now.blackPlaces.push_back(q(*p));
+        return now;
+    }
+    /// The same points at the same places under the same UIDs, the same model ends.
+    static void expectSame(const BandState& now, const BandState& was) {
+        EXPECT_EQ(now.whitePlaces, was.whitePlaces);
+        EXPECT_EQ(now.blackPlaces, was.blackPlaces);
+        EXPECT_EQ(now.whiteUIDs, was.whiteUIDs);
+        EXPECT_EQ(now.blackUIDs, was.blackUIDs);
+        ASSERT_FALSE(now.whites.empty());
+        ASSERT_FALSE(now.blacks.empty());
+        EXPECT_EQ(now.whites.front(), was.whites.front());
+        EXPECT_EQ(now.whites.back(), was.whites.back());
+        EXPECT_EQ(now.blacks.front(), was.blacks.front());
+        EXPECT_EQ(now.blacks.back(), was.blacks.back());
+    }
+    /// Every UID of the editor's points names one point only.
+    void expectUIDsApart() const {
+        std::vector<std::wstring> uids = editor->curveUIDs(0);
+        const std::vector<std::wstring> white = editor->curveUIDs(1);
+        uids.insert(uids.end(), white.begin(), white.end());
+        std::sort(uids.begin(), uids.end());
+        EXPECT_EQ(std::adjacent_find(uids.begin(), uids.end()), uids.end()) << "a UID names two points";
+        EXPECT_EQ(uids.size(), whites().size() + blacks().size());
+    }
+
+    NamingEditor* naming = nullptr;
+};
+
+struct DeleteCase {
+    const char* name;
+    std::vector<Ref> selected;
+    std::vector<Ref> named;  // none: nothing is pushed
+};
+
+}  // namespace
+
+TEST_F(EdgeBlendDeleteTest, ADeletionNamesOnlyInnerPointsAndWithoutAnyPushesNothing) {
+    const Ref w0{true, 0}, w1{true, 1}, wn{true, 2}, w2{true, 3};
+    const Ref b0{false, 0}, b1{false, 1}, b2{false, 2};
+    const DeleteCase cases[] = {
+        {"both white inner points and the white start", {w1, wn, w0}, {w1, wn}},
+        {"a white and a black inner point and both black ends", {w1, b1, b0, b2}, {w1, b1}},
+        {"one end", {w0}, {}},
+        {"all four ends", {w0, w2, b0, b2}, {}},
+    };
+    for (const DeleteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BandState before = state();
+        // An earlier move of the inner points, which its undo finds again by UID.
+        select({w1, wn, b1});
+        key(Qt::Key_Down, Qt::ControlModifier);
+        const BandState moved = state();
+        ASSERT_EQ(moved.whitePlaces[1], before.whitePlaces[1] + QPointF(0, 1));
+        const int count = undoStack.count();
+
+        IProjectorGraphic::UIDSet named;
+        int whitesNamed = 0;
+        for (Ref r : c.named) {
+            named.insert(uidOf(r));
+            whitesNamed += r.white;
+        }
+        select(c.selected);
+        naming->deleted.clear();
+        undoLog.clear();
+        key(Qt::Key_Delete);
+
+        if (named.empty()) {
+            EXPECT_TRUE(undoLog.empty());
+            EXPECT_EQ(undoStack.count(), count);
+            EXPECT_TRUE(editor->getSelectedPoints().empty());
+            EXPECT_TRUE(naming->deleted.empty());
+            expectSame(state(), moved);
+        } else {
+            EXPECT_EQ(undoLog, std::vector<QString>{"push Delete Control Points"});
+            EXPECT_EQ(undoStack.count(), count + 1);
+            EXPECT_EQ(naming->deleted, std::vector<IProjectorGraphic::UIDSet>{named});
+            const std::size_t whitesLeft = 4 - whitesNamed;
+            const std::size_t blacksLeft = 3 - (c.named.size() - whitesNamed);
+            EXPECT_EQ(whites().size(), whitesLeft);
+            EXPECT_EQ(blacks().size(), blacksLeft);
+
+            undoStack.undo();
+            expectSame(state(), moved);
+            undoStack.redo();
+            EXPECT_EQ(whites().size(), whitesLeft);
+            EXPECT_EQ(blacks().size(), blacksLeft);
+            EXPECT_EQ(naming->deleted, (std::vector<IProjectorGraphic::UIDSet>{named, named}));
+            undoStack.undo();
+            expectSame(state(), moved);
+        }
+        expectUIDsApart();
+        undoStack.undo();  // the move
+        expectSame(state(), before);
+        undoStack.redo();
+        expectSame(state(), moved);
+        undoStack.undo();
+        EXPECT_TRUE(pushFailures.empty());
+    }
+}
+
+// Rounds of moves, additions and deletions of any mix of points, undone and redone in turn:
+// every UID stays the name of one point.
+TEST_F(EdgeBlendDeleteTest, RoundsOfEditsUndosAndRedosKeepEveryUIDOnOnePoint) {
+    std::mt19937 random(78);
+    const auto any = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    const int arrows[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        const auto pick = [&] {
+            std::vector<Ref> refs;
+            for (int i = 0; i < static_cast<int>(whites().size()); ++i)
+                if (any(2))
+                    refs.push_back({true, i});
+            for (int i = 0; i < static_cast<int>(blacks().size()); ++i)
+                if (any(2))
+                    refs.push_back({false, i});
+            if (refs.empty())
+                refs.push_back({any(2) == 0, 0});
+            return refs;
+        };
+        // The points wander: two may come near enough for one click to hit the other.
+        select(pick(), false);
+        key(arrows[any(4)], Qt::ControlModifier);
+        if (any(3) == 0)
+            click(QPointF(203, 60 + any(480)), Qt::AltModifier);
+        select(pick(), false);
+        key(Qt::Key_Delete);
+        for (int undo = any(3); undo > 0; --undo)
+            undoStack.undo();
+        if (any(2))
+            undoStack.redo();
+        expectUIDsApart();
+        ASSERT_TRUE(pushFailures.empty()) << pushFailures.front().toStdString();
+    }
+    while (undoStack.canUndo()) {
+        undoStack.undo();
+        expectUIDsApart();
+    }
+    EXPECT_EQ(whites().size(), 3u);
+    EXPECT_EQ(whitePoint(1), W1);
+    EXPECT_TRUE(pushFailures.empty());
 }
 
 TEST_F(EdgeBlendEditorTest, ADragIsOneUndoMovementOfOneMoveThatUndoTakesBack) {

@@ -274,9 +274,20 @@ void EdgeBlendGraphic::addPoint(Point<double, 2> pos) {
 void EdgeBlendGraphic::deleteSelectedControlPoints() {
     if (m_selection.empty())
         return;
+    // Only inner points are named: the model keeps the ends of its curves, and the undo of a
+    // deletion that named an end would add a second point at the end's place, freeing the kept
+    // one, whose address a later point could take together with its UID.
     UIDSet uids;
     for (const PointObject* p : m_selection)
-        uids.insert(p->getUID());
+        if (!isEndPoint(p))
+            uids.insert(p->getUID());
+    if (uids.empty()) {
+        m_selection.clear();
+        m_selectedCurve = -1;
+        Q_EMIT ctrlPtsSelectionChanged();
+        update();
+        return;
+    }
     Q_EMIT addUndoCommand(new DeleteControlPointsCommand(this, uids, false, nullptr));
 }
 

@@ -79,6 +79,8 @@ public:
     PointInfo_2Dim getPointInformation(const std::wstring& uid) const override;
 
     // ProjectorGraphic
+    /// One "Delete Control Points" of the selected inner points; a selection of curve ends
+    /// only is cleared and nothing is pushed (the curves keep their ends).
     void deleteSelectedControlPoints() override;
     /// The selected points' positions, in selection order.
     std::vector<Point<float, 2>> getSelectedPoints() override;
