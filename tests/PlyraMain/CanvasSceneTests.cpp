@@ -31,6 +31,8 @@
 #include "Testing/FakeDeviceManager.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QDialog>
 #include <QThreadPool>
@@ -39,7 +41,17 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -596,6 +608,209 @@ TEST_F(CanvasSceneTest, AWarpBackgroundImageGoesToItsWidgetAndEnablesWarp) {
     const WarpBackgroundImage image(L"image", png, 2, 2);
     canvas.setWarpBackImg(PlyraProjectorUID(L"P1"), &image);
     EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Warp);
+}
+
+namespace {
+
+// Base64 text of `picture` saved in `format`.
+std::string pictureText(const QImage& picture, const char* format = "PNG") {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, format));
+    return bytes.toBase64().toStdString();
+}
+
+QImage greyPicture(int width, int height) {
+    QImage picture(width, height, QImage::Format_Grayscale8);
+    picture.fill(QColor(128, 128, 128));
+    return picture;
+}
+
+void appendBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void appendChunk(std::string& png, const char* type, const std::string& data) {
+    appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    png += typed;
+    appendBigEndian(png, static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                                            static_cast<uInt>(typed.size()))));
+}
+
+// Base64 text of a mid-grey 8-bit PNG of `width` x `height`, written by hand: the rows are
+// deflated one at a time, so that making it takes a row and the compressed stream (about
+// 0.4 MB for 20000 x 20000), never the picture.
+std::string greyPngText(int width, int height) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    appendBigEndian(header, static_cast<std::uint32_t>(width));
+    appendBigEndian(header, static_cast<std::uint32_t>(height));
+    header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, deflate, no filter, no interlace
+    appendChunk(png, "IHDR", header);
+
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
+    std::string row(static_cast<std::size_t>(width) + 1, '\x80');
+    row[0] = '\0';  // no filter
+    std::string compressed;
+    char out[65536];
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        stream.next_in = last ? nullptr : reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            EXPECT_NE(deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH), Z_STREAM_ERROR);
+            compressed.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", std::string());
+    return QByteArray::fromStdString(png).toBase64().toStdString();
+}
+
+QString tooLarge(const QString& name, int width, int height) {
+    return QStringLiteral(
+               "The background picture \"%1\" is %2 x %3 pixels, larger than the projector's 1920 x 1200; "
+               "it is not shown.")
+        .arg(name)
+        .arg(width)
+        .arg(height);
+}
+
+QString unreadable(const QString& name) {
+    return QStringLiteral("The background picture \"%1\" is not a readable PNG picture; it is not shown.").arg(name);
+}
+
+struct BackgroundCase {
+    const char* name;
+    std::string text;
+    QSize shown;                                  // empty: nothing shown
+    std::function<QString(const QString&)> warn;  // of the picture's name; none: no warning
+};
+
+// The variable that makes the oversized-picture case run in a process of its own; it names the
+// file that receives the growth of the peak memory (KiB) and the messages.
+const char* const kOversizedReport = "PLYRA_OVERSIZED_BACKGROUND_REPORT";
+
+long peakKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+TEST_F(CanvasSceneTest, ABackgroundPictureShowsOnlyAsAPngWithinTheProjectorsRaster) {
+    ProjectorWidget* widget = addToDocument(L"P1");  // a raster of 1920 x 1200
+    auto* background = qobject_cast<BackgroundImageLayer*>(widget->getLayer(ProjectorLayer::BackgroundImage));
+    ASSERT_NE(background, nullptr);
+    const std::string fits = pictureText(greyPicture(1920, 1200));
+    const auto larger = [](int width, int height) {
+        return [width, height](const QString& name) { return tooLarge(name, width, height); };
+    };
+    const BackgroundCase cases[] = {
+        {"the projector's raster", fits, QSize(1920, 1200), {}},
+        {"as the document keeps it", "\n        " + fits + "\n    ", QSize(1920, 1200), {}},
+        {"a smaller one", pictureText(greyPicture(640, 400)), QSize(640, 400), {}},
+        {"one pixel wider", pictureText(greyPicture(1921, 1200)), QSize(0, 0), larger(1921, 1200)},
+        {"one pixel higher", pictureText(greyPicture(1920, 1201)), QSize(0, 0), larger(1920, 1201)},
+        {"a BMP", pictureText(greyPicture(4, 4), "BMP"), QSize(0, 0), unreadable},
+        {"a cut PNG", fits.substr(0, 400), QSize(0, 0), unreadable},
+        {"no picture", "", QSize(0, 0), {}},
+    };
+    int index = 0;
+    for (const BackgroundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        background->reset();
+        canvas.setEnabledLayer(ProjectorLayer::Mask);
+        messages.clear();
+        const QString name = QStringLiteral("wall %1.png").arg(++index);
+        model.document->addWarpBackgroundImage(
+            std::make_unique<WarpBackgroundImage>(name.toStdWString(), c.text, 1920, 1200));
+        const WarpBackgroundImage* image = model.document->getWarpBkgndImgByName(name.toStdWString());
+        ASSERT_NE(image, nullptr);
+        canvas.setWarpBackImg(PlyraProjectorUID(L"P1"), image);
+        EXPECT_EQ(background->image().size(), c.shown);
+        EXPECT_EQ(canvas.getEnabledLayer(), c.shown.isEmpty() ? ProjectorLayer::Mask : ProjectorLayer::Warp);
+        if (!c.warn) {
+            EXPECT_TRUE(messages.messages().empty());
+        } else {
+            ASSERT_EQ(messages.messages().size(), 1u);
+            EXPECT_EQ(messages.messages()[0].kind, HVLWarningMessage);
+            EXPECT_EQ(messages.messages()[0].title, "Halvane Plyra");
+            EXPECT_EQ(messages.messages()[0].text, c.warn(name));
+        }
+        // The document keeps the text as it was.
+        EXPECT_EQ(model.document->getWarpBkgndImgByName(name.toStdWString())->getImgData(), c.text);
+    }
+}
+
+// A 20000 x 20000 grey PNG of 0.4 MB on a projector of 1920 x 1200, in a new process of this
+// program so that its peak memory holds nothing of the tests before: the warning, and the peak
+// up by less than 100 MiB (the picture would take 400 MB).
+TEST_F(CanvasSceneTest, AnOversizedBackgroundPictureIsRefusedBeforeItsPixelsAreRead) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // The child's environment is made here: between fork and exec it only calls what is safe
+    // in a child of a process with threads.
+    std::vector<std::string> variables{std::string(kOversizedReport) + "=" + folder.filePath("report").toStdString()};
+    for (char** variable = environ; *variable; ++variable)
+        variables.emplace_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    char program[] = "PlyraMainTests";
+    char filter[] = "--gtest_filter=CanvasSceneTest.OversizedBackgroundPictureInAProcessOfItsOwn";
+    char* arguments[] = {program, filter, nullptr};
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        ::dup2(quiet, 2);
+        ::execve("/proc/self/exe", arguments, environment.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    QFile file(folder.filePath("report"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the child wrote no report";
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    bool number = false;
+    const long grownKiB = lines[0].toLong(&number);
+    ASSERT_TRUE(number) << lines[0].toStdString();
+    EXPECT_LT(grownKiB, 100 * 1024) << "the peak memory grew by " << grownKiB << " KiB";
+    EXPECT_EQ(lines[1].toStdString(), "1 message");
+    EXPECT_EQ(lines[2].toStdString(), tooLarge("wall.png", 20000, 20000).toStdString());
+}
+
+// The process of its own of the test above; skipped in every other run.
+TEST_F(CanvasSceneTest, OversizedBackgroundPictureInAProcessOfItsOwn) {
+    const char* report = std::getenv(kOversizedReport);
+    if (!report)
+        GTEST_SKIP() << "run by AnOversizedBackgroundPictureIsRefusedBeforeItsPixelsAreRead";
+    addToDocument(L"P1");
+    const WarpBackgroundImage image(L"wall.png", greyPngText(20000, 20000), 20000, 20000);
+    const long before = peakKiB();
+    canvas.setWarpBackImg(PlyraProjectorUID(L"P1"), &image);
+    const long grown = peakKiB() - before;
+    QFile file(QString::fromUtf8(report));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QString text = QString::number(grown) + QStringLiteral("\n%1 message\n").arg(messages.messages().size());
+    for (const auto& message : messages.messages())
+        text += message.text + QLatin1Char('\n');
+    file.write(text.toUtf8());
 }
 
 TEST_F(CanvasSceneTest, TheControlDialogOfAProjectorWithoutSetIsOnlyLogged) {

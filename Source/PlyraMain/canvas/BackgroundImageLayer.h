@@ -19,6 +19,8 @@ public:
 
     /// Keeps a copy; the widget repaints.
     void setImage(const QImage& image);
+    /// The picture shown; null without one.
+    const QImage& image() const { return m_image; }
 
     /// (0, 0, width, height) of the warp's source area, with or without a picture.
     QRectF boundingRect() const override;

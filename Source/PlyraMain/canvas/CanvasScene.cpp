@@ -2,8 +2,10 @@
 
 #include "PlyraMain/canvas/CanvasView.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
+#include "PlyraMain/canvas/WarpBackgroundPicture.h"
 #include "PlyraMain/dialogs/OperationInProgressDialog.h"
 #include "PlyraMain/dialogs/ProjectorControl.h"
+#include "PlyraMain/shell/PlyraConstants.h"
 #include "PlyraMain/shell/PlyraModel.h"
 #include "PlyraMain/shell/ProjectorSelection.h"
 #include "PlyraMain/shell/TestPatternDrawManager.h"
@@ -25,8 +27,8 @@
 #include "Common/HalvaneException.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QtGlobal>
 
 #include <log4cxx/logger.h>
@@ -296,11 +298,23 @@ void CanvasScene::setWarpBackImg(const PlyraProjectorUID& uid, const WarpBackgro
     ProjectorWidget* widget = nullptr;
     if (!image || !getProjectorWidgetByUID(widget, uid))
         return;
-    const QByteArray png = QByteArray::fromBase64(QByteArray::fromStdString(image->getImgData()));
-    QImage picture;
-    if (!picture.loadFromData(png, "PNG"))
+    // The projector's raster bounds the picture; a widget whose projector the document does not
+    // hold has its set's resolution.
+    QSize raster;
+    if (PlyraProjector* projector = m_model && m_model->document ? m_model->document->getProjectorByUID(uid) : nullptr)
+        raster = QSize(projector->getScreenWidth(), projector->getScreenHeight());
+    else if (widget->getSet())
+        raster = QSize(widget->getSet()->getResolution().x, widget->getSet()->getResolution().y);
+    const WarpBackgroundPicture shown = decodeWarpBackgroundPicture(*image, raster);
+    if (!shown.refusal.isEmpty()) {
+        LOG4CXX_WARN(logger, shown.refusal.toStdString());
+        showWarningMessage(QApplication::activeWindow(), PlyraConstants::applicationName(), shown.refusal,
+                           QMessageBox::Close);
         return;
-    widget->setWarpBackImg(picture.copy());
+    }
+    if (shown.picture.isNull())
+        return;
+    widget->setWarpBackImg(shown.picture);
     setEnabledLayer(ProjectorLayer::Warp);
 }
 
