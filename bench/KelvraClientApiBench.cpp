@@ -12,6 +12,7 @@
 #include <QDomDocument>
 #include <QTcpSocket>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -116,6 +117,81 @@ void BM_ParserLargeFrameInPieces(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
 }
 BENCHMARK(BM_ParserLargeFrameInPieces)->Unit(benchmark::kMillisecond);
+
+// n small frames (one 32-bit parameter each) taken out of one append, or of 4 KB pieces as a
+// socket hands them over, beside one frame carrying the same n parameters: the frames come out
+// in time linear in n when the parser does not move the octets behind each frame it takes.
+Frame smallFrames(std::int64_t count) {
+    Frame all;
+    for (std::int64_t n = 0; n < count; ++n) {
+        CPqzMessage message;
+        message.setOid(static_cast<std::uint16_t>(n));
+        message.setInt32(0, static_cast<std::int32_t>(n));
+        const Frame frame = encode(message);
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
+    return all;
+}
+
+void takeSmallFrames(benchmark::State& state, std::size_t piece) {
+    const Frame bytes = smallFrames(state.range(0));
+    for (auto _ : state) {
+        LibKelvra::CPqzParser parser;
+        std::int64_t count = 0;
+        for (std::size_t pos = 0; pos < bytes.size();) {
+            const std::size_t length = std::min(piece, bytes.size() - pos);
+            parser.append(bytes.data() + pos, length);
+            pos += length;
+            while (auto message = parser.nextMessage())
+                ++count;
+        }
+        if (count != state.range(0))
+            state.SkipWithError("frames went missing");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_ParserSmallFramesFromOneAppend(benchmark::State& state) {
+    takeSmallFrames(state, std::numeric_limits<std::size_t>::max());
+}
+BENCHMARK(BM_ParserSmallFramesFromOneAppend)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ParserSmallFramesIn4KPieces(benchmark::State& state) {
+    takeSmallFrames(state, kPiece);
+}
+BENCHMARK(BM_ParserSmallFramesIn4KPieces)->Arg(1000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+void BM_ParserOneFrameOfTheSameParameters(benchmark::State& state) {
+    CPqzMessage message;
+    message.setOid(77);
+    for (std::int64_t n = 0; n < state.range(0); ++n)
+        message.setInt32(static_cast<std::uint32_t>(n), static_cast<std::int32_t>(n));
+    const Frame bytes = encode(message);
+    for (auto _ : state) {
+        LibKelvra::CPqzParser parser;
+        parser.append(bytes.data(), bytes.size());
+        auto taken = parser.nextMessage();
+        if (!taken)
+            state.SkipWithError("the frame did not come out");
+        benchmark::DoNotOptimize(taken.get());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ParserOneFrameOfTheSameParameters)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyLargeFrameInPieces(benchmark::State& state) {
     const Frame frame = largeFrame();

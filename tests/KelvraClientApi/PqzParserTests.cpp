@@ -115,6 +115,42 @@ TEST(PqzParser, HoldsTheCapacityUnderJunk) {
     EXPECT_LE(parser.bufferedSize(), 3u);
 }
 
+// Frames taken out leave their octets behind until later appends move the unread ones to the
+// front: every frame still comes out whole and in order, and the capacity counts unread
+// octets only.
+TEST(PqzParser, TakesFramesInOrderAcrossAppendsThatMoveTheUnreadOctets) {
+    CPqzParser parser;
+    Bytes stream;
+    for (std::uint16_t oid = 0; oid < 300; ++oid)
+        stream = stream + frameWithOid(oid, oid % 7 * 50);
+    std::uint16_t expected = 0;
+    for (std::size_t pos = 0; pos < stream.size();) {
+        // Pieces of varying size, each followed by taking out a few frames, not all of them.
+        const std::size_t length = std::min<std::size_t>(97 + pos % 1500, stream.size() - pos);
+        feed(parser, Bytes(stream.begin() + pos, stream.begin() + pos + length));
+        pos += length;
+        for (int i = 0; i < 2; ++i) {
+            auto message = parser.nextMessage();
+            if (!message)
+                break;
+            EXPECT_EQ(message->oid(), expected++);
+        }
+    }
+    while (auto message = parser.nextMessage())
+        EXPECT_EQ(message->oid(), expected++);
+    EXPECT_EQ(expected, 300);
+    EXPECT_EQ(parser.bufferedSize(), 0u);
+
+    // With most of a full buffer taken out, the capacity is free again for new octets.
+    const Bytes frame = frameWithOid(1, CPqzParser::kCapacity / 2);
+    feed(parser, frame);
+    ASSERT_NE(parser.nextMessage(), nullptr);
+    const Bytes more(CPqzParser::kCapacity - 3, 0x55);
+    EXPECT_EQ(parser.append(more.data(), more.size()), more.size());
+    EXPECT_EQ(parser.bufferedSize(), more.size());
+    EXPECT_EQ(parser.append(more.data(), more.size()), 3u);
+}
+
 TEST(PqzParser, EncodesAMessageInItsOwnVersion) {
     CPqzParser parser;
     EXPECT_EQ(parser.encodeMessage(nullptr), nullptr);

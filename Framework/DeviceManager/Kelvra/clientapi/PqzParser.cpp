@@ -23,23 +23,30 @@ CPqzParser::~CPqzParser() = default;
 
 std::size_t CPqzParser::append(const std::uint8_t* data, std::size_t length) {
     std::lock_guard<std::mutex> locker(m_lock);
-    const std::size_t taken = std::min(length, kCapacity - m_buffer.size());
+    const std::size_t unread = m_buffer.size() - m_readPos;
+    const std::size_t taken = std::min(length, kCapacity - unread);
+    // The octets already taken out go once they are at least as many as those still unread (so
+    // each unread octet moves at most as often as octets before it were taken), or when the new
+    // ones would not fit behind them.
+    if (m_readPos > 0 && (m_readPos >= unread || m_buffer.size() + taken > kCapacity)) {
+        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_readPos));
+        m_readPos = 0;
+    }
     m_buffer.insert(m_buffer.end(), data, data + taken);
     return taken;
 }
 
 std::size_t CPqzParser::bufferedSize() const {
     std::lock_guard<std::mutex> locker(m_lock);
-    return m_buffer.size();
+    return m_buffer.size() - m_readPos;
 }
 
 std::unique_ptr<CPqzMessage> CPqzParser::nextMessage() {
     std::lock_guard<std::mutex> locker(m_lock);
-    const auto dropBefore = [this](std::size_t pos) {
-        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(pos));
-    };
+    // Octets before `pos` are taken: the read position moves, nothing is copied.
+    const auto dropBefore = [this](std::size_t pos) { m_readPos = pos; };
     const std::size_t size = m_buffer.size();
-    std::size_t start = 0;
+    std::size_t start = m_readPos;
     for (;;) {
         std::size_t sync = size;
         for (std::size_t i = start; i < size; ++i) {

@@ -29,13 +29,18 @@ public:
     /// The message encoded in its own version without CRC; none for no message.
     virtual std::unique_ptr<std::vector<std::uint8_t>> encodeMessage(const CPqzMessage* message);
 
-    /// Appends received octets up to the capacity; returns how many were taken.
+    /// Appends received octets while fewer than the capacity are unread; returns how many
+    /// were taken.
     std::size_t append(const std::uint8_t* data, std::size_t length);
+    /// Octets received and not yet taken out as messages or dropped.
     std::size_t bufferedSize() const;
 
 private:
     mutable std::mutex m_lock;
-    std::vector<std::uint8_t> m_buffer;  // guarded by m_lock
+    // Guarded by m_lock. The unread octets are those from m_readPos on: taking a frame moves the
+    // position, and `append` moves the unread octets to the front only now and then.
+    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_readPos = 0;
 };
 
 }  // namespace LibKelvra
