@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <chrono>
 #include <memory>
+#include <string>
 
 using LibKelvra::CPqzClientBase;
 using LibKelvra::CPqzMessage;
@@ -23,10 +25,16 @@ public:
     explicit RecordingClient(std::uint8_t mode) : CPqzClientBase(nullptr, mode) {
         connect(this, &CPqzClientBase::clientNonResponsive, [this] { ++nonResponsive; });
     }
-    void onProcessUpdateMessage(const CPqzMessage& message) override { updates.push_back(message); }
+    void onProcessUpdateMessage(const CPqzMessage& message) override {
+        ++updateCount;
+        if (keepUpdates)
+            updates.push_back(message);
+    }
     std::int32_t misses() const { return m_noResponseCount; }
 
     std::vector<CPqzMessage> updates;
+    std::size_t updateCount = 0;
+    bool keepUpdates = true;  // off where a flood brings hundreds of thousands
     int nonResponsive = 0;
 };
 
@@ -90,6 +98,37 @@ protected:
 
 constexpr std::uint16_t kSilent = 900;
 constexpr std::uint16_t kHeld = 901;
+
+// Waits under sanitizers run several times slower: the margin past a time-out grows with them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kPastTimeOutMs = 2000;
+#else
+constexpr int kPastTimeOutMs = 500;
+#endif
+
+/// Two small frames that answer no request: a get, which the client drops, and an update, which
+/// reaches its handler. Their sequence number is never a pending one here.
+std::string unrelatedPair() {
+    std::string one;
+    for (const std::uint8_t type : {2, 7}) {
+        CPqzMessage message = request(600);
+        message.setMessageType(type);
+        message.setSequenceNumber(200);
+        message.setInt32(0, 12345);
+        one += FakePqzProjector::frame(message);
+    }
+    return one;
+}
+
+/// As many unrelated pairs as fit in `size` octets.
+std::string unrelatedFrames(std::size_t size) {
+    const std::string one = unrelatedPair();
+    std::string all;
+    all.reserve(size);
+    while (all.size() + one.size() <= size)
+        all += one;
+    return all;
+}
 
 }  // namespace
 
@@ -290,6 +329,77 @@ TEST_F(PqzSynchronousTransport, APeerClosingMidFrameEndsTheWait) {
     EXPECT_EQ(client->sendAndWaitForResponse(message, received, 60000).toInt(), 1);
     EXPECT_LT(clock.elapsed(), 30000);  // not the time-out: the closed socket ended it
     EXPECT_EQ(client->misses(), 1);
+}
+
+// The wait ends with its answer at once; the frames that came behind it in the same read are
+// dispatched afterwards, from the event loop, none of them lost.
+TEST_P(PqzTransport, AnAnswerEndsTheWaitBeforeTheFramesBehindIt) {
+    client->keepUpdates = false;
+    projector.script(kSilent, {0, 2, -1, nullptr, true, false});
+    CPqzMessage message = request(kSilent);
+    sendNow(message);
+    ASSERT_TRUE(projector.waitForRequests(1));
+    CPqzMessage answer = request(kSilent);
+    answer.setMessageType(1);
+    answer.setSequenceNumber(message.sequenceNumber());
+    const std::string behind = unrelatedFrames(1000 * unrelatedPair().size());
+    const std::string bytes = FakePqzProjector::frame(answer) + behind;
+    projector.tcp().send(bytes);
+    // Everything is in the socket before the wait reads it, in one piece.
+    while (socket.bytesAvailable() < static_cast<qint64>(bytes.size()))
+        ASSERT_TRUE(socket.waitForReadyRead(5000));
+
+    CPqzMessage received;
+    EXPECT_EQ(client->sendAndWaitForResponse(message, received, 60000).toInt(), 0);
+    EXPECT_EQ(received.messageType(), 1);
+    EXPECT_LE(client->updateCount, static_cast<std::size_t>(CPqzClientBase::kBatchMessages));
+    EXPECT_TRUE(KelvraTest::runUntil([&] { return client->updateCount == 1000; })) << client->updateCount;
+}
+
+// A hostile projector buries a wait under frames that answer nothing: 16 MiB at once, or a flood
+// that goes on past the wait. The wait still ends by its time-out, without an answer.
+TEST_P(PqzTransport, AWaitUnderABurstOrAFloodEndsByItsTimeOut) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::chrono::milliseconds duration;
+    };
+    const Case cases[] = {
+        {"a 16 MiB burst", unrelatedFrames(16u << 20), std::chrono::milliseconds(0)},
+        {"a 6 s flood", unrelatedFrames(1u << 20), std::chrono::milliseconds(6000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePqzProjector hostile;
+        hostile.script(kSilent, {0, 2, -1, nullptr, true, false});
+        hostile.tcp().setRecording(false);
+        QTcpSocket link;
+        connectTo(link, hostile);
+        RecordingClient flooded(GetParam());
+        flooded.keepUpdates = false;
+        flooded.setIODevice(&link);
+        CPqzMessage message = request(kSilent);
+        flooded.send(message, CPqzMessage::VERSION_2, false);
+        link.flush();
+        ASSERT_TRUE(hostile.waitForRequests(1));
+        hostile.flood(c.bytes, c.duration);
+
+        QElapsedTimer clock;
+        clock.start();
+        CPqzMessage answer;
+        EXPECT_EQ(flooded.sendAndWaitForResponse(message, answer, 1200).toInt(), 1);
+        const qint64 elapsed = clock.elapsed();
+        EXPECT_LE(elapsed, 1200 + kPastTimeOutMs);
+        EXPECT_GT(flooded.updateCount, 0u);  // the frames were read, not left aside
+        EXPECT_EQ(flooded.misses(), 1);
+        if (c.duration.count() == 0) {
+            // What the wait left in the parser follows from the event loop, none of it lost.
+            const std::size_t updates = c.bytes.size() / unrelatedPair().size();
+            EXPECT_TRUE(KelvraTest::runUntil([&] { return flooded.updateCount == updates; }, 60000))
+                << flooded.updateCount << " of " << updates;
+        }
+        hostile.stopFlood();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PqzTransport,

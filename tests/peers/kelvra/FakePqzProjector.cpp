@@ -10,7 +10,49 @@ FakePqzProjector::FakePqzProjector() {
     m_tcp.setReceiver([this](int connection, const std::string& bytes) { receive(connection, bytes); });
 }
 
-FakePqzProjector::~FakePqzProjector() = default;
+FakePqzProjector::~FakePqzProjector() {
+    stopFlood();
+}
+
+void FakePqzProjector::flood(std::string bytes, std::chrono::milliseconds duration) {
+    stopFlood();
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        m_flooding = true;
+    }
+    const auto end = std::chrono::steady_clock::now() + duration;
+    m_flood = std::thread([this, bytes = std::move(bytes), end] {
+        try {
+            do {
+                {
+                    std::lock_guard<std::mutex> locker(m_mutex);
+                    if (!m_flooding)
+                        break;
+                }
+                m_tcp.send(bytes);
+            } while (std::chrono::steady_clock::now() < end);
+        } catch (const std::runtime_error&) {
+            // the connection closed under the flood
+        }
+        std::lock_guard<std::mutex> locker(m_mutex);
+        m_flooding = false;
+    });
+}
+
+void FakePqzProjector::stopFlood() {
+    if (!m_flood.joinable())
+        return;
+    bool running = false;
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        running = m_flooding;
+        m_flooding = false;
+    }
+    // A send that blocks because the client reads no more returns once the connection is shut.
+    if (running)
+        m_tcp.closeLatest();
+    m_flood.join();
+}
 
 void FakePqzProjector::script(std::uint16_t oid, Reply reply) {
     std::lock_guard<std::mutex> locker(m_mutex);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace PlyraTest {
@@ -75,6 +76,13 @@ public:
     /// Sends `message` encoded in `version` on the latest connection, as it stands.
     void push(const LibKelvra::CPqzMessage& message,
               LibKelvra::CPqzMessage::EVERSION version = LibKelvra::CPqzMessage::VERSION_2);
+    /// A hostile projector: sends `bytes` on the latest connection from a thread of its own,
+    /// again and again until `duration` has passed (once when it is zero), whether or not the
+    /// client reads. `stopFlood` ends it early and returns when the thread has stopped.
+    void flood(std::string bytes, std::chrono::milliseconds duration);
+    /// Stops a flood; one still running ends by closing the latest connection (a send blocked
+    /// on a client that reads no more returns then).
+    void stopFlood();
     /// The frame of `message` in `version`, as the peer writes it.
     static std::string frame(const LibKelvra::CPqzMessage& message,
                              LibKelvra::CPqzMessage::EVERSION version = LibKelvra::CPqzMessage::VERSION_2);
@@ -93,7 +101,9 @@ private:
     std::map<int, std::unique_ptr<LibKelvra::CPqzParser>> m_parsers;
     std::vector<LibKelvra::CPqzMessage> m_requests;
     std::vector<Held> m_held;
-    TcpPeer m_tcp;  // last: its thread stops before the members above go
+    bool m_flooding = false;  // a flood runs and has not been asked to stop
+    std::thread m_flood;      // owned; joined by stopFlood
+    TcpPeer m_tcp;            // last: its thread stops before the members above go
 };
 
 }  // namespace PlyraTest

@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 
 namespace LibKelvra {
 
@@ -102,34 +103,60 @@ void CPqzClientBase::onProcessUpdateMessage(const CPqzMessage&) {}
 
 void CPqzClientBase::processReceivedData() {
     QByteArray octets;
+    bool held = false;
     {
         std::unique_lock<std::mutex> locker(m_lock, std::try_to_lock);
         if (!locker.owns_lock() || !m_device)
             return;  // the octets stay in the device for the next readyRead() or poll
         octets = m_device->readAll();
+        held = m_dispatchHeld;
     }
-    if (!octets.isEmpty())
+    if (!octets.isEmpty() || held)
         processReceivedBytes(octets);
+}
+
+bool CPqzClientBase::innermostWaitIsOver() {
+    if (m_waits.empty())
+        return false;
+    const SWait& wait = m_waits.back();
+    const auto entry = m_pending.find(wait.sequence);
+    if (entry != m_pending.end() && entry->second)
+        return true;  // its loop was told when the answer was stored
+    if (std::chrono::steady_clock::now() < wait.deadline)
+        return false;
+    if (wait.loop)
+        wait.loop->quit();  // its timer may still be queued behind the octets
+    return true;
 }
 
 void CPqzClientBase::processReceivedBytes(const QByteArray& octets) {
     std::unique_lock<std::mutex> locker(m_lock);
     m_parser->append(reinterpret_cast<const std::uint8_t*>(octets.constData()),
                      static_cast<std::size_t>(octets.size()));
-    while (std::unique_ptr<CPqzMessage> message = m_parser->nextMessage()) {
-        const auto pending = m_pending.find(message->sequenceNumber());
-        if (pending != m_pending.end()) {
-            pending->second = std::move(message);
-            locker.unlock();
-            Q_EMIT responseReceived();
-            locker.lock();
-            continue;
+    m_dispatchHeld = false;
+    for (;;) {
+        if (innermostWaitIsOver()) {
+            m_dispatchHeld = true;
+            return;
         }
-        const std::uint8_t type = message->messageType();
-        if (type >= 6 && type <= 9) {
-            locker.unlock();
-            onProcessUpdateMessage(*message);
-            locker.lock();
+        for (int i = 0; i < kBatchMessages; ++i) {
+            std::unique_ptr<CPqzMessage> message = m_parser->nextMessage();
+            if (!message)
+                return;
+            const auto pending = m_pending.find(message->sequenceNumber());
+            if (pending != m_pending.end()) {
+                pending->second = std::move(message);
+                locker.unlock();
+                Q_EMIT responseReceived();
+                locker.lock();
+                continue;
+            }
+            const std::uint8_t type = message->messageType();
+            if (type >= 6 && type <= 9) {
+                locker.unlock();
+                onProcessUpdateMessage(*message);
+                locker.lock();
+            }
         }
     }
 }
@@ -141,8 +168,10 @@ bool CPqzClientBase::pollDevice(int maxWaitMs) {
     const auto* socket = qobject_cast<QAbstractSocket*>(m_device.data());
     if (socket && socket->state() != QAbstractSocket::ConnectedState)
         return false;
-    const bool came = m_device->bytesAvailable() > 0 || m_device->waitForReadyRead(maxWaitMs);
-    if (!came && m_parser->bufferedSize() == 0)
+    // Messages left in the parser go before any wait for more octets.
+    const bool held = m_dispatchHeld;
+    const bool came = m_device->bytesAvailable() > 0 || (!held && m_device->waitForReadyRead(maxWaitMs));
+    if (!came && !held && m_parser->bufferedSize() == 0)
         return true;
     locker.unlock();
     QByteArray octets;
@@ -151,30 +180,32 @@ bool CPqzClientBase::pollDevice(int maxWaitMs) {
             octets = m_device->readAll();
         locker.unlock();
     }
-    if (!octets.isEmpty())
+    if (!octets.isEmpty() || held)
         processReceivedBytes(octets);
     return true;
 }
 
 CResultCode CPqzClientBase::sendAndWaitForResponse(const CPqzMessage& request, CPqzMessage& answer, int timeoutMs) {
     const std::uint8_t sequence = request.sequenceNumber();
+    const bool eventMode = m_mode == EventMode;
+    timeoutMs = std::max(timeoutMs, 0);
+    QEventLoop loop;
     {
         std::lock_guard<std::mutex> locker(m_lock);
         if (!m_device)
             return noResponse();
         m_pending[sequence].reset();
+        m_waits.push_back({sequence, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs),
+                           eventMode ? &loop : nullptr});
     }
-    const bool eventMode = m_mode == EventMode;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    QEventLoop loop;
     if (eventMode) {
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         connect(this, &CPqzClientBase::responseReceived, &loop, &QEventLoop::quit);
         connect(this, &CPqzClientBase::ioDeviceChanged, &loop, &QEventLoop::quit);
     }
-    timeoutMs = std::max(timeoutMs, 0);
     timer.start(timeoutMs);
     QElapsedTimer clock;
     clock.start();
@@ -201,10 +232,19 @@ CResultCode CPqzClientBase::sendAndWaitForResponse(const CPqzMessage& request, C
             timer.start(static_cast<int>(timeoutMs - clock.elapsed()));
     }
     timer.stop();
+    bool held = false;
     {
         std::lock_guard<std::mutex> locker(m_lock);
         m_pending.erase(sequence);
+        const auto own = std::find_if(m_waits.rbegin(), m_waits.rend(),
+                                      [&](const SWait& wait) { return wait.sequence == sequence; });
+        if (own != m_waits.rend())
+            m_waits.erase(std::next(own).base());
+        held = m_dispatchHeld;
     }
+    // Messages left aside for this wait follow once the caller is back in the event loop.
+    if (held)
+        QMetaObject::invokeMethod(this, &CPqzClientBase::processReceivedData, Qt::QueuedConnection);
 
     if (received) {
         answer = *received;

@@ -6,11 +6,14 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+class QEventLoop;
 class QIODevice;
 
 namespace LibKelvra {
@@ -48,8 +51,14 @@ public:
     /// Called for each received update message (types 6 to 9) that no wait takes, with the
     /// transport lock released. The message goes away when the call returns.
     virtual void onProcessUpdateMessage(const CPqzMessage& message);
-    /// Appends received octets to the parser (up to its capacity) and dispatches whole messages.
+    /// Appends received octets to the parser (up to its capacity) and dispatches whole messages
+    /// in batches of `kBatchMessages`. Before each batch it looks at the innermost wait: once
+    /// that wait's answer has come or its time is up, the rest stays in the parser and follows
+    /// from the event loop after the wait has ended (or from the next synchronous poll).
     virtual void processReceivedBytes(const QByteArray& octets);
+
+    /// Messages dispatched between two looks at the wait.
+    static constexpr int kBatchMessages = 64;
 
     /// Waits up to `timeoutMs` for the answer to `request`, sent just before with `send`, and
     /// copies it into `answer`. The result is the answer's code with the table's text, or 1
@@ -77,12 +86,24 @@ private:
     void writeFrame(const std::uint8_t* frame, std::size_t length);
     /// One poll of the synchronous mode; false when the socket is gone or no longer connected.
     bool pollDevice(int maxWaitMs);
+    /// Whether the innermost wait has its answer or is out of time; one out of time is told to
+    /// leave its event loop. Called with m_lock held.
+    bool innermostWaitIsOver();
+
+    /// A wait in progress on the transport's thread.
+    struct SWait {
+        std::uint8_t sequence;
+        std::chrono::steady_clock::time_point deadline;
+        QEventLoop* loop;  // the wait's own loop in event mode; none in synchronous mode
+    };
 
     // Standard mutex rather than Qt's, so that the thread checker sees it. Guards the device
     // pointer, writes, the pending map and parsing; the parser's own lock is taken inside it.
     mutable std::mutex m_lock;
     QPointer<QIODevice> m_device;  // cleared by Qt when the device is destroyed while attached
     std::map<std::uint8_t, std::unique_ptr<CPqzMessage>> m_pending;  // null: still waited for
+    std::vector<SWait> m_waits;   // guarded by m_lock; nested waits, the innermost last
+    bool m_dispatchHeld = false;  // guarded by m_lock; messages were left in the parser for a wait
     std::unique_ptr<CPqzParser> m_parser;
     std::uint8_t m_mode = EventMode;
     std::uint8_t m_sequence = 0;
