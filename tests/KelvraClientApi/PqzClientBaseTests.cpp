@@ -356,6 +356,40 @@ TEST_P(PqzTransport, AnAnswerEndsTheWaitBeforeTheFramesBehindIt) {
     EXPECT_TRUE(KelvraTest::runUntil([&] { return client->updateCount == 1000; })) << client->updateCount;
 }
 
+// A false sync: a header announcing a block of 1 MiB that never comes, with the answer right
+// behind it. The answer comes out when the wait ends, and the frames after it follow.
+TEST_P(PqzTransport, AnAnswerBehindAFalseSyncComesOutWhenTheWaitEnds) {
+    projector.script(kSilent, {0, 2, -1, nullptr, true, false});
+    CPqzMessage message = request(kSilent);
+    sendNow(message);
+    ASSERT_TRUE(projector.waitForRequests(1));
+    CPqzMessage answer = request(kSilent);
+    answer.setMessageType(1);
+    answer.setSequenceNumber(message.sequenceNumber());
+    answer.setInt32(0, 77);
+    CPqzMessage update = request(501);
+    update.setMessageType(7);
+    update.setSequenceNumber(static_cast<std::uint8_t>(message.sequenceNumber() + 100));
+    const std::string falseSync =
+        FakePqzProjector::frame(request(0)).substr(0, 18) + std::string("\x83\x10\x00\x00", 4);
+    projector.tcp().send(falseSync + FakePqzProjector::frame(answer) + FakePqzProjector::frame(update));
+
+    QElapsedTimer clock;
+    clock.start();
+    CPqzMessage received;
+    EXPECT_EQ(client->sendAndWaitForResponse(message, received, 300).toInt(), 0);
+    EXPECT_LE(clock.elapsed(), 300 + kPastTimeOutMs);
+    std::int32_t value = 0;
+    EXPECT_TRUE(received.getInt32(0, value));
+    EXPECT_EQ(value, 77);
+    EXPECT_EQ(client->misses(), 0);
+    EXPECT_TRUE(KelvraTest::runUntil([&] { return client->updates.size() == 1; }));
+    EXPECT_EQ(client->bufferedSize(), 0u);
+
+    // The stream goes on as before.
+    EXPECT_EQ(exchange(44).toInt(), 0);
+}
+
 // A hostile projector buries a wait under frames that answer nothing: 16 MiB at once, or a flood
 // that goes on past the wait. The wait still ends by its time-out, without an answer.
 TEST_P(PqzTransport, AWaitUnderABurstOrAFloodEndsByItsTimeOut) {

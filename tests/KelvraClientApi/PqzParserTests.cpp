@@ -151,6 +151,31 @@ TEST(PqzParser, TakesFramesInOrderAcrossAppendsThatMoveTheUnreadOctets) {
     EXPECT_EQ(parser.append(more.data(), more.size()), 3u);
 }
 
+TEST(PqzParser, SkipsOnlyAFrameThatHasNotWhollyArrived) {
+    const Bytes whole = frameWithOid(8);
+    // A header announcing a block of 1 MiB, and a whole frame behind it.
+    const Bytes falseSync = Bytes(whole.begin(), whole.begin() + 18) + Bytes{0x83, 0x10, 0x00, 0x00};
+    CPqzParser parser;
+    EXPECT_FALSE(parser.skipIncompleteFrame());  // nothing there
+    feed(parser, falseSync + frameWithOid(9));
+    EXPECT_EQ(parser.nextMessage(), nullptr);
+    ASSERT_TRUE(parser.skipIncompleteFrame());
+    auto message = parser.nextMessage();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->oid(), 9);
+
+    // A whole frame, and the first octets of a sync at the end, stay as they are.
+    feed(parser, whole);
+    EXPECT_FALSE(parser.skipIncompleteFrame());
+    message = parser.nextMessage();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->oid(), 8);
+    feed(parser, Bytes{0x55, 0x7B, 0x02});
+    EXPECT_EQ(parser.nextMessage(), nullptr);
+    EXPECT_FALSE(parser.skipIncompleteFrame());
+    EXPECT_EQ(parser.bufferedSize(), 2u);
+}
+
 TEST(PqzParser, EncodesAMessageInItsOwnVersion) {
     CPqzParser parser;
     EXPECT_EQ(parser.encodeMessage(nullptr), nullptr);

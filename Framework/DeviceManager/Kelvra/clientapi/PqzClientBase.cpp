@@ -129,6 +129,29 @@ bool CPqzClientBase::innermostWaitIsOver() {
     return true;
 }
 
+bool CPqzClientBase::dispatchBatch(std::unique_lock<std::mutex>& locker) {
+    for (int i = 0; i < kBatchMessages; ++i) {
+        std::unique_ptr<CPqzMessage> message = m_parser->nextMessage();
+        if (!message)
+            return false;
+        const auto pending = m_pending.find(message->sequenceNumber());
+        if (pending != m_pending.end()) {
+            pending->second = std::move(message);
+            locker.unlock();
+            Q_EMIT responseReceived();
+            locker.lock();
+            continue;
+        }
+        const std::uint8_t type = message->messageType();
+        if (type >= 6 && type <= 9) {
+            locker.unlock();
+            onProcessUpdateMessage(*message);
+            locker.lock();
+        }
+    }
+    return true;
+}
+
 void CPqzClientBase::processReceivedBytes(const QByteArray& octets) {
     std::unique_lock<std::mutex> locker(m_lock);
     m_parser->append(reinterpret_cast<const std::uint8_t*>(octets.constData()),
@@ -139,25 +162,8 @@ void CPqzClientBase::processReceivedBytes(const QByteArray& octets) {
             m_dispatchHeld = true;
             return;
         }
-        for (int i = 0; i < kBatchMessages; ++i) {
-            std::unique_ptr<CPqzMessage> message = m_parser->nextMessage();
-            if (!message)
-                return;
-            const auto pending = m_pending.find(message->sequenceNumber());
-            if (pending != m_pending.end()) {
-                pending->second = std::move(message);
-                locker.unlock();
-                Q_EMIT responseReceived();
-                locker.lock();
-                continue;
-            }
-            const std::uint8_t type = message->messageType();
-            if (type >= 6 && type <= 9) {
-                locker.unlock();
-                onProcessUpdateMessage(*message);
-                locker.lock();
-            }
-        }
+        if (!dispatchBatch(locker))
+            return;
     }
 }
 
@@ -234,7 +240,16 @@ CResultCode CPqzClientBase::sendAndWaitForResponse(const CPqzMessage& request, C
     timer.stop();
     bool held = false;
     {
-        std::lock_guard<std::mutex> locker(m_lock);
+        std::unique_lock<std::mutex> locker(m_lock);
+        // A wait that ends on a frame still arriving may be held up by a false sync whose frame
+        // announces more octets than ever come: its sync is skipped, and one batch of what
+        // follows it is dispatched, the answer perhaps among it.
+        if (!received && m_parser->skipIncompleteFrame()) {
+            m_dispatchHeld = dispatchBatch(locker);
+            std::unique_ptr<CPqzMessage>& entry = m_pending[sequence];
+            if (entry)
+                received = std::move(entry);
+        }
         m_pending.erase(sequence);
         const auto own = std::find_if(m_waits.rbegin(), m_waits.rend(),
                                       [&](const SWait& wait) { return wait.sequence == sequence; });

@@ -86,6 +86,9 @@ private:
     void writeFrame(const std::uint8_t* frame, std::size_t length);
     /// One poll of the synchronous mode; false when the socket is gone or no longer connected.
     bool pollDevice(int maxWaitMs);
+    /// Dispatches up to `kBatchMessages` whole messages; false when the parser ran out of them.
+    /// Called with m_lock held through `locker`, which it releases around the handlers.
+    bool dispatchBatch(std::unique_lock<std::mutex>& locker);
     /// Whether the innermost wait has its answer or is out of time; one out of time is told to
     /// leave its event loop. Called with m_lock held.
     bool innermostWaitIsOver();

@@ -41,6 +41,22 @@ std::size_t CPqzParser::bufferedSize() const {
     return m_buffer.size() - m_readPos;
 }
 
+bool CPqzParser::skipIncompleteFrame() {
+    std::lock_guard<std::mutex> locker(m_lock);
+    const std::size_t unread = m_buffer.size() - m_readPos;
+    const std::uint8_t* front = m_buffer.data() + m_readPos;
+    if (unread < 4 || !std::equal(kSync, kSync + 4, front))
+        return false;
+    if (unread >= 19) {
+        // A whole frame at the front is not skipped: it has only not been taken out yet.
+        CPqzMessage probe;
+        if (probe.decode(front, unread, false) || probe.status() != CPqzMessage::STATUS_INCOMPLETE)
+            return false;
+    }
+    ++m_readPos;
+    return true;
+}
+
 std::unique_ptr<CPqzMessage> CPqzParser::nextMessage() {
     std::lock_guard<std::mutex> locker(m_lock);
     // Octets before `pos` are taken: the read position moves, nothing is copied.

@@ -34,6 +34,10 @@ public:
     std::size_t append(const std::uint8_t* data, std::size_t length);
     /// Octets received and not yet taken out as messages or dropped.
     std::size_t bufferedSize() const;
+    /// Drops the first octet of a frame that has begun but not wholly arrived (a sync at the
+    /// front), so that the next `nextMessage` scans past it; false when the unread octets do
+    /// not begin with such a frame.
+    bool skipIncompleteFrame();
 
 private:
     mutable std::mutex m_lock;
