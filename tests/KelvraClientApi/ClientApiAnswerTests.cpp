@@ -6,6 +6,7 @@
 #include "DeviceManager/Kelvra/clientapi/data/MultiProjStatus.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using KelvraTest::ConnectedClient;
 using KelvraTest::QtMessageRecorder;
@@ -125,6 +126,32 @@ TEST(ClientApiAnswers, OutputsFollowTheResultAndTheAnswersShape) {
     EXPECT_EQ(refused.toInt(), 120);
     EXPECT_EQ(std::string(refused.message()), "Login details provided are invalid.");
     EXPECT_EQ(loginAnswer, 5);
+}
+
+// A file list the projector answers with an entity that would expand it into 500 million
+// characters is refused, and the refusal is the request's result.
+TEST(ClientApiAnswers, AFileListDeclaringAnEntityFailsTheRequest) {
+    ConnectedClient c;
+    const QString hostile = KelvraTest::entityExpansionDocument(QStringLiteral("FileList"), QStringLiteral("Url"));
+    c.projector.script(1020, reply([hostile](CPqzMessage& m) { m.setXml(0, hostile); }));
+    LibClientApi::CFileList list;
+    KelvraTest::ScopedLogRecorder log;
+    const auto result = c.client.getFileList(47, &list);
+    const auto messages = log.messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+        return m ==
+               "CFileList: An error occurred while processing XML [Documents declaring entities are not read.] "
+               "Line 1, Column 1.";
+    }));
+    EXPECT_NE(result.toInt(), 0);
+    EXPECT_STREQ(result.message(), "A general failure has occured.");
+    EXPECT_TRUE(list.url().isEmpty());
+    EXPECT_TRUE(list.files().isEmpty());
+
+    c.projector.script(1020, reply([](CPqzMessage& m) { m.setXml(0, kFileListXml); }));
+    EXPECT_EQ(c.client.getFileList(47, &list).toInt(), 0);
+    ASSERT_EQ(list.files().size(), 1);
+    EXPECT_EQ(list.files()[0].name, "a.bin");
 }
 
 TEST(ClientApiCounting, UnansweredRequestsReportTheClientOnceOverTheLimit) {

@@ -177,6 +177,10 @@ TEST(HvlDiscovery, TheControllerReportsAcceptedAnswers) {
         {"not well formed", rsp(" type=\"J\"", "<k>v"), false, {}},
         {"65507 bytes of nested elements", nested + "xx", false, {}},
         {"entities expanding to megabytes", bomb, false, {}},
+        {"a document type declaring no entity",
+         "<!DOCTYPE hvlDiscoveryRsp><hvlDiscoveryRsp type=\"J\"><k>v</k></hvlDiscoveryRsp>",
+         true,
+         {{"k", "v"}, {"hvlDevType", "J"}}},
     };
     const std::string sentinel = rsp(" type=\"J2\"", "<sentinel>1</sentinel>");
     for (const Case& c : cases) {

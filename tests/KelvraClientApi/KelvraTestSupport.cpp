@@ -11,6 +11,12 @@ const bool application = PlyraTest::addCoreApplication("KelvraClientApiTests");
 
 }  // namespace
 
+QString entityExpansionDocument(const QString& root, const QString& element) {
+    return QStringLiteral("<!DOCTYPE %1 [<!ENTITY e \"%2\">]><%1><%3>")
+               .arg(root, QString(100000, QLatin1Char('x')), element) +
+           QStringLiteral("&e;").repeated(5000) + QStringLiteral("</%1></%2>").arg(element, root);
+}
+
 bool runUntil(const std::function<bool()>& done, int boundMs) {
     return PlyraTest::runEventsUntil(done, boundMs);
 }

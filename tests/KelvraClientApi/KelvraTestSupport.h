@@ -2,12 +2,17 @@
 
 #include "DeviceManager/Kelvra/clientapi/LogManager.h"
 
+#include <QString>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace KelvraTest {
+
+/// A document whose `root` holds one `element` made of one entity of 100 kB used 5000 times:
+/// 115 kB of text that an entity-expanding reader turns into 500 million characters.
+QString entityExpansionDocument(const QString& root, const QString& element);
 
 /// Processes Qt events until `done` holds or `boundMs` passed; returns `done()`.
 bool runUntil(const std::function<bool()>& done, int boundMs = 10000);

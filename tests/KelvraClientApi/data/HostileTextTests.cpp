@@ -3,6 +3,7 @@
 #include "DeviceManager/Kelvra/clientapi/data/3DSetup.h"
 #include "DeviceManager/Kelvra/clientapi/data/FileList.h"
 #include "DeviceManager/Kelvra/clientapi/data/StatusList.h"
+#include "KelvraTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -43,12 +44,14 @@ QString hugeText() {
 struct Reader {
     const char* name;
     std::function<bool(const QString&)> read;
+    const char* root;
+    const char* element;  // one that holds text
 };
 
 const Reader kReaders[] = {
-    {"file list", [](const QString& t) { return CFileList().fromXml(t); }},
-    {"3D set-up", [](const QString& t) { return C3DSetup().fromXml(t); }},
-    {"status item", [](const QString& t) { return LibKelvra::CStatusItem().fromXml(t); }},
+    {"file list", [](const QString& t) { return CFileList().fromXml(t); }, "FileList", "Url"},
+    {"3D set-up", [](const QString& t) { return C3DSetup().fromXml(t); }, "C3DSetup", "DelaySec"},
+    {"status item", [](const QString& t) { return LibKelvra::CStatusItem().fromXml(t); }, "StatusItem", "name"},
 };
 
 TEST(HostileDocuments, ExpandingEntitiesAndDeepNestingAreRefused) {
@@ -66,6 +69,25 @@ TEST(HostileDocuments, ExpandingEntitiesAndDeepNestingAreRefused) {
     EXPECT_TRUE(statuses.fromXml(QStringLiteral("<StatusItems><StatusItem>") + nested(100000) +
                                  QStringLiteral("</StatusItem></StatusItems>")));
     EXPECT_EQ(statuses.items().keys(), QList<int>{-1});
+}
+
+// One entity of 100 kB used 5000 times is refused, and so is any document type declaring an
+// entity; one declaring none, and the characters of a declaration inside the text, still read.
+TEST(HostileDocuments, DocumentTypesDeclaringEntitiesAreRefused) {
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        const QString root = QLatin1String(reader.root);
+        const QString element = QLatin1String(reader.element);
+        const auto document = [&](const QString& doctype, const QString& text) {
+            return doctype + QStringLiteral("<%1><%2>%3</%2></%1>").arg(root, element, text);
+        };
+        EXPECT_FALSE(reader.read(KelvraTest::entityExpansionDocument(root, element)));
+        EXPECT_FALSE(reader.read(document(QStringLiteral("<!DOCTYPE %1 [<!ENTITY e \"v\">]>").arg(root), "&e;")));
+        EXPECT_FALSE(reader.read(
+            document(QStringLiteral("<!DOCTYPE %1 [<!ENTITY % p \"<!ENTITY e 'v'>\"> %p;]>").arg(root), "&e;")));
+        EXPECT_TRUE(reader.read(document(QStringLiteral("<!DOCTYPE %1 [<!ELEMENT %1 ANY>]>").arg(root), "v")));
+        EXPECT_TRUE(reader.read(document(QString(), "<![CDATA[<!DOCTYPE x [<!ENTITY e \"v\">]>]]>")));
+    }
 }
 
 TEST(HostileDocuments, ADocumentTypeNamingAFileReadsNothingFromIt) {
@@ -119,6 +141,34 @@ TEST(HostileDocuments, HostileTextsStayWithinBoundedMemory) {
                list.url().size() == 10 * 1024 * 1024;
     };
     EXPECT_EXIT(std::_Exit(readAllCapped() ? 0 : 1), testing::ExitedWithCode(0), "");
+#endif
+}
+
+// The entity document in a child allowed 64 MB more address space than it uses and a second of
+// processor time: a reader expanding it would be stopped there.
+TEST(HostileDocuments, AnExpandingEntityIsRefusedInBoundedTimeAndMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a limit on the address space does not go with the sanitizers' shadow memory";
+#else
+    const auto refuseCapped = [] {
+        const QString list = KelvraTest::entityExpansionDocument(QStringLiteral("FileList"), QStringLiteral("Url"));
+        const QString item = KelvraTest::entityExpansionDocument(QStringLiteral("StatusItem"), QStringLiteral("name"));
+        CFileList().fromXml(QStringLiteral("<FileList/>"));  // the readers are loaded before the limits
+        LibKelvra::CStatusItem().fromXml(QStringLiteral("<StatusItem/>"));
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit memory{};
+        memory.rlim_cur = memory.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+        rusage used{};
+        ::getrusage(RUSAGE_SELF, &used);
+        rlimit time{};
+        time.rlim_cur = time.rlim_max = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 2);
+        if (::setrlimit(RLIMIT_AS, &memory) != 0 || ::setrlimit(RLIMIT_CPU, &time) != 0)
+            return false;
+        return !CFileList().fromXml(list) && !LibKelvra::CStatusItem().fromXml(item);
+    };
+    EXPECT_EXIT(std::_Exit(refuseCapped() ? 0 : 1), testing::ExitedWithCode(0), "");
 #endif
 }
 

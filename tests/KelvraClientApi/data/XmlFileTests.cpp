@@ -225,18 +225,21 @@ TEST(XmlDocumentFiles, StatusItemFilesUseTheSameRulesUnderTheirOwnName) {
 TEST(XmlDocumentReading, AnElementWhoseTextArrivesInPiecesKeepsTheLastPiece) {
     struct Case {
         const char* text;
+        bool read;
         int delay;
     };
     const Case cases[] = {
-        {"<C3DSetup><DelaySec>1<!-- split -->7</DelaySec></C3DSetup>", 7},
-        {"<C3DSetup><DelaySec>1<![CDATA[2]]>3</DelaySec></C3DSetup>", 3},
-        {"<!DOCTYPE C3DSetup [<!ENTITY e \"<b>5</b>\">]><C3DSetup><DelaySec>9&e;4</DelaySec></C3DSetup>", 4},
-        {"<C3DSetup><DelaySec>1&#x32;</DelaySec></C3DSetup>", 12},
+        {"<C3DSetup><DelaySec>1<!-- split -->7</DelaySec></C3DSetup>", true, 7},
+        {"<C3DSetup><DelaySec>1<![CDATA[2]]>3</DelaySec></C3DSetup>", true, 3},
+        {"<C3DSetup><DelaySec>1&#x32;</DelaySec></C3DSetup>", true, 12},
+        // Text split around an entity of the document's own is never read: such documents are
+        // refused whole.
+        {"<!DOCTYPE C3DSetup [<!ENTITY e \"<b>5</b>\">]><C3DSetup><DelaySec>9&e;4</DelaySec></C3DSetup>", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         C3DSetup setup;
-        EXPECT_TRUE(setup.fromXml(QString::fromLatin1(c.text)));
+        EXPECT_EQ(setup.fromXml(QString::fromLatin1(c.text)), c.read);
         EXPECT_EQ(setup.value(C3DSetup::DelaySec), c.delay);
     }
 }

@@ -412,7 +412,9 @@ CResultCode CClientApi::getFileList(qint32 fileType, CFileList* list) {
     if (succeeded(result) && list) {
         QString xml;
         answer.getUtf8Text(0, xml);
-        list->fromXml(xml);
+        // A list that was refused (an entity declared in it, for one) is no list of the files.
+        if (!list->fromXml(xml))
+            return ClientCodes::code(ClientCodes::GeneralFailure);
     }
     return result;
 }

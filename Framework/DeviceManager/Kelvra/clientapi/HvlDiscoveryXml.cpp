@@ -1,24 +1,13 @@
 #include "HvlDiscoveryXml.h"
 
+#include "XmlEntities.h"
+
 #include <QNetworkInterface>
 #include <QUdpSocket>
 #include <QXmlStreamReader>
 #include <algorithm>
 
 namespace LibKelvra {
-
-namespace {
-
-/// The next token; a DTD counts as an error: datagrams come from anyone on the network, and an
-/// entity declared there could expand a small datagram into megabytes.
-QXmlStreamReader::TokenType readToken(QXmlStreamReader& reader) {
-    const QXmlStreamReader::TokenType token = reader.readNext();
-    if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-        reader.raiseError(QStringLiteral("Document type declarations are not read."));
-    return reader.tokenType();
-}
-
-}  // namespace
 
 SHvlDscvrNetwork SHvlDscvrNetwork::system() {
     SHvlDscvrNetwork network;
@@ -46,9 +35,10 @@ QStringList parseDiscoveryRequest(const QByteArray& datagram, bool& valid) {
     QStringList types;
     QXmlStreamReader reader(datagram);
     while (!reader.atEnd() && !reader.hasError()) {
-        if (readToken(reader) != QXmlStreamReader::StartElement || reader.name() != QLatin1String("hvlDiscoveryReq"))
+        if (readNextRefusingEntities(reader) != QXmlStreamReader::StartElement ||
+            reader.name() != QLatin1String("hvlDiscoveryReq"))
             continue;
-        if (readToken(reader) != QXmlStreamReader::Characters) {
+        if (readNextRefusingEntities(reader) != QXmlStreamReader::Characters) {
             valid = false;
             return {};
         }
@@ -63,7 +53,7 @@ bool parseVersionElement(QXmlStreamReader& reader, QString& key, QString& value)
     if (!attributes.hasAttribute(QLatin1String("name")))
         return false;
     key = attributes.value(QLatin1String("name")).toString() + QLatin1String("Version");
-    if (readToken(reader) != QXmlStreamReader::Characters)
+    if (readNextRefusingEntities(reader) != QXmlStreamReader::Characters)
         return false;
     value = reader.text().toString();
     return true;
@@ -77,7 +67,7 @@ bool parseDiscoveryResponse(const QByteArray& datagram, const QString& requested
     for (;;) {
         if (reader.atEnd() || reader.hasError())
             break;
-        if (readToken(reader) != QXmlStreamReader::StartElement)
+        if (readNextRefusingEntities(reader) != QXmlStreamReader::StartElement)
             continue;
         const QString name = reader.name().toString();
         if (name == QLatin1String("hvlDiscoveryRsp")) {
@@ -93,7 +83,7 @@ bool parseDiscoveryResponse(const QByteArray& datagram, const QString& requested
             if (parseVersionElement(reader, key, value))
                 info[key] = value;
         } else if (name != QLatin1String("versions")) {
-            if (readToken(reader) == QXmlStreamReader::Characters)
+            if (readNextRefusingEntities(reader) == QXmlStreamReader::Characters)
                 info[name] = reader.text().toString();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "DeviceManager/Kelvra/clientapi/data/XmlConfigBase.h"
 #include "DeviceManager/Kelvra/clientapi/data/XmlReading.h"
+#include "DeviceManager/Kelvra/clientapi/XmlEntities.h"
 
 #include <QDomDocument>
 #include <QLocale>
@@ -117,7 +118,7 @@ bool CStatusItem::isValid() const {
 }
 
 bool CStatusItem::fromXml(const QString& text) {
-    if (!LibClientApi::xmlNestingWithin(text))
+    if (declaresXmlEntity(text) || !LibClientApi::xmlNestingWithin(text))
         return false;
     QDomDocument document;
     if (!document.setContent(text, false))

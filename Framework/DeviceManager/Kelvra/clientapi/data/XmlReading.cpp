@@ -1,6 +1,7 @@
 #include "DeviceManager/Kelvra/clientapi/data/XmlReading.h"
 
 #include "DeviceManager/Kelvra/clientapi/LogManager.h"
+#include "DeviceManager/Kelvra/clientapi/XmlEntities.h"
 
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
@@ -81,6 +82,10 @@ bool CNamedIntegerReader::onEnd(const QString& name) {
 }
 
 bool parseXml(const QString& text, CXmlTextHandler& handler) {
+    if (LibKelvra::declaresXmlEntity(text)) {
+        handler.fatalError(QXmlParseException(QStringLiteral("Documents declaring entities are not read."), 1, 1));
+        return false;
+    }
     if (!xmlNestingWithin(text))
         return false;
     QXmlInputSource source;

@@ -62,7 +62,9 @@ private:
     int m_count;
 };
 
-/// Parses the text with the handler as content and error handler; the parser's result.
+/// Parses the text with the handler as content and error handler; the parser's result. A text
+/// nested too deeply or declaring an entity is refused before the parser sees it (the latter
+/// through the handler's `fatalError`).
 bool parseXml(const QString& text, CXmlTextHandler& handler);
 
 /// Writes one document into a text.
