@@ -33,7 +33,8 @@ QByteArray discoveryRequest(const QString& requestedTypes) {
 
 QStringList parseDiscoveryRequest(const QByteArray& datagram, bool& valid) {
     QStringList types;
-    QXmlStreamReader reader(datagram);
+    // Datagrams are Latin-1, whatever their declaration says: the reader takes the text as given.
+    QXmlStreamReader reader(QString::fromLatin1(datagram));
     while (!reader.atEnd() && !reader.hasError()) {
         if (readNextRefusingEntities(reader) != QXmlStreamReader::StartElement ||
             reader.name() != QLatin1String("hvlDiscoveryReq"))
@@ -63,7 +64,8 @@ bool parseDiscoveryResponse(const QByteArray& datagram, const QString& requested
                             QMap<QString, QString>& info) {
     type.clear();
     info.clear();
-    QXmlStreamReader reader(datagram);
+    // Datagrams are Latin-1, whatever their declaration says: the reader takes the text as given.
+    QXmlStreamReader reader(QString::fromLatin1(datagram));
     for (;;) {
         if (reader.atEnd() || reader.hasError())
             break;

@@ -34,12 +34,13 @@ struct SHvlDscvrNetwork {
 
 /// The request datagram for `requestedTypes` ("J1|J2").
 QByteArray discoveryRequest(const QString& requestedTypes);
-/// The types a request names, split at "|" with empty parts kept. `valid` is false for XML that
-/// is not well formed, a DTD declaring an entity, or an hvlDiscoveryReq element without text.
+/// The types a request (Latin-1 bytes, as every datagram) names, split at "|" with empty parts
+/// kept. `valid` is false for XML that is not well formed, a DTD declaring an entity, or an
+/// hvlDiscoveryReq element without text.
 QStringList parseDiscoveryRequest(const QByteArray& datagram, bool& valid);
-/// Reads an answer into its type attribute and the map of element texts; false when the XML is
-/// not well formed, holds a DTD declaring an entity, or its type is not among `requestedTypes`
-/// (substring test).
+/// Reads an answer (Latin-1 bytes) into its type attribute and the map of element texts; false
+/// when the XML is not well formed, holds a DTD declaring an entity, or its type is not among
+/// `requestedTypes` (substring test).
 bool parseDiscoveryResponse(const QByteArray& datagram, const QString& requestedTypes, QString& type,
                             QMap<QString, QString>& info);
 /// Reads one version element (the reader at its start) into "<name>Version" and its text;
