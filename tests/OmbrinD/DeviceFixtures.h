@@ -134,6 +134,8 @@ enum Host : int {
     kGeometryCommandsWithoutBlackLevel,
     kGeometryCommandsJsonMesh,
     kCommandSaveStress,
+    kWarpNotFinite,
+    kGeometryCommandsNotFinite,
     kHostEnd
 };
 /// "127.0.0.<host>".

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -440,6 +441,23 @@ TEST(OmbrinGeometryCommands, ConvergenceWarpsAreEncodedAndUploadedUpToTheirFirst
     }
     EXPECT_THROW(device.execInternal(std::make_shared<G::SetConvergenceWarpData>(nullptr), {}),
                  D2::Exceptions::CommandParameterValidationException);
+}
+
+TEST(OmbrinGeometryCommands, AConvergenceWarpWithAPointThatIsNotFiniteIsRefusedBeforeItIsSent) {
+    GeometryProjector projector(kGeometryCommandsNotFinite, {5, 58, 3});
+    G::ConvergenceWarpParameters convergence;
+    convergence.width = 1920;
+    convergence.height = 1080;
+    convergence.red = {
+        Halvane::Transforms::ControlPoint(std::numeric_limits<float>::infinity(), 1.0f, 0.0f, 0.0f, L"r")};
+    convergence.green = {
+        Halvane::Transforms::ControlPoint(1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, L"g")};
+    convergence.blue = {Halvane::Transforms::ControlPoint(1.0f, 2.0f, 0.0f, 0.0f, L"b")};
+    EXPECT_EQ(OmbrinGeometryTest::messageOf(
+                  [&] { projector.device->execInternal(std::make_shared<G::EncodeConvergenceWarp>(convergence), {}); }),
+              "Convergence point 0 is not a finite number");
+    EXPECT_TRUE(projector.uploadedContents().empty());
+    EXPECT_TRUE(projector.paramsOf("geometry:showSave").empty());
 }
 
 TEST(OmbrinGeometryCommands, WarpEncodersStoreTheirRecordOrReportTheEncodersFailure) {

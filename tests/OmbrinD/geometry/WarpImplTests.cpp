@@ -8,6 +8,7 @@
 #include "Transforms/VectorField.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,52 @@ TEST(WarpImplJson, WritesTheConvergenceWarpAndRefusesUnequalLists) {
         ADD_FAILURE() << "unequal lists accepted";
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "Convergence point lists differ in length");
+    }
+}
+
+// NaN and infinity have no JSON number: a point holding one, in any coordinate written, is refused
+// before any text is made.
+TEST(WarpImplJson, CoordinatesThatAreNotFiniteAreRefused) {
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    const auto spoilt = [](float value, int coordinate) {
+        ControlPoint point(1.0f, 2.0f, 3.0f, 4.0f, L"p");
+        switch (coordinate) {
+        case 0: point.setX(value); break;
+        case 1: point.setY(value); break;
+        case 2: point.setOriginalX(value); break;
+        default: point.setOriginalY(value); break;
+        }
+        return point;
+    };
+    for (const float value : values) {
+        for (int coordinate = 0; coordinate < 4; ++coordinate) {
+            SCOPED_TRACE(std::to_string(value) + " in coordinate " + std::to_string(coordinate));
+            const TestField field(64, 48, 64, 48,
+                                  {ControlPoint(0.0f, 0.0f, 0.0f, 0.0f, L"a"), spoilt(value, coordinate)});
+            WarpParams params;
+            params.data = {1};
+            EXPECT_EQ(
+                OmbrinGeometryTest::messageOf([&] { OmbrinWarpImpl::encodeJsonMeshWarp(params, encodeOf(field)); }),
+                "Warp control point 1 is not a finite number");
+            EXPECT_EQ(params.data, std::vector<std::uint8_t>{1});
+
+            // Red carries the input position; green and blue give only where they land.
+            for (int list = 0; list < 3; ++list) {
+                ConvergenceWarpParameters convergence;
+                convergence.red = convergence.green = convergence.blue = {ControlPoint(), ControlPoint()};
+                std::vector<ControlPoint>& spoiltList = list == 0   ? convergence.red
+                                                        : list == 1 ? convergence.green
+                                                                    : convergence.blue;
+                spoiltList[1] = spoilt(value, coordinate);
+                const std::string message =
+                    OmbrinGeometryTest::messageOf([&] { OmbrinWarpImpl::generateJsonConvergenceWarp(convergence); });
+                if (list == 0 || coordinate < 2)
+                    EXPECT_EQ(message, "Convergence point 1 is not a finite number") << "list " << list;
+                else
+                    EXPECT_EQ(message, "(nothing raised)") << "list " << list;
+            }
+        }
     }
 }
 

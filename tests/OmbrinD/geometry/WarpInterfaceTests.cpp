@@ -11,6 +11,7 @@
 #include "Common/Utf.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,18 @@ TEST(OmbrinWarp, TakesASignedJsonMeshWhereTheDeviceEncodesOne) {
     EXPECT_EQ(messageOf([&] { g.warp()->saveWarp(1, &mesh, false); }), "No mesh-signing key configured");
     EXPECT_EQ(g.uploads().size(), 1u);
     EXPECT_EQ(g.paramsOf("geometry:showSave").size(), 1u);
+}
+
+TEST(OmbrinWarp, AMeshWithAPointThatIsNotFiniteSendsNothing) {
+    OmbrinGeometryTest::SettingsFolder settings;
+    settings.writeTestKey();
+    GeometryDevice g(OmbrinTest::kWarpNotFinite, {true, true});
+    const TestField field(1920, 1080, 1920, 1080,
+                          {ControlPoint(10.5f, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, L"a")});
+    TestMesh mesh(field);
+    EXPECT_EQ(messageOf([&] { g.warp()->saveWarp(1, &mesh, false); }), "Warp control point 0 is not a finite number");
+    EXPECT_TRUE(g.uploads().empty());
+    EXPECT_TRUE(g.paramsOf("geometry:showSave").empty());
 }
 
 TEST(OmbrinWarp, AWarpThatIsNotEncodedOrNotTakenIsAnError) {

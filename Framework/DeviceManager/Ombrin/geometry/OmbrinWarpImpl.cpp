@@ -7,6 +7,7 @@
 #include "DeviceManager/Ombrin/geometry/GeometryCommands.h"
 #include "DeviceManager/Ombrin/script/K7QScriptRecorder.h"
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
+#include "Communicator/DeviceException.h"
 #include "Device/Exceptions.h"
 #include "DeviceManager/Jaydev/JsonInterpreter.h"
 #include "Transforms/JsonMesh.h"
@@ -18,6 +19,7 @@
 #include <log4cxx/logger.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
@@ -41,6 +43,16 @@ void addDiagonals(OmbrinWarpImpl::WarpParams& params, const Halvane::Transforms:
     const std::int32_t h = field.getHeight();
     params.segments.push_back({0, 0, w, h});
     params.segments.push_back({0, h, w, 0});
+}
+
+/// Refuses a point whose written coordinates are not all finite: the projector's JSON has no
+/// number for them. `withInput` covers the point's original position too.
+void requireFinite(const Halvane::Transforms::ControlPoint& point, bool withInput, std::size_t index,
+                   const wchar_t* what) {
+    const bool finite = std::isfinite(point.getX()) && std::isfinite(point.getY()) &&
+                        (!withInput || (std::isfinite(point.getOriginalX()) && std::isfinite(point.getOriginalY())));
+    if (!finite)
+        HALVANE_THROW(DeviceException, std::wstring(what) + L" " + std::to_wstring(index) + L" is not a finite number");
 }
 
 void appendXY(std::string& out, const char* name, float x, float y) {
@@ -117,6 +129,8 @@ void OmbrinWarpImpl::encodeJsonMeshWarp(
     if (encode.forwardMap) {
         const Halvane::Transforms::VectorField& field = *encode.forwardMap;
         const Halvane::Transforms::ControlPointList points = field.getControlPoints();
+        for (std::size_t i = 0; i < points.size(); ++i)
+            requireFinite(points[i], true, i, L"Warp control point");
         text += std::to_string(field.getWidth()) + ",\"height\":" + std::to_string(field.getHeight()) +
                 ",\"numPoints\":" + std::to_string(points.size()) + ",\"points\":[";
         for (std::size_t i = 0; i < points.size(); ++i) {
@@ -138,6 +152,11 @@ std::string OmbrinWarpImpl::generateJsonConvergenceWarp(
     const std::size_t n = convergence.red.size();
     if (convergence.green.size() != n || convergence.blue.size() != n)
         throw std::invalid_argument("Convergence point lists differ in length");
+    for (std::size_t i = 0; i < n; ++i) {
+        requireFinite(convergence.red[i], true, i, L"Convergence point");
+        requireFinite(convergence.green[i], false, i, L"Convergence point");
+        requireFinite(convergence.blue[i], false, i, L"Convergence point");
+    }
     std::string text = "{\"convergence\":{\"algorithm\":\"keystone\",\"width\":" + std::to_string(convergence.width) +
                        ",\"height\":" + std::to_string(convergence.height) + ",\"numPoints\":" + std::to_string(n) +
                        ",\"points\":[";

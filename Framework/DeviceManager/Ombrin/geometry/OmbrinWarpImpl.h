@@ -65,10 +65,12 @@ public:
     bool sendWarp(const WarpParams& params, const std::string& host, const std::string& fileType,
                   const std::optional<std::string>& signature);
 
-    /// The JSON mesh of the forward field into the data; status 2, segments untouched.
+    /// The JSON mesh of the forward field into the data; status 2, segments untouched. A control
+    /// point with a coordinate that is not finite raises DeviceException, the data untouched.
     static void encodeJsonMeshWarp(WarpParams& params,
                                    const Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters& encode);
-    /// The convergence warp text; lists of unequal length raise std::invalid_argument.
+    /// The convergence warp text; lists of unequal length raise std::invalid_argument, a written
+    /// coordinate that is not finite DeviceException.
     static std::string generateJsonConvergenceWarp(
         const Halvane::DeviceFramework2::Device::Geometry::ConvergenceWarpParameters& convergence);
     /// ".K7VW".
