@@ -60,6 +60,18 @@ HRESULT decodeBytes(const std::vector<std::uint8_t>& bytes, DecodedBlend& out) {
     return decodeBlendBytes(bytes.data(), bytes.size(), out);
 }
 
+/// The file with the checksums of its `channels` sections and its file checksum made right
+/// again after a change to its blocks: a file that lies with every checksum right.
+std::vector<std::uint8_t> resealed(std::vector<std::uint8_t> bytes, std::size_t channels) {
+    for (std::size_t c = 0; c < channels; ++c) {
+        const std::uint32_t at = getU32(bytes.data() + 16 + 4 * c);
+        putU16(bytes.data() + at + 2,
+               CodecTesting::referenceChecksum(bytes.data() + at + 4, getU32(bytes.data() + at + 4) - 4));
+    }
+    putU16(bytes.data() + bytes.size() - 6, CodecTesting::referenceChecksum(bytes.data(), bytes.size() - 6));
+    return bytes;
+}
+
 /// The words of one line, as the encoder writes them.
 Words lineWords(Samples line, bool fast = false, LineEncodeStats* stats = nullptr) {
     LineCompressor compressor(static_cast<std::int32_t>(line.size()), 1, false);
@@ -283,12 +295,76 @@ TEST(BlendDecode, TruncatedAndLyingFilesAreRefused) {
     std::vector<std::uint8_t> badType = good;
     const std::uint32_t section = getU32(good.data() + 16);
     putU16(badType.data() + section + 8, 0x0017);
-    EXPECT_THROW(decodeBytes(badType, decoded), std::invalid_argument);
+    EXPECT_EQ(decodeBytes(badType, decoded), E_INVALIDARG);  // its checksums no longer hold
+    EXPECT_THROW(decodeBytes(resealed(badType, 3), decoded), std::invalid_argument);
     std::vector<std::uint8_t> overshoot = good;
     putU16(overshoot.data() + section + 8, 0x0011);
     putU16(overshoot.data() + section + 10, 0x8001);
-    EXPECT_THROW(decodeBytes(overshoot, decoded), std::out_of_range);
+    EXPECT_THROW(decodeBytes(resealed(overshoot, 3), decoded), std::out_of_range);
     EXPECT_THROW(decodeBytes(std::vector<std::uint8_t>(good.begin(), good.begin() + 10), decoded), std::out_of_range);
+}
+
+// The one-channel file of 16 samples of 0x4000, written by hand piece by piece, and files that
+// differ from it only where a reader must notice: each is refused whole.
+TEST(BlendDecode, FilesCutShortWithBadChecksumsOrAnotherMagicAreRefused) {
+    using Bytes = std::vector<std::uint8_t>;
+    const auto join = [](std::initializer_list<Bytes> pieces) {
+        Bytes out;
+        for (const Bytes& piece : pieces)
+            out.insert(out.end(), piece.begin(), piece.end());
+        return out;
+    };
+    const Bytes zeros44(44, 0);
+    const Bytes header = join({{'K', '7', 'V', 'B', 0, 0, 0, 0, 16, 0, 0, 0, 1, 0, 0, 0, 64, 0, 0, 0}, zeros44});
+    const Bytes otherMagic = join({{'K', '8', 'V', 'B', 0, 0, 0, 0, 16, 0, 0, 0, 1, 0, 0, 0, 64, 0, 0, 0}, zeros44});
+    const Bytes start = {0x0E, 0x00, 0x2F, 0x94, 14, 0, 0, 0};  // section start, checksum, length
+    const Bytes run = {0x02, 0x01, 0x00, 0x40};                 // 16 samples of 0x4000
+    const Bytes end = {0x0F, 0x00};
+    const Bytes slots12(48, 0);
+    const Bytes lengths = {14, 0, 0, 0, 0, 0, 0, 0};  // L0, L1
+    struct Case {
+        const char* name;
+        Bytes file;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"the good file", join({header, start, run, end, slots12, lengths, {0, 0, 0x10, 0x67, 'K', '7', 'V', 'B'}}),
+         S_OK},
+        {"cut after its last block", join({header, start, run}), E_INVALIDARG},
+        {"cut after its section", join({header, start, run, end}), E_INVALIDARG},
+        {"section checksum wrong (the file's right)",
+         join({header,
+               {0x0E, 0x00, 0x2E, 0x94, 14, 0, 0, 0},
+               run,
+               end,
+               slots12,
+               lengths,
+               {0, 0, 0x33, 0x6D, 'K', '7', 'V', 'B'}}),
+         E_INVALIDARG},
+        {"file checksum wrong",
+         join({header, start, run, end, slots12, lengths, {0, 0, 0x11, 0x67, 'K', '7', 'V', 'B'}}), E_INVALIDARG},
+        {"magic K8VB", join({otherMagic, start, run, end, slots12, lengths, {0, 0, 0x3D, 0x15, 'K', '8', 'V', 'B'}}),
+         E_INVALIDARG},
+        {"another magic at the end",
+         join({header, start, run, end, slots12, lengths, {0, 0, 0x10, 0x67, 'K', '7', 'V', 'C'}}), E_INVALIDARG},
+        {"a section length the length block does not hold",
+         join({header, start, run, end, slots12, {16, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0x16, 0x61, 'K', '7', 'V', 'B'}}),
+         E_INVALIDARG},
+        {"bytes after the end",
+         join({header, start, run, end, slots12, lengths, {0, 0, 0x10, 0x67, 'K', '7', 'V', 'B', 0}}), E_INVALIDARG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodedBlend decoded;
+        decoded.width = -1;
+        EXPECT_EQ(decodeBytes(c.file, decoded), c.result);
+        if (c.result == S_OK) {
+            ASSERT_EQ(decoded.channels.size(), 1u);
+            EXPECT_EQ(decoded.channels[0], Samples(16, 0x4000));
+        } else {
+            EXPECT_EQ(decoded.width, -1);  // nothing handed out
+        }
+    }
 }
 
 TEST(BlendDecode, FilesOnDisk) {

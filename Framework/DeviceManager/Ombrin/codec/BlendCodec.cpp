@@ -476,10 +476,60 @@ void encodeBlendFile(BinaryBuilder& builder, std::vector<BlendChannel>& channels
     putU16(bytes + checksumAt, checksum16(bytes + fileStart, checksumAt - fileStart));
 }
 
+namespace {
+
+constexpr std::size_t kHeaderSize = 64;
+// The length block, two zero bytes, the file checksum and the magic again.
+constexpr std::size_t kTailSize = 56 + 2 + 2 + 4;
+
+/// Where channel `c`'s section begins, as its slot in the header gives it.
+std::size_t sectionStart(const std::uint8_t* bytes, std::size_t c) {
+    return getU32(bytes + 16 + 4 * c) & ~std::uint32_t(3);
+}
+
+/// Whether the file is whole as the encoder writes it: every channel's section framed, inside
+/// the file and checksummed, the sections in order up to the length block, which holds their
+/// lengths, then two zero bytes, the checksum of everything before them and the magic of the
+/// header again. `count` channels; the header is there.
+bool isWholeBlendFile(const std::uint8_t* bytes, std::size_t size, std::size_t count) {
+    if (size < kHeaderSize + kTailSize || std::memcmp(bytes, bytes + size - 4, 4) != 0 || bytes[size - 8] != 0 ||
+        bytes[size - 7] != 0 || getU16(bytes + size - 6) != checksum16(bytes, size - 6))
+        return false;
+    const std::size_t lengthBlock = size - kTailSize;
+    std::uint32_t lengths[9] = {};
+    std::size_t previousEnd = kHeaderSize;
+    for (std::size_t c = 0; c < count; ++c) {
+        const std::size_t at = sectionStart(bytes, c);
+        if (at < previousEnd || at + 10 > lengthBlock || getU16(bytes + at) != kSectionStart)
+            return false;
+        const std::uint32_t length = getU32(bytes + at + 4);
+        if (length < 10 || length > lengthBlock - at || getU16(bytes + at + length - 2) != kSectionEnd ||
+            getU16(bytes + at + 2) != checksum16(bytes + at + 4, length - 4))
+            return false;
+        lengths[c] = length;
+        previousEnd = at + length;
+    }
+    if (previousEnd != lengthBlock)
+        return false;
+    // The lengths stand in pairs aligned to the block's end: …, L4, L5, L2, L3, L0, L1.
+    std::uint32_t expected[14] = {};
+    const std::size_t pairs = count == 1 ? 1 : count == 3 ? 3 : 5;
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        expected[12 - 2 * pair] = 2 * pair < count ? lengths[2 * pair] : 0;
+        expected[13 - 2 * pair] = 2 * pair + 1 < count ? lengths[2 * pair + 1] : 0;
+    }
+    for (std::size_t slot = 0; slot < 14; ++slot)
+        if (getU32(bytes + lengthBlock + 4 * slot) != expected[slot])
+            return false;
+    return true;
+}
+
+}  // namespace
+
 HRESULT decodeBlendBytes(const std::uint8_t* bytes, std::size_t size, DecodedBlend& out) {
     if (size < 16)
         throw std::out_of_range("The blend file is shorter than its header");
-    if (size < 20)
+    if (size < 20 || std::memcmp(bytes, "K7V", 3) != 0)
         return E_INVALIDARG;
     const std::uint32_t nameEnd = getU32(bytes + 16);
     if (nameEnd < 64 || nameEnd > size)
@@ -504,6 +554,8 @@ HRESULT decodeBlendBytes(const std::uint8_t* bytes, std::size_t size, DecodedBle
     if (layout > 2)
         return E_INVALIDARG;
     const std::size_t count = layout == 0 ? 1 : layout == 1 ? 3 : 9;
+    if (!isWholeBlendFile(bytes, size, count))
+        return E_INVALIDARG;
     const auto width = static_cast<std::int32_t>(getU32(bytes + 8));
     const auto height = static_cast<std::int32_t>(getU32(bytes + 12));
     if (width < 0 || height < 0 || std::int64_t(width) * height > (std::int64_t(1) << 26))
@@ -515,11 +567,13 @@ HRESULT decodeBlendBytes(const std::uint8_t* bytes, std::size_t size, DecodedBle
         return E_INVALIDARG;
 
     for (std::size_t c = 0; c < count; ++c) {
-        std::size_t at = getU32(bytes + 16 + 4 * c) & ~std::uint32_t(3);
+        std::size_t at = sectionStart(bytes, c);
+        // The blocks lie between the section's start and its end word.
+        const std::size_t end = at + getU32(bytes + at + 4) - 2;
         std::vector<std::uint16_t> channel;
         channel.reserve(samples);
         auto word = [&](std::uint16_t& value) {
-            if (at + 2 > size)
+            if (at + 2 > end)
                 return false;
             value = getU16(bytes + at);
             at += 2;

@@ -127,7 +127,10 @@ private:
 /// One blend file into the builder (the codec's encodeBlend).
 void encodeBlendFile(BinaryBuilder& builder, std::vector<BlendChannel>& channels, const std::u16string& name,
                      BlendType kind, BlendStatistics& statistics, bool fastSearch);
-/// A blend file's bytes back into samples (the codec's decodeBlendFile).
+/// A blend file's bytes back into samples (the codec's decodeBlendFile). A file that is not whole
+/// as the encoder writes it (magic "K7V" and its letter again at the end, framed sections with
+/// their checksums, the length block, the file checksum) is refused with E_INVALIDARG before any
+/// block is read.
 HRESULT decodeBlendBytes(const std::uint8_t* bytes, std::size_t size, DecodedBlend& out);
 
 }  // namespace Vento4CodecLib
