@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -254,6 +256,45 @@ TEST(ClientApiUpdates, DocumentUpdatesThatDoNotParseEmitNothing) {
         emitted += spy->count();
     EXPECT_EQ(emitted, 1);
     EXPECT_EQ(spies[4]->count(), 1);
+}
+
+// Pushed updates that the client hands to its handlers through its event loop, 16 MiB of them
+// at once or a flood going on past the wait: a request's wait still ends by its time-out.
+TEST(ClientApiUpdates, AWaitUnderABurstOrAFloodOfUpdatesEndsByItsTimeOut) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kPastTimeOutMs = 2000;
+#else
+    constexpr int kPastTimeOutMs = 500;
+#endif
+    const std::string one = FakePqzProjector::frame(pushedText(9012, "serial"));
+    std::string burst;
+    while (burst.size() + one.size() <= (16u << 20))
+        burst += one;
+    const std::string piece = burst.substr(0, (1u << 20) / one.size() * one.size());
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        std::chrono::milliseconds duration;
+    };
+    const Case cases[] = {{"a 16 MiB burst", burst, std::chrono::milliseconds(0)},
+                          {"a 6 s flood", piece, std::chrono::milliseconds(6000)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectedClient connected;
+        QtMessageRecorder debug;
+        std::size_t handled = 0;
+        QObject::connect(&connected.client, &CClientApi::updateSerialApiMsg, [&](const QString&) { ++handled; });
+        connected.projector.script(1030, {0, 2, -1, nullptr, true, false});
+        connected.projector.tcp().setRecording(false);
+        connected.projector.flood(c.bytes, c.duration);
+        QElapsedTimer clock;
+        clock.start();
+        connected.client.limitMs = 1200;
+        EXPECT_EQ(connected.client.setShutter(true).toInt(), 1);
+        EXPECT_LE(clock.elapsed(), 1200 + kPastTimeOutMs);
+        EXPECT_GT(handled, 0u);
+        connected.projector.stopFlood();
+    }
 }
 
 TEST(ClientApiUpdates, TenThousandPushedAtOnceAreAllHandledAndFreed) {
