@@ -21,7 +21,8 @@ namespace LibKelvra {
 /// Carries PQZ messages over one attached IO device (the projector's TCP socket): stamps and
 /// writes requests, cuts received octets into frames, hands each answer to the wait for its
 /// sequence number, passes unsolicited update messages to `onProcessUpdateMessage` and reports
-/// a projector that stops answering.
+/// a projector that stops answering. A wait ends by its time-out whatever the projector sends
+/// meanwhile: frames are dispatched in batches with a look at the wait between two.
 ///
 /// Thread rule: the object and its device belong to one thread, and every call comes from it;
 /// a request is `send` followed at once by `sendAndWaitForResponse` on that thread, since
@@ -62,7 +63,9 @@ public:
 
     /// Waits up to `timeoutMs` for the answer to `request`, sent just before with `send`, and
     /// copies it into `answer`. The result is the answer's code with the table's text, or 1
-    /// "No response was received" (counted as a miss unless no device is attached).
+    /// "No response was received" (counted as a miss unless no device is attached). A wait that
+    /// ends without its answer while a frame is still arriving skips that frame's sync and
+    /// dispatches one batch of what follows: the answer behind a false sync comes out then.
     CResultCode sendAndWaitForResponse(const CPqzMessage& request, CPqzMessage& answer, int timeoutMs);
 
     QIODevice* ioDevice() const;
