@@ -284,12 +284,12 @@ TEST(ClientApiUpdates, AWaitUnderABurstOrAFloodOfUpdatesEndsByItsTimeOut) {
         QtMessageRecorder debug;
         std::size_t handled = 0;
         QObject::connect(&connected.client, &CClientApi::updateSerialApiMsg, [&](const QString&) { ++handled; });
-        connected.projector.script(1030, {0, 2, -1, nullptr, true, false});
+        connected.script(1030, {0, 2, -1, nullptr, true, false});
         connected.projector.tcp().setRecording(false);
         connected.projector.flood(c.bytes, c.duration);
         QElapsedTimer clock;
         clock.start();
-        connected.client.limitMs = 1200;
+        connected.client.shortenWaits(1030, 1200);
         EXPECT_EQ(connected.client.setShutter(true).toInt(), 1);
         EXPECT_LE(clock.elapsed(), 1200 + kPastTimeOutMs);
         EXPECT_GT(handled, 0u);
