@@ -6,6 +6,7 @@
 #include "Common/Utf.h"
 #include <lua.hpp>
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
@@ -35,8 +36,9 @@ constexpr const char* kBinaryChunkMessage = "binary chunks are refused: only Lua
 
 }  // namespace
 
-// The state the allocator, the hook and the pattern functions share; the first two find it
-// through the allocator's user data, the pattern functions as their step account.
+// The state the allocator, the hook, the pattern functions and the guarded library functions
+// share; the first two find it through the allocator's user data, the pattern functions as
+// their step account.
 struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount {
     std::size_t memoryLimit = 0;
     std::size_t memoryInUse = 0;
@@ -105,8 +107,7 @@ struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount 
         sandbox.raiseStop(state);
     }
 
-    // Steps of the pattern functions, which run in C where the hook does not reach, count as
-    // instructions.
+    // Steps of C work, where the hook does not reach, count as instructions.
     long stepsLeft(lua_State*) override { return stop == Stop::None ? std::max(instructionsLeft, 0L) : 0; }
     void charge(lua_State* state, long steps) override {
         instructionsCounted += steps;
@@ -120,6 +121,13 @@ struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount 
                 return;
         }
         raiseStop(state);
+    }
+
+    // Books work that is yet to run, of `steps` steps however large; work past the budget
+    // does not run, so no more than one step past it is booked.
+    void chargeAhead(lua_State* state, double steps) {
+        const double bookable = static_cast<double>(stepsLeft(state)) + 1.0;
+        charge(state, static_cast<long>(std::max(0.0, std::min(steps, bookable))));
     }
 
     // Whether the run has to stop now; notes why. The clock is read only when asked.
@@ -184,6 +192,8 @@ int loadText(lua_State* state, const char* defaultName) {
     const char* name = luaL_optstring(state, 2, defaultName != nullptr ? defaultName : text);
     if (isBinaryChunk(text, size))
         return refuseBinaryChunk(state);
+    // Reading the text allocates little (a text of blanks nothing at all): it is charged.
+    Sandbox::of(state).chargeAhead(state, static_cast<double>(size));
     return loadResult(state, luaL_loadbuffer(state, text, size, name));
 }
 
@@ -220,6 +230,9 @@ const char* readPiece(lua_State* state, void* data, std::size_t* size) {
             return nullptr;
         }
     }
+    // Each piece is charged before Lua reads it; a stop raised here makes load answer nil and
+    // the stop's text, and the next instruction raises it again.
+    Sandbox::of(state).chargeAhead(state, static_cast<double>(*size));
     return piece;
 }
 
@@ -266,33 +279,91 @@ int guardedXpcall(lua_State* state) {
     return 2;
 }
 
-// string.rep that refuses a result larger than the memory left before it starts building it:
-// Lua builds it a byte at a time and would spend seconds on the way to the cap.
-int guardedRep(lua_State* state) {
-    std::size_t size = 0;
-    luaL_checklstring(state, 1, &size);
-    const lua_Integer count = luaL_checkinteger(state, 2);
-    Sandbox& sandbox = Sandbox::of(state);
-    if (count > 0 && static_cast<double>(size) * static_cast<double>(count) >
-                         static_cast<double>(sandbox.memoryLimit - sandbox.memoryInUse)) {
-        sandbox.memoryRefused = true;
-        lua_pushstring(state, kMemoryMessage);
-        return lua_error(state);
-    }
+// Calls the library's own function, kept as the first upvalue, with the arguments as given.
+int callKept(lua_State* state) {
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_insert(state, 1);
     lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
     return lua_gettop(state);
 }
 
-void setField(lua_State* state, const char* table, const char* name, lua_CFunction function, bool keepOld) {
-    lua_getglobal(state, table);
-    if (keepOld) {
-        lua_getfield(state, -1, name);
-        lua_pushcclosure(state, function, 1);
-    } else {
-        lua_pushcfunction(state, function);
+// string.rep that answers an empty string at once (Lua 5.1 loops count times over nothing,
+// seconds for a large count, without an instruction or an allocation), and refuses a result
+// larger than the memory left before it starts building it: Lua builds it a byte at a time and
+// would spend seconds on the way to the cap.
+int guardedRep(lua_State* state) {
+    std::size_t size = 0;
+    luaL_checklstring(state, 1, &size);
+    const lua_Integer count = luaL_checkinteger(state, 2);
+    if (size == 0 || count <= 0) {
+        lua_pushliteral(state, "");
+        return 1;
     }
+    Sandbox& sandbox = Sandbox::of(state);
+    if (static_cast<double>(size) * static_cast<double>(count) >
+        static_cast<double>(sandbox.memoryLimit - sandbox.memoryInUse)) {
+        sandbox.memoryRefused = true;
+        lua_pushstring(state, kMemoryMessage);
+        return lua_error(state);
+    }
+    return callKept(state);
+}
+
+// The table functions below move or compare elements in C, where the hook does not reach, and
+// allocate nothing: each is charged before it runs, with the elements as Lua 5.1 counts them
+// (the table's length, and positions as C ints).
+int guardedSort(lua_State* state) {
+    luaL_checktype(state, 1, LUA_TTABLE);
+    const double n = static_cast<double>(lua_objlen(state, 1));
+    if (n > 1)
+        Sandbox::of(state).chargeAhead(state, n * std::ceil(std::log2(n)));
+    return callKept(state);
+}
+
+// table.insert(t, pos, value) moves the elements from pos to the end up by one.
+int guardedInsert(lua_State* state) {
+    luaL_checktype(state, 1, LUA_TTABLE);
+    if (lua_gettop(state) == 3 && lua_isnumber(state, 2)) {
+        const double end = static_cast<double>(lua_objlen(state, 1)) + 1;
+        const double pos = static_cast<int>(lua_tointeger(state, 2));
+        if (pos < end)
+            Sandbox::of(state).chargeAhead(state, end - pos);
+    }
+    return callKept(state);
+}
+
+// table.remove(t, pos) moves the elements after pos down by one.
+int guardedRemove(lua_State* state) {
+    luaL_checktype(state, 1, LUA_TTABLE);
+    const double end = static_cast<double>(lua_objlen(state, 1));
+    if (lua_isnumber(state, 2)) {
+        const double pos = static_cast<int>(lua_tointeger(state, 2));
+        if (pos >= 1 && pos < end)
+            Sandbox::of(state).chargeAhead(state, end - pos);
+    }
+    return callKept(state);
+}
+
+// collectgarbage walks the whole heap in C; every option but "count" is charged a step per
+// byte the interpreter holds.
+int guardedCollectgarbage(lua_State* state) {
+    const char* option = luaL_optstring(state, 1, "collect");
+    if (std::strcmp(option, "count") != 0) {
+        Sandbox& sandbox = Sandbox::of(state);
+        sandbox.chargeAhead(state, static_cast<double>(sandbox.memoryInUse));
+    }
+    return callKept(state);
+}
+
+// Puts `function` in place of table[name] (the globals when `table` is null), with the
+// function it replaces as its upvalue.
+void guard(lua_State* state, const char* table, const char* name, lua_CFunction function) {
+    if (table != nullptr)
+        lua_getglobal(state, table);
+    else
+        lua_pushvalue(state, LUA_GLOBALSINDEX);
+    lua_getfield(state, -1, name);
+    lua_pushcclosure(state, function, 1);
     lua_setfield(state, -2, name);
     lua_pop(state, 1);
 }
@@ -316,7 +387,11 @@ int openSandbox(lua_State* state) {
     lua_register(state, "load", &guardedLoad);
     lua_register(state, "loadstring", &guardedLoadstring);
     lua_register(state, "xpcall", &guardedXpcall);
-    setField(state, LUA_STRLIBNAME, "rep", &guardedRep, true);
+    guard(state, LUA_STRLIBNAME, "rep", &guardedRep);
+    guard(state, LUA_TABLIBNAME, "sort", &guardedSort);
+    guard(state, LUA_TABLIBNAME, "insert", &guardedInsert);
+    guard(state, LUA_TABLIBNAME, "remove", &guardedRemove);
+    guard(state, nullptr, "collectgarbage", &guardedCollectgarbage);
     ScriptPatterns::install(state, Sandbox::of(state));
 
     lua_pushlightuserdata(state, const_cast<char*>(&kStopMessageKey));

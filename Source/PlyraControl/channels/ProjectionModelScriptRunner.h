@@ -22,8 +22,11 @@ struct lua_State;
 /// A script cannot hang or exhaust its caller: every run (the first one and each call) may
 /// take kInstructionBudget instructions, counted by a hook; once they are spent the hook raises
 /// again at every further instruction of every coroutine, so no pcall keeps the script going.
-/// The string library's pattern functions are ScriptPatterns', whose steps count as
-/// instructions of the same budget.
+/// Work that library functions do in C, out of the hook's reach, is charged to the same budget
+/// before it runs: the pattern functions (ScriptPatterns) per step, load and loadstring per
+/// byte of text, table.sort n * ceil(log2 n) for n elements, table.insert and table.remove per
+/// element they move, collectgarbage (but for "count") per byte the interpreter holds; and
+/// string.rep of an empty string answers it at once, whatever the count.
 /// Its memory is capped (the developer setting projectionScriptMemoryLimitMiB, 64 by default).
 /// Some work costs few instructions but time that grows with the size of a string (a
 /// concatenation, string.upper, table.concat of a string of megabytes whose result equals a

@@ -670,6 +670,95 @@ TEST(ProjectionModelScriptRunner, TheTimeLimitIsADeveloperSetting) {
     EXPECT_LE(*clock.reads, 9);
 }
 
+namespace {
+
+struct ChargeCase {
+    const char* name;
+    const wchar_t* setup;  // run once, at the script's top level
+    const wchar_t* work;   // run by each call
+    long least;            // the steps the work is charged
+    long most;
+};
+
+// Work that library functions do in C, charged to the instruction budget; the calls take fewer
+// instructions than a hook interval, so what the runner counts is the charge.
+const ChargeCase kChargeCases[] = {
+    {"load of a text, per byte", L"text = string.rep(' ', 5000)", L"load(text)", 5000, 5000},
+    {"loadstring of a text, per byte", L"text = string.rep(' ', 5000)", L"loadstring(text)", 5000, 5000},
+    {"load through a reader, per byte of its pieces", L"piece = string.rep(' ', 1000)",
+     L"local n = 0 load(function() n = n + 1 if n <= 5 then return piece end end)", 5000, 5000 + kInterval},
+    {"table.sort, n ceil(log2 n) for n elements", L"t = {} for i = 1, 1000 do t[i] = i end", L"table.sort(t)", 10000,
+     10000},
+    {"table.insert and table.remove at the front, per element moved", L"t = {} for i = 1, 1000 do t[i] = i end",
+     L"table.insert(t, 1, 0) table.remove(t, 1)", 2000, 2000},
+    {"table.insert and table.remove at the end move nothing", L"t = {} for i = 1, 1000 do t[i] = i end",
+     L"table.insert(t, 0) table.remove(t) table.remove(t, #t)", 0, 0},
+    {"table.insert before the first element, every place between", L"t = {} for i = 1, 1000 do t[i] = i end",
+     L"table.insert(t, -9000, 0)", 10001, 10001},
+    {"collectgarbage, per byte held", L"kept = string.rep('x', 2^20)", L"collectgarbage()", 1 << 20, 1 << 22},
+    {"collectgarbage's step, per byte held", L"kept = string.rep('x', 2^20)", L"collectgarbage('step')", 1 << 20,
+     1 << 22},
+    {"collectgarbage's count costs nothing", L"kept = string.rep('x', 2^20)", L"collectgarbage('count')", 0, 0},
+};
+
+}  // namespace
+
+TEST(ProjectionModelScriptRunner, CWorkOfLibraryFunctionsIsChargedToTheBudget) {
+    for (const ChargeCase& c : kChargeCases) {
+        SCOPED_TRACE(c.name);
+        // The work is not done by the self test, which calls with u = 0.
+        ProjectionModelScriptRunner runner(std::wstring(c.setup) + L"\nfunction channelToDegrees(u, v) if u > 0 then " +
+                                           c.work + L" end return u, v end\n" +
+                                           L"function degreesToChannel(h, w) return h, w end");
+        std::pair<double, double> out;
+        ASSERT_TRUE(runner.channelToDegrees(0.5, 0.25, out));
+        EXPECT_GE(runner.getCountedInstructions(), c.least);
+        EXPECT_LE(runner.getCountedInstructions(), c.most);
+    }
+    // Work past the budget does not run: the comparator is never called.
+    ProjectionModelScriptRunner::Options options = named(L"sort.lua");
+    options.instructionBudget = 5000;
+    ProjectionModelScriptRunner runner(
+        LR"(
+t = {} for i = 1, 1000 do t[i] = i end
+compared = 0
+function channelToDegrees(u, v)
+  if u > 0.5 then table.sort(t, function(a, b) compared = compared + 1 return a < b end) end
+  return compared, 0
+end
+function degreesToChannel(h, w) return h, w end
+)",
+        options);
+    std::pair<double, double> out;
+    EXPECT_EQ(messageOf([&] { runner.channelToDegrees(0.75, 0, out); }),
+              L"the projection script \"sort.lua\" was stopped: it ran past its budget of 5000 Lua instructions");
+    EXPECT_LE(runner.getCountedInstructions(), 5001);
+    ASSERT_TRUE(runner.channelToDegrees(0.25, 0, out));
+    EXPECT_EQ(out.first, 0.0);
+}
+
+TEST(ProjectionModelScriptRunner, RepOfNothingAnswersNothingAtOnce) {
+    ProjectionModelScriptRunner::Options options = named(L"rep.lua");
+    options.timeLimit = std::chrono::milliseconds(500);
+    ProjectionModelScriptRunner runner(
+        LR"(
+function channelToDegrees(u, v)
+  local empty = string.rep('', 2^31 - 1) == '' and ('x'):rep(-2^40) == '' and string.rep('xy', 0) == ''
+    and string.rep('', -1) == ''
+  return empty and 1 or 0, #string.rep('', 2^31 - 1)
+end
+function degreesToChannel(h, w) return h, w end
+)",
+        options);
+    // Lua 5.1 loops over the count, seconds of processor time for each; the test reads the
+    // thread's processor clock, which is what the limit is about.
+    const std::chrono::nanoseconds before = ProjectionModelScriptRunner::threadCpuTime();
+    std::pair<double, double> out;
+    ASSERT_TRUE(runner.channelToDegrees(0.5, 0.5, out));
+    EXPECT_EQ(out, std::make_pair(1.0, 0.0));
+    EXPECT_LT(ProjectionModelScriptRunner::threadCpuTime() - before, std::chrono::milliseconds(100));
+}
+
 TEST(ProjectionModelScriptRunner, AStopRequestEndsARunAtTheNextHookCall) {
     std::atomic<bool> stop{true};
     ProjectionModelScriptRunner::Options options = named(L"loop.lua");
