@@ -28,6 +28,11 @@ const DeveloperSettings::Integer projectionScriptTimeLimitMs("projectionScriptTi
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr std::chrono::milliseconds kLeastTimeLimit{1};
 constexpr std::size_t kLeastMemoryLimit = kMiB;
+// A check interval that takes a millisecond or more is a slow one, however fine the clock.
+constexpr std::chrono::milliseconds kLeastPaceStep{1};
+// A time limit of fewer steps of the bound clock than this reads the processor clock at the
+// run's first check.
+constexpr int kLeastBoundedLimitSteps = 32;
 
 // The text Lua reports for a failed allocation; Lua keeps it interned for the state's life,
 // so pushing it allocates nothing.
@@ -40,9 +45,97 @@ constexpr const char* kBinaryChunkMessage = "binary chunks are refused: only Lua
 // share; the first two find it through the allocator's user data, the pattern functions as
 // their step account.
 struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount {
+    // How far apart the last two checks of the time were, by the bound clock.
+    enum class Pace { Unknown, Close, Even, Far };
+
+    // The processor time of one run. Reading the thread's processor clock is a system call, so
+    // when there is a bound clock (cheap, and never slower than the processor clock) a check
+    // reads it first and reads the processor clock only when the bound clock allows that the
+    // run is past its limit.
+    struct RunClock {
+        CpuClock cpu;
+        CpuClock bound;  // may be empty: then every check reads cpu
+        std::chrono::nanoseconds step{0};
+        std::chrono::nanoseconds limit{0};
+
+        bool started = false;
+        bool anchored = false;  // cpuStart is known
+        std::chrono::nanoseconds boundFirst{0};
+        std::chrono::nanoseconds boundAtLastCheck{0};
+        std::chrono::nanoseconds boundAtCpuRead{0};
+        std::chrono::nanoseconds cpuStart{0};
+        std::chrono::nanoseconds cpuRead{0};
+        Pace pace = Pace::Unknown;
+
+        void begin() {
+            started = false;
+            anchored = false;
+            pace = Pace::Unknown;
+        }
+
+        // The step of the pace; a fine bound clock still counts in milliseconds, as a slow
+        // interval is one of milliseconds.
+        std::chrono::nanoseconds paceStep() const { return std::max(step, std::chrono::nanoseconds(kLeastPaceStep)); }
+
+        void readCpu(std::chrono::nanoseconds boundNow) {
+            cpuRead = cpu();
+            boundAtCpuRead = boundNow;
+        }
+
+        // Whether the run has used more than its limit. The run's time starts at its first check.
+        bool isPastLimit() {
+            if (!bound) {
+                const std::chrono::nanoseconds now = cpu();
+                if (!started) {
+                    started = true;
+                    cpuStart = now;
+                    return false;
+                }
+                return now - cpuStart > limit;
+            }
+            const std::chrono::nanoseconds now = bound();
+            if (!started) {
+                started = true;
+                boundFirst = boundAtLastCheck = now;
+                pace = Pace::Unknown;
+                // A short limit cannot spare the steps of the bound clock that a later first
+                // reading would have to count: it reads the processor clock at once.
+                if (limit < kLeastBoundedLimitSteps * paceStep()) {
+                    readCpu(now);
+                    cpuStart = cpuRead;
+                    anchored = true;
+                }
+                return false;
+            }
+            const std::chrono::nanoseconds sinceCheck = now - boundAtLastCheck;
+            boundAtLastCheck = now;
+            pace = sinceCheck < paceStep() ? Pace::Close : sinceCheck >= 2 * paceStep() ? Pace::Far : Pace::Even;
+            if (!anchored) {
+                // Less than a step since the first check, and the limit is many steps.
+                if (now == boundFirst)
+                    return false;
+                // The processor time since the first check is at most the bound clock's time
+                // since then plus one step: all of it counts.
+                readCpu(now);
+                cpuStart = cpuRead - (now - boundFirst + step);
+                anchored = true;
+                return cpuRead - cpuStart > limit;
+            }
+            // The processor time now is at most that of the last reading plus the bound clock's
+            // time since then (one step more for its rounding, and a little for the clocks'
+            // different rates).
+            const std::chrono::nanoseconds sinceRead = now - boundAtCpuRead;
+            if (cpuRead - cpuStart + sinceRead + sinceRead / 1024 + step <= limit)
+                return false;
+            readCpu(now);
+            return cpuRead - cpuStart > limit;
+        }
+    };
+
     std::size_t memoryLimit = 0;
     std::size_t memoryInUse = 0;
     bool memoryRefused = false;
+    std::size_t bytesSinceClockRead = 0;
 
     long instructionBudget = 0;
     long instructionsLeft = 0;
@@ -50,12 +143,9 @@ struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount 
     Stop stop = Stop::None;
     const std::atomic<bool>* stopRequest = nullptr;
 
-    // The run's processor time: the clock's reading at the run's first hook call, and the
-    // steps the pattern functions booked since the clock was last read.
-    ProjectionModelScriptRunner::CpuClock cpuClock;
-    std::chrono::nanoseconds timeLimit{0};
-    std::chrono::nanoseconds runStart{0};
-    bool runStarted = false;
+    RunClock clock;
+    // The hook's interval in this run, and the steps booked since the time was last checked.
+    int hookCount = kHookInterval;
     long stepsSinceClockRead = 0;
 
     lua_State* mainState = nullptr;
@@ -67,7 +157,8 @@ struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount 
     }
 
     // Lua's allocation function, with a cap on the bytes held at once. Lua 5.1 passes the old
-    // size of every block (0 for a new one).
+    // size of every block (0 for a new one). Growing is refused once the run has to stop, and
+    // the time is checked once per MiB grown; shrinking and freeing always succeed.
     static void* allocate(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
         Sandbox& sandbox = *static_cast<Sandbox*>(data);
         if (newSize == 0) {
@@ -75,9 +166,25 @@ struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount 
             sandbox.memoryInUse -= oldSize;
             return nullptr;
         }
-        if (newSize > oldSize && newSize - oldSize > sandbox.memoryLimit - sandbox.memoryInUse) {
-            sandbox.memoryRefused = true;
-            return nullptr;
+        if (newSize > oldSize) {
+            if (sandbox.stop != Stop::None)
+                return nullptr;
+            if (newSize - oldSize > sandbox.memoryLimit - sandbox.memoryInUse) {
+                sandbox.memoryRefused = true;
+                return nullptr;
+            }
+            sandbox.bytesSinceClockRead += newSize - oldSize;
+            if (sandbox.bytesSinceClockRead >= kMiB) {
+                sandbox.bytesSinceClockRead = 0;
+                if (sandbox.clock.isPastLimit()) {
+                    // The hook raises the stop at the next instruction of the main state (of
+                    // a coroutine at its next hook call).
+                    sandbox.stop = Stop::TimeLimit;
+                    if (sandbox.mainState != nullptr)
+                        lua_sethook(sandbox.mainState, &onCount, LUA_MASKCOUNT, 1);
+                    return nullptr;
+                }
+            }
         }
         void* grown = std::realloc(block, newSize);
         if (grown == nullptr) {
@@ -98,13 +205,25 @@ struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount 
         if (sandbox.stop == Stop::None) {
             sandbox.instructionsLeft -= interval;
             if (!sandbox.mustStop(true)) {
-                // A coroutine left armed by an earlier stopped run goes back to the usual step.
-                if (interval != kHookInterval)
-                    lua_sethook(state, &onCount, LUA_MASKCOUNT, kHookInterval);
+                sandbox.pace();
+                // A coroutine left armed by an earlier stopped run, or made at another pace,
+                // goes to the run's interval.
+                if (interval != sandbox.hookCount)
+                    lua_sethook(state, &onCount, LUA_MASKCOUNT, sandbox.hookCount);
                 return;
             }
         }
         sandbox.raiseStop(state);
+    }
+
+    // Checks come about one step of the bound clock apart: the interval shrinks while they
+    // come further apart (an instruction or a library call that takes long) and grows back
+    // while they come closer.
+    void pace() {
+        if (clock.pace == Pace::Far)
+            hookCount = std::max(1, hookCount / 4);
+        else if (clock.pace == Pace::Close)
+            hookCount = std::min(kHookInterval, hookCount * 2);
     }
 
     // Steps of C work, where the hook does not reach, count as instructions.
@@ -114,7 +233,7 @@ struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount 
         if (stop == Stop::None) {
             instructionsLeft -= steps;
             stepsSinceClockRead += steps;
-            const bool readClock = stepsSinceClockRead >= kHookInterval;
+            const bool readClock = stepsSinceClockRead >= hookCount;
             if (readClock)
                 stepsSinceClockRead = 0;
             if (!mustStop(readClock))
@@ -130,25 +249,15 @@ struct ProjectionModelScriptRunner::Sandbox final : ScriptPatterns::StepAccount 
         charge(state, static_cast<long>(std::max(0.0, std::min(steps, bookable))));
     }
 
-    // Whether the run has to stop now; notes why. The clock is read only when asked.
-    bool mustStop(bool readClock) {
+    // Whether the run has to stop now; notes why. The time is checked only when asked.
+    bool mustStop(bool checkTime) {
         if (instructionsLeft < 0)
             stop = Stop::InstructionBudget;
-        else if (readClock && timeIsUp())
+        else if (checkTime && clock.isPastLimit())
             stop = Stop::TimeLimit;
         else if (stopRequest != nullptr && stopRequest->load(std::memory_order_relaxed))
             stop = Stop::Requested;
         return stop != Stop::None;
-    }
-
-    bool timeIsUp() {
-        const std::chrono::nanoseconds now = cpuClock();
-        if (!runStarted) {
-            runStarted = true;
-            runStart = now;
-            return false;
-        }
-        return now - runStart > timeLimit;
     }
 
     // Arms the hook at every instruction and raises. The error value is a string made before
@@ -436,6 +545,36 @@ std::chrono::nanoseconds ProjectionModelScriptRunner::threadCpuTime() {
     return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
 }
 
+namespace {
+
+// The coarse monotonic clock: a few nanoseconds a reading, in steps of a scheduler tick.
+std::chrono::nanoseconds coarseTime() {
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &time);
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+std::chrono::nanoseconds monotonicTime() {
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+// Its step; zero where it cannot be had or is too coarse to bound a time limit with (then the
+// monotonic clock, a few times dearer, bounds it).
+std::chrono::nanoseconds coarseStep() {
+    static const std::chrono::nanoseconds step = [] {
+        timespec resolution{};
+        timespec time{};
+        if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) != 0 || clock_gettime(CLOCK_MONOTONIC_COARSE, &time) != 0)
+            return std::chrono::nanoseconds(0);
+        const std::chrono::nanoseconds found =
+            std::chrono::seconds(resolution.tv_sec) + std::chrono::nanoseconds(resolution.tv_nsec);
+        return found <= std::chrono::milliseconds(20) ? found : std::chrono::nanoseconds(0);
+    }();
+    return step;
+}
+
+}  // namespace
+
 void ProjectionModelScriptRunner::StateCloser::operator()(lua_State* state) const {
     lua_close(state);
 }
@@ -446,8 +585,23 @@ ProjectionModelScriptRunner::ProjectionModelScriptRunner(const std::wstring& scr
     sandbox.memoryLimit = std::max(options.memoryLimit, kLeastMemoryLimit);
     sandbox.instructionBudget = options.instructionBudget;
     sandbox.stopRequest = options.stopRequest;
-    sandbox.timeLimit = std::max(options.timeLimit, kLeastTimeLimit);
-    sandbox.cpuClock = options.cpuClock ? std::move(options.cpuClock) : CpuClock(&threadCpuTime);
+    sandbox.clock.limit = std::max(options.timeLimit, kLeastTimeLimit);
+    if (options.cpuClock) {
+        sandbox.clock.cpu = std::move(options.cpuClock);
+        sandbox.clock.bound = std::move(options.boundClock);
+        sandbox.clock.step = options.boundClockStep;
+    } else {
+        sandbox.clock.cpu = &threadCpuTime;
+        sandbox.clock.bound = options.boundClock;
+        sandbox.clock.step = options.boundClockStep;
+        if (!sandbox.clock.bound && coarseStep() > std::chrono::nanoseconds(0)) {
+            sandbox.clock.bound = &coarseTime;
+            sandbox.clock.step = coarseStep();
+        } else if (!sandbox.clock.bound) {
+            sandbox.clock.bound = &monotonicTime;
+            sandbox.clock.step = std::chrono::nanoseconds(0);
+        }
+    }
     m_scriptName = std::move(options.scriptName);
 
     m_luaState.reset(lua_newstate(&Sandbox::allocate, &sandbox));
@@ -469,6 +623,7 @@ ProjectionModelScriptRunner::ProjectionModelScriptRunner(const std::wstring& scr
         raiseLuaError(status);
     if (int status = lua_pcall(state, 0, 0, 0))
         raiseLuaError(status);
+    raiseIfStopped();
     if (int status = lua_cpcall(state, &keepFunctions, nullptr))
         raiseLuaError(status);
 
@@ -520,8 +675,10 @@ void ProjectionModelScriptRunner::beginRun() {
     sandbox.instructionsCounted = 0;
     sandbox.stop = Stop::None;
     sandbox.memoryRefused = false;
-    sandbox.runStarted = false;
+    sandbox.clock.begin();
+    sandbox.hookCount = kHookInterval;
     sandbox.stepsSinceClockRead = 0;
+    sandbox.bytesSinceClockRead = 0;
     lua_sethook(m_luaState.get(), &Sandbox::onCount, LUA_MASKCOUNT, kHookInterval);
 }
 
@@ -539,6 +696,7 @@ bool ProjectionModelScriptRunner::call(const void* key, double a, double b, std:
     lua_pushnumber(state, b);
     if (int status = lua_pcall(state, 2, LUA_MULTRET, 0))
         raiseLuaError(status);
+    raiseIfStopped();
     bool answered = false;
     if (lua_gettop(state) >= 2 && lua_isnumber(state, -2) && lua_isnumber(state, -1)) {
         out = {lua_tonumber(state, -2), lua_tonumber(state, -1)};
@@ -546,6 +704,13 @@ bool ProjectionModelScriptRunner::call(const void* key, double a, double b, std:
     }
     lua_settop(state, 0);
     return answered;
+}
+
+void ProjectionModelScriptRunner::raiseIfStopped() {
+    // The allocator stops a run without raising: should the script have ended before the hook
+    // raised it, after refused allocations that it caught, its answer does not count.
+    if (m_sandbox->stop != Stop::None)
+        raiseLuaError(LUA_ERRRUN);
 }
 
 void ProjectionModelScriptRunner::raiseLuaError(int status) {
@@ -559,7 +724,9 @@ void ProjectionModelScriptRunner::raiseLuaError(int status) {
         message = std::to_string(lua_tonumber(state, -1));
     // Leave nothing behind: repeated failures must not grow the stack.
     lua_settop(state, 0);
-    if (status == LUA_ERRMEM || (sandbox.memoryRefused && message == kMemoryMessage && sandbox.stop == Stop::None))
+    // A refused allocation is the memory cap's, unless the run was stopped for another reason
+    // (past its time, the allocator refuses every allocation).
+    if (sandbox.stop == Stop::None && (status == LUA_ERRMEM || (sandbox.memoryRefused && message == kMemoryMessage)))
         sandbox.stop = Stop::MemoryLimit;
 
     // A stopped run may leave its garbage at the cap; the runner goes back to the pool light.
@@ -575,7 +742,7 @@ void ProjectionModelScriptRunner::raiseLuaError(int status) {
         HALVANE_THROW(
             HalvaneException,
             label + L" was stopped: it ran past its time of " +
-                std::to_wstring(std::chrono::duration_cast<std::chrono::milliseconds>(sandbox.timeLimit).count()) +
+                std::to_wstring(std::chrono::duration_cast<std::chrono::milliseconds>(sandbox.clock.limit).count()) +
                 L" ms");
     case Stop::MemoryLimit:
         HALVANE_THROW(HalvaneException, label + L" was stopped: it needed more than the " +

@@ -29,16 +29,24 @@ struct lua_State;
 /// string.rep of an empty string answers it at once, whatever the count.
 /// Its memory is capped (the developer setting projectionScriptMemoryLimitMiB, 64 by default).
 /// Some work costs few instructions but time that grows with the size of a string (a
-/// concatenation, string.upper, table.concat of a string of megabytes whose result equals a
-/// live string, so nothing is allocated either); so the processor time of each run (as for
-/// the budget: the first run and each call) is bounded too (the developer setting
-/// projectionScriptTimeLimitMs, kDefaultTimeLimitMs by default). The hook reads the thread's
-/// processor time at every call from the second of a run on, and the pattern functions'
-/// bookings read it once per kHookInterval steps booked; one Lua operation on the largest
-/// string the memory cap allows takes some tens of milliseconds, so a run ends within its time
-/// limit plus the time of 2 * kHookInterval such operations (the run's first hook interval goes
-/// unmeasured, so that short calls read no clock), or of one pattern call, which the budget
-/// bounds.
+/// concatenation or string.upper whose result equals a live string, so nothing is allocated
+/// either); so the processor time of each run (as for the budget: the first run and each call)
+/// is bounded too (the developer setting projectionScriptTimeLimitMs, kDefaultTimeLimitMs by
+/// default). The time is checked by the hook, by every charge that brings the steps since the
+/// last check to the hook's interval (a single charge of kHookInterval steps or more is
+/// checked before its work), and by the allocator once per MiB allocated, which past the limit
+/// refuses every allocation; a run that the allocator stopped fails even if the script ends
+/// before the hook raises the stop, as it may have caught the refusals. A check reads the
+/// cheap coarse clock of real time; the thread's processor clock (a system call) is read only
+/// once that clock allows that the run is past its limit, since a thread's processor time
+/// never grows faster than real time. The run's time starts at its first check (after at
+/// most kHookInterval instructions, so that short calls read no clock at all); the real time
+/// up to the first reading of the processor clock, a step or two of the coarse clock later,
+/// counts in full. The hook's interval shrinks (down to every instruction) while checks come
+/// further apart than a step of the coarse clock, and grows back to kHookInterval while they
+/// come closer. So a run ends within its time limit plus a step or two of the coarse clock
+/// and the time of the one operation that crosses the limit (a Lua operation on the largest
+/// string the memory cap allows takes some tens of milliseconds).
 /// A stopped run raises HalvaneException with a text that names the script and the reason.
 /// Thread rule: one thread at a time per runner (the scripted model lends runners out); only
 /// the stop request is read from other threads.
@@ -46,8 +54,8 @@ class PLYRACONTROL_EXPORT ProjectionModelScriptRunner {
 public:
     /// The number of Lua instructions one call (or the script's first run) may take.
     static constexpr long kInstructionBudget = 10'000'000;
-    /// The hook counts instructions in steps of this many.
-    static constexpr int kHookInterval = 1000;
+    /// The hook counts instructions in steps of at most this many.
+    static constexpr int kHookInterval = 100;
     /// The memory cap when the developer setting does not give one, in MiB.
     static constexpr int kDefaultMemoryLimitMiB = 64;
     /// The processor time one run may take when the developer setting does not give one, in
@@ -74,6 +82,13 @@ public:
         std::chrono::milliseconds timeLimit = timeLimitFromSettings();
         /// The clock the time limit is measured with; empty: threadCpuTime.
         CpuClock cpuClock;
+        /// A cheap clock that never runs slower than cpuClock, read at every check, and the
+        /// step in which it moves; cpuClock is read only when this clock allows that the run
+        /// is past its limit. Empty: with the default cpuClock, the coarse monotonic clock;
+        /// with another cpuClock, none (every check reads cpuClock, and the first starts the
+        /// run's time).
+        CpuClock boundClock;
+        std::chrono::nanoseconds boundClockStep{0};
     };
 
     /// The memory cap of the developer setting, in bytes.
@@ -119,6 +134,7 @@ private:
 
     void beginRun();
     bool call(const void* key, double a, double b, std::pair<double, double>& out);
+    void raiseIfStopped();
     [[noreturn]] void raiseLuaError(int status);
 
     std::unique_ptr<Sandbox> m_sandbox;  // outlives the state: it holds the allocator's account

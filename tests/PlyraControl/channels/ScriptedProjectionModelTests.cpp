@@ -607,8 +607,9 @@ TEST(ProjectionModelScriptRunner, WorkThatCostsFewInstructionsStopsAtTheTimeLimi
         EXPECT_GT(reads, kLimitMs);
         EXPECT_LE(reads, kLimitMs + 2);
         // Each read follows at most one hook interval of instructions and one of booked pattern
-        // steps (and the steps of the pattern call that crossed it): far from the budget.
-        EXPECT_LE(runner.getCountedInstructions(), 3 * (kLimitMs + 2) * kInterval);
+        // steps (and the steps of the pattern call that crossed it, a scan of the 512 bytes):
+        // far from the budget.
+        EXPECT_LE(runner.getCountedInstructions(), (kLimitMs + 2) * (2 * kInterval + 1024));
         EXPECT_EQ(runner.stackDepth(), 0);
 
         // The next call has a time of its own and answers as the pinhole does.
@@ -668,6 +669,132 @@ TEST(ProjectionModelScriptRunner, TheTimeLimitIsADeveloperSetting) {
               }),
               L"the projection script \"slow.lua\" was stopped: it ran past its time of 7 ms");
     EXPECT_LE(*clock.reads, 9);
+}
+
+namespace {
+
+// A processor clock and a bound clock on one made-up time line: each reading of the bound clock
+// moves real time by `step` and the thread's processor time by `share` of it; both count their
+// readings. The share and the step can change while a run goes on.
+struct TwoClocks {
+    struct Line {
+        std::chrono::nanoseconds real{0};
+        std::chrono::nanoseconds cpu{0};
+        std::chrono::nanoseconds step{std::chrono::milliseconds(1)};
+        double share = 1.0;
+        // The next `slowReads` readings move by `slowStep` instead.
+        long slowReads = 0;
+        std::chrono::nanoseconds slowStep{0};
+        long cpuReads = 0;
+        long boundReads = 0;
+    };
+    std::shared_ptr<Line> line = std::make_shared<Line>();
+
+    void applyTo(ProjectionModelScriptRunner::Options& options) const {
+        options.cpuClock = [line = line] {
+            ++line->cpuReads;
+            return line->cpu;
+        };
+        options.boundClock = [line = line] {
+            ++line->boundReads;
+            std::chrono::nanoseconds step = line->step;
+            if (line->slowReads > 0) {
+                --line->slowReads;
+                step = line->slowStep;
+            }
+            line->real += step;
+            line->cpu += std::chrono::nanoseconds(static_cast<long>(static_cast<double>(step.count()) * line->share));
+            return line->real;
+        };
+        options.boundClockStep = std::chrono::milliseconds(1);
+    }
+};
+
+ProjectionModelScriptRunner::Options onTwoClocks(const TwoClocks& clocks, std::chrono::milliseconds limit) {
+    ProjectionModelScriptRunner::Options options = named(L"loop.lua");
+    options.timeLimit = limit;
+    options.instructionBudget = 1'000'000'000'000L;  // only the time can stop these runs
+    clocks.applyTo(options);
+    return options;
+}
+
+const wchar_t kTimeReason100[] = L"the projection script \"loop.lua\" was stopped: it ran past its time of 100 ms";
+
+}  // namespace
+
+TEST(ProjectionModelScriptRunner, TheProcessorClockIsReadOnlyWhenTheBoundClockAllowsThatTheLimitIsPassed) {
+    using std::chrono::milliseconds;
+    {
+        SCOPED_TRACE("the thread has the processor to itself");
+        const TwoClocks clocks;
+        const auto options = onTwoClocks(clocks, milliseconds(100));
+        EXPECT_EQ(messageOf([&] { ProjectionModelScriptRunner(L"while true do end", options); }), kTimeReason100);
+        // A check per hook call; the processor clock once to learn where the run started and a
+        // few times when the limit is near.
+        EXPECT_GE(clocks.line->boundReads, 100);
+        EXPECT_LE(clocks.line->boundReads, 102);
+        EXPECT_LE(clocks.line->cpuReads, 5);
+        EXPECT_LE(clocks.line->cpu, milliseconds(102));
+    }
+    {
+        SCOPED_TRACE("the thread has half of the processor");
+        const TwoClocks clocks;
+        clocks.line->share = 0.5;
+        const auto options = onTwoClocks(clocks, milliseconds(100));
+        EXPECT_EQ(messageOf([&] { ProjectionModelScriptRunner(L"while true do end", options); }), kTimeReason100);
+        // The processor time stops the run, not the real time: the time before the first
+        // reading of the processor clock (two steps) counts as the run's in full.
+        EXPECT_GE(clocks.line->cpu, milliseconds(98));
+        EXPECT_LE(clocks.line->cpu, milliseconds(102));
+        EXPECT_GE(clocks.line->real, milliseconds(196));
+        EXPECT_LE(clocks.line->cpuReads, 16);
+    }
+    {
+        SCOPED_TRACE("a limit of a few steps of the bound clock");
+        const TwoClocks clocks;
+        const auto options = onTwoClocks(clocks, milliseconds(20));
+        EXPECT_EQ(messageOf([&] { ProjectionModelScriptRunner(L"while true do end", options); }),
+                  L"the projection script \"loop.lua\" was stopped: it ran past its time of 20 ms");
+        // Its run's time starts at the first check, which reads the processor clock.
+        EXPECT_GE(clocks.line->cpu, milliseconds(20));
+        EXPECT_LE(clocks.line->cpu, milliseconds(22));
+    }
+}
+
+TEST(ProjectionModelScriptRunner, ChecksFarApartShortenTheHooksInterval) {
+    using std::chrono::milliseconds;
+    // Each interval of the hook takes 8 ms: the interval shrinks to a single instruction, so
+    // the run stops within an instruction of its limit.
+    const TwoClocks slow;
+    slow.line->step = milliseconds(8);
+    ProjectionModelScriptRunner runner(
+        L"function channelToDegrees(u, v) while u > 0.5 do end return u, v end\n"
+        L"function degreesToChannel(h, w) return h, w end",
+        onTwoClocks(slow, milliseconds(100)));
+    std::pair<double, double> out;
+    EXPECT_EQ(messageOf([&] { runner.channelToDegrees(0.75, 0, out); }), kTimeReason100);
+    EXPECT_LE(slow.line->cpu, milliseconds(108 + 8));
+    // Two full intervals (the first check only starts the run's time), then ever shorter ones.
+    EXPECT_LT(runner.getCountedInstructions(), 3 * kInterval);
+
+    // A slow stretch, then fast again: the interval grows back, and the rest of a long call
+    // checks once per kHookInterval instructions, as it did before.
+    const TwoClocks recovering;
+    recovering.line->step = milliseconds(0);
+    ProjectionModelScriptRunner second(
+        LR"(
+function channelToDegrees(u, v) local s = 0 for i = 1, 100000 do s = s + i end return u, s end
+function degreesToChannel(h, w) return h, w end
+)",
+        onTwoClocks(recovering, milliseconds(100)));
+    recovering.line->slowReads = 4;
+    recovering.line->slowStep = milliseconds(8);
+    const long readsBefore = recovering.line->boundReads;
+    ASSERT_TRUE(second.channelToDegrees(0.25, 0, out));
+    EXPECT_EQ(out.second, 5000050000.0);
+    EXPECT_EQ(recovering.line->slowReads, 0);
+    EXPECT_GT(second.getCountedInstructions(), 150000);
+    EXPECT_LE(recovering.line->boundReads - readsBefore, second.getCountedInstructions() / kInterval + 20);
 }
 
 namespace {
@@ -737,6 +864,54 @@ function degreesToChannel(h, w) return h, w end
     EXPECT_EQ(out.first, 0.0);
 }
 
+TEST(ProjectionModelScriptRunner, ChargedWorkAndAllocationsCheckTheTime) {
+    struct Case {
+        const char* name;
+        const wchar_t* pass;  // one pass of an endless loop, a few instructions
+    };
+    const Case cases[] = {
+        // Each load is charged 1000 steps, more than a hook interval: the time is checked
+        // before each of them.
+        {"a charge of a hook interval or more", L"load(s)"},
+        // Each pass allocates a MiB (a new string each time); past the limit the allocator
+        // refuses, so the run ends with the time's text long before the memory cap.
+        {"a MiB allocated", L"t[#t + 1] = string.rep('x', 2^20) .. #t"},
+    };
+    constexpr long kLimitMs = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SteppingClock clock;
+        ProjectionModelScriptRunner::Options options = named(L"lens.lua");
+        options.timeLimit = std::chrono::milliseconds(kLimitMs);
+        options.cpuClock = clock.clock();
+        ProjectionModelScriptRunner runner(
+            LR"(
+passes = 0
+function channelToDegrees(u, v)
+  if u > 0.5 then
+    local s, t = string.rep(' ', 1000), {}
+    while true do )" +
+                std::wstring(c.pass) +
+                LR"( passes = passes + 1 end
+  end
+  return passes, 0
+end
+function degreesToChannel(h, w) return h, w end
+)",
+            options);
+        const long readsBefore = *clock.reads;
+        std::pair<double, double> out;
+        EXPECT_EQ(messageOf([&] { runner.channelToDegrees(0.75, 0.5, out); }),
+                  L"the projection script \"lens.lua\" was stopped: it ran past its time of 20 ms");
+        EXPECT_EQ(runner.getLastStop(), Stop::TimeLimit);
+        EXPECT_LE(*clock.reads - readsBefore, kLimitMs + 2);
+        EXPECT_LT(runner.getMemoryInUse(), 16u * 1024 * 1024);
+        // A reading (a millisecond) per pass: the limit is passed within a pass or two of it.
+        ASSERT_TRUE(runner.channelToDegrees(0.25, 0.5, out));
+        EXPECT_LE(out.first, kLimitMs + 2);
+    }
+}
+
 TEST(ProjectionModelScriptRunner, RepOfNothingAnswersNothingAtOnce) {
     ProjectionModelScriptRunner::Options options = named(L"rep.lua");
     options.timeLimit = std::chrono::milliseconds(500);
@@ -757,6 +932,80 @@ function degreesToChannel(h, w) return h, w end
     ASSERT_TRUE(runner.channelToDegrees(0.5, 0.5, out));
     EXPECT_EQ(out, std::make_pair(1.0, 0.0));
     EXPECT_LT(ProjectionModelScriptRunner::threadCpuTime() - before, std::chrono::milliseconds(100));
+}
+
+namespace {
+
+// Loops on library calls and operations whose work runs in C: each must stop within the time
+// limit plus a tenth, on the thread's processor clock.
+const CheapInstructionsCase kLibraryLoopCases[] = {
+    {"string.rep of nothing, the largest count", L"while true do string.rep('', 2^31 - 1) end"},
+    {"string.rep of nothing, 2^28 times", L"while true do string.rep('', 2^28) end"},
+    {"load of 16 MiB", L"local s = string.rep(' ', 2^24) while true do load(s) end"},
+    {"loadstring of 16 MiB", L"local s = string.rep(' ', 2^24) while true do loadstring(s) end"},
+    {"load of 16 MiB through a reader",
+     L"local s = string.rep(' ', 2^20) while true do local n = 0 load(function() n = n + 1 if n <= 16 then return s "
+     L"end end) end"},
+    {"table.sort of 10^6 numbers", L"local t = {} for i = 1, 1e6 do t[i] = i end while true do table.sort(t) end"},
+    {"table.insert and table.remove at the front of 10^6",
+     L"local t = {} for i = 1, 1e6 do t[i] = i end while true do table.insert(t, 1, 0) table.remove(t, 1) end"},
+    // 48 MiB of tables of 64 numbers: a collection walks some 3 million slots.
+    {"collectgarbage over 48 MiB",
+     L"local row, t = {}, {} for i = 1, 64 do row[i] = i end "
+     L"while collectgarbage('count') < 48 * 1024 do t[#t + 1] = {unpack(row)} end "
+     L"while true do collectgarbage() end"},
+    {"s .. s of 4 MiB", L"local s = string.rep('x', 2^22) while true do local t = s .. s end"},
+    // Settings that would make every allocation a full collection.
+    {"collectgarbage's settings over 48 MiB",
+     L"local row, t = {}, {} for i = 1, 64 do row[i] = i end "
+     L"while collectgarbage('count') < 48 * 1024 do t[#t + 1] = {unpack(row)} end "
+     L"collectgarbage('setpause', 0) collectgarbage('setstepmul', 2^30) while true do local u = {} end"},
+};
+
+}  // namespace
+
+TEST(ProjectionModelScriptRunner, LibraryCallsInALoopStopWithinTheTimeLimit) {
+    // These measure the limit itself, so they run on the thread's real processor clock and
+    // bound what the test measures on the same clock (real time, which a loaded machine
+    // stretches, is not asserted).
+    constexpr std::chrono::milliseconds kLimit{500};
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer instruments every byte a copy or a comparison touches: a concatenation
+    // of 8 MiB takes some 30 ms there, so the 25 passes of the s .. s loop in the hook's first
+    // interval take more than the limit on their own (its runs end at 1.4 to 1.8 times the
+    // limit). There the bound is three times the limit.
+    constexpr std::chrono::milliseconds kLeeway = 2 * kLimit;
+#else
+    constexpr std::chrono::milliseconds kLeeway = kLimit / 10;
+#endif
+    const std::wstring timeReason = L"was stopped: it ran past its time of 500 ms";
+    for (const CheapInstructionsCase& c : kLibraryLoopCases) {
+        for (const bool inCall : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inCall ? " in channelToDegrees" : " in the first run"));
+            ProjectionModelScriptRunner::Options options = named(L"lens.lua");
+            options.timeLimit = kLimit;
+            std::unique_ptr<ProjectionModelScriptRunner> runner;
+            if (inCall)
+                runner = std::make_unique<ProjectionModelScriptRunner>(scriptWithHostilePath(c.body), options);
+            const std::chrono::nanoseconds before = ProjectionModelScriptRunner::threadCpuTime();
+            const std::wstring message = messageOf([&] {
+                std::pair<double, double> out;
+                if (runner)
+                    runner->channelToDegrees(0.75, 0.5, out);
+                else
+                    ProjectionModelScriptRunner(c.body + kPlanarScript, options);
+            });
+            const std::chrono::nanoseconds used = ProjectionModelScriptRunner::threadCpuTime() - before;
+            // The figures go to the test's report (--gtest_output=xml).
+            RecordProperty(std::string(c.name) + (inCall ? ", call" : ", first run") + ", processor ms",
+                           static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(used).count()));
+            EXPECT_TRUE(contains(message, L"the projection script \"lens.lua\" ")) << Common::wideToUtf8(message);
+            EXPECT_TRUE(contains(message, kBudgetReason) || contains(message, timeReason))
+                << Common::wideToUtf8(message);
+            EXPECT_LE(used, kLimit + kLeeway)
+                << std::chrono::duration_cast<std::chrono::milliseconds>(used).count() << " ms";
+        }
+    }
 }
 
 TEST(ProjectionModelScriptRunner, AStopRequestEndsARunAtTheNextHookCall) {
