@@ -10,7 +10,7 @@ std::wstring FakeDeviceManager::Event::text() const {
     return operation + L" " + (uid.empty() ? std::wstring(L"-") : uid) + L" holds=" + std::to_wstring(holds);
 }
 
-FakeDeviceManager::FakeDeviceManager() : DeviceManager(true) {}
+FakeDeviceManager::FakeDeviceManager(LastHold lastHold) : DeviceManager(lastHold == LastHold::Retires) {}
 
 FakeDeviceManager::~FakeDeviceManager() {
     uninstall();
@@ -41,8 +41,10 @@ void FakeDeviceManager::scriptCreateFromTemplate(const std::wstring& location, s
 }
 
 void FakeDeviceManager::log(const wchar_t* operation, const Device* device) const {
-    const std::wstring uid = device ? device->getUID() : std::wstring();
-    const int holds = device ? getHoldCount(device) : -1;
+    log(operation, device ? device->getUID() : std::wstring(), device, device ? getHoldCount(device) : -1);
+}
+
+void FakeDeviceManager::log(const wchar_t* operation, const std::wstring& uid, const Device* device, int holds) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_events.push_back(Event{operation, uid, device, holds});
 }
@@ -121,11 +123,14 @@ Device* FakeDeviceManager::createDevice(const DeviceTemplate& deviceTemplate, bo
 
 void FakeDeviceManager::releaseDevice(Device* device) {
     const bool held = getHoldCount(device) > 0;
+    // Taken before: a manager that deletes may have deleted the device by the time it is logged.
+    const std::wstring uid = held ? device->getUID() : std::wstring();
     DeviceManager::releaseDevice(device);
-    if (held && getHoldCount(device) == 0)
+    const int holds = held ? getHoldCount(device) : -1;
+    if (held && holds == 0)
         if (auto* fake = dynamic_cast<FakeDevice*>(device))
             fake->markReleased();
-    log(L"release", held ? device : nullptr);
+    log(L"release", uid, held ? device : nullptr, holds);
 }
 
 }  // namespace PlatformTesting

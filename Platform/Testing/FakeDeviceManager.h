@@ -15,9 +15,15 @@ namespace PlatformTesting {
 /// is retired rather than deleted (a released FakeDevice is marked, so calls on it show up as
 /// violations in its log, without undefined behaviour). It logs every create, get, find and
 /// release with the holds that follow, and answers scripted creations before asking the types.
+/// A manager made with LastHold::Deletes deletes such a device at once, as the process-wide
+/// manager does, for tests of who keeps a device alive (the address sanitizer reports a use
+/// after that).
 class PLATFORMTESTING_EXPORT FakeDeviceManager : public DeviceManager {
 public:
-    FakeDeviceManager();
+    /// What becomes of a device whose last hold goes.
+    enum class LastHold { Retires, Deletes };
+
+    explicit FakeDeviceManager(LastHold lastHold = LastHold::Retires);
     /// Deletes its devices; stops being the process-wide instance when it was installed.
     ~FakeDeviceManager() override;
 
@@ -63,6 +69,7 @@ private:
     void scriptFailure(const std::wstring& description, std::exception_ptr error);
     Device* createScripted(Scripted& scripted);
     void log(const wchar_t* operation, const Device* device) const;
+    void log(const wchar_t* operation, const std::wstring& uid, const Device* device, int holds) const;
 
     mutable std::mutex m_mutex;  // guards the scripts and the events
     std::map<std::wstring, Scripted> m_scripts;

@@ -432,6 +432,32 @@ void PlyraProjector::setDevice(Device* device, IDeviceManager* manager) {
     releaseHold(previous, previousManager);
 }
 
+std::shared_ptr<Device> PlyraProjector::holdDevice() const {
+    if (!m_device)
+        return nullptr;
+    const auto unheld = [this] { return std::shared_ptr<Device>(m_device, [](Device*) {}); };
+    if (!m_deviceManager)
+        return unheld();
+    // The manager that holds the device now: a temporary one hands its devices on to the
+    // process-wide one when the opened document is kept.
+    IDeviceManager* manager = m_deviceManager;
+    IDeviceManager& processWide = DeviceManager::getInstance();
+    if (manager != &processWide) {
+        const std::vector<Device*> held = manager->getDevices();
+        if (std::find(held.begin(), held.end(), m_device) == held.end())
+            manager = &processWide;
+    }
+    Device* held = manager->getDevice(m_device->getUID());
+    if (held != m_device) {
+        // Another device is found under the identifier; the bound one cannot be held by name.
+        if (held)
+            manager->releaseDevice(held);
+        LOG4CXX_WARN(log, "The device of " << Common::wideToUtf8(m_uid.asString()) << " could not be held again");
+        return unheld();
+    }
+    return std::shared_ptr<Device>(m_device, [manager](Device* device) { releaseHold(device, manager); });
+}
+
 void PlyraProjector::releaseHold(Device* device, IDeviceManager* manager) {
     if (!device || !manager)
         return;

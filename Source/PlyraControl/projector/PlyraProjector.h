@@ -50,6 +50,11 @@ public:
 
     virtual const PlyraProjectorUID& getUID() const { return m_uid; }
     virtual Device* getDevice() const { return m_device; }
+    /// One more hold on the bound device, from the manager that holds it, given back when the
+    /// last copy goes (on the thread that drops it): work that outlives this projector keeps
+    /// the device alive with it. Null without a device; without a manager the pointer holds
+    /// nothing (whoever owns the device keeps it).
+    std::shared_ptr<Device> holdDevice() const;
     /// Binds the device the manager holds under the device's identifier (else the given one),
     /// takes identifier and description from it and, when it has a warp interface, the slot
     /// range. The previous device's hold is given back (to the manager that gave it, or to

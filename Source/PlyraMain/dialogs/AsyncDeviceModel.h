@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+class Device;
 class HVLTimer;
 
 /// The base of the device-backed models of the projector control dialog: a model reads its
@@ -20,7 +21,8 @@ class HVLTimer;
 /// syncWithDevice on one worker at a time, inside the model lock, which updateUI also holds
 /// when the updater calls it. Always owned through shared pointers (beginSyncWithDevice takes
 /// a strong reference for its job); the last reference, also one a job drops, is released on
-/// the UI thread.
+/// the UI thread. A model keeps a hold of its device (setDeviceHold), so that the interfaces
+/// it calls outlive every job it started, even when its dialog and its projector have gone.
 class PLYRAMAIN_EXPORT AsyncDeviceModel : public std::enable_shared_from_this<AsyncDeviceModel> {
 public:
     AsyncDeviceModel();
@@ -45,6 +47,11 @@ public:
     /// Held for the whole of every read and of every updateUI the updater makes.
     std::mutex& modelLock() { return m_modelLock; }
 
+    /// The device whose interfaces the model calls, kept while the model lives; since every job
+    /// holds its model, the device outlives the jobs, and it is let go on the UI thread with
+    /// the model's last reference. UI thread, before the first job.
+    void setDeviceHold(std::shared_ptr<::Device> device) { m_deviceHold = std::move(device); }
+
 protected:
     /// Runs `job` on the global thread pool while holding a strong reference to this model,
     /// which it hands back to the UI thread when done; `running` (a member of this model) is
@@ -52,6 +59,7 @@ protected:
     void startPoolJob(std::function<void()> job, std::atomic<bool>* running);
 
 private:
+    std::shared_ptr<::Device> m_deviceHold;  // goes last: the members below may serve a job to its end
     std::mutex m_modelLock;
     std::atomic<bool> m_updatePending{false};
     std::atomic<bool> m_syncRunning{false};  // set on the UI thread, cleared by the job

@@ -96,7 +96,8 @@ ProjectorControl::ProjectorControl(PlyraControl::Set* set, PlyraProjector* proje
           static_cast<QWidget*>(m_ui->labelProjectorStatus)})
         label->setStyleSheet(style);
 
-    buildModels(device);
+    // The models' jobs may outlive the dialog and the projector: each model holds the device.
+    buildModels(device, m_projector ? m_projector->holdDevice() : nullptr);
     decideGeometryWarning(device);
     m_ui->lineEditProjectorName->setFocus();
 }
@@ -106,7 +107,7 @@ ProjectorControl::~ProjectorControl() {
     m_updater.reset();
 }
 
-void ProjectorControl::buildModels(::Device* device) {
+void ProjectorControl::buildModels(::Device* device, const std::shared_ptr<::Device>& hold) {
     ControlInterface* control = interfaceOf<ControlInterface>(device);
     TestPatternInterface* patterns = interfaceOf<TestPatternInterface>(device);
     ColorInterface* colour = interfaceOf<ColorInterface>(device);
@@ -119,6 +120,7 @@ void ProjectorControl::buildModels(::Device* device) {
     try {
         step("PowerButtonModel");
         power = std::make_shared<PowerButtonModel>(this, m_ui->labelProjectorStatusValue, control);
+        power->setDeviceHold(hold);
         power->setAllowPowerOffWhileWarmingUp(true);
         power->setAllowPowerOnWhileCoolingDown(true);
         power->setConfirmPowerOff(true);
@@ -127,13 +129,16 @@ void ProjectorControl::buildModels(::Device* device) {
 
         step("ShutterButtonModel");
         auto shutter = std::make_shared<ShutterButtonModel>(this, control, power->shownState());
+        shutter->setDeviceHold(hold);
         shutter->addButton(m_ui->btnProjectorShutterClosed, 1);
         shutter->addButton(m_ui->btnProjectorShutterOpen, 0);
         m_updater->addModel(shutter);
         connect(power.get(), &PowerButtonModel::projectorPowerStateChanged, shutter.get(),
                 &ShutterButtonModel::projectorPowerStateChanged);
 
-        const auto attach = [this, &power](const std::shared_ptr<KeyValuePairListModel>& model, ToolCombo* combo) {
+        const auto attach = [this, &power, &hold](const std::shared_ptr<KeyValuePairListModel>& model,
+                                                  ToolCombo* combo) {
+            model->setDeviceHold(hold);
             m_updater->addModel(model);
             combo->setDisplayMode(2);
             combo->setModel(model.get());

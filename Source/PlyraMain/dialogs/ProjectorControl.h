@@ -46,7 +46,7 @@ public Q_SLOTS:
     void accept() override;
 
 private:
-    void buildModels(::Device* device);
+    void buildModels(::Device* device, const std::shared_ptr<::Device>& hold);
     void decideGeometryWarning(::Device* device);
 
     std::unique_ptr<Ui::ProjectorControl> m_ui;

@@ -247,6 +247,52 @@ TEST(PlyraProjector, GivesTheDeviceBackToTheManagerThatHandedItOver) {
     EXPECT_TRUE(fake(first).log().violations().empty());
 }
 
+// Work that may outlive the projector holds its device: one more hold per hold taken, from the
+// manager that holds the device now, given back with the last copy.
+TEST(PlyraProjector, AHoldOfTheDeviceKeepsItPastTheProjector) {
+    PlyraControlTest::fakeProjectorType();
+    FakeDeviceManager global;
+    global.install();
+    FakeDeviceManager temporary;
+    Device* device = global.createDevice(storedDevice(L"FakeQ6M-1"), true, L"");
+    Device* opened = temporary.createDevice(storedDevice(L"FakeQ6M-2"), true, L"");
+    ASSERT_TRUE(device && opened);
+    std::shared_ptr<Device> hold, copy, openedHold;
+    {
+        PlyraProjector projector(device, &global);
+        global.releaseDevice(device);  // the projector's hold is the only one
+        hold = projector.holdDevice();
+        ASSERT_EQ(hold.get(), device);
+        EXPECT_EQ(global.getHoldCount(device), 2);
+        copy = hold;
+        EXPECT_EQ(global.getHoldCount(device), 2);  // copies share the one hold
+
+        // A device of a temporary manager is held there, while that manager holds it.
+        PlyraProjector openedProjector(opened, &temporary);
+        openedHold = openedProjector.holdDevice();
+        EXPECT_EQ(temporary.getHoldCount(opened), 3);
+    }
+    EXPECT_EQ(global.getHoldCount(device), 1);  // the projector went, the device stays
+    EXPECT_FALSE(fake(device).isReleased());
+    hold.reset();
+    EXPECT_EQ(global.getHoldCount(device), 1);
+    copy.reset();
+    EXPECT_EQ(global.getHoldCount(device), 0);
+    EXPECT_TRUE(fake(device).isReleased());
+    openedHold.reset();
+    EXPECT_EQ(temporary.getHoldCount(opened), 1);
+    EXPECT_TRUE(fake(device).log().violations().empty());
+
+    // Without a manager, or without a device, nothing is held.
+    FakeDevice::Config config;
+    config.uid = L"Dev-9";
+    FakeDevice unmanaged(config);
+    TestProjector loose(L"", {640, 480});
+    loose.setDevice(&unmanaged, nullptr);
+    EXPECT_EQ(loose.holdDevice().get(), &unmanaged);
+    EXPECT_EQ(TestProjector(L"none").holdDevice(), nullptr);
+}
+
 TEST(PlyraProjector, WritesABoundDeviceItself) {
     FakeDevice::Config config;
     config.uid = L"Dev-1";
