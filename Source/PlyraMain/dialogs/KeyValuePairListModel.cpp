@@ -1,12 +1,14 @@
 #include "PlyraMain/dialogs/KeyValuePairListModel.h"
 
+#include "PlyraMain/shell/DeviceFailureText.h"
 #include "Qt/HVLQtGui/IconHelpers.h"
+#include "Qt/HVLQtGui/MessageBoxes.h"
 #include "Qt/HVLQtGui/ToolCombo.h"
-#include "Communicator/DeviceException.h"
 #include "Devices/ControlInterfaces.h"
 #include "Devices/FeatureInterfaces.h"
 #include "Devices/PatternInterfaces.h"
 #include "Common/HalvaneException.h"
+#include "Common/RunCatch.h"
 #include <QColor>
 #include <QCoreApplication>
 #include <QIcon>
@@ -70,8 +72,10 @@ template <class R, class F>
 R KeyValuePairListModel::askDevice(R fallback, F&& call) {
     try {
         return call();
-    } catch (const DeviceException& error) {
-        LOG4CXX_DEBUG(logger, "Device error: " << error.fullMessageUtf8());
+    } catch (...) {
+        // Whatever a device throws (JSON devices throw parse errors for error replies, wrong ids
+        // and junk) is a failed read, never a fault of the dialog.
+        LOG4CXX_DEBUG(logger, "Device error: " << RunCatch::exceptionText(std::current_exception()));
         return fallback;
     }
 }
@@ -80,7 +84,7 @@ void KeyValuePairListModel::syncWithDevice() {
     const int key = getSelectedItemFromDevice();
     Entries items = getItemsFromDevice();
     std::lock_guard<std::mutex> lock(m_pendingLock);
-    if (items == m_pendingEntries && key == m_pendingKey)
+    if (items == m_pendingEntries && key == m_pendingKey && !m_choiceRefused.load())
         return;
     m_pendingKey = key;
     m_pendingEntries = std::move(items);
@@ -96,6 +100,9 @@ bool KeyValuePairListModel::updateUI() {
         m_entries = m_pendingEntries;
         m_selectedKey = m_pendingKey;
     }
+    // After a refused pick the combo shows the refused row: it takes the device's choice again.
+    if (m_choiceRefused.exchange(false))
+        Q_EMIT setSelectedItemInWidget(-1);
     updateDataInWidget();
     endResetModel();
     updateEnabledState();
@@ -138,8 +145,24 @@ void KeyValuePairListModel::widgetItemSelected(int itemIndex) {
     if (itemIndex < 0 || itemIndex >= rowCount())
         return;
     const Entry entry = m_entries[static_cast<size_t>(itemIndex)];
-    setSelectedItemInDevice(entry.first);
+    // A slot of the combo's signal: nothing may escape into the event loop.
+    try {
+        setSelectedItemInDevice(entry.first);
+    } catch (...) {
+        reportRefusedChoice(entry, std::current_exception());
+        return;
+    }
     Q_EMIT selectedItemChanged(entry);
+}
+
+void KeyValuePairListModel::reportRefusedChoice(const Entry& entry, std::exception_ptr failure) {
+    m_choiceRefused.store(true);
+    const QString choice = QString::fromStdWString(entry.second);
+    LOG4CXX_WARN(logger, "The projector refused the " << m_choiceName.toStdString() << " \"" << choice.toStdString()
+                                                      << "\": " << RunCatch::exceptionText(failure));
+    const QString text = translated("The projector refused the %1 \"%2\":\n%3")
+                             .arg(m_choiceName, choice, DeviceFailureText::of(failure));
+    showWarningMessage(m_widget->window(), translated("Projector Properties"), DeviceFailureText::literal(text));
 }
 
 void KeyValuePairListModel::updateToolTip(KeyValuePairListModel::Entry selectedItem) {
@@ -149,6 +172,7 @@ void KeyValuePairListModel::updateToolTip(KeyValuePairListModel::Entry selectedI
 
 InputSelectModel::InputSelectModel(ToolCombo* widget, ControlInterface* control, PowerState powerState)
     : KeyValuePairListModel(widget, control, powerState), m_control(control) {
+    setChoiceName(translated("input"));
     if (!control)
         setDisabledText(translated("Input Select disabled; Projector does not support this feature"));
 }
@@ -160,12 +184,8 @@ int InputSelectModel::getSelectedItemFromDevice() {
 }
 
 void InputSelectModel::setSelectedItemInDevice(int key) {
-    if (!mayAskDevice())
-        return;
-    askDevice(0, [this, key] {
+    if (mayAskDevice())
         m_control->setInputSignal(static_cast<unsigned>(key));
-        return 0;
-    });
 }
 
 KeyValuePairListModel::Entries InputSelectModel::getItemsFromDevice() {
@@ -177,6 +197,7 @@ KeyValuePairListModel::Entries InputSelectModel::getItemsFromDevice() {
 InternalTestPatternModel::InternalTestPatternModel(ToolCombo* widget, TestPatternInterface* patterns,
                                                    PowerState powerState)
     : KeyValuePairListModel(widget, patterns, powerState), m_patterns(patterns) {
+    setChoiceName(translated("test pattern"));
     if (!patterns)
         setDisabledText(translated("Test Pattern disabled; Projector does not support this feature"));
 }
@@ -188,12 +209,8 @@ int InternalTestPatternModel::getSelectedItemFromDevice() {
 }
 
 void InternalTestPatternModel::setSelectedItemInDevice(int key) {
-    if (!mayAskDevice())
-        return;
-    askDevice(0, [this, key] {
+    if (mayAskDevice())
         m_patterns->setInternalTestPattern(static_cast<unsigned>(key));
-        return 0;
-    });
 }
 
 KeyValuePairListModel::Entries InternalTestPatternModel::getItemsFromDevice() {
@@ -204,6 +221,7 @@ KeyValuePairListModel::Entries InternalTestPatternModel::getItemsFromDevice() {
 
 ColorEnableModel::ColorEnableModel(ToolCombo* widget, ColorInterface* color, PowerState powerState)
     : KeyValuePairListModel(widget, color, powerState), m_color(color) {
+    setChoiceName(translated("colour enable"));
     if (!color)
         setDisabledText(translated("Colour Enable disabled; Projector does not support this feature"));
     connect(this, &KeyValuePairListModel::setSelectedItemInWidget, this, &ColorEnableModel::updateWidgetIcon,
@@ -256,12 +274,8 @@ int ColorEnableModel::getSelectedItemFromDevice() {
 }
 
 void ColorEnableModel::setSelectedItemInDevice(int key) {
-    if (!mayAskDevice())
-        return;
-    askDevice(0, [this, key] {
+    if (mayAskDevice())
         m_color->setColorEnable(static_cast<unsigned>(key));
-        return 0;
-    });
 }
 
 KeyValuePairListModel::Entries ColorEnableModel::getItemsFromDevice() {

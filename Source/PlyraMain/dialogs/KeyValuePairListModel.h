@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -21,7 +22,9 @@ class ToolCombo;
 /// A choice the device offers in a list (input signal, internal test pattern, colour enable),
 /// shown in a ToolCombo. The list and the current choice are read in the background; a row the
 /// user picks is sent to the device on the UI thread; the widget is enabled only when the device
-/// has the feature, the projector is on and the list is not empty.
+/// has the feature, the projector is on and the list is not empty. A read that fails, however
+/// it fails, shows no choice and no rows; a pick the device refuses is shown in a warning with
+/// the device's words, and the combo goes back to the device's choice at the next read.
 /// Thread rule: as AsyncDeviceModel. A read fills the pending copy (its own small lock, inside
 /// the model lock); updateUI publishes it; rowCount, data and the click handling read only the
 /// published copy, on the UI thread.
@@ -68,21 +71,28 @@ protected Q_SLOTS:
 
 protected:
     virtual int getSelectedItemFromDevice() = 0;
+    /// Makes `key` the device's choice; a refusal is thrown as the device throws it.
     virtual void setSelectedItemInDevice(int key) = 0;
     virtual Entries getItemsFromDevice() = 0;
 
     /// Replaces the disabled text; without a device interface it is also the tooltip at once.
     void setDisabledText(const QString& text);
+    /// What the list chooses, as a refusal names it ("input").
+    void setChoiceName(const QString& name) { m_choiceName = name; }
     ToolCombo* widget() const { return m_widget; }
     BaseInterface* deviceInterface() const { return m_deviceInterface; }
     /// Whether the device may be asked: it has the feature and its power state is known.
     bool mayAskDevice() const;
-    /// Runs a device call; a DeviceException gives `fallback` (and is logged at debug level).
+    /// Runs a device read; any failure gives `fallback`, logged at debug level only: reads are
+    /// polled, and a projector that keeps failing shows no choice rather than box after box.
     template <class R, class F>
     static R askDevice(R fallback, F&& call);
 
 private:
+    void reportRefusedChoice(const Entry& entry, std::exception_ptr failure);
+
     QString m_disabledText;
+    QString m_choiceName;
     std::atomic<int> m_powerState;  // written on the UI thread, read by the reads
     ToolCombo* const m_widget;
     BaseInterface* const m_deviceInterface;
@@ -93,6 +103,9 @@ private:
 
     Entries m_entries;  // published; UI thread
     int m_selectedKey = kInvalidItem;
+    // Set on the UI thread when the device refused a pick: the next read is published even when
+    // it found nothing new, and the combo, which took the refused row, is put back.
+    std::atomic<bool> m_choiceRefused{false};
 };
 
 /// The input signal, on the device's ControlInterface.

@@ -1,5 +1,7 @@
 #include "RecordingMessageHook.h"
 
+#include <QTextDocument>
+
 namespace PlyraTest {
 
 RecordingMessageHook::RecordingMessageHook()
@@ -16,6 +18,16 @@ RecordingMessageHook::~RecordingMessageHook() = default;
 
 void RecordingMessageHook::answerNext(QMessageBox::StandardButton button) {
     m_answers.push_back(int(button));
+}
+
+QString RecordingMessageHook::Message::shownText() const {
+    // A message box's label takes the text for rich text as Qt::mightBeRichText decides.
+    QTextDocument document;
+    if (Qt::mightBeRichText(text))
+        document.setHtml(text);
+    else
+        document.setPlainText(text);
+    return document.toPlainText();
 }
 
 std::vector<QString> RecordingMessageHook::texts() const {

@@ -15,6 +15,8 @@ public:
         int kind;
         QString title;
         QString text;
+        /// The text as a message box shows it: rendered when the box takes it for rich text.
+        QString shownText() const;
     };
 
     RecordingMessageHook();
