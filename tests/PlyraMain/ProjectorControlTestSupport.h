@@ -51,6 +51,8 @@ protected:
             config.with({FakeInterface::Color});
         config.interfaces.insert(extra.begin(), extra.end());
         m_devices.push_back(std::make_unique<FakeDevice>(config));
+        // A projector that takes its power commands (a false answer is a refusal).
+        m_devices.back()->script(L"ControlInterface", L"setPower").returns(true);
         return *m_devices.back();
     }
     static ControlInterface* controlOf(FakeDevice& device) {

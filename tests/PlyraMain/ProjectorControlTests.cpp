@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +146,8 @@ TEST_F(ProjectorControlTest, PowerOnFromOffShowsWarmingUpAndSendsFromThePool) {
     EXPECT_NE(sentOn.load(), QCoreApplication::instance()->thread());
     const auto calls = controlCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), L"ControlInterface::setPower(1)"), calls.end());
+    waitIdle();
+    EXPECT_TRUE(messages.messages().empty());  // a command the projector took raises nothing
 }
 
 TEST_F(ProjectorControlTest, PowerOffAsksFirstAndNoSendsNothing) {
@@ -197,6 +200,56 @@ TEST_F(ProjectorControlTest, AnUnknownPowerCodeDisablesBothButtons) {
         EXPECT_EQ(log->count(L"ControlInterface", L"getInputSignal"), 0);
         EXPECT_EQ(log->count(L"TestPatternInterface", L"getInternalTestPatternList"), 0);
         EXPECT_EQ(log->count(L"ColorInterface", L"getColorEnable"), 0);
+        EXPECT_TRUE(messages.messages().empty());  // reads raise no box
+        m_dialog.reset();
+        waitIdle();
+    }
+}
+
+TEST_F(ProjectorControlTest, ARefusedPowerOrShutterCommandIsWarnedOnceWithTheDevicesWords) {
+    const struct {
+        const char* name;
+        const char* button;
+        const wchar_t* operation;
+        std::function<void(FakeScript&)> refuse;
+        const char* title;
+        const char* shown;  // what the box shows
+    } cases[] = {
+        {"power, an error", "btnProjectorPowerOn", L"setPower",
+         [](FakeScript& s) {
+             s.throws(HalvaneParseException(L"Json response contained Error tag: <b>busy</b> & off"));
+         },
+         "Projector power", "The projector refused to power on.\nJson response contained Error tag: <b>busy</b> & off"},
+        {"power, not taken", "btnProjectorPowerOn", L"setPower", [](FakeScript& s) { s.returns(false); },
+         "Projector power", "The projector refused to power on."},
+        {"shutter", "btnProjectorShutterClosed", L"setShutter",
+         [](FakeScript& s) { s.throws(DeviceException(L"shutter & lamp locked")); }, "Projector Shutter",
+         "The projector refused to close the shutter.\nshutter & lamp locked"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        FakeDevice& device = makeDevice();
+        const bool power = std::wstring(c.operation) == L"setPower";
+        control(device, L"getPower").returns(power ? 0 : 1);
+        control(device, L"getShutter").returns(0);
+        control(device, c.operation).reset();
+        c.refuse(control(device, c.operation));
+        open(&device);
+        settle();
+        ASSERT_TRUE(button(c.button)->isEnabled());
+        click(button(c.button));
+        ASSERT_TRUE(log->waitForCount(L"ControlInterface", c.operation, 1));
+        waitIdle();
+        ASSERT_TRUE(PlyraTest::waitUntil([this] { return !messages.messages().empty(); }, "the warning"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].kind, int(HVLWarningMessage));
+        EXPECT_EQ(messages.messages()[0].title, c.title);
+        EXPECT_EQ(messages.messages()[0].shownText(), c.shown);
+        // The reads that follow raise nothing more.
+        nextRead();
+        EXPECT_EQ(messages.messages().size(), 1u);
         m_dialog.reset();
         waitIdle();
     }
@@ -254,6 +307,7 @@ TEST_F(ProjectorControlTest, AFailingShutterReadDisablesBothUntilOneSucceeds) {
     settle();
     EXPECT_FALSE(button("btnProjectorShutterOpen")->isEnabled());
     EXPECT_FALSE(button("btnProjectorShutterClosed")->isEnabled());
+    EXPECT_TRUE(messages.messages().empty());  // reads raise no box
     control(device, L"getShutter").reset();
     control(device, L"getShutter").returns(1);
     nextRead();
@@ -329,6 +383,7 @@ TEST_F(ProjectorControlTest, ADeviceErrorGivesNoChoiceAndNoRows) {
     EXPECT_EQ(inputs->selectedKey(), KeyValuePairListModel::kInvalidItem);
     EXPECT_EQ(inputs->rowCount(), 0);
     EXPECT_FALSE(combo("comboBoxProjectorInput")->isEnabled());
+    EXPECT_TRUE(messages.messages().empty());  // reads raise no box
 }
 
 TEST_F(ProjectorControlTest, ColourEnableShowsTheChosenColourAsItsBullet) {

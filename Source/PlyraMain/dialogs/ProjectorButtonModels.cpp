@@ -1,16 +1,21 @@
 #include "PlyraMain/dialogs/ProjectorButtonModels.h"
 
+#include "PlyraMain/shell/DeviceFailureText.h"
 #include "Qt/HVLQtGui/CursorScopes.h"
 #include "Qt/HVLQtGui/MessageBoxes.h"
 #include "Devices/ControlInterfaces.h"
 #include "Common/RunCatch.h"
+#include "Common/SanitizerHandoff.h"
 #include <QAbstractButton>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
+#include <QMetaObject>
+#include <QPointer>
 
 #include <log4cxx/logger.h>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -27,6 +32,39 @@ QString translated(const char* context, const char* text) {
 
 void logDeviceError(const char* what) {
     LOG4CXX_DEBUG(logger, what << ": " << RunCatch::exceptionText(std::current_exception()));
+}
+
+// A refused command: one warning in the log and one box, which shows the device's words
+// literally. UI thread.
+void warnRefused(QWidget* parent, const QString& title, const QString& refusal, const QString& deviceText) {
+    LOG4CXX_WARN(logger, refusal.toStdString() << " " << deviceText.toStdString());
+    const QString text = deviceText.isEmpty() ? refusal : refusal + QStringLiteral("\n") + deviceText;
+    showWarningMessage(parent, title, DeviceFailureText::literal(text));
+}
+
+// The same for a command that ran on a pool worker: the box is shown on the UI thread, over
+// the dialog when it is still there.
+struct PostedRefusal {
+    QPointer<QWidget> parent;
+    QString title;
+    QString refusal;
+    QString deviceText;
+};
+
+void warnRefusedOnUiThread(std::shared_ptr<PostedRefusal> refusal) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    // Qt's queue is invisible to the thread sanitizer: the hand-over is marked.
+    Common::handOffRelease(refusal.get());
+    QMetaObject::invokeMethod(
+        application,
+        [refusal] {
+            Common::handOffAcquire(refusal.get());
+            QWidget* parent = refusal->parent ? refusal->parent.data() : QApplication::activeWindow();
+            warnRefused(parent, refusal->title, refusal->refusal, refusal->deviceText);
+        },
+        Qt::QueuedConnection);
 }
 
 // The device's power code, -1 without an interface or when it does not answer.
@@ -98,16 +136,23 @@ void PowerButtonModel::on_buttonClicked(int buttonId) {
     if (confirmed) {
         ControlInterface* control = m_control;
         const unsigned on = static_cast<unsigned>(buttonId);
-        // A failed command is not reported: the next read shows what the device really does.
+        auto refusal = std::make_shared<PostedRefusal>();
+        refusal->parent = m_parentWidget;
+        refusal->title = translated("PowerButtonModel", "Projector power");
+        refusal->refusal = translated("PowerButtonModel", "The projector refused to power %1.")
+                               .arg(PowerState(buttonId).toString().toLower());
+        // A refused command is reported; the next read shows what the device really does.
         startPoolJob(
-            [control, on] {
+            [control, on, refusal] {
                 if (!control)
                     return;
                 try {
-                    control->setPower(on);
+                    if (control->setPower(on))
+                        return;
                 } catch (...) {
-                    logDeviceError("The power command failed");
+                    refusal->deviceText = DeviceFailureText::of(std::current_exception());
                 }
+                warnRefusedOnUiThread(refusal);
             },
             &m_commandRunning);
     }
@@ -190,15 +235,31 @@ void ShutterButtonModel::on_buttonClicked(int buttonId) {
     if (power == PowerState::kUnknown && m_control)
         power = PowerState::normalised(askPower(m_control));
     if (m_control && power == PowerState::kOn) {
-        WaitCursor wait;
         int state = -1;
-        try {
-            m_control->setShutter(static_cast<unsigned>(buttonId));
-            state = m_control->getShutter();
-        } catch (...) {
-            logDeviceError("The shutter command failed");
+        bool refused = false;
+        QString deviceText;
+        {
+            WaitCursor wait;
+            try {
+                m_control->setShutter(static_cast<unsigned>(buttonId));
+                try {
+                    state = m_control->getShutter();
+                } catch (...) {
+                    logDeviceError("The shutter state could not be read");
+                }
+            } catch (...) {
+                refused = true;
+                deviceText = DeviceFailureText::of(std::current_exception());
+            }
         }
         showShutterState(state);
+        if (refused) {
+            const QString action = buttonId == kOpenButton ? translated("ShutterButtonModel", "open")
+                                                           : translated("ShutterButtonModel", "close");
+            warnRefused(m_parentWidget, translated("ShutterButtonModel", "Projector Shutter"),
+                        translated("ShutterButtonModel", "The projector refused to %1 the shutter.").arg(action),
+                        deviceText);
+        }
     } else {
         const QString action = buttonId == kOpenButton ? translated("ShutterButtonModel", "Open")
                                                        : translated("ShutterButtonModel", "Close");

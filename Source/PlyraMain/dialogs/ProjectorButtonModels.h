@@ -14,7 +14,9 @@ class QWidget;
 
 /// The power cluster of the projector control dialog: an Off button (id 0), an On button (id 1)
 /// and a status label. Reads the power in the background, sends power commands on a pool worker
-/// after an optional confirmation, and broadcasts every change of the shown state.
+/// after an optional confirmation, and broadcasts every change of the shown state. A command the
+/// device refuses (an exception, or a false answer) is warned about on the UI thread, over the
+/// dialog while it is there; a read that fails only shows "Unknown".
 /// Thread rule: as AsyncDeviceModel; the shown and read states are guarded by the command lock,
 /// which a read takes inside the model lock and a click takes alone (UI thread).
 class PLYRAMAIN_EXPORT PowerButtonModel : public QButtonGroup, public AsyncDeviceModel {
@@ -62,7 +64,8 @@ private:
 };
 
 /// The shutter cluster: an Open button (id 0) and a Close button (id 1). Reads the shutter in
-/// the background and sets it on the UI thread, under the wait cursor, while the projector is on.
+/// the background and sets it on the UI thread, under the wait cursor, while the projector is on;
+/// a refused command is warned about with the device's words.
 /// Thread rule: as AsyncDeviceModel. A read fills the pending shutter state (its own small lock,
 /// inside the model lock); updateUI publishes it; a click writes both.
 class PLYRAMAIN_EXPORT ShutterButtonModel : public QButtonGroup, public AsyncDeviceModel {
