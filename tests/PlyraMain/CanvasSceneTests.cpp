@@ -24,6 +24,7 @@
 #include "LogCapture.h"
 #include "Screenshot.h"
 #include "Common/HalvaneException.h"
+#include "Common/Utf.h"
 #include "FakeProjectors.h"
 #include "ModalDialogAnswerer.h"
 #include "SettingsSandbox.h"
@@ -457,6 +458,17 @@ TEST_F(IdentificationTest, StartsOnTheDisabledLocationWithNumberedMarkersAndEnds
         expectSelections(-2, -2);
         EXPECT_EQ(capture.contains("Error selecting warp."), c.failingWarp != nullptr);
         EXPECT_FALSE(capture.contains("Error selecting blend."));
+        if (c.failingWarp) {
+            // The projector that did not take the disabled location is named, with its words.
+            ASSERT_EQ(messages.messages().size(), 1u);
+            EXPECT_EQ(messages.messages()[0].kind, int(HVLCriticalMessage));
+            EXPECT_EQ(messages.messages()[0].title, "Error");
+            EXPECT_EQ(messages.messages()[0].text.toStdString(),
+                      "Plyra was unable to select the memory location \"Disabled\" on the following:<p> <ul><li>" +
+                          Common::wideToUtf8(configuration().getSet(PlyraProjectorUID(c.failingWarp))->getName()) +
+                          ": The warp slot cannot be selected.</li></ul><p>");
+            messages.clear();
+        }
         EXPECT_TRUE(messages.messages().empty());
         // The selected widget's projector shows the highlighted box.
         EXPECT_EQ(markers(L"P1"), (Markers{{L"1", 2}}));
@@ -474,6 +486,7 @@ TEST_F(IdentificationTest, StartsOnTheDisabledLocationWithNumberedMarkersAndEnds
         EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Mask);
         EXPECT_EQ(events, (std::vector<std::string>{"markers", "enabled 4", "markers"}));
         expectSelections(3, 4);
+        EXPECT_TRUE(messages.messages().empty());
         // Outside identification the markers are taken off, not drawn again.
         for (const wchar_t* uid : {L"P1", L"P2"}) {
             EXPECT_TRUE(markers(uid).empty());
@@ -496,6 +509,31 @@ TEST_F(IdentificationTest, ChoosingALayerEndsItButChoosingIdentifyDoesNotStartIt
     EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Identify);
     EXPECT_EQ(events, (std::vector<std::string>{"markers", "enabled 2"}));
     expectSelections(3, 4);
+}
+
+TEST_F(IdentificationTest, AProjectorLeftOnTheDisabledLocationWhenItEndsIsNamed) {
+    canvas.toggleIdentifyProjectors();
+    ASSERT_TRUE(messages.messages().empty());
+    const std::wstring words = L"Json response contained Error tag: {\"message\":\"<b>locked</b> & busy\"}";
+    devices.at(L"P2")->script(L"BlendingInterface", L"selectBlend").throws(HalvaneParseException(words));
+    forgetCalls();
+    canvas.setEnabledLayer(ProjectorLayer::Blend);
+    // Identification ends all the same; the other projector takes the stored location back.
+    EXPECT_EQ(canvas.layerBeforeIdentify, ProjectorLayer::Identify);
+    EXPECT_EQ(canvas.getEnabledLayer(), ProjectorLayer::Blend);
+    EXPECT_EQ(blendSelections(L"P1"), std::vector<int>{4});
+    EXPECT_EQ(warpSelections(L"P2"), std::vector<int>{3});
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].kind, int(HVLCriticalMessage));
+    EXPECT_EQ(messages.messages()[0].title, "Error");
+    const QString shown = messages.messages()[0].shownText();
+    EXPECT_TRUE(shown.startsWith("Plyra was unable to select the memory location \"Stored\" on the following:"))
+        << shown.toStdString();
+    const auto name = [this](const wchar_t* uid) {
+        return QString::fromStdWString(configuration().getSet(PlyraProjectorUID(uid))->getName());
+    };
+    EXPECT_TRUE(shown.contains(name(L"P2") + ": " + QString::fromStdWString(words))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(name(L"P1"))) << shown.toStdString();
 }
 
 TEST_F(IdentificationTest, AWidgetAddedMeanwhileEndsItAndTheCanvasEditsWarp) {

@@ -177,9 +177,20 @@ TEST_F(JobWorld, SelectingMemoryTriesWarpAndBlendOnEveryProjector) {
     const MemoryLocation badWarp(9, 2, 5, L"L");  // slot 9 lies outside the devices' range
     PlyraTest::LogCapture capture("Plyra.PlyraModel");
     log->clear();
-    model.selectMemoryOnAllProjectors(badWarp, PlyraModel::Both, false);
+    const auto refused = model.selectMemoryOnAllProjectors(badWarp, PlyraModel::Both, false);
     EXPECT_TRUE(capture.contains("Error selecting warp."));
     EXPECT_FALSE(capture.contains("Error selecting blend."));
+    // Both refused the warp slot, in document order.
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0].projector->getUID(), PlyraProjectorUID(L"P1"));
+    EXPECT_EQ(refused[1].projector->getUID(), PlyraProjectorUID(L"P2"));
+    model.document->getConfiguration()->getSet(PlyraProjectorUID(L"P2"))->setName(L"<b>Two</b> & co");
+    EXPECT_EQ(model
+                  .refusedSelectionText(MemoryLocation(9, 2, 5, L"L\"1\""),
+                                        {{refused[0].projector, "slot <9>"}, {refused[1].projector, ""}})
+                  .toStdString(),
+              "Plyra was unable to select the memory location \"L&quot;1&quot;\" on the following:<p> <ul><li>One: "
+              "slot &lt;9&gt;</li><li>&lt;b&gt;Two&lt;/b&gt; &amp; co</li></ul><p>");
     for (const wchar_t* uid : {L"P1", L"P2"}) {
         SCOPED_TRACE(std::wstring(uid) == L"P1" ? "P1" : "P2");
         EXPECT_EQ(callsOf(uid, L"WarpInterface", L"setWarpLocation"), 0);
@@ -191,7 +202,7 @@ TEST_F(JobWorld, SelectingMemoryTriesWarpAndBlendOnEveryProjector) {
 
     log->clear();
     capture.clear();
-    model.selectMemoryOnAllProjectors(MemoryLocation(3, 4, 5, L"L"), PlyraModel::Warp, true);
+    EXPECT_TRUE(model.selectMemoryOnAllProjectors(MemoryLocation(3, 4, 5, L"L"), PlyraModel::Warp, true).empty());
     EXPECT_FALSE(capture.contains("Error"));
     EXPECT_EQ(log->count(L"Cmd", L"Drawing::RunClearTo"), 2);  // cleared first
     for (const auto& call : log->calls())

@@ -169,8 +169,20 @@ void CanvasScene::setEnabledLayer(ProjectorLayer layer) {
     if (layer != ProjectorLayer::Identify && layerBeforeIdentify != ProjectorLayer::Identify) {
         if (m_model && m_model->document) {
             // Blocks until every projector answered, as the operator expects the old picture back.
-            WaitCursor waitCursor;
-            selectMemoryEverywhere(m_model->document->getConfiguration()->getMemoryLocation());
+            // One that did not is named: it still shows the disabled location.
+            QString failure;
+            {
+                WaitCursor waitCursor;
+                try {
+                    selectMemoryEverywhere(m_model->document->getConfiguration()->getMemoryLocation());
+                } catch (const HalvaneExceptionBase& error) {
+                    failure = QString::fromStdWString(error.getMessage());
+                } catch (const std::exception& error) {
+                    failure = QString::fromUtf8(error.what());
+                }
+            }
+            if (!failure.isEmpty())
+                showCriticalMessage(QApplication::activeWindow(), tr("Error"), failure, QMessageBox::Close);
         }
         layerBeforeIdentify = ProjectorLayer::Identify;
         Q_EMIT identityMarkersChanged();
@@ -319,7 +331,9 @@ void CanvasScene::setWarpBackImg(const PlyraProjectorUID& uid, const WarpBackgro
 }
 
 void CanvasScene::selectMemoryEverywhere(const PlyraControl::MemoryLocation& location) {
-    m_model->selectMemoryOnAllProjectors(location, PlyraModel::Both, false);
+    const auto refused = m_model->selectMemoryOnAllProjectors(location, PlyraModel::Both, false);
+    if (!refused.empty())
+        HALVANE_THROW(HalvaneException, m_model->refusedSelectionText(location, refused).toStdWString());
 }
 
 void CanvasScene::toggleIdentifyProjectors() {

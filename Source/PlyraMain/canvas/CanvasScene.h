@@ -156,7 +156,8 @@ public Q_SLOTS:
 
 protected:
     /// Selects `location` for warp and blend on every projector; returns when all answered.
-    /// Runs on a pool thread during the start of identification.
+    /// Projectors that did not select it are named in the HalvaneException it then raises (rich
+    /// text). Runs on a pool thread during the start of identification.
     virtual void selectMemoryEverywhere(const PlyraControl::MemoryLocation& location);
 
 private:

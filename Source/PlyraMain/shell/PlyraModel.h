@@ -176,10 +176,20 @@ public:
     /// slots than the location's (the warp slot for bit 1, the blend slot for bit 2).
     bool needSelectMemoryOnAllProjectors(const PlyraControl::MemoryLocation& location,
                                          WarpBlendSelection selection) const;
+    /// A projector that did not select a memory location, with the device's words.
+    struct RefusedSelection {
+        PlyraProjector* projector;
+        QString deviceText;
+    };
     /// Selects the location on every projector, one thread each, and returns when all are
-    /// done; failures are logged. With `clearFirst` the patterns are cleared before.
-    void selectMemoryOnAllProjectors(const PlyraControl::MemoryLocation& location, WarpBlendSelection selection,
-                                     bool clearFirst);
+    /// done; failures are logged and answered, in document order (the warp and the blend are
+    /// tried apart). With `clearFirst` the patterns are cleared before.
+    std::vector<RefusedSelection> selectMemoryOnAllProjectors(const PlyraControl::MemoryLocation& location,
+                                                              WarpBlendSelection selection, bool clearFirst);
+    /// The message that names the projectors which did not select `location` (their set's name,
+    /// else their identifier) with the device's words: rich text, every name and word escaped.
+    QString refusedSelectionText(const PlyraControl::MemoryLocation& location,
+                                 const std::vector<RefusedSelection>& refused) const;
     /// Whether some device keeps geometry it has not stored yet.
     bool isDelayedSaveEnabled() const;
     bool isDelayedSaveEnabled(const std::vector<DeviceEntry>& devices) const;

@@ -1,11 +1,13 @@
 // Power state, memory locations and the delayed save of the application model.
 
 #include "PlyraMain/shell/PlyraModel.h"
+#include "PlyraMain/shell/DeviceFailureText.h"
 #include "PlyraMain/shell/ProjectorSelection.h"
 #include "PlyraMain/shell/ProjectorWorkers.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/MemoryLocation.h"
 #include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/document/Set.h"
 #include "PlyraControl/projector/DeviceGeometrySave.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "Common/RunCatch.h"
@@ -14,8 +16,10 @@
 #include "Device/Commands/DeviceCommands.h"
 #include "Device/Commands/Geometry.h"
 #include "Devices/DeviceCasts.h"
+#include <QStringList>
 #include <log4cxx/logger.h>
 #include <algorithm>
+#include <exception>
 #include <thread>
 
 namespace D2 = Halvane::DeviceFramework2::Device;
@@ -139,27 +143,72 @@ bool PlyraModel::needSelectMemoryOnAllProjectors(const MemoryLocation& location,
     return false;
 }
 
-void PlyraModel::selectMemoryOnAllProjectors(const MemoryLocation& location, WarpBlendSelection selection,
-                                             bool clearFirst) {
+std::vector<PlyraModel::RefusedSelection> PlyraModel::selectMemoryOnAllProjectors(const MemoryLocation& location,
+                                                                                  WarpBlendSelection selection,
+                                                                                  bool clearFirst) {
     if (clearFirst)
         clearAllTestPatterns();
+    // One result per projector, each written by its own thread only.
+    struct Outcome {
+        PlyraProjector* projector;
+        bool refused = false;
+        QStringList deviceTexts;
+    };
+    std::vector<Outcome> outcomes;
+    for (PlyraProjector* projector : document->getProjectors())
+        outcomes.push_back(Outcome{projector, false, QStringList()});
+    std::vector<Outcome*> jobs;
+    for (Outcome& outcome : outcomes)
+        jobs.push_back(&outcome);
     // The caller waits for every projector; each device call is bounded by its communicator.
-    PlyraMainJobs::runOneThreadEach(document->getProjectors(), [selection, location](PlyraProjector* projector) {
+    PlyraMainJobs::runOneThreadEach(jobs, [selection, location](Outcome* outcome) {
+        const auto failed = [outcome](const char* what) {
+            const std::exception_ptr failure = std::current_exception();
+            LOG4CXX_ERROR(logger,
+                          what << " " << uidText(*outcome->projector) << ": " << RunCatch::exceptionText(failure));
+            outcome->refused = true;
+            outcome->deviceTexts << DeviceFailureText::of(failure);
+        };
         if (selection & Warp) {
             try {
-                projector->selectWarp(location);
+                outcome->projector->selectWarp(location);
             } catch (...) {
-                LOG4CXX_ERROR(logger, "Error selecting warp.");
+                failed("Error selecting warp.");
             }
         }
         if (selection & Blend) {
             try {
-                projector->selectBlend(location);
+                outcome->projector->selectBlend(location);
             } catch (...) {
-                LOG4CXX_ERROR(logger, "Error selecting blend.");
+                failed("Error selecting blend.");
             }
         }
     });
+    std::vector<RefusedSelection> refused;
+    for (const Outcome& outcome : outcomes)
+        if (outcome.refused)
+            refused.push_back(RefusedSelection{outcome.projector, outcome.deviceTexts.join(QStringLiteral("; "))});
+    return refused;
+}
+
+QString PlyraModel::refusedSelectionText(const MemoryLocation& location,
+                                         const std::vector<RefusedSelection>& refused) const {
+    // Escaped, and line breaks written as breaks: the text stays rich text from its first line.
+    const auto escaped = [](const QString& text) {
+        return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    };
+    QString text = QStringLiteral("Plyra was unable to select the memory location \"") +
+                   escaped(QString::fromStdWString(location.name())) + QStringLiteral("\" on the following:<p> <ul>");
+    const auto configuration = document->getConfiguration();
+    for (const RefusedSelection& projector : refused) {
+        const PlyraControl::Set* set = configuration->getSet(projector.projector->getUID());
+        const QString name = QString::fromStdWString(set ? set->getName() : projector.projector->getUID().asString());
+        text += QStringLiteral("<li>") + escaped(name);
+        if (!projector.deviceText.isEmpty())
+            text += QStringLiteral(": ") + escaped(projector.deviceText);
+        text += QStringLiteral("</li>");
+    }
+    return text + QStringLiteral("</ul><p>");
 }
 
 bool PlyraModel::isDelayedSaveEnabled() const {
