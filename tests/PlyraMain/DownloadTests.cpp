@@ -9,6 +9,7 @@
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
 #include "Communicator/DeviceException.h"
+#include "Common/HalvaneException.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,17 @@ TEST_F(Download, SlotsThatHoldNoLayerSayWhy) {
          "The selected memory location is empty or currently not available"},
         {"warp read fails", true, [](auto& s) { s.throws(DeviceException(L"no answer")); },
          "Could not apply warp dowloaded from projector"},
+        // JSON devices answer refusals, replies to other requests and junk with parse errors.
+        {"warp read refused", true,
+         [](auto& s) { s.throws(HalvaneParseException(L"Json response contained Error tag: <b>busy</b>")); },
+         "Could not apply warp dowloaded from projector"},
+        {"warp read fails otherwise", true, [](auto& s) { s.throws(std::runtime_error("bad_alloc")); },
+         "Could not apply warp dowloaded from projector"},
+        {"blend read fails", false, [](auto& s) { s.throws(DeviceException(L"no answer")); },
+         "Could not apply blend downloaded from projector"},
+        {"blend read refused", false,
+         [](auto& s) { s.throws(HalvaneParseException(L"JSON response id didn't match")); },
+         "Could not apply blend downloaded from projector"},
         {"empty warp slot", true, [](auto& s) { s.returns(L""); }, "The selected warp memory location is empty"},
     };
     int n = 0;

@@ -12,10 +12,9 @@
 #include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/projector/PlyraProjector.h"
-#include "Communicator/DeviceException.h"
 #include "Devices/GeometryInterfaces.h"
 #include "DeviceHub/Device.h"
-#include "Common/Utf.h"
+#include "Common/RunCatch.h"
 
 #include <QApplication>
 #include <log4cxx/logger.h>
@@ -27,6 +26,12 @@ namespace {
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraModel");
 
 const wchar_t kEmptyBlendSlot[] = L"<whiteblend></whiteblend>";
+const char kWarpNotApplied[] = "Could not apply warp dowloaded from projector";
+const char kBlendNotApplied[] = "Could not apply blend downloaded from projector";
+
+std::string failureText() {
+    return RunCatch::exceptionText(std::current_exception());
+}
 
 }  // namespace
 
@@ -73,14 +78,10 @@ bool PlyraModel::downloadAndApplyWarpFromSelectedProjector() {
             reading.run();
         }
         if (failure) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const DeviceException& e) {
-                LOG4CXX_WARN(logger, "Reading the warp failed: " << Common::wideToUtf8(e.getMessage()));
-                notifyUser(HVLWarningMessage, PlyraConstants::applicationName(),
-                           "Could not apply warp dowloaded from projector");
-                return false;
-            }
+            // However the device fails (JSON devices throw parse errors for refusals), the user hears of it.
+            LOG4CXX_WARN(logger, "Reading the warp failed: " << RunCatch::exceptionText(failure));
+            notifyUser(HVLWarningMessage, PlyraConstants::applicationName(), kWarpNotApplied);
+            return false;
         }
         if (text.empty()) {
             notifyUser(HVLWarningMessage, PlyraConstants::applicationName(),
@@ -88,10 +89,9 @@ bool PlyraModel::downloadAndApplyWarpFromSelectedProjector() {
             return false;
         }
         return applyWarpFromWarpXML(*source.set, text);
-    } catch (const std::exception& e) {
-        LOG4CXX_ERROR(logger, "Downloading a warp failed: " << e.what());
     } catch (...) {
-        LOG4CXX_ERROR(logger, "Downloading a warp failed");
+        LOG4CXX_ERROR(logger, "Downloading a warp failed: " << failureText());
+        notifyUser(HVLWarningMessage, PlyraConstants::applicationName(), kWarpNotApplied);
     }
     return false;
 }
@@ -105,7 +105,14 @@ bool PlyraModel::downloadAndApplyBlendFromSelectedProjector() {
             "time.  Please select only one projector at a time.");
         if (!source.set)
             return false;
-        const std::wstring text = source.warp->getBlendXmlFromProjector(source.slot);
+        std::wstring text;
+        try {
+            text = source.warp->getBlendXmlFromProjector(source.slot);
+        } catch (...) {
+            LOG4CXX_WARN(logger, "Reading the blend failed: " << failureText());
+            notifyUser(HVLWarningMessage, PlyraConstants::applicationName(), kBlendNotApplied);
+            return false;
+        }
         if (text.empty() || text == kEmptyBlendSlot) {
             notifyUser(HVLWarningMessage, PlyraConstants::applicationName(),
                        text.empty() ? "The selected memory location is empty or currently not available"
@@ -114,8 +121,7 @@ bool PlyraModel::downloadAndApplyBlendFromSelectedProjector() {
         }
         m_downloadedLayers = 0;
         if (!applyBlendFromBlendXML(*source.set, text)) {
-            notifyUser(HVLWarningMessage, PlyraConstants::applicationName(),
-                       "Could not apply blend downloaded from projector");
+            notifyUser(HVLWarningMessage, PlyraConstants::applicationName(), kBlendNotApplied);
             return false;
         }
         applied = true;
@@ -124,10 +130,11 @@ bool PlyraModel::downloadAndApplyBlendFromSelectedProjector() {
         const bool brightness = applyBrightnessUniformityFromBlendXML(*source.set, text);
         if (mask || blendMask || brightness)
             Q_EMIT statusMessage("Downloaded " + layersToText(m_downloadedLayers, false));
-    } catch (const std::exception& e) {
-        LOG4CXX_ERROR(logger, "Downloading a blend failed: " << e.what());
     } catch (...) {
-        LOG4CXX_ERROR(logger, "Downloading a blend failed");
+        LOG4CXX_ERROR(logger, "Downloading a blend failed: " << failureText());
+        // The layers applied by then stay applied; their appliers told of their own failures.
+        if (!applied)
+            notifyUser(HVLWarningMessage, PlyraConstants::applicationName(), kBlendNotApplied);
     }
     return applied;
 }
