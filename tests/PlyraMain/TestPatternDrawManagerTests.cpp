@@ -2,15 +2,19 @@
 #include "PlyraMain/shell/PlyraConstants.h"
 #include "PlyraMain/shell/TestPatternDrawManager.h"
 #include "Communicator/DeviceException.h"
+#include "Common/HalvaneException.h"
 #include "Testing/FakeScript.h"
 #include "RecordingMessageHook.h"
 #include "WaitUntil.h"
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 
 using PlatformTesting::describeValue;
+using PlatformTesting::FakeDevice;
 using PlatformTesting::FakeGate;
 using PlyraMainTest::ModelWorld;
 using DrawState = TestPatternDrawManager::TestPatternDrawState;
@@ -160,6 +164,50 @@ TEST_F(DrawManager, AResetLetsTheSameStateBeDrawnAgainAndAClearGoesOut) {
     manager().flushEventQueue();
     EXPECT_EQ(calls().back(), L"clearPointTestPattern()");
     EXPECT_TRUE(manager().getLastQueuedDrawState(p).cleared);
+}
+
+TEST_F(DrawManager, AnyDeviceFailureOfAPatternChangeBecomesItsMessage) {
+    struct Case {
+        const char* name;
+        const wchar_t* operation;  // of the test-pattern interface, failing
+        bool enabled;              // the state asked for
+        std::function<void(PlatformTesting::FakeScript&)> fail;
+        const char* shown;  // what the box shows
+    };
+    const Case cases[] = {
+        {"enable, a refusal", L"enablePointTestPattern", true,
+         [](auto& s) { s.throws(HalvaneParseException(L"Json response contained Error tag: <b>off</b>")); },
+         "Could not enable point test pattern on Left. \n The device is  Json response contained Error tag: "
+         "<b>off</b>"},
+        {"clear, junk", L"clearPointTestPattern", false,
+         [](auto& s) { s.throws(HalvaneParseException(L"Failed to parse JSON response: <p>junk")); },
+         "Could not clear test points from Left. \n The device is  Failed to parse JSON response: <p>junk"},
+        {"colour, another failure", L"setPointTestPatternColor", true,
+         [](auto& s) { s.throws(std::runtime_error("<b>no colour</b> & no pattern")); },
+         "<b>no colour</b> & no pattern"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDevice& device = deviceOf(L"P");
+        device.script(L"TestPatternInterface", L"enablePointTestPattern").reset();
+        device.script(L"TestPatternInterface", L"clearPointTestPattern").reset();
+        device.script(L"TestPatternInterface", L"setPointTestPatternColor").reset();
+        c.fail(device.script(L"TestPatternInterface", c.operation));
+        PlyraTest::RecordingMessageHook hook;
+        manager().resetStates();
+        manager().queueUpdateEnabledEvent(p, !c.enabled);
+        manager().flushEventQueue();
+        QCoreApplication::processEvents();
+        hook.clear();
+        manager().queueUpdateEnabledEvent(p, c.enabled);
+        manager().flushEventQueue();
+        ASSERT_TRUE(PlyraTest::waitUntil([&] { return !hook.messages().empty(); }, "the message"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(hook.messages().size(), 1u);
+        EXPECT_EQ(hook.messages()[0].kind, int(HVLCriticalMessage));
+        EXPECT_EQ(hook.messages()[0].title, PlyraConstants::applicationName());
+        EXPECT_EQ(hook.messages()[0].shownText().toStdString(), c.shown);
+    }
 }
 
 TEST_F(DrawManager, DeviceFailuresBecomeMessagesOnTheUiThread) {

@@ -1,4 +1,5 @@
 #include "PlyraMain/shell/TestPatternDrawManager.h"
+#include "PlyraMain/shell/DeviceFailureText.h"
 #include "PlyraMain/shell/PlyraConstants.h"
 #include "PlyraMain/shell/PlyraModel.h"
 #include "Common/HalvaneException.h"
@@ -245,10 +246,9 @@ void TestPatternDrawManager::changeColour(const DrawState& state) {
     try {
         if (TestPatternInterface* pattern = testPatternOf(state.uid))
             pattern->setPointTestPatternColor(state.colour);
-    } catch (const DeviceException& e) {
-        reportDeviceMessage(QString::fromStdWString(e.getMessage()));
     } catch (...) {
-        RunCatch::handleCurrentException(false);
+        // Whatever the device throws is its failure (JSON devices throw parse errors for refusals).
+        reportDeviceMessage(DeviceFailureText::literal(DeviceFailureText::of(std::current_exception())));
     }
 }
 
@@ -262,27 +262,23 @@ void TestPatternDrawManager::changeEnabled(const DrawState& state) {
         return;
     }
     if (pattern) {
-        const auto failed = [&](const char* what, const DeviceException& e) {
-            reportDeviceMessage(QString::fromUtf8(what) + QString::fromStdWString(device->getName()) +
-                                QStringLiteral(". \n The device is  ") + QString::fromStdWString(e.getMessage()));
+        // Called in a handler: the failure in flight, whatever the device threw.
+        const auto failed = [&](const char* what) {
+            reportDeviceMessage(DeviceFailureText::literal(
+                QString::fromUtf8(what) + QString::fromStdWString(device->getName()) +
+                QStringLiteral(". \n The device is  ") + DeviceFailureText::of(std::current_exception())));
         };
         try {
             if (!state.enabled)
                 pattern->clearPointTestPattern();
-        } catch (const DeviceException& e) {
-            failed("Could not clear test points from ", e);
-            return;
         } catch (...) {
-            RunCatch::handleCurrentException(false);
+            failed("Could not clear test points from ");
             return;
         }
         try {
             pattern->enablePointTestPattern(state.enabled);
-        } catch (const DeviceException& e) {
-            failed("Could not enable point test pattern on ", e);
-            return;
         } catch (...) {
-            RunCatch::handleCurrentException(false);
+            failed("Could not enable point test pattern on ");
             return;
         }
         Q_EMIT m_model->ribbonNeedsUpdate();
@@ -296,11 +292,12 @@ void TestPatternDrawManager::execDraw(const DrawState& state) {
     try {
         if (TestPatternInterface* pattern = testPatternOf(state.uid))
             pattern->setPointTestPattern(state.selectedPoints);
-    } catch (const HalvaneException&) {
+    } catch (...) {
+        // Any failure of the device, not only those of the system's family: the projectors
+        // that lost their connection are named.
+        RunCatch::handleCurrentException(false);
         const std::vector<std::wstring> lost = m_model->getProjectorNamesThatFailedSendingTestPattern();
         if (!lost.empty())
             reportDeviceMessage(QString::fromStdWString(DeviceException::DEVICE_LOST_CONNECTION_WARNING(lost)));
-    } catch (...) {
-        RunCatch::handleCurrentException(false);
     }
 }
