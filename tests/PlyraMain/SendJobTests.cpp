@@ -3,6 +3,7 @@
 #include "JobTestSupport.h"
 #include "PlyraMain/canvas/BlendStateManager.h"
 #include "PlyraMain/shell/PlyraConstants.h"
+#include "PlyraMain/shell/WarpEvaluator.h"
 #include "PlyraControl/blend/Blend.h"
 #include "Qt/HVLQtGui/TimeSource.h"
 #include "RecordingMessageHook.h"
@@ -439,6 +440,20 @@ TEST_F(JobWorld, RemovingProjectorsUpdatesTheBlendMode) {
         ASSERT_EQ(configuration->getSetCount(), 1);
         // Alone on the wall it covers the whole canvas again.
         EXPECT_EQ(setOf(model, L"R2").getBlend()->getPlanarBlendPosition(), (PlanarBlendPosition{0, 0, 1, 1}));
+    }
+    {
+        SCOPED_TRACE("with a warp evaluator");  // which reads the projector and its set
+        PlyraModel model;
+        addProjector(model, L"R5", L"Five");
+        WarpEvaluator* evaluator = model.getWarpEvaluator(PlyraProjectorUID(L"R5"));
+        ASSERT_NE(evaluator, nullptr);
+        evaluator->evalWarp();
+        selectAll(model);
+        ScopedTimeSource time(std::make_shared<VirtualTimeSource>());
+        model.removeProjector();
+        EXPECT_EQ(model.document->getNumberOfProjectors(), 0);
+        EXPECT_EQ(model.getWarpEvaluator(PlyraProjectorUID(L"R5")), nullptr);
+        EXPECT_TRUE(log->violations().empty());
     }
     {
         SCOPED_TRACE("during a send");

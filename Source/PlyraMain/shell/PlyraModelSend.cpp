@@ -272,12 +272,13 @@ void PlyraModel::removeProjector() {
     for (PlyraProjector* projector : selected) {
         const PlyraProjectorUID uid = projector->getUID();
         Q_EMIT projectorAboutToBeRemoved(uid);
+        // The evaluator reads the projector and its set, even while it is deleted: it goes first.
+        removeWarpEvaluator(uid);
         configuration->removeSet(uid);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             document->removeProjector(projector);
         }
-        removeWarpEvaluator(uid);
         Q_EMIT projectorRemoved(uid);
     }
     m_projectorSelection->clearProjectorList();
