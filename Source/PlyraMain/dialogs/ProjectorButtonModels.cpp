@@ -5,7 +5,6 @@
 #include "Qt/HVLQtGui/MessageBoxes.h"
 #include "Devices/ControlInterfaces.h"
 #include "Common/RunCatch.h"
-#include "Common/SanitizerHandoff.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +15,8 @@
 
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -51,20 +52,38 @@ struct PostedRefusal {
     QString deviceText;
 };
 
+// The refusals posted to the UI thread and not shown yet; guarded by our own mutex.
+std::mutex& postedLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::vector<std::shared_ptr<PostedRefusal>>& posted() {
+    static std::vector<std::shared_ptr<PostedRefusal>> refusals;
+    return refusals;
+}
+
+void showPostedRefusals() {
+    std::vector<std::shared_ptr<PostedRefusal>> taken;
+    {
+        std::lock_guard<std::mutex> lock(postedLock());
+        taken.swap(posted());
+    }
+    for (const auto& refusal : taken) {
+        QWidget* parent = refusal->parent ? refusal->parent.data() : QApplication::activeWindow();
+        warnRefused(parent, refusal->title, refusal->refusal, refusal->deviceText);
+    }
+}
+
 void warnRefusedOnUiThread(std::shared_ptr<PostedRefusal> refusal) {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
         return;
-    // Qt's queue is invisible to the thread sanitizer: the hand-over is marked.
-    Common::handOffRelease(refusal.get());
+    // Posted under the lock that its run takes first, so that the thread sanitizer sees this
+    // thread's writes ordered before the UI thread's reads (Qt's own queue it cannot see).
+    std::lock_guard<std::mutex> lock(postedLock());
+    posted().push_back(std::move(refusal));
     QMetaObject::invokeMethod(
-        application,
-        [refusal] {
-            Common::handOffAcquire(refusal.get());
-            QWidget* parent = refusal->parent ? refusal->parent.data() : QApplication::activeWindow();
-            warnRefused(parent, refusal->title, refusal->refusal, refusal->deviceText);
-        },
-        Qt::QueuedConnection);
+        application, [] { showPostedRefusals(); }, Qt::QueuedConnection);
 }
 
 // The device's power code, -1 without an interface or when it does not answer.
