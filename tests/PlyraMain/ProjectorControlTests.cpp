@@ -591,7 +591,8 @@ TEST_F(ProjectorControlTest, Screenshot) {
 // --- reads against the user --------------------------------------------------------------------
 
 // The device's lists and states change at every read while the UI thread refreshes, lists the
-// rows and picks rows and shutter states; at the end the model holds the device's last answer.
+// rows and picks rows and shutter states, every other pick refused; at the end the model holds
+// the device's last answer, and each refusal was warned about once.
 TEST_F(ProjectorControlTest, StressReadsWhileTheUserPicks) {
     constexpr int kChanges = 12;
     FakeDevice& device = makeDevice();
@@ -607,6 +608,13 @@ TEST_F(ProjectorControlTest, StressReadsWhileTheUserPicks) {
     inputs.returns(Items{{7, L"Last"}, {8, L"Final"}});
     input.returns(8);
     shutter.returns(1);
+    FakeScript& pick = control(device, L"setInputSignal");
+    for (int i = 0; i < 2 * kChanges; ++i) {
+        if (i % 2)
+            pick.returns(0);
+        else
+            pick.throws(HalvaneParseException(L"Json response contained Error tag: locked"));
+    }
     open(&device);
     // Reads start at the sync ticks and run while the UI thread refreshes, lists and picks.
     for (int round = 0; round < 4 * 4 * (kChanges + 2); ++round) {
@@ -623,8 +631,11 @@ TEST_F(ProjectorControlTest, StressReadsWhileTheUserPicks) {
             click(target);
         QCoreApplication::processEvents();
     }
-    EXPECT_GT(log->count(L"ControlInterface", L"setInputSignal"), 0);
+    const int picks = log->count(L"ControlInterface", L"setInputSignal");
+    EXPECT_GT(picks, 0);
     EXPECT_GT(log->count(L"ControlInterface", L"setShutter"), 0);
+    const int refused = (std::min(picks, 2 * kChanges) + 1) / 2;  // the even picks of the script
+    EXPECT_EQ(messages.messages().size(), static_cast<size_t>(refused));
     // Reads until the device has given its last answer, then the refreshes that show it.
     for (int tick = 0; tick < 100 && log->count(L"ControlInterface", L"getInputSignalList") <= kChanges; ++tick) {
         waitIdle();
