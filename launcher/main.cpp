@@ -29,21 +29,21 @@ const char* const kCrashDumpTypeKey = "CrashDumpType";
 
 void printUsage() {
     std::fputs("\n\nUsage:\n\n", stdout);
-    std::fputs("Plyra.exe [plyrafile.plyrax] [-export [warp] [blend] [mask]]\n", stdout);
+    std::fputs("Plyra [plyrafile.plyrax] [-export [warp] [blend] [mask]]\n", stdout);
     std::fputs("  [plyrafile.plyrax] - launch Plyra with specified .plyrax file\n", stdout);
     std::fputs(
         "  [-export [warp] [blend] [mask]] - export PGM files from specified .plyrax file, including warp and/or "
         "blend and/or mask information\n\n",
         stdout);
     std::fputs("Examples:\n\n", stdout);
-    std::fputs("  \"Plyra.exe myfile.plyrax\"\n", stdout);
+    std::fputs("  \"Plyra myfile.plyrax\"\n", stdout);
     std::fputs("  -Launches Plyra and automatically loads myfile.plyrax\n\n", stdout);
-    std::fputs("  \"Plyra.exe myfile.plyrax -export blend\"\n", stdout);
+    std::fputs("  \"Plyra myfile.plyrax -export blend\"\n", stdout);
     std::fputs(
         "  -Exports blend data for all projectors contained inside myfile.plyrax into individually named PGM "
         "files\n\n",
         stdout);
-    std::fputs("  \"Plyra.exe myfile.plyrax -export blend mask\"\n", stdout);
+    std::fputs("  \"Plyra myfile.plyrax -export blend mask\"\n", stdout);
     std::fputs(
         "  -Exports blend and mask data for all projectors contained inside myfile.plyrax into individually "
         "named PGM files\n\n",

@@ -17,16 +17,16 @@ namespace {
 
 const char* const kUsage =
     "\n\nUsage:\n\n"
-    "Plyra.exe [plyrafile.plyrax] [-export [warp] [blend] [mask]]\n"
+    "Plyra [plyrafile.plyrax] [-export [warp] [blend] [mask]]\n"
     "  [plyrafile.plyrax] - launch Plyra with specified .plyrax file\n"
     "  [-export [warp] [blend] [mask]] - export PGM files from specified .plyrax file, including warp and/or blend "
     "and/or mask information\n\n"
     "Examples:\n\n"
-    "  \"Plyra.exe myfile.plyrax\"\n"
+    "  \"Plyra myfile.plyrax\"\n"
     "  -Launches Plyra and automatically loads myfile.plyrax\n\n"
-    "  \"Plyra.exe myfile.plyrax -export blend\"\n"
+    "  \"Plyra myfile.plyrax -export blend\"\n"
     "  -Exports blend data for all projectors contained inside myfile.plyrax into individually named PGM files\n\n"
-    "  \"Plyra.exe myfile.plyrax -export blend mask\"\n"
+    "  \"Plyra myfile.plyrax -export blend mask\"\n"
     "  -Exports blend and mask data for all projectors contained inside myfile.plyrax into individually named PGM "
     "files\n\n";
 
