@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,6 +188,32 @@ TEST_F(Launcher, ExportsEveryLayerOfBothExamples) {
 
     EXPECT_EQ(run({example("three-projector-stage.plyrax"), "-export", "warp", "blend", "mask"}), 0) << m_errors;
     EXPECT_EQ(workFiles().size(), 6 + 8);  // the stage adds three blends, three masks, two warps
+}
+
+// A file that cannot be written ends the export with 255; its error has a line of its own and
+// the export does not say that it completed. The other projector's file is still written.
+TEST_F(Launcher, AFileThatCannotBeWrittenEndsTheExportWith255) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QString& path)> block;  // puts something in the way of `path`
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a folder in the file's place", [](const QString& path) { return QDir().mkpath(path); },
+         "Error opening file for output : Left-blend.pgm"},
+        {"a full device", [](const QString& path) { return QFile::link("/dev/full", path); },
+         "Error writing file for output : Left-blend.pgm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_work).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_work));
+        ASSERT_TRUE(c.block(m_work + "/Left-blend.pgm"));
+        EXPECT_EQ(run({example("two-projector-wall.plyrax"), "-export", "blend"}), 255) << m_errors;
+        EXPECT_EQ(m_output, "\nExporting [blend] PGM files for 2 projectors from Plyra file [" +
+                                example("two-projector-wall.plyrax").toStdString() + "]\n" + c.error + "\n");
+        EXPECT_EQ(greyValues("Right-blend.pgm", 1920, 1080).size(), 1920u * 1080u);
+    }
 }
 
 TEST_F(Launcher, TheWindowRunSaysItIsNotThereYet) {

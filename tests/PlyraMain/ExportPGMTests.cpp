@@ -266,12 +266,15 @@ TEST_F(ExportRun, AMissingOrUnreadableDocumentWritesNothing) {
     EXPECT_EQ(filesIn(m_folder), std::vector<std::string>{"broken.plyrax"});
 }
 
+// Each error has a line of its own, and a failed export does not say that it completed.
 TEST_F(ExportRun, AFileThatCannotBeWrittenMakesTheExportFail) {
-    fs::create_directories(m_folder / "Left-mask.pgm");  // a folder where the file should go
+    fs::create_directories(m_folder / "Left-mask.pgm");            // a folder where the file should go
+    fs::create_symlink("/dev/full", m_folder / "Right-mask.pgm");  // opens, but takes no byte
     EXPECT_EQ(run(options(false, false, true), example("two-projector-wall.plyrax")), -1);
-    EXPECT_NE(m_output.find("Error opening file for output : Left-mask.pgm"), std::string::npos) << m_output;
-    EXPECT_TRUE(fs::is_regular_file(m_folder / "Right-mask.pgm"));
-    EXPECT_EQ(m_output.substr(m_output.size() - 16), "\nExport complete");
+    EXPECT_EQ(m_output, "\nExporting [mask] PGM files for 2 projectors from Plyra file [" +
+                            example("two-projector-wall.plyrax").string() +
+                            "]\nError opening file for output : Left-mask.pgm"
+                            "\nError writing file for output : Right-mask.pgm\n");
 }
 
 TEST_F(ExportRun, AProjectorWithoutSetMakesTheExportFail) {
@@ -280,5 +283,7 @@ TEST_F(ExportRun, AProjectorWithoutSetMakesTheExportFail) {
     const int result = run(options(false, false, true), document);
     EXPECT_EQ(result, -1);
     EXPECT_NE(m_output.find("projector [OFP-00:00:00:00:00:02] has no set"), std::string::npos) << m_output;
+    EXPECT_EQ(m_output.find("Export complete"), std::string::npos) << m_output;
+    EXPECT_EQ(m_output.back(), '\n') << m_output;
     EXPECT_TRUE(fs::is_regular_file(m_folder / "Left-mask.pgm"));
 }

@@ -194,19 +194,19 @@ std::string layerList(const ExportPGMOptions& options) {
     return "[" + list + "]";
 }
 
-/// Writes one grid; false (after saying so) when the file cannot be written.
+/// Writes one grid; false (after saying so on a line of its own) when the file cannot be written.
 bool writeGrid(const StructuredGrid<std::uint8_t>& grid, const std::wstring& fileName) {
     const std::string name = Common::wideToUtf8(fileName);
     std::FILE* file = std::fopen(name.c_str(), "w");
     if (!file) {
-        std::printf("Error opening file for output : %s", name.c_str());
+        std::printf("\nError opening file for output : %s", name.c_str());
         return false;
     }
     const std::string text = pgmText(grid);
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        std::printf("Error writing file for output : %s", name.c_str());
+        std::printf("\nError writing file for output : %s", name.c_str());
         return false;
     }
     return true;
@@ -363,7 +363,8 @@ int exportPGMFilesFromPlyraFile(const ExportPGMOptions& options, const std::wstr
         }
         std::fflush(stdout);
     }
-    std::printf("\nExport complete");
+    // A failed export does not say that it completed; its last error ends its line.
+    std::fputs(allWritten ? "\nExport complete" : "\n", stdout);
     std::fflush(stdout);
     document.reset();
     return allWritten ? 0 : -1;

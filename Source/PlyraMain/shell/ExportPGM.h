@@ -44,6 +44,7 @@ PLYRAMAIN_EXPORT int parseExportPGMCommandLineArguments(ExportPGMOptions& option
                                                         int index);
 
 /// Loads the document at `path` without devices and writes the chosen PGM files of every
-/// projector into the working folder, reporting on standard output. 0 when every file was
-/// written; -1 when the document is missing or does not load, or when any file failed.
+/// projector into the working folder, reporting on standard output: "\nExport complete" at the
+/// end when every file was written (0); each failure on a line of its own and no "Export complete"
+/// when any file failed (-1). -1 also when the document is missing or does not load.
 PLYRAMAIN_EXPORT int exportPGMFilesFromPlyraFile(const ExportPGMOptions& options, const std::wstring& path);
