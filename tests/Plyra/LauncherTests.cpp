@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -42,14 +43,21 @@ protected:
     }
 
     int run(const QStringList& arguments, bool display = false) {
+        QProcessEnvironment variables;
+        if (display)
+            variables.insert("QT_QPA_PLATFORM", "offscreen");
+        return runWith(PLYRA_PROGRAM, arguments, variables);
+    }
+
+    // Runs `program` without any display variable, then with `variables` set.
+    int runWith(const QString& program, const QStringList& arguments, const QProcessEnvironment& variables) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("DISPLAY");
-        environment.remove("WAYLAND_DISPLAY");
-        environment.remove("QT_QPA_PLATFORM");
-        environment.remove("HALVANE_DEVICE_PLUGIN_DIR");
-        if (display)
-            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+                                 "HALVANE_DEVICE_PLUGIN_DIR", "BUILD_DIR"})
+            environment.remove(name);
+        for (const QString& name : variables.keys())
+            environment.insert(name, variables.value(name));
         environment.insert("HALVANE_DATA_DIR", m_home.filePath("data"));
         environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
         environment.insert("XDG_RUNTIME_DIR", m_home.path());
@@ -61,7 +69,7 @@ protected:
         environment.insert("TSAN_OPTIONS", "suppressions=" + m_home.filePath("thread-rules.txt"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_work);
-        process.start(PLYRA_PROGRAM, arguments);
+        process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(-1));
         m_output = process.readAllStandardOutput().toStdString();
         m_errors = process.readAllStandardError().toStdString();
@@ -73,6 +81,17 @@ protected:
         QFile file(m_home.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(rules);
+    }
+
+    static bool writeScript(const QString& path, const char* text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == qint64(std::strlen(text)) &&
+               file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+
+    static QString readText(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     // The grey values of a plain PGM in the working folder; empty unless it has that size.
@@ -214,6 +233,33 @@ TEST_F(Launcher, AFileThatCannotBeWrittenEndsTheExportWith255) {
                                 example("two-projector-wall.plyrax").toStdString() + "]\n" + c.error + "\n");
         EXPECT_EQ(greyValues("Right-blend.pgm", 1920, 1080).size(), 1920u * 1080u);
     }
+}
+
+// run.sh builds in its checkout and runs the program in the caller's folder, where a relative
+// document is found and the PGM files land. The checkout is a copy of the script beside stand-ins
+// for the package set-up and for CMake that note the folder they ran in, and the build's program.
+TEST_F(Launcher, RunShBuildsInItsCheckoutAndRunsInTheCallersFolder) {
+    const QString checkout = m_home.filePath("checkout");
+    const QString tools = m_home.filePath("tools");
+    for (const QString& folder : {checkout + "/scripts", checkout + "/build/bin", tools, m_work + "/shows"})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(PLYRA_RUN_SCRIPT, checkout + "/run.sh"));
+    ASSERT_TRUE(writeScript(checkout + "/scripts/install-deps.sh",
+                            "#!/bin/sh\necho \"install-deps in $PWD\" >>\"$RUN_LOG\"\n"));
+    ASSERT_TRUE(writeScript(tools + "/cmake", "#!/bin/sh\necho \"cmake in $PWD\" >>\"$RUN_LOG\"\n"));
+    ASSERT_TRUE(QFile::link(PLYRA_PROGRAM, checkout + "/build/bin/Plyra"));
+    ASSERT_TRUE(QFile::copy(example("two-projector-wall.plyrax"), m_work + "/shows/wall.plyrax"));
+
+    QProcessEnvironment variables;
+    variables.insert("PATH", tools + ":" + QProcessEnvironment::systemEnvironment().value("PATH"));
+    variables.insert("RUN_LOG", m_home.filePath("run.log"));
+    EXPECT_EQ(runWith(checkout + "/run.sh", {"shows/wall.plyrax", "-export", "mask"}, variables), 0) << m_errors;
+    EXPECT_EQ(m_output,
+              "\nExporting [mask] PGM files for 2 projectors from Plyra file [shows/wall.plyrax]\nExport complete");
+    EXPECT_EQ(workFiles(), (QStringList{"Left-mask.pgm", "Right-mask.pgm"}));
+    EXPECT_EQ(readText(m_home.filePath("run.log")),
+              "install-deps in " + checkout + "\ncmake in " + checkout + "\ncmake in " + checkout + "\n");
+    EXPECT_EQ(QDir(checkout).entryList({"*.pgm"}, QDir::Files), QStringList());
 }
 
 TEST_F(Launcher, TheWindowRunSaysItIsNotThereYet) {
