@@ -81,13 +81,13 @@ int main(int argc, char** argv) {
     PlyraControl::initEventRecorderLib(EventRecorderLib::EventRecorder::instance());
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     const bool exportRun = isExportRun(argc, argv);
-    const bool display = displayAvailable();
-    // An export run needs no display: without one, Qt draws offscreen. A window run without a
-    // display gets no widget application (Qt would abort on the missing display); it sets up
-    // its diagnostics session and says what it needs.
-    if (exportRun && !display)
+    // An export run needs no display and draws offscreen, whatever the display variables say:
+    // a display that is not there or a platform that cannot start would make Qt abort. A
+    // window run without a display gets no widget application (Qt would abort on the missing
+    // display); it sets up its diagnostics session and says what it needs.
+    if (exportRun)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const bool windowless = !exportRun && !display;
+    const bool windowless = !exportRun && !displayAvailable();
     std::unique_ptr<QCoreApplication> application;
     if (windowless)
         application = std::make_unique<QCoreApplication>(argc, argv);

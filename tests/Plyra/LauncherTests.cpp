@@ -172,6 +172,33 @@ TEST_F(Launcher, ExportsTheStageWithoutDisplayAndLogsTheMachine) {
     EXPECT_TRUE(QFile::exists(m_home.filePath("data/Halvane/Halvane Plyra 2.11/logging.properties")));
 }
 
+// The export draws offscreen whatever the display variables say: a display that is not there,
+// a platform named outright without its display, a session that names another platform.
+TEST_F(Launcher, TheExportRunsWhateverTheDisplayVariablesSay) {
+    const std::vector<std::vector<std::pair<const char*, const char*>>> environments = {
+        {{"DISPLAY", ":987"}},
+        {{"QT_QPA_PLATFORM", "xcb"}},
+        {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "nowhere"}},
+        {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "nowhere"}, {"DISPLAY", ":987"}},
+    };
+    for (const auto& environment : environments) {
+        QProcessEnvironment variables;
+        std::string trace;
+        for (const auto& [name, value] : environment) {
+            variables.insert(name, value);
+            trace += std::string(name) + "=" + value + " ";
+        }
+        SCOPED_TRACE(trace);
+        QDir(m_work).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_work));
+        EXPECT_EQ(runWith(PLYRA_PROGRAM, {example("two-projector-wall.plyrax"), "-export", "blend"}, variables), 0)
+            << m_errors;
+        EXPECT_EQ(m_output, "\nExporting [blend] PGM files for 2 projectors from Plyra file [" +
+                                example("two-projector-wall.plyrax").toStdString() + "]\nExport complete");
+        EXPECT_EQ(workFiles(), (QStringList{"Left-blend.pgm", "Right-blend.pgm"}));
+    }
+}
+
 TEST_F(Launcher, WarpsComeFromTheControlPointSetsOnly) {
     EXPECT_EQ(run({example("three-projector-stage.plyrax"), "-export", "warp"}), 0) << m_errors;
     EXPECT_EQ(workFiles(), (QStringList{"Stage left-warp.pgm", "Stage right-warp.pgm"}));
