@@ -14,6 +14,8 @@ find_package(ZLIB REQUIRED)
 # libcurl carries the projector plug-in's HTTP uploads.
 find_package(CURL REQUIRED)
 pkg_check_modules(jsoncpp REQUIRED IMPORTED_TARGET jsoncpp)
+# libxcb opens the X display of a window run before Qt tries (Qt aborts when it cannot).
+pkg_check_modules(xcb REQUIRED IMPORTED_TARGET xcb)
 # Lua 5.1 runs the scripts of the scripted projection model.
 pkg_check_modules(lua51 REQUIRED IMPORTED_TARGET GLOBAL lua5.1)
 # GoogleTest for the tests and for the warp fixtures that the benchmarks share with them.

@@ -3,6 +3,7 @@
 // window comes later).
 
 #include "PlyraMain/shell/CrashReporting.h"
+#include "PlyraMain/shell/DisplayProbe.h"
 #include "PlyraMain/shell/ExportPGM.h"
 #include "PlyraMain/shell/PlyraConstants.h"
 #include "PlyraMain/shell/PlyraDiagnostics.h"
@@ -16,6 +17,7 @@
 #include <QIcon>
 #include <QSettings>
 #include <QStringList>
+#include <QtGlobal>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -60,14 +62,44 @@ bool isExportRun(int argc, char** argv) {
     return false;
 }
 
-/// Whether Qt can be given a screen: an X or Wayland display, or a platform named outright.
-bool displayAvailable() {
-    const auto set = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+const char* processEnvironment(const char* name) {
+    return std::getenv(name);
 }
+
+/// Held while the widget application of a window run is made. Qt ends the program (qFatal,
+/// then abort) when none of its platform plug-ins starts: one that the check of the X display
+/// beforehand leaves to Qt (a platform named in QT_QPA_PLATFORM that is not installed or finds
+/// no display of its own). Such an end says so and exits as a window run without a display
+/// does, with 1. Every other message goes to the handler before. Made and dropped on the main
+/// thread before any other thread runs.
+class PlatformStartGuard {
+public:
+    PlatformStartGuard() { s_previous = qInstallMessageHandler(&handle); }
+    ~PlatformStartGuard() { qInstallMessageHandler(s_previous); }
+    PlatformStartGuard(const PlatformStartGuard&) = delete;
+    PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type != QtFatalMsg) {
+            if (s_previous)
+                s_previous(type, context, message);
+            return;
+        }
+        std::string tried;
+        for (const std::string& platform : qtWindowPlatforms(&processEnvironment))
+            tried += (tried.empty() ? "" : ";") + platform;
+        std::fflush(stdout);
+        std::fputs(("Plyra cannot open its window: none of the toolkit's platforms started (tried: " + tried +
+                    "; the lines above say why); the command-line export needs none:\n")
+                       .c_str(),
+                   stderr);
+        std::fputs(kExportUsageLine, stderr);
+        std::_Exit(1);  // Qt would abort when this returns
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 void showCriticalBox(const QString& text) {
     showCriticalMessage(QApplication::activeWindow(), QCoreApplication::applicationName(), text, QMessageBox::Close,
@@ -77,22 +109,32 @@ void showCriticalBox(const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool exportRun = isExportRun(argc, argv);
+    // A window run first opens its X display in a child process: Qt would abort on a display
+    // that is not there and wait for ever on one that does not answer. The check forks, so it
+    // comes before anything starts a thread.
+    const std::string displayProblem =
+        exportRun ? std::string() : windowDisplayProblem(&processEnvironment, kXDisplayPatience);
+
     xercesc::XMLPlatformUtils::Initialize();
     PlyraControl::initEventRecorderLib(EventRecorderLib::EventRecorder::instance());
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-    const bool exportRun = isExportRun(argc, argv);
     // An export run needs no display and draws offscreen, whatever the display variables say:
     // a display that is not there or a platform that cannot start would make Qt abort. A
-    // window run without a display gets no widget application (Qt would abort on the missing
-    // display); it sets up its diagnostics session and says what it needs.
+    // window run whose display cannot be opened gets no widget application; it sets up its
+    // diagnostics session and says why.
     if (exportRun)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const bool windowless = !exportRun && !displayAvailable();
+    const bool windowless = !displayProblem.empty();
     std::unique_ptr<QCoreApplication> application;
-    if (windowless)
+    if (windowless) {
         application = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    } else if (exportRun) {
         application = std::make_unique<QApplication>(argc, argv);
+    } else {
+        const PlatformStartGuard guard;
+        application = std::make_unique<QApplication>(argc, argv);
+    }
     QCoreApplication::setOrganizationDomain(QStringLiteral("halvane.com"));
     QCoreApplication::setOrganizationName(QStringLiteral("Halvane"));
     QCoreApplication::setApplicationName(PlyraConstants::applicationName());
@@ -104,10 +146,7 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments();
     const bool diagnostics = PlyraDiagnostics::initialize();
     if (windowless) {
-        std::fputs(
-            "Plyra needs a display for its window (set DISPLAY, or run it under xvfb-run -a); the "
-            "command-line export needs none:\n",
-            stderr);
+        std::fputs((displayProblem + "; the command-line export needs none:\n").c_str(), stderr);
         std::fputs(kExportUsageLine, stderr);
         return 1;
     }

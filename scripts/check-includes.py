@@ -43,6 +43,7 @@ OUTSIDE = [
     (re.compile(r"^snappy"), {"PkgConfig::snappy"}),
     (re.compile(r"^squish\.h$"), {"squish"}),
     (re.compile(r"^dns_sd\.h$"), {"PkgConfig::dnssd"}),
+    (re.compile(r"^xcb/"), {"PkgConfig::xcb"}),
     (re.compile(r"^Imath/"), {"Imath::Imath"}),
     (re.compile(r"^boost/filesystem"), {"Boost::filesystem"}),
     (re.compile(r"^tiny_obj_loader\.h$"), {"tinyobjloader::tinyobjloader"}),

@@ -1,3 +1,4 @@
+#include "FakeXServer.h"
 #include "OutsideLibraryRules.h"
 #include "TsanRules.h"
 
@@ -292,6 +293,58 @@ TEST_F(Launcher, RunShBuildsInItsCheckoutAndRunsInTheCallersFolder) {
 TEST_F(Launcher, TheWindowRunSaysItIsNotThereYet) {
     EXPECT_EQ(run({}, true), 2);
     EXPECT_NE(m_errors.find("The main window is not part of this build yet"), std::string::npos) << m_errors;
+}
+
+// A window run whose display cannot be opened says why and ends with 1, as one without a
+// display does; Qt neither aborts nor waits. A platform list that goes on past xcb gets the run
+// to its plug-ins.
+TEST_F(Launcher, AWindowRunWhoseDisplayCannotBeOpenedSaysWhy) {
+    PlyraTest::FakeXServer refusing(PlyraTest::FakeXServer::Answer::Refuse);
+    const std::string stopped = PlyraTest::FakeXServer(PlyraTest::FakeXServer::Answer::Silence).display();
+    ASSERT_FALSE(refusing.display().empty() || stopped.empty()) << "the system gave a port below 6000";
+    const std::string advice = " (check DISPLAY, or run Plyra under xvfb-run -a)";
+    const std::string notThere = "\" is not there or refused the connection" + advice;
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> variables;
+        int exitCode;
+        std::string sentence;  // how the errors end
+    };
+    const Case cases[] = {
+        {{{"DISPLAY", ":987"}}, 1, "Plyra cannot open its window: the X display \":987" + notThere},
+        {{{"DISPLAY", refusing.display()}},
+         1,
+         "Plyra cannot open its window: the X display \"" + refusing.display() + notThere},
+        {{{"DISPLAY", stopped}}, 1, "Plyra cannot open its window: the X display \"" + stopped + notThere},
+        {{{"DISPLAY", "wall"}}, 1, "Plyra cannot open its window: DISPLAY=\"wall\" names no X display" + advice},
+        {{{"QT_QPA_PLATFORM", "xcb"}},
+         1,
+         "Plyra needs a display for its window (set DISPLAY, or run it under xvfb-run -a)"},
+        {{{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "nowhere"}},
+         1,
+         "Plyra cannot open its window: none of the toolkit's platforms started (tried: wayland; the lines above say "
+         "why)"},
+        {{{"DISPLAY", ":987"}, {"QT_QPA_PLATFORM", "xcb;offscreen"}}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        QProcessEnvironment variables;
+        std::string trace;
+        for (const auto& [name, value] : c.variables) {
+            variables.insert(QString::fromStdString(name), QString::fromStdString(value));
+            trace += name + "=" + value + " ";
+        }
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(runWith(PLYRA_PROGRAM, {example("two-projector-wall.plyrax")}, variables), c.exitCode) << m_errors;
+        EXPECT_EQ(m_output, "");
+        const std::string ending = c.exitCode == 1 ? c.sentence +
+                                                         "; the command-line export needs none:\n"
+                                                         "  Plyra <file.plyrax> -export [warp] [blend] [mask]\n"
+                                                   : "The main window is not part of this build yet; only the "
+                                                     "command-line export runs:\n"
+                                                     "  Plyra <file.plyrax> -export [warp] [blend] [mask]\n";
+        EXPECT_TRUE(m_errors.size() >= ending.size() && m_errors.substr(m_errors.size() - ending.size()) == ending)
+            << m_errors;
+    }
+    EXPECT_EQ(refusing.connections(), 1);
 }
 
 TEST_F(Launcher, TheWindowRunLoadsTheDevicePluginsBesideTheProgram) {
