@@ -180,6 +180,67 @@ TEST(PngRead, BrokenAndHostileFilesGiveTheEmptyImage) {
     EXPECT_EQ(readPngFromBuffer(good, text).format(), GREY_8);
 }
 
+// A refused file says why, from memory and from a stream, and nothing is printed: the PNG
+// library's words go into the reason instead of onto the standard error of the program.
+TEST(PngRead, ARefusalSaysWhyAndPrintsNothing) {
+    const Bytes good = PngBytes::concat(
+        {PngBytes::signature(), PngBytes::header(2, 1, 8, 0), PngBytes::imageData({0, 1, 2}), PngBytes::end()});
+    Bytes badCrc = good;
+    badCrc[8 + 8 + 13] ^= 0xFF;  // the IHDR's CRC
+    Bytes badDataCrc = good;
+    const std::size_t data = findChunk(good, "IDAT");
+    badDataCrc[data + 8 + PngBytes::bigEndian32(&good[data])] ^= 0xFF;  // the IDAT's CRC
+    Bytes notPng = good;
+    notPng[1] = 'Q';
+    const Bytes badDepth = PngBytes::concat(
+        {PngBytes::signature(), PngBytes::header(1, 1, 4, 2), PngBytes::imageData({0, 0}), PngBytes::end()});
+    const Bytes tooShortRows = PngBytes::concat(
+        {PngBytes::signature(), PngBytes::header(2, 2, 8, 0), PngBytes::imageData({0, 1, 2}), PngBytes::end()});
+    const Bytes cut(good.begin(), good.begin() + 40);
+    const Bytes huge = PngBytes::concat(
+        {PngBytes::signature(), PngBytes::header(100000, 100000, 8, 0), PngBytes::imageData({0, 1}), PngBytes::end()});
+    // A gamma chunk of the wrong length and a text chunk with a bad CRC only warn (and are
+    // dropped): the image reads.
+    Bytes badText = PngBytes::text("xml", "<blend/>");
+    badText.back() ^= 0xFF;
+    const Bytes warned =
+        PngBytes::concat({PngBytes::signature(), PngBytes::header(2, 1, 8, 0), PngBytes::chunk("gAMA", {0, 1, 2}),
+                          badText, PngBytes::imageData({0, 1, 2}), PngBytes::end()});
+    struct Case {
+        const char* name;
+        const Bytes* png;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a bad header CRC", &badCrc, "IHDR: CRC error"},
+        {"a bad data CRC", &badDataCrc, "IDAT: CRC error"},
+        {"no signature", &notPng, "not a PNG file (no PNG signature)"},
+        {"a bad bit depth", &badDepth, "Invalid IHDR data"},
+        {"rows missing", &tooShortRows, "Not enough image data"},
+        {"cut short", &cut, "Read Error"},
+        {"too large", &huge,
+         "the image of 100000 x 100000 pixels is empty, larger than the reader takes or than the file could hold, "
+         "or of a layout it does not read"},
+        {"warnings only", &warned, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        std::string reason = "old";
+        testing::internal::CaptureStderr();
+        const image_t fromBuffer = readPngFromBuffer(*c.png, text, reason);
+        EXPECT_EQ(reason, c.reason);
+        reason = "old";
+        std::istringstream stream(std::string(c.png->begin(), c.png->end()));
+        const image_t fromStream = readPngFromStream(stream, text, reason);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(fromBuffer.format(), c.reason.empty() ? GREY_8 : 0);
+        EXPECT_EQ(fromStream.format(), c.reason.empty() ? GREY_8 : 0);
+    }
+}
+
 #if defined(OMBRIN_TESTS_SEE_ALLOCATIONS)
 // The largest block allocated since the test reset it, seen through the address sanitizer's
 // allocation hook (libpng allocates with malloc, out of reach of operator new).

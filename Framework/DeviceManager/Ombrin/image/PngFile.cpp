@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <type_traits>
 
 // libpng reports errors by a long jump back to the last setjmp. A jump must not skip a
@@ -68,6 +69,22 @@ std::int64_t bytesLeft(std::istream& stream) {
         return -1;
     return std::int64_t(end - here);
 }
+
+// libpng's reports, through handlers of our own so that nothing is printed: an error's words
+// are kept for the caller (the handler then jumps back to runGuarded, as libpng's own does),
+// warnings are dropped. The record is plain, so that a jump may pass over it.
+struct PngReport {
+    char reason[160] = {};
+};
+static_assert(std::is_trivially_destructible_v<PngReport>, "a long jump must not skip a destructor");
+
+[[noreturn]] void keepError(png_structp png, png_const_charp message) {
+    if (auto* report = static_cast<PngReport*>(png_get_error_ptr(png)))
+        std::snprintf(report->reason, sizeof report->reason, "%s", message ? message : "");
+    png_longjmp(png, 1);
+}
+
+void dropWarning(png_structp, png_const_charp) {}
 
 using Step = void (*)(void* job);
 
@@ -166,30 +183,36 @@ struct ReadStructs {
     }
 };
 
-image_t readPng(std::istream& stream, std::string& text) {
+image_t readPng(std::istream& stream, std::string& text, std::string& reason) {
     png_byte signature[8];
     if (!stream.read(reinterpret_cast<char*>(signature), sizeof signature) ||
-        png_sig_cmp(signature, 0, sizeof signature) != 0)
+        png_sig_cmp(signature, 0, sizeof signature) != 0) {
+        reason = "not a PNG file (no PNG signature)";
         return image_t();
+    }
 
     const std::int64_t available = bytesLeft(stream);
     const std::int64_t blockLimit = pngBlockLimit(available);  // outlives the read structs
+    PngReport report;                                          // outlives the read structs too
     ReadStructs structs;
-    structs.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr,
+    structs.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &report, keepError, dropWarning,
                                            const_cast<std::int64_t*>(&blockLimit), limitedMalloc, plainFree);
-    if (!structs.png)
+    if (structs.png)
+        structs.info = png_create_info_struct(structs.png);
+    if (!structs.png || !structs.info) {
+        reason = "the PNG reader could not be made";
         return image_t();
-    structs.info = png_create_info_struct(structs.png);
-    if (!structs.info)
-        return image_t();
+    }
 
     PngReadJob job;
     job.png = structs.png;
     job.info = structs.info;
     job.stream = &stream;
     job.available = available;
-    if (!runGuarded(structs.png, readHeaderStep, &job))
+    if (!runGuarded(structs.png, readHeaderStep, &job)) {
+        reason = report.reason;
         return image_t();
+    }
 
     // The decoded rows must be exactly the rows of the image's layout, and the buffer bounded.
     const std::int64_t bytes = imageSizeInBytes(job.format, std::int32_t(job.width), std::int32_t(job.height));
@@ -197,16 +220,22 @@ image_t readPng(std::istream& stream, std::string& text) {
     if (job.width == 0 || job.height == 0 || job.width > kMaxPngDimension || job.height > kMaxPngDimension ||
         bytes > kMaxPngImageBytes || std::int64_t(job.rowBytes) != rowBytes ||
         job.channels != imageChannelCount(job.format) ||
-        (job.available >= 0 && bytes > (job.available + 1) * kMaxInflation))
+        (job.available >= 0 && bytes > (job.available + 1) * kMaxInflation)) {
+        reason = "the image of " + std::to_string(job.width) + " x " + std::to_string(job.height) +
+                 " pixels is empty, larger than the reader takes or than the file could hold, or of a layout "
+                 "it does not read";
         return image_t();
+    }
 
     image_t image(job.format, std::int32_t(job.width), std::int32_t(job.height));
     std::vector<png_bytep> rows(job.height);
     for (png_uint_32 y = 0; y < job.height; ++y)
         rows[y] = image.pixels() + std::int64_t(y) * rowBytes;
     job.rows = rows.data();
-    if (!runGuarded(structs.png, readRowsStep, &job))
+    if (!runGuarded(structs.png, readRowsStep, &job)) {
+        reason = report.reason;
         return image_t();
+    }
 
     // The text chunks met so far stand before the image data.
     png_textp texts = nullptr;
@@ -218,6 +247,7 @@ image_t readPng(std::istream& stream, std::string& text) {
             first.compression >= PNG_ITXT_COMPRESSION_NONE ? first.itxt_length : first.text_length;
         text.assign(first.text ? first.text : "", first.text ? length : 0);
     }
+    reason.clear();
     return image;
 }
 
@@ -320,7 +350,8 @@ bool prepare(const image_t& image, PngWriteJob& job, std::vector<png_bytep>& row
 
 // The library's write structures for `image`, and the job that writes its rows with them.
 bool startWrite(const image_t& image, WriteStructs& structs, PngWriteJob& job, std::vector<png_bytep>& rows) {
-    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    // No report is kept: the writers answer only whether they wrote.
+    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, keepError, dropWarning);
     if (!structs.png)
         return false;
     structs.info = png_create_info_struct(structs.png);
@@ -384,21 +415,33 @@ bool writeToFile(const std::string& path, const image_t& image) {
 
 }  // namespace
 
-image_t readPngFromStream(std::istream& stream, std::string& text) {
+image_t readPngFromStream(std::istream& stream, std::string& text, std::string& reason) {
     try {
-        return readPng(stream, text);
-    } catch (const std::exception&) {
+        return readPng(stream, text, reason);
+    } catch (const std::exception& e) {
+        reason = e.what();
+        return image_t();
+    }
+}
+
+image_t readPngFromStream(std::istream& stream, std::string& text) {
+    std::string reason;
+    return readPngFromStream(stream, text, reason);
+}
+
+image_t readPngFromBuffer(const std::vector<std::uint8_t>& bytes, std::string& text, std::string& reason) {
+    try {
+        std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+        return readPng(stream, text, reason);
+    } catch (const std::exception& e) {
+        reason = e.what();
         return image_t();
     }
 }
 
 image_t readPngFromBuffer(const std::vector<std::uint8_t>& bytes, std::string& text) {
-    try {
-        std::istringstream stream(std::string(bytes.begin(), bytes.end()));
-        return readPng(stream, text);
-    } catch (const std::exception&) {
-        return image_t();
-    }
+    std::string reason;
+    return readPngFromBuffer(bytes, text, reason);
 }
 
 bool writePngToBuffer(std::vector<std::uint8_t>& out, const image_t& image, const std::string& text) {

@@ -19,6 +19,12 @@ image_t readPngFromBuffer(const std::vector<std::uint8_t>& bytes, std::string& t
 /// end); a text chunk skipped for its size is not returned.
 image_t readPngFromStream(std::istream& stream, std::string& text);
 
+/// As the readers above; `reason` receives why a read failed (the PNG library's words, such as
+/// "IHDR: CRC error", or the reader's own) and is emptied when the read succeeds. No reader
+/// prints anything.
+image_t readPngFromBuffer(const std::vector<std::uint8_t>& bytes, std::string& text, std::string& reason);
+image_t readPngFromStream(std::istream& stream, std::string& text, std::string& reason);
+
 /// Appends the image as a PNG to `out`; with a non-empty `text` (up to its first zero byte)
 /// an uncompressed "xml" text chunk stands before the image data. Only 8- and 16-bit images
 /// are written; anything else, or an encoder error, gives false (bytes appended before an
