@@ -307,7 +307,7 @@ TEST_F(Launcher, AWindowRunWhoseDisplayCannotBeOpenedSaysWhy) {
     struct Case {
         std::vector<std::pair<std::string, std::string>> variables;
         int exitCode;
-        std::string sentence;  // how the errors end
+        std::string sentence;  // what the errors say (the sanitizers may add a summary after it)
     };
     const Case cases[] = {
         {{{"DISPLAY", ":987"}}, 1, "Plyra cannot open its window: the X display \":987" + notThere},
@@ -335,14 +335,13 @@ TEST_F(Launcher, AWindowRunWhoseDisplayCannotBeOpenedSaysWhy) {
         SCOPED_TRACE(trace);
         EXPECT_EQ(runWith(PLYRA_PROGRAM, {example("two-projector-wall.plyrax")}, variables), c.exitCode) << m_errors;
         EXPECT_EQ(m_output, "");
-        const std::string ending = c.exitCode == 1 ? c.sentence +
-                                                         "; the command-line export needs none:\n"
-                                                         "  Plyra <file.plyrax> -export [warp] [blend] [mask]\n"
-                                                   : "The main window is not part of this build yet; only the "
-                                                     "command-line export runs:\n"
-                                                     "  Plyra <file.plyrax> -export [warp] [blend] [mask]\n";
-        EXPECT_TRUE(m_errors.size() >= ending.size() && m_errors.substr(m_errors.size() - ending.size()) == ending)
-            << m_errors;
+        const std::string said = c.exitCode == 1 ? c.sentence +
+                                                       "; the command-line export needs none:\n"
+                                                       "  Plyra <file.plyrax> -export [warp] [blend] [mask]\n"
+                                                 : "The main window is not part of this build yet; only the "
+                                                   "command-line export runs:\n"
+                                                   "  Plyra <file.plyrax> -export [warp] [blend] [mask]\n";
+        EXPECT_NE(m_errors.find(said), std::string::npos) << m_errors;
     }
     EXPECT_EQ(refusing.connections(), 1);
 }
