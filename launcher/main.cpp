@@ -1,6 +1,6 @@
 // The program Plyra: prepares the process-wide services in a fixed order, reads the command
-// line and runs the command-line PGM export; a window run loads the device plug-ins (the main
-// window comes later).
+// line and runs the command-line PGM export; a window run checks that its display opens, then
+// loads the device plug-ins (the main window comes later).
 
 #include "PlyraMain/shell/CrashReporting.h"
 #include "PlyraMain/shell/DisplayProbe.h"
