@@ -106,6 +106,7 @@ enum Host : int {
     kWarpWithoutBlending,
     kWarpArtifacts,
     kWarpDownload,
+    kWarpDownloadRefused,
     kWarpLocations,
     kBlendEncode,
     kBlendSet,

@@ -1,6 +1,7 @@
 // Uploads to web-service projectors (a PNG body over verified HTTPS) and downloads by GET,
 // against the fake projector's HTTP side on loopback.
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
+#include "DeviceManager/Ombrin/transfer/HttpStatusException.h"
 #include "DeviceManager/Ombrin/transfer/UploadInfo.h"
 
 #include "Common/Utf.h"
@@ -238,56 +239,89 @@ TEST(CurlFunctionsDownload, AnEmptyUrlAnswersNothingWithoutATransfer) {
     EXPECT_TRUE(CurlFunctions::loadFileFromProjector(nullptr).empty());
 }
 
-struct DownloadCase {
+TEST(CurlFunctionsDownload, AnswersTheServedBytes) {
+    const std::string file = pngBytes() + std::string(3, '\0') + pngBytes();
+    const std::pair<const char*, std::string> served[] = {{"/warp", file}, {"/blendW", ""}};
+    for (const auto& s : served) {
+        SCOPED_TRACE(s.first);
+        FakeHttpUploadServer server;
+        server.serveFile(s.first, s.second);
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + s.first;
+        const std::vector<char> bytes = CurlFunctions::loadFileFromProjector(url.c_str());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), s.second);
+    }
+}
+
+struct DownloadFailureCase {
     const char* name;
     std::function<void(FakeHttpUploadServer&)> arrange;
-    std::string path;
-    std::string expected;
+    const char* reason;  // what the message names after the address, exactly or in part
+    bool exact;
+    long status;  // of the HttpStatusException; 0 for a failure of another kind
 };
 
-TEST(CurlFunctionsDownload, AnswersTheServedBytesOrTheErrorPageOrNothing) {
+// The error pages carry bytes that would read as a file: only the status tells them apart.
+TEST(CurlFunctionsDownload, AFailedTransferOrAStatusOutside2xxRaisesNamingIt) {
     OmbrinTest::TestSettings settings;
+    settings.set("ombrinHttpConnectTimeoutMs", 1000);
     settings.set("ombrinHttpStallTimeoutMs", 200);
-    const std::string file = pngBytes() + std::string(3, '\0') + pngBytes();
-    const DownloadCase cases[] = {
-        {"served file", [&](FakeHttpUploadServer& s) { s.serveFile("/warp", file); }, "/warp", file},
-        {"empty file", [](FakeHttpUploadServer& s) { s.serveFile("/blendW", ""); }, "/blendW", ""},
-        {"not served", [](FakeHttpUploadServer&) {}, "/blendB", "{}"},
-        {"fake killed", [](FakeHttpUploadServer& s) { s.kill(); }, "/warp", ""},
+    const std::string file = pngBytes();
+    const DownloadFailureCase cases[] = {
+        {"not served", [](FakeHttpUploadServer&) {}, "HTTP status 404", true, 404},
+        {"404 page", [&](FakeHttpUploadServer& s) { s.setReply("/warp", file, 404); }, "HTTP status 404", true, 404},
+        {"500 page", [&](FakeHttpUploadServer& s) { s.setReply("/warp", file, 500); }, "HTTP status 500", true, 500},
+        {"302", [](FakeHttpUploadServer& s) { s.setRedirect("/warp", "/blendW"); }, "HTTP status 302", true, 302},
+        {"fake killed", [](FakeHttpUploadServer& s) { s.kill(); }, "connect", false, 0},
         {"fake stalls",
          [&](FakeHttpUploadServer& s) {
              s.serveFile("/warp", file);
              s.setStall(true);
          },
-         "/warp", ""},
+         "no byte moved for 200 ms", true, 0},
         {"beyond the limit",
          [](FakeHttpUploadServer& s) { s.serveFile("/warp", std::string(CurlFunctions::kMaxResponseBytes + 1, 'w')); },
-         "/warp", ""},
+         "the reply passed 67108864 bytes", true, 0},
         {"endless",
          [&](FakeHttpUploadServer& s) {
              s.serveFile("/warp", file);
              s.setReplyShape(FakeHttpUploadServer::ReplyShape::Endless);
          },
-         "/warp", ""},
+         "the reply passed 67108864 bytes", true, 0},
         {"short",
          [&](FakeHttpUploadServer& s) {
              s.serveFile("/warp", file);
              s.setReplyShape(FakeHttpUploadServer::ReplyShape::Short);
          },
-         "/warp", ""},
+         "1000 bytes remaining", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHttpUploadServer server;
         c.arrange(server);
-        const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + c.path;
-        const std::vector<char> bytes = CurlFunctions::loadFileFromProjector(url.c_str());
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.expected);
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/warp";
+        std::string message;
+        long status = 0;
+        try {
+            CurlFunctions::loadFileFromProjector(url.c_str());
+            ADD_FAILURE() << "the download passed";
+        } catch (const Ombrin::HttpStatusException& e) {
+            message = Common::wideToUtf8(e.getMessage());
+            status = e.status();
+        } catch (const DeviceException& e) {
+            message = Common::wideToUtf8(e.getMessage());
+        }
+        EXPECT_EQ(status, c.status);
+        const std::string start = "Download failed from " + url + ": ";
+        EXPECT_EQ(message.substr(0, start.size()), start) << message;
+        if (c.exact)
+            EXPECT_EQ(message.substr(std::min(start.size(), message.size())), c.reason);
+        else
+            EXPECT_NE(message.find(c.reason, start.size()), std::string::npos) << message;
     }
 }
 
 // On a real deadline, as the deadline is under test: the stall limit (1 s) never ends a download
-// that gets a byte every 100 ms; the deadline (2 s) does, and nothing comes back.
+// that gets a byte every 100 ms; the deadline (2 s) does, and the download fails.
 TEST(CurlFunctionsDownload, ADrippedFileFailsByItsDeadline) {
     OmbrinTest::TestSettings settings;
     settings.set("ombrinHttpStallTimeoutMs", 1000);
@@ -298,6 +332,7 @@ TEST(CurlFunctionsDownload, ADrippedFileFailsByItsDeadline) {
     server.setReplyShape(FakeHttpUploadServer::ReplyShape::Drip);
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/warp";
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(CurlFunctions::loadFileFromProjector(url.c_str()).empty());
+    EXPECT_EQ(deviceExceptionOf([&] { CurlFunctions::loadFileFromProjector(url.c_str()); }),
+              "Download failed from " + url + ": the transfer took longer than its deadline of 2000 ms");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
 }

@@ -335,6 +335,32 @@ TEST(OmbrinWarp, ReadsTheStoredWarpAndBlendBackFromTheProjector) {
     EXPECT_EQ(g.http.requests().size(), 3u);
 }
 
+// The projector names a file and then answers an error page that holds a stored warp's bytes:
+// a file it does not have reads as an empty location, any other refusal fails the read.
+TEST(OmbrinWarp, AnErrorPageIsNoStoredFile) {
+    OmbrinTest::TestSettings settings;
+    settings.set("dumpDownloadedFiles", 1);
+    DiagnosticsScope diagnostics;
+    GeometryDevice g(OmbrinTest::kWarpDownloadRefused);
+    const TestField identity(640, 360, 640, 360);
+    const std::string stored = codecFileOf(TestMesh(identity, L"Left", L"<warp name=\"stored\"/>"));
+    g.projector->setResult("geometry:recall", Json::Value("w2.K7VW"));
+
+    g.http.setReply("/w2.K7VW", stored, 404);
+    EXPECT_EQ(g.warp()->getWarpXmlFromProjector(2), L"");
+    EXPECT_EQ(g.warp()->getBlendXmlFromProjector(2), L"");
+    EXPECT_TRUE(filesEndingIn(diagnostics.dataFolder(), "").empty());
+
+    for (const int status : {500, 302}) {
+        SCOPED_TRACE(status);
+        g.http.setReply("/w2.K7VW", stored, status);
+        EXPECT_EQ(messageOf([&] { g.warp()->getWarpXmlFromProjector(2); }),
+                  "Download failed from http://" + g.host() + "/w2.K7VW: HTTP status " + std::to_string(status));
+    }
+    EXPECT_TRUE(filesEndingIn(diagnostics.dataFolder(), "").empty());
+    EXPECT_EQ(g.http.requests().size(), 4u);
+}
+
 TEST(OmbrinWarp, ListsNamesAndSelectsLocationsThroughTheImplementation) {
     GeometryDevice g(OmbrinTest::kWarpLocations);
     OmbrinWarp& warp = *g.warp();

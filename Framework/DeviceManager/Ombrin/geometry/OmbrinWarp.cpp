@@ -7,6 +7,7 @@
 #include "DeviceManager/Ombrin/geometry/OmbrinBlending.h"
 #include "DeviceManager/Ombrin/geometry/OmbrinWarpImpl.h"
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
+#include "DeviceManager/Ombrin/transfer/HttpStatusException.h"
 #include "Communicator/Communicator.h"
 #include "Communicator/DeviceException.h"
 #include "Device/Commands/DeviceCommands.h"
@@ -239,7 +240,17 @@ std::string OmbrinWarp::getDownloadFileAddress(int location, const std::string& 
 
 std::vector<std::uint8_t> OmbrinWarp::download(int location, const std::string& type) {
     const std::string address = getDownloadFileAddress(location, type);
-    const std::vector<char> received = CurlFunctions::loadFileFromProjector(address.c_str());
+    std::vector<char> received;
+    try {
+        received = CurlFunctions::loadFileFromProjector(address.c_str());
+    } catch (const Ombrin::HttpStatusException& e) {
+        // A file the projector names but does not hold leaves the location empty; any other
+        // refusal fails the read.
+        if (e.status() != 404)
+            throw;
+        LOG4CXX_WARN(logger, "The projector holds no " << type << " file at " << address);
+        return {};
+    }
     std::vector<std::uint8_t> bytes(received.begin(), received.end());
     if (!logger->isTraceEnabled() && !OmbrinSettings::dumpDownloadedFiles.value())
         return bytes;

@@ -73,7 +73,9 @@ public:
     int getSharpness() override { return 0; }
     void setSharpness(unsigned) override {}
     bool doesPlyraSupportCurrentWarpFormat() override { return true; }
-    /// Downloads the file the projector keeps in `location` and reads the warp's XML from it.
+    /// Downloads the file the projector keeps in `location` and reads the warp's XML from it;
+    /// empty text when the projector names no file there or answers 404 for the one it names.
+    /// A download that fails otherwise raises its DeviceException.
     std::wstring getWarpXmlFromProjector(int location) override;
     std::wstring getBlendXmlFromProjector(int location) override;
     std::pair<int, int> getWarpMemLocRange() override;

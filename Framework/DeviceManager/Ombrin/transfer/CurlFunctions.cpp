@@ -1,4 +1,5 @@
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
+#include "DeviceManager/Ombrin/transfer/HttpStatusException.h"
 #include "DeviceManager/Ombrin/transfer/TransferSettings.h"
 #include "DeviceManager/Ombrin/transfer/TransferWatch.h"
 
@@ -196,6 +197,14 @@ std::string failureOf(CURL* easy, CURLcode code, const Ombrin::TransferWatch& wa
     raise(file, line, message);
 }
 
+std::string downloadFailureText(const std::string& url, const std::string& failure) {
+    return "Download failed from " + url + ": " + failure;
+}
+
+[[noreturn]] void raiseDownloadFailure(const char* file, int line, const std::string& url, const std::string& failure) {
+    raise(file, line, downloadFailureText(url, failure));
+}
+
 }  // namespace
 
 Halvane::FileUploadId CurlFunctions::uploadData(const Halvane::Device::UploadInfo& info, const void* data,
@@ -386,8 +395,11 @@ std::string CurlFunctions::httpPostImagePngQXR(const Halvane::Device::UploadInfo
 std::vector<char> CurlFunctions::loadFileFromProjector(const char* url) {
     if (!url || !*url)
         return {};
-    if (globalInit() != CURLE_OK)
-        return {};
+    const std::string address(url);
+    const CURLcode init = globalInit();
+    if (init != CURLE_OK)
+        raiseDownloadFailure(__FILE__, __LINE__, address,
+                             std::string("curl_global_init() failed: ") + curl_easy_strerror(init));
     ReplySink received;
     received.cap = kMaxResponseBytes;
     Ombrin::TransferWatch watch(Ombrin::TransferWatch::fromSettings(kMaxResponseBytes));
@@ -396,16 +408,24 @@ std::vector<char> CurlFunctions::loadFileFromProjector(const char* url) {
     const Easy easy(curl_easy_init());
     if (!easy) {
         std::cerr << "Filed to init curllib" << std::endl;
-        return {};
+        raiseDownloadFailure(__FILE__, __LINE__, address, "the HTTP library could not make its transfer handle");
     }
     CURL* handle = easy.get();
     curl_easy_setopt(handle, CURLOPT_URL, url);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &downloadFile);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&received));
     applyCommonOptions(handle, nullptr, watch, errorText, connectTo);
-    // A file cut off (by a limit, the cap or a lost link) is no file: the caller gets nothing.
-    if (curl_easy_perform(handle) != CURLE_OK)
-        return {};
+    // A file cut off (by a limit, the cap or a lost link) is no file, and neither is an error page.
+    const CURLcode code = curl_easy_perform(handle);
+    const std::string failure = failureOf(handle, code, watch, received, errorText);
+    if (!failure.empty()) {
+        if (code != CURLE_OK)
+            raiseDownloadFailure(__FILE__, __LINE__, address, failure);
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        throw Ombrin::HttpStatusException(__FILE__, __LINE__, Common::utf8ToWide(downloadFailureText(address, failure)),
+                                          status);
+    }
     return std::move(received.bytes);
 }
 

@@ -50,9 +50,10 @@ public:
     static std::string httpPostImagePngQXR(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,
                                            log4cxx::LoggerPtr logger);
 
-    /// The bytes a GET of `url` answers (an error page too); empty for an empty or null URL, an
-    /// unreachable host and a transfer that did not end with the whole reply (a limit passed, or
-    /// more than kMaxResponseBytes).
+    /// The bytes a GET of `url` answers with a 2xx status; empty at once for an empty or null
+    /// URL. Raises DeviceException "Download failed from <url>: <cause>" when the transfer failed,
+    /// passed a limit or more than kMaxResponseBytes, and Ombrin::HttpStatusException (a
+    /// DeviceException with the status) for a whole reply whose status is outside 2xx.
     static std::vector<char> loadFileFromProjector(const char* url);
 
     /// Read callback over a ReadCursor: copies up to size × count bytes and advances the cursor;
