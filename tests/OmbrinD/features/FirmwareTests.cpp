@@ -1,5 +1,6 @@
 #include "FeatureTestSupport.h"
 
+#include "../TestSettings.h"
 #include "DeviceManager/Ombrin/features/OmbrinFirmware.h"
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
 #include "Testing/FakeHttpUploadServer.h"
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -285,4 +287,71 @@ TEST(OmbrinFirmware, AProjectorKilledDuringTheWaitEndsTheUpdateWithState5) {
     EXPECT_FALSE(firmware.hadError());
     ASSERT_FALSE(status.states().empty());
     EXPECT_EQ(status.states().back(), 5);
+}
+
+struct RefusedPostCase {
+    const char* name;
+    std::function<void(PlatformTesting::FakeHttpUploadServer&)> arrange;
+};
+
+// Every answer holds the accepting text, so that only an answer taken for what it is passes.
+// Without an event status nothing but the transfer's own end or limit ends the post.
+TEST(OmbrinFirmware, APostAnsweredOutside2xxOrPastALimitFailsTheUpdate) {
+    OmbrinTest::TestSettings settings;
+    settings.set("ombrinHttpStallTimeoutMs", 200);
+    const std::string accepted = R"({"result": 0})";
+    using Shape = PlatformTesting::FakeHttpUploadServer::ReplyShape;
+    const RefusedPostCase cases[] = {
+        {"404", [&](auto& web) { web.setReply("/cgi-bin/post", accepted, 404); }},
+        {"500", [&](auto& web) { web.setReply("/cgi-bin/post", accepted, 500); }},
+        {"stalls", [](auto& web) { web.setStall(true); }},
+        {"endless",
+         [&](auto& web) {
+             web.setReply("/cgi-bin/post", accepted);
+             web.setReplyShape(Shape::Endless);
+         }},
+        {"short",
+         [&](auto& web) {
+             web.setReply("/cgi-bin/post", accepted);
+             web.setReplyShape(Shape::Short);
+         }},
+    };
+    FirmwareFile file("limits.bin", kImage);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wire wire;
+        OpenFirmware firmware(nullptr, wire.interpreter());
+        PlatformTesting::FakeHttpUploadServer web;
+        c.arrange(web);
+        ConnectTo mapping(web.port());
+        wire->setResult("installer:clearStatus", Json::Value(0));
+        wire->setResult("installer:getStatus", installer(3));
+        firmware.updateFirmware(file.widePath());
+        EXPECT_TRUE(firmware.hadError());
+        EXPECT_TRUE(web.waitForRequests(1));
+        EXPECT_EQ(wire->count("installer:getStatus"), 0u);  // a failed post leaves nothing to wait for
+    }
+}
+
+// On a real deadline, as the deadline is under test: the stall limit (1 s) never ends a post
+// whose answer comes a byte every 100 ms; the deadline (2 s) does.
+TEST(OmbrinFirmware, ADrippedAnswerFailsThePostByItsDeadline) {
+    OmbrinTest::TestSettings settings;
+    settings.set("ombrinHttpStallTimeoutMs", 1000);
+    settings.set("ombrinHttpDeadlineBaseMs", 2000);
+    settings.set("ombrinHttpDeadlineMsPerMiB", 0);
+    Wire wire;
+    OpenFirmware firmware(nullptr, wire.interpreter());
+    PlatformTesting::FakeHttpUploadServer web;
+    web.setReply("/cgi-bin/post", R"({"result": 0})" + std::string(100, ' '));  // 11 s of drip
+    web.setReplyShape(PlatformTesting::FakeHttpUploadServer::ReplyShape::Drip);
+    ConnectTo mapping(web.port());
+    FirmwareFile file("drip.bin", kImage);
+    wire->setResult("installer:clearStatus", Json::Value(0));
+    wire->setResult("installer:getStatus", installer(3));
+    const auto start = std::chrono::steady_clock::now();
+    firmware.updateFirmware(file.widePath());  // no status: the installer cannot end the post
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_TRUE(firmware.hadError());
+    EXPECT_EQ(wire->count("installer:getStatus"), 0u);
 }

@@ -8,6 +8,7 @@
 #include "DeviceManager/Jaydev/JsonInterpreter.h"
 #include "DeviceManager/Ombrin/features/FeatureFrame.h"
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
+#include "DeviceManager/Ombrin/transfer/TransferWatch.h"
 #include <curl/curl.h>
 #include <json/json.h>
 #include <log4cxx/logger.h>
@@ -24,7 +25,7 @@ std::mutex& updateLock() {
     return lock;
 }
 
-// Answers longer than this are not kept: the projector's answer is a few bytes.
+// The projector's answer is a few bytes; a longer one fails the post.
 constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
 
 std::string lowBytes(const std::wstring& text) {
@@ -40,14 +41,6 @@ std::wstring widened(const std::string& text) {
     for (const char c : text)
         wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
     return wide;
-}
-
-std::size_t collectAnswer(char* data, std::size_t size, std::size_t count, void* sink) {
-    auto* answer = static_cast<std::string*>(sink);
-    const std::size_t bytes = size * count;
-    if (answer->size() < kMaxAnswerBytes)
-        answer->append(data, std::min(bytes, kMaxAnswerBytes - answer->size()));
-    return bytes;
 }
 
 int traceToLogger(CURL*, curl_infotype type, char* text, std::size_t size, void*) {
@@ -141,8 +134,12 @@ void OmbrinFirmware::updateFirmware(const std::wstring& path, EventStatus* statu
 void OmbrinFirmware::postFile(const std::wstring& path, EventStatus* status, const std::string& host) {
     const std::string narrowPath = lowBytes(path);
     LOG4CXX_DEBUG(logger, "updateFirmware - Posting file: " << narrowPath << " to address: " << host);
+    // The answer, the watch and the error text outlive the handles that write into them.
+    CurlFunctions::ReplySink answer;
+    answer.cap = kMaxAnswerBytes;
+    Ombrin::TransferWatch watch(Ombrin::TransferWatch::fromSettings(kMaxAnswerBytes));
+    char errorText[CURL_ERROR_SIZE] = {};
     CurlHandles handles;
-    std::string answer;
     bool failed = !CurlFunctions::ensureGlobalInit();
     if (!failed) {
         handles.easy = curl_easy_init();
@@ -168,11 +165,12 @@ void OmbrinFirmware::postFile(const std::wstring& path, EventStatus* status, con
             handles.connectTo = curl_slist_append(handles.connectTo, entry.c_str());
         const std::string url = "http://" + host + "/cgi-bin/post";
         curl_easy_setopt(handles.easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handles.easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(handles.easy, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(handles.easy, CURLOPT_DEBUGFUNCTION, &traceToLogger);
-        curl_easy_setopt(handles.easy, CURLOPT_WRITEFUNCTION, &collectAnswer);
+        curl_easy_setopt(handles.easy, CURLOPT_ERRORBUFFER, errorText);
+        curl_easy_setopt(handles.easy, CURLOPT_WRITEFUNCTION, &CurlFunctions::downloadFile);
         curl_easy_setopt(handles.easy, CURLOPT_WRITEDATA, static_cast<void*>(&answer));
+        CurlFunctions::applyLimits(handles.easy, watch);
         curl_easy_setopt(handles.easy, CURLOPT_HTTPHEADER, handles.headers);
         curl_easy_setopt(handles.easy, CURLOPT_MIMEPOST, handles.form);
         if (handles.connectTo)
@@ -204,13 +202,20 @@ void OmbrinFirmware::postFile(const std::wstring& path, EventStatus* status, con
         failed = code != CURLM_OK;
         if (!failed && running == 0) {
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(handles.multi, &left))
-                if (message->msg == CURLMSG_DONE && message->data.result != CURLE_OK) {
-                    LOG4CXX_WARN(logger, "Post upgrade file failed: " << curl_easy_strerror(message->data.result));
+            while (CURLMsg* message = curl_multi_info_read(handles.multi, &left)) {
+                if (message->msg != CURLMSG_DONE || message->easy_handle != handles.easy)
+                    continue;
+                // Only a whole answer with a 2xx status is the projector's word on the file.
+                const std::string failure =
+                    CurlFunctions::failureOf(handles.easy, message->data.result, watch, answer, errorText);
+                if (!failure.empty()) {
+                    LOG4CXX_WARN(logger, "Post upgrade file failed: " << failure);
                     failed = true;
                 }
-            if (!failed && answer.find("\"result\": 0") == std::string::npos) {
-                LOG4CXX_WARN(logger, "Post upgrade file refused: " << answer);
+            }
+            const std::string text(answer.bytes.begin(), answer.bytes.end());
+            if (!failed && text.find("\"result\": 0") == std::string::npos) {
+                LOG4CXX_WARN(logger, "Post upgrade file refused: " << text);
                 failed = true;
             }
         }

@@ -16,7 +16,9 @@ class JsonInterpreter;
 /// is posted to the projector's web server ("/cgi-bin/post", port 80) as a multipart form, and
 /// the installer is polled until it reports an end state (2, 3 or 4), its progress going to the
 /// caller's EventStatus. A refused start reports states 5 then 1; a refused or failed post, and
-/// an installer that answers no poll for the silence limit, report state 5.
+/// an installer that answers no poll for the silence limit, report state 5. The post has the
+/// stall limit and deadline of the plug-in's other transfers, and passes only with a whole answer
+/// of at most 64 KiB, a 2xx status and the text "result": 0.
 ///
 /// Thread rule: updateFirmware blocks its caller for the whole update and holds a process-wide
 /// lock, so updates of several projectors run one after the other. cancelUpdate and

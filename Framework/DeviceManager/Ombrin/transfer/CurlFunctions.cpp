@@ -111,14 +111,9 @@ void applyCommonOptions(CURL* easy, const log4cxx::LoggerPtr* logger, Ombrin::Tr
         curl_easy_setopt(easy, CURLOPT_DEBUGDATA, const_cast<log4cxx::LoggerPtr*>(logger));
         curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     }
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(std::max(1, OmbrinSettings::ombrinHttpConnectTimeoutMs.value())));
+    CurlFunctions::applyLimits(easy, watch);
     errorText[0] = '\0';
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &watchProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&watch));
     const std::vector<std::string> entries = connectToSnapshot();
     if (!entries.empty()) {
         connectTo = makeList(entries);
@@ -168,23 +163,6 @@ void warnRefused(const log4cxx::LoggerPtr& logger, const char* option, CURLcode 
 
 [[noreturn]] void raise(const char* file, int line, const std::string& message) {
     throw DeviceException(file, line, Common::utf8ToWide(message));
-}
-
-// Why a finished transfer gives no reply to take, in words; empty when it gives one: a transfer
-// ended by the library, by a limit or by the reply cap, or a reply whose status is outside 2xx.
-std::string failureOf(CURL* easy, CURLcode code, const Ombrin::TransferWatch& watch,
-                      const CurlFunctions::ReplySink& sink, const char* errorText) {
-    if (code == CURLE_ABORTED_BY_CALLBACK && watch.verdict() != Ombrin::TransferWatch::Verdict::Going)
-        return watch.reason();
-    if (code == CURLE_WRITE_ERROR && sink.overflowed)
-        return "the reply passed " + std::to_string(sink.cap) + " bytes";
-    if (code != CURLE_OK)
-        return *errorText ? std::string(errorText) : std::string(curl_easy_strerror(code));
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299)
-        return "HTTP status " + std::to_string(status);
-    return std::string();
 }
 
 // Raises the failure of an upload that reached the network, logged first when a logger was given.
@@ -453,6 +431,31 @@ std::size_t CurlFunctions::downloadFile(void* received, std::size_t size, std::s
     const char* from = static_cast<const char*>(received);
     reply->bytes.insert(reply->bytes.end(), from, from + total);
     return total;
+}
+
+void CurlFunctions::applyLimits(void* easy, Ombrin::TransferWatch& watch) {
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max(1, OmbrinSettings::ombrinHttpConnectTimeoutMs.value())));
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &watchProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&watch));
+}
+
+std::string CurlFunctions::failureOf(void* easy, int code, const Ombrin::TransferWatch& watch, const ReplySink& sink,
+                                     const char* errorText) {
+    const auto result = static_cast<CURLcode>(code);
+    if (result == CURLE_ABORTED_BY_CALLBACK && watch.verdict() != Ombrin::TransferWatch::Verdict::Going)
+        return watch.reason();
+    if (result == CURLE_WRITE_ERROR && sink.overflowed)
+        return "the reply passed " + std::to_string(sink.cap) + " bytes";
+    if (result != CURLE_OK)
+        return errorText && *errorText ? std::string(errorText) : std::string(curl_easy_strerror(result));
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299)
+        return "HTTP status " + std::to_string(status);
+    return std::string();
 }
 
 bool CurlFunctions::ensureGlobalInit() {

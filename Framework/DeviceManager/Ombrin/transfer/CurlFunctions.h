@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace Ombrin {
+class TransferWatch;
+}
+
 /// HTTP transfers to projectors of the family: a file goes up by multipart POST (or, to a
 /// web-service projector, as a PNG body over verified HTTPS) and the projector answers the
 /// token that later requests name as "srcName"; files come back by GET.
@@ -74,13 +78,23 @@ public:
     /// The entries given to setConnectTo, for transfers made outside this class.
     static std::vector<std::string> currentConnectTo();
 
+    /// For a transfer made outside this class on a handle of the library (`easy`, a CURL*): what
+    /// every transfer of the plug-in gets, no signals, the connect limit of the settings, and the
+    /// stall limit and deadline of `watch`, which must outlive the transfer.
+    static void applyLimits(void* easy, Ombrin::TransferWatch& watch);
+    /// Why a finished transfer on `easy` that ended with the library's result `code` gives no
+    /// reply to take, in words: a limit of `watch`, the cap of `sink`, the library's error
+    /// (`errorText` when given and not empty) or a status outside 2xx; empty when it gives one.
+    static std::string failureOf(void* easy, int code, const Ombrin::TransferWatch& watch, const ReplySink& sink,
+                                 const char* errorText = nullptr);
+    /// Write callback: appends to the ReplySink at `sink`; 0 (the end of the transfer) once the
+    /// reply would pass the sink's cap.
+    static std::size_t downloadFile(void* received, std::size_t size, std::size_t count, void* sink);
+
 private:
     /// False when nothing was sent (`failure` empty) or the transfer gave no reply to take
     /// (`failure` says why).
     static bool uploadDataInternal(const Halvane::Device::UploadInfo& info, const void* data, std::size_t size,
                                    const log4cxx::LoggerPtr& logger, std::string& response, bool wantResponse,
                                    std::string& failure);
-    /// Write callback: appends to the ReplySink at `sink`; 0 (the end of the transfer) once the
-    /// reply would pass the sink's cap.
-    static std::size_t downloadFile(void* received, std::size_t size, std::size_t count, void* sink);
 };
