@@ -59,6 +59,7 @@ enum Host : int {
     kScriptPlaybackUploads,
     kScriptPlaybackConverted,
     kScriptPlaybackRefusals,
+    kScriptPlaybackRefusedLines,
     kDisconnect,
     kTrafficOff,
     kIsAlive,

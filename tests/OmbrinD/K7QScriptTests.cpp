@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -382,6 +383,110 @@ TEST(K7QScriptConversion, ABadLineIsReportedAndTheNextLinesStillCount) {
     EXPECT_EQ(messages[3], "Caught exception: Type is not convertible to int");
 }
 
+namespace {
+
+// The text of an upload object as the recorder writes it, with `member` given the JSON text
+// `value` (added when missing), or left out when `value` is empty.
+std::string uploadObjectWith(const std::string& member, const std::string& value,
+                             const std::string& ipAddress = "192.0.2.10",
+                             const std::string& localPath = "/data/payload") {
+    std::map<std::string, std::string> members = {{"elapsedMs", "400"},
+                                                  {"ipAddress", "\"" + ipAddress + "\""},
+                                                  {"localPath", "\"" + localPath + "\""},
+                                                  {"remoteFileExtension", "\".K7VB\""},
+                                                  {"remoteFileType", "\"blendW\""},
+                                                  {"remotePath", "\"/cgi-bin/upload\""},
+                                                  {"uploadId", "\"5\""},
+                                                  {"url", "\"" + ipAddress + "/cgi-bin/upload\""}};
+    if (value.empty())
+        members.erase(member);
+    else
+        members[member] = value;
+    std::string text = "{";
+    for (const auto& m : members)
+        text += (text.size() > 1 ? "," : "") + ("\"" + m.first + "\":" + m.second);
+    return text + "}";
+}
+
+std::string uploadLine(const std::string& time, const std::string& object) {
+    return "2026-Dec-19 " + time + "  [ 412] INFO   DeviceManager.OmbrinD.OmbrinBlend - File upload details: " + object;
+}
+
+struct RefusedLineCase {
+    const char* name;
+    std::string object;
+    const char* reason;
+};
+
+}  // namespace
+
+// Upload details that playback could not use are refused as the log is read, each reported
+// with its line; the request that names such an upload goes out as recorded, and a well-formed
+// line of the same token still counts.
+TEST(K7QScriptConversion, RefusesUploadDetailsThatPlaybackCouldNotUse) {
+    const std::string a = "192.0.2.10:3003";
+    const std::string showSave5 = request(8, "geometry:showSave", "{\"srcName\":\"5\"}");
+    const RefusedLineCase cases[] = {
+        {"no ipAddress", uploadObjectWith("ipAddress", ""), "Upload details without a text \"ipAddress\": "},
+        {"null ipAddress", uploadObjectWith("ipAddress", "null"), "Upload details without a text \"ipAddress\": "},
+        {"numeric ipAddress", uploadObjectWith("ipAddress", "7"), "Upload details without a text \"ipAddress\": "},
+        {"empty ipAddress", uploadObjectWith("ipAddress", "\"\""), "Upload details with an empty \"ipAddress\": "},
+        {"numeric uploadId", uploadObjectWith("uploadId", "5"), "Upload details without a text \"uploadId\": "},
+        {"no uploadId", uploadObjectWith("uploadId", ""), "Upload details without a text \"uploadId\": "},
+        {"numeric localPath", uploadObjectWith("localPath", "3"), "Upload details without a text \"localPath\": "},
+        {"empty localPath", uploadObjectWith("localPath", "\"\""), "Upload details with an empty \"localPath\": "},
+        {"numeric remotePath", uploadObjectWith("remotePath", "1"), "Upload details without a text \"remotePath\": "},
+        {"object remoteFileType", uploadObjectWith("remoteFileType", "{}"),
+         "Upload details without a text \"remoteFileType\": "},
+        {"true remoteFileExtension", uploadObjectWith("remoteFileExtension", "true"),
+         "Upload details without a text \"remoteFileExtension\": "},
+        {"text elapsedMs", uploadObjectWith("elapsedMs", "\"400\""),
+         "Upload details without a whole number \"elapsedMs\": "},
+        {"no elapsedMs", uploadObjectWith("elapsedMs", ""), "Upload details without a whole number \"elapsedMs\": "},
+        {"fractional elapsedMs", uploadObjectWith("elapsedMs", "400.5"),
+         "Upload details without a whole number \"elapsedMs\": "},
+        {"an array", "[1]", "Upload details that are no JSON object: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        PlyraTest::LogCapture reports("Common.RunCatch");
+        const std::string bad = uploadLine("10:00:01", c.object);
+        EXPECT_EQ(convert(temp.path(),
+                          {requestLine("10:00:00", a, request(1, "get")), bad, requestLine("10:00:02", a, showSave5)}),
+                  (std::vector<std::string>{"send-k7q 192.0.2.10 get 1", "sleep 192.0.2.10 2000",
+                                            "send-k7q 192.0.2.10 geometry:showSave 8"}));
+        EXPECT_EQ(reports.messages(), (std::vector<std::string>{std::string("Caught exception: ") + c.reason + bad}));
+    }
+
+    // A refused line leaves the earlier details of its token as they were.
+    TempFolder temp;
+    PlyraTest::LogCapture reports("Common.RunCatch");
+    EXPECT_EQ(
+        convert(temp.path(), {uploadLine("09:59:00", uploadObjectWith("elapsedMs", "300")),
+                              uploadLine("09:59:01", uploadObjectWith("ipAddress", "")),
+                              requestLine("10:00:00", a, request(1, "get")), requestLine("10:00:02", a, showSave5)}),
+        (std::vector<std::string>{"send-k7q 192.0.2.10 get 1", "sleep 192.0.2.10 1700", "http-post 192.0.2.10 5",
+                                  "send-k7q 192.0.2.10 geometry:showSave 8"}));
+    EXPECT_EQ(reports.messages().size(), 1u);
+}
+
+// A request whose method is not text could not be sent again: it is refused with its line.
+TEST(K7QScriptConversion, RefusesARequestWithoutATextMethod) {
+    TempFolder temp;
+    const std::string a = "192.0.2.10:3003";
+    PlyraTest::LogCapture reports("Common.RunCatch");
+    const std::vector<std::string> bad = {requestLine("10:00:01", a, "{\"id\":2,\"method\":5,\"params\":[\"\"]}"),
+                                          requestLine("10:00:01", a, "{\"id\":3,\"params\":[\"\"]}")};
+    EXPECT_EQ(
+        convert(temp.path(), {requestLine("10:00:00", a, request(1, "get")), bad[0], bad[1],
+                              requestLine("10:00:02", a, request(4, "get"))}),
+        (std::vector<std::string>{"send-k7q 192.0.2.10 get 1", "sleep 192.0.2.10 2000", "send-k7q 192.0.2.10 get 4"}));
+    EXPECT_EQ(reports.messages(),
+              (std::vector<std::string>{"Caught exception: A request without a text \"method\": " + bad[0],
+                                        "Caught exception: A request without a text \"method\": " + bad[1]}));
+}
+
 TEST(K7QScriptConversion, ReadsALogWithCrLfLineEnds) {
     TempFolder temp;
     const fs::path script = temp.path() / "script.json";
@@ -561,6 +666,27 @@ TEST(K7QScriptPlayback, AConvertedLogPlaysBackAgainstItsProjector) {
     EXPECT_EQ(run.pauses(), (std::vector<std::string>{"1700 after 1"}));
     ASSERT_EQ(run.projector().uploads().size(), 1u);
     EXPECT_EQ(run.projector().uploads()[0].parts.at(0).content, "blend bytes");
+}
+
+// A log with upload details that playback could not use plays to its end: the refused upload is
+// not repeated, and every request goes out.
+TEST(K7QScriptPlayback, AConvertedLogWithRefusedDetailsPlaysToItsEnd) {
+    TempFolder temp;
+    Playback run(OmbrinTest::kScriptPlaybackRefusedLines);
+    const std::string me = run.host();
+    const fs::path payload = temp.path() / "payload.K7VB";
+    writeFile(payload, "blend bytes");
+    const fs::path script = temp.path() / "converted.json";
+    K7Q::createFromQuillonDiagnosticsFolder(
+        script,
+        diagnosticsWithLog(
+            temp.path(), {requestLine("10:00:00", me + ":3003", request(1, "get")),
+                          uploadLine("10:00:01", uploadObjectWith("uploadId", "5", me, payload.u8string())),
+                          requestLine("10:00:02", me + ":3003", request(2, "geometry:showSave", "{\"srcName\":\"5\"}")),
+                          requestLine("10:00:03", me + ":3003", request(3, "get"))}));
+    run.play(script);
+    EXPECT_EQ(run.requests(), (std::vector<std::string>{"get", "geometry:showSave 5", "get"}));
+    EXPECT_TRUE(run.projector().uploads().empty());
 }
 
 TEST(K7QScriptPlayback, StopsAtAnUnknownCommandOrAnUploadToAnotherHost) {

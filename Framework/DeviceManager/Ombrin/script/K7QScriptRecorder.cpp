@@ -85,18 +85,43 @@ DeviceLogLine parseDeviceLogLine(const std::string& line) {
     return parsed;
 }
 
+// Refuses, naming the line, upload details whose commands playback could not carry out: every
+// member it reads as text must be JSON text, the host and the payload's path must not be empty,
+// and the time the upload took must be a whole number.
+void checkUploadDetails(const Json::Value& object, const std::string& line) {
+    if (!object.isObject())
+        throw std::runtime_error("Upload details that are no JSON object: " + line);
+    for (const char* member :
+         {"ipAddress", "remotePath", "remoteFileType", "remoteFileExtension", "uploadId", "localPath"}) {
+        if (!object[member].isString())
+            throw std::runtime_error(std::string("Upload details without a text \"") + member + "\": " + line);
+    }
+    for (const char* member : {"ipAddress", "localPath"}) {
+        if (object[member].asString().empty())
+            throw std::runtime_error(std::string("Upload details with an empty \"") + member + "\": " + line);
+    }
+    if (!object["elapsedMs"].isInt64())
+        throw std::runtime_error("Upload details without a whole number \"elapsedMs\": " + line);
+}
+
 // The script as the log is read: the uploads seen so far, the commands and what was taken.
 class ScriptBuilder {
 public:
-    void addUpload(const Json::Value& object) { m_uploads[object["uploadId"].asString()] = object; }
+    void addUpload(const Json::Value& object, const std::string& line) {
+        checkUploadDetails(object, line);
+        m_uploads[object["uploadId"].asString()] = object;
+    }
 
-    void addRequest(const DeviceLogLine& line) {
+    void addRequest(const DeviceLogLine& line, const std::string& text) {
         // Request ids start from 1 on every connection and again after a reconnect: a request
         // is known by its projector and its text, not by its id alone.
         const auto key = std::make_pair(line.host, line.requestText);
         if (m_seen.count(key))
             return;
         (void)Common::JsonCompat::asIntOrRuntimeError(Common::JsonCompat::member(line.request, "id"));
+        // Playback sends the method again as it stands.
+        if (!Common::JsonCompat::member(line.request, "method").isString())
+            throw std::runtime_error("A request without a text \"method\": " + text);
         // Many requests share a second; the time zone lookup of each parse costs more than the rest.
         if (line.timestamp != m_lastTimestamp) {
             m_lastTime = parseTimestamp(line.timestamp);
@@ -244,10 +269,11 @@ void createFromQuillonDiagnosticsFolder(const std::filesystem::path& scriptFile,
         RunCatch::run([&] {
             const size_t details = line.find(kUploadDetails);
             if (details != std::string::npos)
-                builder.addUpload(parseJson(line.substr(details + std::char_traits<char>::length(kUploadDetails))));
+                builder.addUpload(parseJson(line.substr(details + std::char_traits<char>::length(kUploadDetails))),
+                                  line);
             const DeviceLogLine parsed = parseDeviceLogLine(line);
             if (!parsed.timestamp.empty() && !parsed.host.empty() && !parsed.request.isNull())
-                builder.addRequest(parsed);
+                builder.addRequest(parsed, line);
         });
     }
 

@@ -48,7 +48,10 @@ std::string uploadReference(const Json::Value& request);
 /// uploads to `scriptFile` (JSON null when there is none). A missing log raises
 /// std::runtime_error "Invalid path: <path>", an unreadable one "Can't open for reading: <path>",
 /// an unwritable script "Can't open for writing: <path>". A line that cannot be read (bad JSON,
-/// a time that does not parse) goes to the RunCatch handlers and is skipped.
+/// a time that does not parse) goes to the RunCatch handlers and is skipped, and so does, with
+/// the line in its message, one that playback could not carry out: upload details without the
+/// texts it reads (an empty "ipAddress" or "localPath" too) or a whole number "elapsedMs", and a
+/// request without a text "method".
 void createFromQuillonDiagnosticsFolder(const std::filesystem::path& scriptFile,
                                         const std::filesystem::path& diagnosticsFolder);
 
