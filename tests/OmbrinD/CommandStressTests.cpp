@@ -20,7 +20,9 @@ namespace D2 = Halvane::DeviceFramework2::Device;
 
 // While commands are captured for the queue, the polling thread's heartbeats and message steps
 // and the exchanges of another thread wait: none goes into the capture, none takes one of its
-// replies, and the queue holds exactly the queued commands' requests.
+// replies, and the queue holds exactly the queued commands' requests. The two threads that ask
+// take the interpreter's lock back to back, and nothing promises the polling thread a turn in
+// a given number of rounds: the rounds go on until it has sent its heartbeats among them.
 TEST(OmbrinCommandStress, QueueingWhilePollingAndAnotherThreadAsk) {
     RecordingPatterns patterns;
     TestProjector projector(kCommandSyncStress);
@@ -48,7 +50,15 @@ TEST(OmbrinCommandStress, QueueingWhilePollingAndAnotherThreadAsk) {
     });
 
     constexpr int kRounds = 100;
-    for (int round = 0; round < kRounds; ++round) {
+    constexpr std::size_t kHeartbeats = 3;
+    // One "system:getFamily" is the connection test of the device's construction.
+    const auto heartbeats = [&] {
+        const std::size_t families = projector->count("system:getFamily");
+        return families > 0 ? families - 1 : 0;
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int round = 0;
+    for (; round < kRounds || (heartbeats() < kHeartbeats && std::chrono::steady_clock::now() < giveUp); ++round) {
         timing.setTick(static_cast<std::uint32_t>(round + 1) * 1000u);  // a heartbeat is due
         D2::SyncQueueRequestsParameters two;
         two.requests = {std::make_shared<D2::SetLensFocus>(1200), std::make_shared<D2::SetLensFocus>(5)};
@@ -62,9 +72,9 @@ TEST(OmbrinCommandStress, QueueingWhilePollingAndAnotherThreadAsk) {
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(projector->count("control:set"), 0u);
     EXPECT_EQ(projector->count("control:get"), static_cast<std::size_t>(asked.load()));
-    EXPECT_GT(projector->count("system:getFamily"), 1u);
+    EXPECT_GE(heartbeats(), kHeartbeats);
     const auto queued = projector.requestsOf("sync:queueRequests");
-    ASSERT_EQ(queued.size(), static_cast<std::size_t>(kRounds));
+    ASSERT_EQ(queued.size(), static_cast<std::size_t>(round));
     for (const std::string& text : queued) {
         const Json::Value requests = paramsOf(text)["requests"];
         ASSERT_EQ(requests.size(), 2u) << text;
