@@ -13,3 +13,5 @@ target_link_libraries(OmbrinDBench PRIVATE Transforms)
 target_link_libraries(OmbrinDBench PRIVATE OpenSSL::Crypto)
 # The geometry rows encode and send the benchmarks' shared mesh warp.
 target_sources(OmbrinDBench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/BenchMesh.h)
+# The sprite and blend rows make their images with the plug-in's image library.
+target_link_libraries(OmbrinDBench PRIVATE OmbrinImage)

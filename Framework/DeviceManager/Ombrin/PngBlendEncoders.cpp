@@ -3,6 +3,7 @@
 #include "DeviceManager/Ombrin/image/BlendImageKernels.h"
 #include "DeviceManager/Ombrin/image/PixelAccessor.h"
 #include "DeviceManager/Ombrin/image/PngFile.h"
+#include "DeviceManager/Ombrin/image/image_t.h"
 #include "Common/ParallelFor.h"
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "DeviceManager/Ombrin/image/image_t.h"
 #include "Device/Commands/Geometry.h"
 #include <cstdint>
 #include <string>
+
+class image_t;
 
 // The PNG blend encoders: the white-level blend as an 8-bit grey PNG, or as a 16-bit grey PNG
 // of sRGB-encoded values, and the black-level blend as a 16-bit RGB PNG of sRGB-encoded values.
