@@ -260,11 +260,11 @@ struct DownloadFailureCase {
     long status;  // of the HttpStatusException; 0 for a failure of another kind
 };
 
-// The error pages carry bytes that would read as a file: only the status tells them apart.
+// The error pages carry bytes that would read as a file: only the status tells them apart. The
+// stall limit is short only where the stall is under test: moving 64 MiB may pause a while.
 TEST(CurlFunctionsDownload, AFailedTransferOrAStatusOutside2xxRaisesNamingIt) {
     OmbrinTest::TestSettings settings;
     settings.set("ombrinHttpConnectTimeoutMs", 1000);
-    settings.set("ombrinHttpStallTimeoutMs", 200);
     const std::string file = pngBytes();
     const DownloadFailureCase cases[] = {
         {"not served", [](FakeHttpUploadServer&) {}, "HTTP status 404", true, 404},
@@ -276,6 +276,7 @@ TEST(CurlFunctionsDownload, AFailedTransferOrAStatusOutside2xxRaisesNamingIt) {
          [&](FakeHttpUploadServer& s) {
              s.serveFile("/warp", file);
              s.setStall(true);
+             settings.set("ombrinHttpStallTimeoutMs", 200);
          },
          "no byte moved for 200 ms", true, 0},
         {"beyond the limit",
@@ -296,6 +297,7 @@ TEST(CurlFunctionsDownload, AFailedTransferOrAStatusOutside2xxRaisesNamingIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        settings.set("ombrinHttpStallTimeoutMs", 10000);
         FakeHttpUploadServer server;
         c.arrange(server);
         const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/warp";

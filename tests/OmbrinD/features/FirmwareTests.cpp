@@ -3,6 +3,7 @@
 #include "../TestSettings.h"
 #include "DeviceManager/Ombrin/features/OmbrinFirmware.h"
 #include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
+#include "LogCapture.h"
 #include "Testing/FakeHttpUploadServer.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -292,33 +293,42 @@ TEST(OmbrinFirmware, AProjectorKilledDuringTheWaitEndsTheUpdateWithState5) {
 struct RefusedPostCase {
     const char* name;
     std::function<void(PlatformTesting::FakeHttpUploadServer&)> arrange;
+    const char* reason;  // what the warning names after "Post upgrade file failed: ", in part
 };
 
 // Every answer holds the accepting text, so that only an answer taken for what it is passes.
-// Without an event status nothing but the transfer's own end or limit ends the post.
+// Without an event status nothing but the transfer's own end or limit ends the post. The stall
+// limit is short only where the stall is under test.
 TEST(OmbrinFirmware, APostAnsweredOutside2xxOrPastALimitFailsTheUpdate) {
     OmbrinTest::TestSettings settings;
-    settings.set("ombrinHttpStallTimeoutMs", 200);
     const std::string accepted = R"({"result": 0})";
     using Shape = PlatformTesting::FakeHttpUploadServer::ReplyShape;
     const RefusedPostCase cases[] = {
-        {"404", [&](auto& web) { web.setReply("/cgi-bin/post", accepted, 404); }},
-        {"500", [&](auto& web) { web.setReply("/cgi-bin/post", accepted, 500); }},
-        {"stalls", [](auto& web) { web.setStall(true); }},
+        {"404", [&](auto& web) { web.setReply("/cgi-bin/post", accepted, 404); }, "HTTP status 404"},
+        {"500", [&](auto& web) { web.setReply("/cgi-bin/post", accepted, 500); }, "HTTP status 500"},
+        {"stalls",
+         [&](auto& web) {
+             web.setStall(true);
+             settings.set("ombrinHttpStallTimeoutMs", 200);
+         },
+         "no byte moved for 200 ms"},
         {"endless",
          [&](auto& web) {
              web.setReply("/cgi-bin/post", accepted);
              web.setReplyShape(Shape::Endless);
-         }},
+         },
+         "the reply passed 65536 bytes"},
         {"short",
          [&](auto& web) {
              web.setReply("/cgi-bin/post", accepted);
              web.setReplyShape(Shape::Short);
-         }},
+         },
+         "1000 bytes remaining"},
     };
     FirmwareFile file("limits.bin", kImage);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        settings.set("ombrinHttpStallTimeoutMs", 10000);
         Wire wire;
         OpenFirmware firmware(nullptr, wire.interpreter());
         PlatformTesting::FakeHttpUploadServer web;
@@ -326,8 +336,11 @@ TEST(OmbrinFirmware, APostAnsweredOutside2xxOrPastALimitFailsTheUpdate) {
         ConnectTo mapping(web.port());
         wire->setResult("installer:clearStatus", Json::Value(0));
         wire->setResult("installer:getStatus", installer(3));
+        PlyraTest::LogCapture log("DeviceManager.Ombrin.OmbrinFirmware");
         firmware.updateFirmware(file.widePath());
         EXPECT_TRUE(firmware.hadError());
+        EXPECT_TRUE(log.contains("Post upgrade file failed: ")) << c.reason;
+        EXPECT_TRUE(log.contains(c.reason)) << c.reason;
         EXPECT_TRUE(web.waitForRequests(1));
         EXPECT_EQ(wire->count("installer:getStatus"), 0u);  // a failed post leaves nothing to wait for
     }
