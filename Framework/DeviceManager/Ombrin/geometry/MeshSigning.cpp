@@ -1,5 +1,7 @@
 #include "DeviceManager/Ombrin/geometry/MeshSigning.h"
 
+#include "DeviceManager/Ombrin/device/SettingsFile.h"
+
 #include "Communicator/DeviceException.h"
 #include "Common/Base64.h"
 #include "System/KnownFolders.h"
@@ -28,35 +30,11 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v';
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (isBlank(text.front()) || text.front() == '\f'))
-        text.remove_prefix(1);
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\f'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The value of `key=` in `[MeshSigning]`; nothing when the file or the entry is missing.
 std::optional<std::string> readKeyEntry(std::istream& in) {
-    std::string line;
-    bool inSection = false;
-    bool first = true;
-    while (std::getline(in, line)) {
-        std::string_view view(line);
-        if (first && view.substr(0, 3) == "\xEF\xBB\xBF")
-            view.remove_prefix(3);
-        first = false;
-        view = trimmed(view);
-        if (view.empty() || view.front() == ';' || view.front() == '#')
-            continue;
-        if (view.front() == '[') {
-            inSection = view.size() >= 2 && view.back() == ']' && trimmed(view.substr(1, view.size() - 2)) == kSection;
-            continue;
-        }
-        const auto equals = view.find('=');
-        if (inSection && equals != std::string_view::npos && trimmed(view.substr(0, equals)) == kKeyName)
-            return std::string(trimmed(view.substr(equals + 1)));
-    }
+    for (const auto& [name, value] : iniSectionEntries(in, kSection))
+        if (name == kKeyName)
+            return value;
     return std::nullopt;
 }
 
