@@ -29,6 +29,8 @@ public:
     std::uint8_t* concatenate(std::uint64_t& length);
     /// The offset of the next byte.
     std::uint64_t currentOffset() const;
+    /// The bytes still free in the current chunk.
+    std::uint64_t roomInChunk() const { return static_cast<std::uint64_t>(m_end - m_write); }
 
 private:
     struct Chunk {

@@ -1,6 +1,7 @@
 #include "DeviceManager/Ombrin/geometry/OmbrinWarp.h"
 
 #include "DeviceManager/Ombrin/device/OmbrinSettings.h"
+#include "DeviceManager/Ombrin/geometry/DaventaWarpImpl.h"
 #include "DeviceManager/Ombrin/features/FeatureFrame.h"
 #include "DeviceManager/Ombrin/geometry/GeometryCommands.h"
 #include "DeviceManager/Ombrin/geometry/MeshSigning.h"
@@ -26,8 +27,6 @@ namespace {
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("DeviceManager.Ombrin.OmbrinWarp");
 
 const char* const kSourceFile = "Framework/DeviceManager/Ombrin/OmbrinWarp";
-// The extension of the files of the OEM variant's codec, whose encoding a diagnostic copy shows.
-constexpr char kOemWarpExtension[] = ".PFM";
 
 namespace D2 = Halvane::DeviceFramework2::Device;
 using D2::Geometry::WarpEncodeParameters;
@@ -127,7 +126,7 @@ void OmbrinWarp::saveHardwareArtifacts(const WarpEncodeParameters& encode) {
         WarpParams params;
         m_impl->encodeBinaryWarp(params, encode, 0, nullptr);
         Halvane::DeviceDiagnostics::writeTimestampedDiagnosticsDataFile(
-            prefix + L"_Daventa" + Common::utf8ToWide(kOemWarpExtension), params.data);
+            prefix + L"_Daventa" + Common::utf8ToWide(DaventaWarpImpl::fileExtension()), params.data);
     }
     {
         WarpParams params;
