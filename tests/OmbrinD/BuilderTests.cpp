@@ -8,7 +8,6 @@
 #include "Common/XmlParse.h"
 #include "Communicator/EthernetCommunicator.h"
 #include "DeviceHub/DeviceTemplate.h"
-#include "LogCapture.h"
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 #include <gtest/gtest.h>
@@ -152,13 +151,6 @@ TEST(OmbrinDeviceTypes, AreTheFamilysAndTheVariantsOnes) {
     EXPECT_FALSE(variant.isSameType(&family));
     EXPECT_FALSE(family.isSameType(nullptr));
     EXPECT_EQ(disableMemoryLocation(), 0);
-}
-
-TEST(OmbrinDeviceTypes, TheVariantsBuilderIsNotThereYet) {
-    PlyraTest::LogCapture log("DeviceManager.Ombrin");
-    EXPECT_EQ(DaventasDeviceBuilder::getInstance(), nullptr);
-    ASSERT_EQ(log.entries().size(), 1u);
-    EXPECT_EQ(log.entries()[0].level, "ERROR");
 }
 
 }  // namespace

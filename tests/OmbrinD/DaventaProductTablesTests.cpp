@@ -121,7 +121,8 @@ TEST(DaventaProductTables, ReadersKeepTheirSnapshotWhileTablesAreReplaced) {
                 ++reads;
             }
         });
-    for (int i = 0; i < 2000; ++i) {
+    // Replaced until every reader has had its turns, within a bound.
+    for (int i = 0; i < 2000 || (reads < 400 && i < 2000000); ++i) {
         auto tables = std::make_shared<DaventaProductTables>();
         tables->subfamilies[std::to_string(i)] = std::to_string(i);
         DaventaProductTables::install(std::move(tables));

@@ -138,6 +138,21 @@ enum Host : int {
     kCommandSaveStress,
     kWarpNotFinite,
     kGeometryCommandsNotFinite,
+    kVelkorInterfaces,
+    kVelkorGate,
+    kVelkorGate2,
+    kVelkorPower,
+    kVelkorCall,
+    kVelkorLayers,
+    kVelkorUploadImage,
+    kVelkorNoUpload,
+    kVelkorWarpSave,
+    kVelkorBlendSave,
+    kVelkorNoGeometry,
+    kVelkorWhiteBlend,
+    kVelkorBuilder,
+    kVelkorBuilderRefusals,
+    kVelkorStress,
     kHostEnd
 };
 /// "127.0.0.<host>".

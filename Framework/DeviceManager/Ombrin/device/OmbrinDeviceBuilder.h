@@ -2,10 +2,31 @@
 
 #include "DeviceHub/DeviceType.h"
 #include <xercesc/dom/DOMNode.hpp>
+#include <memory>
+#include <optional>
+#include <string>
 
 class Communicator;
 class Device;
 class DeviceTemplate;
+
+namespace Ombrin {
+
+/// What a saved "device" element of the family holds.
+struct SavedDevice {
+    std::wstring name;
+    std::wstring id;
+    std::unique_ptr<Communicator> communicator;
+};
+
+/// Nothing for a node that is not an element. The element's "id" child gives the id (its first
+/// child's value), its "connection" child the communicator (a later one replaces an earlier
+/// one), its "name" attribute the name; HalvaneParseException "Device id incorrect" (raised as
+/// soon as an "id" without a child is met) or "Device communicator invalid" when one is missing.
+/// A communicator made before a refusal is deleted.
+std::optional<SavedDevice> readSavedDevice(xercesc::DOMNode* node);
+
+}  // namespace Ombrin
 
 /// Makes the family's devices: from a saved "device" element, a discovered template or a
 /// communicator. Each build answers a new OmbrinDevice that the caller owns; what the device's
@@ -28,11 +49,4 @@ public:
 
 private:
     OmbrinDeviceBuilder() = default;
-};
-
-/// The OEM variant's builder. Its devices are not made by this plug-in yet: getInstance
-/// answers null and logs an error.
-class DaventasDeviceBuilder : public DeviceBuilder {
-public:
-    static DaventasDeviceBuilder* getInstance();
 };

@@ -1,5 +1,6 @@
 #include "DeviceManager/Ombrin/device/OmbrinDeviceType.h"
 
+#include "DeviceManager/Ombrin/device/DaventasDeviceBuilder.h"
 #include "DeviceManager/Ombrin/device/OmbrinDeviceBuilder.h"
 #include "DeviceManager/Ombrin/locator/DaventaDeviceFinder.h"
 #include "DeviceManager/Ombrin/locator/OmbrinDeviceFinder.h"

@@ -19,6 +19,8 @@ inline const DeveloperSettings::Boolean useUpdatedWarpHorizontalEncoding("useUpd
 inline const DeveloperSettings::Boolean dumpDownloadedFiles("dumpDownloadedFiles");
 inline const DeveloperSettings::Boolean qxrSavesHardwareArtifacts("qxrSavesHardwareArtifacts");
 inline const DeveloperSettings::Boolean daventaIgnoreFirmwareVersion("daventaIgnoreFirmwareVersion");
+/// Lets an OEM projector show uploaded images as the caller asks, rather than one after the other.
+inline const DeveloperSettings::Boolean daventaPermitAsynchronousImages("daventaPermitAsynchronousImages");
 
 /// The key and default of the draw-synchronisation delay.
 inline constexpr const char* kDrawSyncDelayMsKey = "drawSyncDelayMs";
