@@ -26,6 +26,9 @@
 #include "DeviceManager/Ombrin/script/K7QScriptRecorder.h"
 #include "DeviceManager/Ombrin/features/OmbrinFirmware.h"
 #include "DeviceManager/Ombrin/geometry/OmbrinWarpImpl.h"
+#include "DeviceManager/Ombrin/geometry/DaventaCodec.h"
+#include "DeviceManager/Ombrin/geometry/DaventaWarpImpl.h"
+#include "Transforms/RadialBasisFunction.h"
 #include "Devices/GeometryInterfaces.h"
 #include "Devices/Proxies.h"
 #include "Device/Commands/Geometry.h"
@@ -69,6 +72,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <set>
 #include <memory>
 #include <string>
@@ -1082,3 +1086,111 @@ BENCHMARK(BM_SetWarp8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadData8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SignMeshText8MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSslHmacSha256_8MB)->Unit(benchmark::kMillisecond);
+
+// The OEM projectors' warp file: encodeBinaryWarp of a 1920 x 1200 warp with the J52 limits and
+// of a 3840 x 2160 warp with the J52 and the K519 limits, each of the identity and of a
+// radial-basis warp (a 10 x 10 grid of points moved at random by up to 1 %), beside the bare
+// tryMap calls of the same grid points alone. The encoding is one pass in row order (the row
+// limits are summed as it goes), so it runs on one thread; encodes of different warps may run
+// at once, each as here.
+namespace {
+
+// A radial-basis warp as the warp interface hands it on: its forward map, solved once up front.
+class BenchRadialField : public Halvane::Transforms::VectorField {
+public:
+    BenchRadialField(int width, int height) : m_width(width), m_height(height), m_function(width, height, 10, 10) {
+        std::mt19937_64 random(10);
+        std::uniform_real_distribution<double> unit(-1.0, 1.0);
+        for (Halvane::Transforms::ControlPoint* p : m_function.getPoints()) {
+            p->setX(static_cast<float>(p->getOriginalX() + unit(random) * 0.01 * width));
+            p->setY(static_cast<float>(p->getOriginalY() + unit(random) * 0.01 * height));
+        }
+        Point<float, 2> warm;
+        tryMap(0.0f, 0.0f, warm);
+    }
+    int getWidth() const override { return m_width; }
+    int getHeight() const override { return m_height; }
+    bool tryMap(float x, float y, Point<float, 2>& out) const override {
+        Point<double, 2> mapped;
+        if (!m_function.tryMapForward(Point<double, 2>(x, y), mapped))
+            return false;
+        out = Point<float, 2>(static_cast<float>(mapped.x), static_cast<float>(mapped.y));
+        return true;
+    }
+
+private:
+    int m_width, m_height;
+    Halvane::Transforms::RadialBasisFunction m_function;
+};
+
+class BenchPlainField : public Halvane::Transforms::VectorField {
+public:
+    BenchPlainField(int width, int height) : m_width(width), m_height(height) {}
+    int getWidth() const override { return m_width; }
+    int getHeight() const override { return m_height; }
+
+private:
+    int m_width, m_height;
+};
+
+// Arguments: width, height, limits (0 J52, 1 K519), field (0 identity, 1 radial).
+void oemWarpCases(benchmark::internal::Benchmark* b) {
+    for (int field : {0, 1}) {
+        b->Args({1920, 1200, 0, field});
+        b->Args({3840, 2160, 0, field});
+        b->Args({3840, 2160, 1, field});
+    }
+    b->ArgNames({"w", "h", "k519", "radial"})->Unit(benchmark::kMillisecond);
+}
+
+std::unique_ptr<Halvane::Transforms::VectorField> benchOemField(const benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    if (state.range(3))
+        return std::make_unique<BenchRadialField>(width, height);
+    return std::make_unique<BenchPlainField>(width, height);
+}
+
+Halvane::DaventaCodecLib::Constraints benchOemLimits(const benchmark::State& state) {
+    return state.range(2) ? Halvane::DaventaCodecLib::K519Constraints()
+                          : Halvane::DaventaCodecLib::J52Constraints120Hz();
+}
+
+void BM_VelkorEncodeBinaryWarp(benchmark::State& state) {
+    const std::unique_ptr<Halvane::Transforms::VectorField> field = benchOemField(state);
+    DaventaWarpImpl impl(nullptr, benchOemLimits(state), "Bench");
+    Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters encode;
+    encode.forwardMap = field.get();
+    encode.xml = "<warp/>";
+    for (auto _ : state) {
+        OmbrinWarpImpl::WarpParams params;
+        impl.encodeBinaryWarp(params, encode, 0, nullptr);
+        if (params.status != OmbrinWarpImpl::WarpParams::kEncoded) {
+            state.SkipWithError("encode failed");
+            break;
+        }
+        benchmark::DoNotOptimize(params.data.data());
+    }
+}
+
+void BM_VelkorBareTryMap(benchmark::State& state) {
+    const std::unique_ptr<Halvane::Transforms::VectorField> field = benchOemField(state);
+    const int s = benchOemLimits(state).pixelsBetweenGridPoints();
+    const int columns = (field->getInputWidth() - 1) / s + 2;
+    const int rows = (field->getInputHeight() - 1) / s + 2;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int y = 0; y < rows * s; y += s) {
+            for (int x = 0; x < columns * s; x += s) {
+                Point<float, 2> mapped;
+                if (field->tryMap(static_cast<float>(x), static_cast<float>(y), mapped))
+                    sum += mapped.x + mapped.y;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+}  // namespace
+BENCHMARK(BM_VelkorEncodeBinaryWarp)->Apply(oemWarpCases);
+BENCHMARK(BM_VelkorBareTryMap)->Apply(oemWarpCases);

@@ -26,15 +26,30 @@ const std::map<std::string, Constraints>& constraintsTable() {
     return table;
 }
 
-// One float, little-endian, never across two chunks.
-void writeFloat(Vento4CodecLib::BinaryBuilder& builder, float value) {
+void putFloat(std::uint8_t* out, float value) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-                                   static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
-    if (builder.roomInChunk() < sizeof bytes)
-        builder.flushChunk();
-    builder.append(bytes, sizeof bytes);
+    out[0] = static_cast<std::uint8_t>(bits);
+    out[1] = static_cast<std::uint8_t>(bits >> 8);
+    out[2] = static_cast<std::uint8_t>(bits >> 16);
+    out[3] = static_cast<std::uint8_t>(bits >> 24);
+}
+
+// One grid point: x, y and 0 as little-endian floats, none of them across two chunks.
+void writePoint(Vento4CodecLib::BinaryBuilder& builder, const Point<float, 2>& mapped) {
+    std::uint8_t bytes[12];
+    putFloat(bytes, mapped.x);
+    putFloat(bytes + 4, mapped.y);
+    putFloat(bytes + 8, 0.0f);
+    if (builder.roomInChunk() >= sizeof bytes) {
+        builder.append(bytes, sizeof bytes);
+        return;
+    }
+    for (std::size_t at = 0; at < sizeof bytes; at += 4) {
+        if (builder.roomInChunk() < 4)
+            builder.flushChunk();
+        builder.append(bytes + at, 4);
+    }
 }
 
 // A coordinate of a segment: truncated toward zero, held within the 32-bit range.
@@ -146,9 +161,7 @@ void encodeWarp(Vento4CodecLib::BinaryBuilder* builder, const Halvane::Transform
                     {gx + kCrossHalfWidth, gy - kCrossHalfWidth, gx - kCrossHalfWidth, gy + kCrossHalfWidth});
                 throw InvalidGridPointException(gx, gy);
             }
-            writeFloat(*builder, mapped.x);
-            writeFloat(*builder, mapped.y);
-            writeFloat(*builder, 0.0f);
+            writePoint(*builder, mapped);
             points.push_back(mapped);
         }
     }
