@@ -12,6 +12,7 @@
 #include "Qt/HVLQtGui/Resources.h"
 #include "Common/Diagnostics/ComputerInfo.h"
 #include "Common/EventRecorder.h"
+#include "Common/ParallelFor.h"
 #include "DeviceHub/DeviceManager.h"
 #include <QApplication>
 #include <QIcon>
@@ -165,6 +166,9 @@ int main(int argc, char** argv) {
                                       PlyraConstants::applicationVersion().toStdString(), crashDumpType != 0, 0);
 
         Halvane::logComputerInfo();
+        // Every thread of the parallel loops now, while there is room: one that failed to start
+        // later, in the middle of a load or a save, would end the program.
+        Common::startParallelWorkers();
         if (Halvane::isConflictingBackupUtilityInstalled())
             showWarningMessage(QApplication::activeWindow(), QCoreApplication::applicationName(),
                                QString::fromStdWString(Halvane::conflictingBackupUtilityWarning()), QMessageBox::Close,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -107,6 +108,24 @@ struct Loop {
 };
 
 }  // namespace ParallelDetail
+
+/// How the start of oneTBB's threads went: the slots of the calling thread's arena (the calling
+/// thread and the pool's threads that may join it) and how many of them ran their task at once.
+struct WorkerStart {
+    int slots = 1;
+    int running = 1;
+    bool complete() const { return running == slots; }
+};
+
+/// Starts every thread of oneTBB's pool now, while there is room for them. oneTBB starts its
+/// threads only when loops first ask for them, mostly from threads of the pool, and a start
+/// that fails there (memory or threads running short) ends the process instead of failing a
+/// loop. Here they start one after the other on the calling thread, each held by a task until
+/// a task runs on every slot of the calling thread's arena or `timeout` has passed; a start
+/// that fails is logged, never thrown. The threads then stay for as long as the calling thread
+/// lives, and no later loop starts one: when not all of them started, the loops keep to those
+/// that did. Called once, at start-up, on the main thread.
+WorkerStart startParallelWorkers(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 /// Runs body(range) over [begin, end) split into ranges of at least `grain` indices.
 template <typename Body>

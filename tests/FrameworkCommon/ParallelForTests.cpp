@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -121,6 +130,99 @@ TEST(ParallelFor, AFailureOfABodyReachesTheCallerWhole) {
     } catch (const std::runtime_error& failure) {
         EXPECT_EQ(failure.what(), text + "7777");
     }
+}
+
+// The threads of this process, as the system lists them.
+int threadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Loops that keep every thread of the pool busy for a while.
+void busyLoops() {
+    for (int round = 0; round < 20; ++round) {
+        std::vector<double> out(20000);
+        Common::parallelFor(0, 20000, [&](int i) {
+            double value = i;
+            for (int k = 0; k < 200; ++k)
+                value = std::sqrt(value + k);
+            out[static_cast<std::size_t>(i)] = value;
+        });
+    }
+}
+
+// In a new process, where oneTBB has started no thread yet: the start-up call starts one thread
+// for every slot but the caller's, and loops after it, from this thread and from four threads
+// of their own at once, start none.
+TEST(ParallelWorkers, StartedAtOnceTheyLeaveNoThreadForALaterLoopToStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts afresh, without the pool
+    const auto run = [] {
+        const int before = threadCount();
+        const Common::WorkerStart start = Common::startParallelWorkers(std::chrono::seconds(60));
+        if (!start.complete())
+            return 2;
+        const int started = threadCount();
+        if (started - before != start.slots - 1)
+            return 3;
+        constexpr int kCallers = 4;
+        std::mutex mutex;
+        std::condition_variable changed;
+        int finished = 0;
+        bool counted = false;
+        std::vector<std::thread> callers;
+        for (int c = 0; c < kCallers; ++c)
+            callers.emplace_back([&] {
+                busyLoops();
+                std::unique_lock<std::mutex> lock(mutex);
+                ++finished;
+                changed.notify_all();
+                changed.wait(lock, [&] { return counted; });  // alive while they are counted
+            });
+        busyLoops();
+        int during = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return finished == kCallers; });
+            during = threadCount();
+            counted = true;
+            changed.notify_all();
+        }
+        for (std::thread& caller : callers)
+            caller.join();
+        return during == started + kCallers ? 0 : 4;
+    };
+    EXPECT_EXIT(std::_Exit(run()), testing::ExitedWithCode(0), "");
+}
+
+// Where threads run short, the start-up call starts what it can, all on the calling thread,
+// and the loops keep to those: nothing ends the process, no loop starts a thread.
+TEST(ParallelWorkers, WhereThreadsRunShortTheLoopsKeepToThoseThatStarted) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the threads run short under a limit on the processes of a user of its own (nobody), "
+                        "which only root can become";
+    if (std::thread::hardware_concurrency() < 4)
+        GTEST_SKIP() << "fewer than four processors: the start-up call starts too few threads to run short";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return 2;
+        // Two threads besides this one, less what other processes of the user hold.
+        const rlimit limit{3, 3};
+        if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
+            return 3;
+        const int before = threadCount();
+        const Common::WorkerStart start = Common::startParallelWorkers(std::chrono::seconds(60));
+        if (start.complete() || start.running < 1 || start.running > 3)
+            return 4;
+        const int started = threadCount();
+        if (started != before + start.running - 1)
+            return 5;
+        busyLoops();
+        return threadCount() == started ? 0 : 6;
+    };
+    EXPECT_EXIT(std::_Exit(run()), testing::ExitedWithCode(0), "");
 }
 
 TEST(TaskGroup, TasksSeeWhatCameBeforeRunAndWaitSeesWhatTheyDid) {

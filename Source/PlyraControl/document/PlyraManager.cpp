@@ -146,10 +146,30 @@ const std::wstring& PlyraManager::getPlyraFilenameExtension() {
     return extension;
 }
 
+// Runs `work` for the document file at `path`: what runs short meanwhile (memory, a thread that
+// does not start, in oneTBB's pool too, a stream that fails) fails it as a file that cannot be
+// read or written does, with PlyraException kind 7 and the reason in the log. The document's
+// own exceptions pass unchanged.
+template <class Work>
+auto resourceFailuresAsFileError(const char* doing, const std::wstring& path, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const HalvaneExceptionBase&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        LOG4CXX_ERROR(PlyraManager::log, doing << " " << Common::wideToUtf8(path) << ": out of memory");
+    } catch (const std::length_error&) {
+        LOG4CXX_ERROR(PlyraManager::log, doing << " " << Common::wideToUtf8(path) << ": the document is too long");
+    } catch (const std::runtime_error& e) {  // std::system_error among them
+        LOG4CXX_ERROR(PlyraManager::log, doing << " " << Common::wideToUtf8(path) << ": " << e.what());
+    }
+    PLYRA_THROW(PlyraException::FileError, L"");
+}
+
 std::unique_ptr<PlyraManager> PlyraManager::load(const std::wstring& path, unsigned flags) {
     // A thread that cannot be started while the document is read (a screen's mesh is built
     // in parallel) fails the load as an unreadable file does.
-    try {
+    return resourceFailuresAsFileError("Cannot open", path, [&] {
         std::unique_ptr<PlyraManager> document(new PlyraManager());
         document->setFilename(path);
         // Reading writes nothing: the layout copies the blends ask for are made once the whole
@@ -179,12 +199,7 @@ std::unique_ptr<PlyraManager> PlyraManager::load(const std::wstring& path, unsig
         }
         layoutCopies.commit();
         return document;
-    } catch (const HalvaneExceptionBase&) {
-        throw;
-    } catch (const std::system_error& e) {
-        LOG4CXX_ERROR(log, "Cannot open " << Common::wideToUtf8(path) << ": " << e.what());
-        PLYRA_THROW(PlyraException::FileError, L"");
-    }
+    });
 }
 
 void PlyraManager::loadConfiguration(const DOMNode* node, bool predatesMapperMasks) {
@@ -195,21 +210,8 @@ void PlyraManager::loadConfiguration(const DOMNode* node, bool predatesMapperMas
 void PlyraManager::save(const std::wstring& path, std::wstring lastModifier) {
     // The whole text is made before the file is touched: whatever runs short while it is made
     // (memory, a thread that cannot start) fails the save and leaves the old file as it was.
-    std::string bytes;
-    try {
-        bytes = documentBytes(lastModifier);
-    } catch (const HalvaneExceptionBase&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        LOG4CXX_ERROR(log, "Cannot save " << Common::wideToUtf8(path) << ": out of memory");
-        PLYRA_THROW(PlyraException::FileError, L"");
-    } catch (const std::length_error&) {
-        LOG4CXX_ERROR(log, "Cannot save " << Common::wideToUtf8(path) << ": the document is too long");
-        PLYRA_THROW(PlyraException::FileError, L"");
-    } catch (const std::system_error& e) {  // a stream that failed, a thread that did not start
-        LOG4CXX_ERROR(log, "Cannot save " << Common::wideToUtf8(path) << ": " << e.what());
-        PLYRA_THROW(PlyraException::FileError, L"");
-    }
+    const std::string bytes =
+        resourceFailuresAsFileError("Cannot save", path, [&] { return documentBytes(lastModifier); });
     PlyraControl::writeFileAtomically(Common::wideToUtf8(path), bytes);
     m_filename = path;
 }

@@ -4,14 +4,17 @@
 #include "PlyraControl/PlyraException.h"
 #include "Testing/FakeDevice.h"
 #include "Common/HalvaneException.h"
+#include "Common/ParallelFor.h"
 #include "Common/Utf.h"
 #include "DocumentTestSupport.h"
 #include "document/DocumentTestFiles.h"
 #include "TestFiles.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -82,29 +86,45 @@ bool sameProjectors(const PlyraManager& a, const PlyraManager& b) {
 enum Outcome {
     Saved = 0,        // the file reloads to the same projectors and devices
     FileError = 7,    // kind 7, the old file byte for byte as it was
-    LoadFailed = 20,  // the source document did not load (before any limit)
+    LoadFailed = 20,  // the source document did not load
     NoLimit,          // the limit could not be set
     SavedWrongly,     // a save that reported success over a file that does not reload the same
     DamagedOldFile,   // kind 7, but the old file changed or a temporary file stayed
     OtherFailure,     // another exception or kind
+    PoolNotStarted,   // the start-up call did not start every thread of the parallel loops
+    StartedAThread,   // a thread was started after the start-up call
 };
 
 const char* const kOldDocument = "old document\r\n";
+// A document whose load and save run parallel loops (its blends and warps).
+const char* const kParallelDocument = PLYRA_EXAMPLES_DIR "/three-projector-stage.plyrax";
 const char* const kRowVariable = "PLYRA_MEMORY_TABLE_ROW";
 
 // (The helpers of the memory table go unused in the sanitizer builds, which skip it.)
-// In a child process: limits the address space to `kilobytes`, saves `document` over `target`
-// and checks what the save left. Runs no test macro: it answers with its exit code.
+// Limits the address space of this process to `kilobytes`; false when the limit cannot be set.
+[[maybe_unused]] bool limitAddressSpace(unsigned long kilobytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(kilobytes) * 1024;  // the hard limit stays: lifted again below
+    return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+[[maybe_unused]] void liftAddressLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
+// In a child process: saves `document` over `target` under a limit of the address space to
+// `kilobytes` (set here unless `limited` says it holds already) and checks what the save left.
+// Runs no test macro: it answers with its exit code.
 [[maybe_unused]] Outcome saveUnderLimit(PlyraManager* document, const std::filesystem::path& target,
-                                        unsigned long kilobytes) {
+                                        unsigned long kilobytes, bool limited) {
     if (!document)
         return LoadFailed;
     document->setClock(fixedTime);
-    rlimit before{};
-    ::getrlimit(RLIMIT_AS, &before);
-    rlimit limited = before;
-    limited.rlim_cur = static_cast<rlim_t>(kilobytes) * 1024;  // the hard limit stays: raised again below
-    if (::setrlimit(RLIMIT_AS, &limited) != 0)
+    if (!limited && !limitAddressSpace(kilobytes))
         return NoLimit;
     int kind = -1;
     bool other = false;
@@ -115,7 +135,7 @@ const char* const kRowVariable = "PLYRA_MEMORY_TABLE_ROW";
     } catch (...) {
         other = true;
     }
-    ::setrlimit(RLIMIT_AS, &before);
+    liftAddressLimit();
     if (other)
         return OtherFailure;
     if (kind == PlyraException::FileError) {
@@ -143,34 +163,58 @@ const char* const kRowVariable = "PLYRA_MEMORY_TABLE_ROW";
     case NoLimit: return "no limit";
     case SavedWrongly: return "SAVED A BROKEN FILE";
     case DamagedOldFile: return "kind 7 OVER A CHANGED FILE";
+    case PoolNotStarted: return "THE THREADS DID NOT START";
+    case StartedAThread: return "A THREAD STARTED DURING THE LOAD OR THE SAVE";
     default: return "another failure";
     }
 }
 
+// The threads of this process, as the system lists them.
+[[maybe_unused]] int threadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
 struct LimitRow {
-    std::size_t characters;  // of the device attribute
+    std::size_t characters;  // of the device attribute; 0: the example document of parallel loops
     unsigned long kilobytes;
+    bool fromTheStart;  // the limit holds for the whole process, not only for the save
 };
 
 }  // namespace
 
 // One row of the table below, in the process the table starts for it: the row is given in
-// the environment as the source, the target and the limit in KB, one a line.
+// the environment as the source, the target, the limit in KB and whether the limit holds from
+// the start, as `ulimit -v` gives it to a program (1), or only while the document is saved (0),
+// one a line.
 TEST(DocumentSave, ARowOfTheMemoryTable) {
     const char* row = std::getenv(kRowVariable);
     if (!row)
         GTEST_SKIP() << "the memory table runs each of its rows in a process of its own";
     std::istringstream lines(row);
-    std::string source, target, kilobytes;
+    std::string source, target, kilobytes, fromTheStart;
     std::getline(lines, source);
     std::getline(lines, target);
     std::getline(lines, kilobytes);
+    std::getline(lines, fromTheStart);
+    const bool limited = fromTheStart == "1";
+    if (limited && !limitAddressSpace(std::stoul(kilobytes)))
+        std::_Exit(NoLimit);
+    // As the program does at start-up: every thread of the parallel loops starts before the
+    // document is read, so that none has to start later, when memory may run short (where a
+    // failed start ends the process).
+    if (!Common::startParallelWorkers(std::chrono::minutes(1)).complete())
+        std::_Exit(PoolNotStarted);
+    const int threads = threadCount();
     std::unique_ptr<PlyraManager> document;
     try {
         document = PlyraManager::load(wide(source), 3);
     } catch (...) {
     }
-    std::_Exit(saveUnderLimit(document.get(), target, std::stoul(kilobytes)));
+    const Outcome outcome = saveUnderLimit(document.get(), target, std::stoul(kilobytes), limited);
+    std::_Exit(threadCount() != threads ? StartedAThread : outcome);
 }
 
 TEST(DocumentSave, UnderEveryMemoryLimitASaveWritesTheWholeDocumentOrLeavesTheOldFile) {
@@ -183,7 +227,13 @@ TEST(DocumentSave, UnderEveryMemoryLimitASaveWritesTheWholeDocumentOrLeavesTheOl
     std::vector<LimitRow> rows;
     for (const std::size_t size : sizes)
         for (const unsigned long limit : limits)
-            rows.push_back({size, limit});
+            rows.push_back({size, limit, false});
+    // A program under `ulimit -v` that reads and saves a document of parallel loops: where the
+    // threads of the loops started one another while the document was saved, one that found no
+    // room for its stack ended the program.
+    for (unsigned long limit = 450000; limit <= 760000; limit += 10000)
+        rows.push_back({0, limit, true});
+    rows.push_back({0, 4000000, true});
     std::vector<int> statuses(rows.size(), -1);
     // Each row in a process of its own, several at a time, but no more than three of the large
     // ones: each holds a few gigabytes while it loads, and one of them while it saves, reloads
@@ -216,8 +266,11 @@ TEST(DocumentSave, UnderEveryMemoryLimitASaveWritesTheWholeDocumentOrLeavesTheOl
         const auto folder = dir / ("row" + std::to_string(i));
         std::filesystem::create_directory(folder);
         writeFile(folder / "show.plyrax", kOldDocument);
-        const std::string row = (dir / ("source-" + std::to_string(rows[i].characters) + ".plyrax")).string() + "\n" +
-                                (folder / "show.plyrax").string() + "\n" + std::to_string(rows[i].kilobytes);
+        const std::string source = rows[i].characters == 0
+                                       ? std::string(kParallelDocument)
+                                       : (dir / ("source-" + std::to_string(rows[i].characters) + ".plyrax")).string();
+        const std::string row = source + "\n" + (folder / "show.plyrax").string() + "\n" +
+                                std::to_string(rows[i].kilobytes) + (rows[i].fromTheStart ? "\n1" : "\n0");
         std::fflush(nullptr);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -240,11 +293,14 @@ TEST(DocumentSave, UnderEveryMemoryLimitASaveWritesTheWholeDocumentOrLeavesTheOl
     while (!children.empty())
         waitForOne();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(std::to_string(rows[i].characters) + " characters under " + std::to_string(rows[i].kilobytes) +
-                     " KB: " + outcomeName(statuses[i]));
-        std::printf("[ row      ] %9zu characters, %7lu KB: %s\n", rows[i].characters, rows[i].kilobytes,
+        SCOPED_TRACE((rows[i].characters == 0 ? std::string("example") : std::to_string(rows[i].characters)) +
+                     " characters under " + std::to_string(rows[i].kilobytes) + " KB: " + outcomeName(statuses[i]));
+        std::printf("[ row      ] %9s characters, %7lu KB: %s\n",
+                    rows[i].characters == 0 ? "example" : std::to_string(rows[i].characters).c_str(), rows[i].kilobytes,
                     outcomeName(statuses[i]));
-        ASSERT_TRUE(WIFEXITED(statuses[i]));
+        EXPECT_TRUE(WIFEXITED(statuses[i]));  // no row ends by a signal
+        if (!WIFEXITED(statuses[i]))
+            continue;
         const int code = WEXITSTATUS(statuses[i]);
         EXPECT_TRUE(code == Saved || code == FileError);
         if (code == FileError) {
@@ -307,17 +363,20 @@ public:
     explicit BoundProjector(Device* device) : PlyraProjector(L"", {640, 480}) { setDevice(device, nullptr); }
 };
 
-// A device whose description cannot be written: as when a thread it needs cannot start, or
-// as when the stream that takes it cannot grow.
+// A device whose description cannot be written: as when a thread it needs cannot start (a
+// std::thread, or one of oneTBB's, which says so in a std::runtime_error), or as when the
+// stream that takes it cannot grow.
 class FailingDevice : public FakeDevice {
 public:
-    enum class Failure { ThreadStart, FullStream };
+    enum class Failure { ThreadStart, PoolThreadStart, FullStream };
     explicit FailingDevice(Failure failure) : FakeDevice(config()), m_failure(failure) {}
 
     void toXml(std::wostream& out, int indent) const override {
         FakeDevice::toXml(out, indent);
         if (m_failure == Failure::ThreadStart)
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        if (m_failure == Failure::PoolThreadStart)
+            throw std::runtime_error("pthread_create has failed: Resource temporarily unavailable");
         out.setstate(std::ios::badbit);
     }
 
@@ -449,19 +508,33 @@ TEST(DocumentSave, AWriteThroughThatCannotOpenTheTargetIsAFileError) {
 }
 
 TEST(DocumentSave, APartThatCannotBeWrittenIsAFileErrorAndLeavesTheOldFile) {
-    const FailingDevice::Failure failures[] = {FailingDevice::Failure::ThreadStart, FailingDevice::Failure::FullStream};
-    for (const auto failure : failures) {
-        SCOPED_TRACE(failure == FailingDevice::Failure::ThreadStart ? "thread start" : "full stream");
+    struct Case {
+        const char* name;
+        FailingDevice::Failure failure;
+        const char* logged;  // the reason the log gives
+    };
+    const Case cases[] = {
+        {"thread start", FailingDevice::Failure::ThreadStart, "Resource temporarily unavailable"},
+        {"pool thread start", FailingDevice::Failure::PoolThreadStart, "pthread_create has failed"},
+        {"full stream", FailingDevice::Failure::FullStream, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const TempDir dir;
         const auto path = dir / "show.plyrax";
         writeFile(path, kOldDocument);
-        FailingDevice device(failure);
+        FailingDevice device(c.failure);
         PlyraManager document;
         document.setClock(fixedTime);
         document.addProjector(std::make_unique<BoundProjector>(&device));
+        const PlyraTest::LogCapture log("Plyra.PlyraControl.PlyraManager");
         EXPECT_EQ(kindOf([&] { document.save(wide(path), L"Plyra"); }), PlyraException::FileError);
         EXPECT_EQ(readFile(path), kOldDocument);
         EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"show.plyrax"});
+        if (*c.logged) {
+            EXPECT_TRUE(log.contains("Cannot save " + path.string() + ": ") && log.contains(c.logged))
+                << testing::PrintToString(log.messages());
+        }
     }
 }
 
