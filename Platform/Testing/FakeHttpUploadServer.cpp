@@ -1,13 +1,13 @@
 #include "Testing/FakeHttpUploadServer.h"
 
+#include "Common/PipeSignalScope.h"
+
 #include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -270,10 +270,7 @@ bool FakeHttpUploadServer::waitForRequests(size_t count, std::chrono::millisecon
 
 void FakeHttpUploadServer::run() {
     // A TLS write to a client that left raises SIGPIPE on this thread; it must not end the test.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    const Common::PipeSignalScope pipeSignals;
     for (;;) {
         pollfd entries[2] = {{m_wake, POLLIN, 0}, {m_listener, POLLIN, 0}};
         if (::poll(entries, 2, -1) < 0) {

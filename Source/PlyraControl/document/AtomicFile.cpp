@@ -1,6 +1,7 @@
 #include "PlyraControl/document/AtomicFile.h"
 
 #include "PlyraControl/PlyraException.h"
+#include "Common/PipeSignalScope.h"
 
 #include <log4cxx/logger.h>
 
@@ -128,6 +129,8 @@ void writeInPlace(const std::string& path, std::string_view bytes, bool regular)
                 ::close(fd);
         }
     } closer{fd};
+    // A reader that leaves makes the writes fail (EPIPE) instead of ending the program.
+    const Common::PipeSignalScope pipeSignals;
     writeAll(fd, bytes, path);
     // A device or a pipe may have nothing to flush.
     if (::fsync(fd) != 0 && (regular || (errno != EINVAL && errno != ENOTSUP)))

@@ -15,8 +15,9 @@ namespace PlyraControl {
 /// What a rename would replace rather than write through is written in place instead, through a
 /// truncating open with every write and the flush checked: a node that is not a regular file (a
 /// device, a pipe), a file with more than one name, and a writable file in a folder that refuses
-/// the new file. A pipe without a reader is refused. A failure there raises kind 7 as well, but
-/// may leave the file part written.
+/// the new file. A pipe without a reader is refused, and one whose reader leaves fails the
+/// write (it does not end the program). A failure there raises kind 7 as well, but may leave the
+/// file part written.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace PlyraControl

@@ -27,10 +27,13 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -494,6 +497,49 @@ TEST(DocumentSave, APipeIsWrittenThroughWhenItHasAReaderAndRefusedWithout) {
     EXPECT_EQ(received, saved);
     EXPECT_TRUE(std::filesystem::is_fifo(path));
     EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{"reference.plyrax", "show.plyrax"}));
+}
+
+TEST(DocumentSave, APipeWhoseReaderLeavesIsAFileErrorAndTheProgramLives) {
+    const TempDir dir;
+    const auto path = dir / "show.plyrax";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child works on this very pipe
+    const auto saveToALeavingReader = [&] {
+        PlyraManager document;
+        document.setClock(fixedTime);
+        document.getConfiguration()->setQXRAddress(std::wstring(1'000'000, L'q'));  // far more than a pipe holds
+        const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        if (reader < 0)
+            return 2;
+        // The reader takes the first 100 bytes and leaves while the save writes on.
+        std::thread leaving([reader] {
+            char received[100];
+            std::size_t got = 0;
+            while (got < sizeof received) {
+                pollfd entry{reader, POLLIN, 0};
+                ::poll(&entry, 1, -1);
+                const ssize_t length = ::read(reader, received + got, sizeof received - got);
+                if (length == 0)
+                    break;
+                if (length > 0)
+                    got += static_cast<std::size_t>(length);
+            }
+            ::close(reader);
+        });
+        const int kind = kindOf([&] { document.save(wide(path), L"Plyra"); });
+        leaving.join();
+        // Nothing is left of the signal, and the thread's signals are as they were.
+        sigset_t pending, blocked;
+        sigemptyset(&blocked);
+        ::sigpending(&pending);
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        if (sigismember(&pending, SIGPIPE) || sigismember(&blocked, SIGPIPE))
+            return 3;
+        return kind == PlyraException::FileError ? 0 : 4;
+    };
+    EXPECT_EXIT(std::_Exit(saveToALeavingReader()), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"show.plyrax"});
 }
 
 TEST(DocumentSave, AWriteThroughThatCannotOpenTheTargetIsAFileError) {
