@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace PlyraControl {
@@ -105,35 +107,87 @@ void writeAll(int fd, std::string_view bytes, const std::string& path) {
     }
 }
 
-// Writes through the path as opening it for writing does: the file is truncated and written,
-// the node stays what it is (a device, a pipe, a file with other names, a file in a folder
-// this process may not add to).
-void writeInPlace(const std::string& path, std::string_view bytes, bool regular) {
-    // A pipe that nobody reads is refused rather than waited for; what is opened is then
-    // written as usual, waiting while a reader is slow.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | (regular ? 0 : O_NONBLOCK));
+struct Closer {
+    int fd;
+    ~Closer() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// A regular file may not grow past the process's file size limit: the write that went past it
+// would raise SIGXFSZ, which ends the program. A text longer than the limit is refused before
+// anything is written.
+void checkFileSizeLimit(size_t size, const std::string& path) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+        fail("the document is longer than the file size limit of the process", path, EFBIG);
+}
+
+// Makes sure that the file system has room for `size` bytes of the open file before the first
+// old byte is overwritten: a write in place that ran out of room part way would leave neither
+// text. Where the file system cannot reserve room, the free space it tells must hold what the
+// text adds.
+void reserve(int fd, size_t size, const std::string& path) {
+    if (size == 0)
+        return;
+    int result;
+    do {
+        result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        fail("there is no room for the document", path, errno);
+    struct stat status {};
+    struct statvfs space {};
+    if (::fstat(fd, &status) != 0 || ::fstatvfs(fd, &space) != 0)
+        fail("the free space cannot be read", path, errno);
+    if (space.f_blocks == 0)
+        return;  // a file system that tells no size (one in memory, say) tells no free space either
+    const unsigned long long block = space.f_frsize ? space.f_frsize : space.f_bsize;
+    const unsigned long long needed = (size + block - 1) / block * block;
+    const unsigned long long held = static_cast<unsigned long long>(status.st_blocks) * 512;
+    if (needed > held && (needed - held) / block > static_cast<unsigned long long>(space.f_bavail))
+        fail("there is no room for the document", path, ENOSPC);
+}
+
+// Writes a regular file through its name, keeping its node (a file with other names, one in a
+// folder this process may not add to, one mounted over its name): with room for the whole text
+// reserved first, the old text is overwritten from its start and what is left of it cut off.
+void rewriteInPlace(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         fail("the file cannot be opened for writing", path, errno);
-    if (!regular) {
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            const int error = errno;
-            ::close(fd);
-            fail("the file cannot be opened for writing", path, error);
-        }
-    }
-    struct Closer {
-        int fd;
-        ~Closer() {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } closer{fd};
+    Closer closer{fd};
+    reserve(fd, bytes.size(), path);
+    writeAll(fd, bytes, path);
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        fail("the rest of the old text cannot be cut off", path, errno);
+    if (::fsync(fd) != 0)
+        fail("the data cannot be flushed to disk", path, errno);
+    closer.fd = -1;
+    if (::close(fd) != 0)
+        fail("closing the file failed", path, errno);
+}
+
+// Writes through a node that is not a regular file (a device, a pipe) as opening it for writing
+// does: truncated, then written.
+void writeThrough(const std::string& path, std::string_view bytes) {
+    // A pipe that nobody reads is refused rather than waited for; what is opened is then
+    // written as usual, waiting while a reader is slow.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        fail("the file cannot be opened for writing", path, errno);
+    Closer closer{fd};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        fail("the file cannot be opened for writing", path, errno);
     // A reader that leaves makes the writes fail (EPIPE) instead of ending the program.
     const Common::PipeSignalScope pipeSignals;
     writeAll(fd, bytes, path);
     // A device or a pipe may have nothing to flush.
-    if (::fsync(fd) != 0 && (regular || (errno != EINVAL && errno != ENOTSUP)))
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
         fail("the data cannot be flushed to disk", path, errno);
     closer.fd = -1;
     if (::close(fd) != 0)
@@ -147,13 +201,19 @@ void writeFileAtomically(const std::string& requestedPath, std::string_view byte
 
     struct stat existing {};
     const bool found = ::stat(path.c_str(), &existing) == 0;
+    if (!found || S_ISREG(existing.st_mode))
+        checkFileSizeLimit(bytes.size(), path);
     // What a rename would replace instead of writing through: a node that is not a regular
     // file, and a file with other names, which would keep the old content.
-    if (found && (!S_ISREG(existing.st_mode) || existing.st_nlink > 1)) {
-        writeInPlace(path, bytes, S_ISREG(existing.st_mode));
+    if (found && !S_ISREG(existing.st_mode)) {
+        writeThrough(path, bytes);
         return;
     }
-    const bool exists = found && S_ISREG(existing.st_mode);
+    if (found && existing.st_nlink > 1) {
+        rewriteInPlace(path, bytes);
+        return;
+    }
+    const bool exists = found;
     // A file this process may not open for writing is refused, as opening it would be; the
     // rename below would replace it all the same.
     if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
@@ -164,7 +224,7 @@ void writeFileAtomically(const std::string& requestedPath, std::string_view byte
     if (temporary.fd() < 0) {
         // A file the process may write in a folder it may not add to is written in place.
         if (exists && (error == EACCES || error == EPERM)) {
-            writeInPlace(path, bytes, true);
+            rewriteInPlace(path, bytes);
             return;
         }
         fail("the temporary file cannot be created", path, error);

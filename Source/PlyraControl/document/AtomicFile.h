@@ -10,14 +10,18 @@ namespace PlyraControl {
 /// the new file renamed over the old one. A symbolic link is followed: the file it names is
 /// replaced and the link stays. An existing file keeps its permissions, and its owner and group
 /// where the process may set them (a warning otherwise); one this process may not open for
-/// writing is refused. Any failure raises PlyraException kind 7 with an empty message; the old
-/// file is then untouched and no temporary file is left behind.
-/// What a rename would replace rather than write through is written in place instead, through a
-/// truncating open with every write and the flush checked: a node that is not a regular file (a
-/// device, a pipe), a file with more than one name, and a writable file in a folder that refuses
-/// the new file. A pipe without a reader is refused, and one whose reader leaves fails the
-/// write (it does not end the program). A failure there raises kind 7 as well, but may leave the
-/// file part written.
+/// writing is refused. A text longer than the process's file size limit is refused before
+/// anything is written (the write past the limit would end the program). Any failure raises
+/// PlyraException kind 7 with an empty message; the old file is then untouched and no
+/// temporary file is left behind.
+/// A regular file that a rename would replace rather than write through is written in place:
+/// a file with more than one name and a writable file in a folder that refuses the new file.
+/// Room for the whole text is reserved first, so that a full file system refuses the save with
+/// the old text whole; the old text is then overwritten from its start and the rest of it cut
+/// off. Only a failure of the device itself while it writes may leave such a file part written.
+/// A node that is not a regular file (a device, a pipe) is written through as opening it for
+/// writing does: truncated, then written. A pipe without a reader is refused, and one whose
+/// reader leaves fails the write (it does not end the program).
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace PlyraControl

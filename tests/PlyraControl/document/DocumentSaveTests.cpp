@@ -10,6 +10,7 @@
 #include "document/DocumentTestFiles.h"
 #include "TestFiles.h"
 #include "LogCapture.h"
+#include "MountNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@
 #include <linux/capability.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -540,6 +542,116 @@ TEST(DocumentSave, APipeWhoseReaderLeavesIsAFileErrorAndTheProgramLives) {
     EXPECT_EXIT(std::_Exit(saveToALeavingReader()), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(std::filesystem::is_fifo(path));
     EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>{"show.plyrax"});
+}
+
+namespace {
+
+// A document whose text is longer than `characters`: its web service address makes it so.
+void lengthen(PlyraManager& document, std::size_t characters) {
+    document.setClock(fixedTime);
+    document.getConfiguration()->setQXRAddress(std::wstring(characters, L'q'));
+}
+
+// Whether every one of `names` holds `bytes`.
+bool allHold(const std::vector<std::filesystem::path>& names, const std::string& bytes) {
+    for (const auto& name : names)
+        if (readFile(name) != bytes)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(DocumentSave, UnderAFileSizeLimitASaveIsRefusedBeforeItWritesAndEveryNameKeepsTheOldBytes) {
+    // A replacement and a write in place (the file has a second name).
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "second hard link" : "plain file");
+        const TempDir dir;
+        const auto path = dir / "show.plyrax";
+        writeFile(path, kOldDocument);
+        std::vector<std::filesystem::path> names{path};
+        if (secondName) {
+            std::filesystem::create_hard_link(path, dir / "other.plyrax");
+            names.push_back(dir / "other.plyrax");
+        }
+        const std::set<std::string> entries = entriesOf(dir.path());
+        GTEST_FLAG_SET(death_test_style, "fast");  // the child works on this very folder
+        const auto saveBeyondTheLimit = [&] {
+            // A write past the limit raises SIGXFSZ, which ends the process as it stands.
+            std::signal(SIGXFSZ, SIG_DFL);
+            sigset_t signals;
+            sigemptyset(&signals);
+            sigaddset(&signals, SIGXFSZ);
+            ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+            const rlimit limit{4096, 4096};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return 2;
+            PlyraManager document;
+            lengthen(document, 20000);
+            return kindOf([&] { document.save(wide(path), L"Plyra"); }) == PlyraException::FileError ? 0 : 3;
+        };
+        EXPECT_EXIT(std::_Exit(saveBeyondTheLimit()), testing::ExitedWithCode(0), "");
+        EXPECT_TRUE(allHold(names, kOldDocument));
+        EXPECT_EQ(entriesOf(dir.path()), entries);
+    }
+}
+
+// A tmpfs of 256 KB filled up, and a ramfs, which cannot reserve room and tells no free space.
+TEST(DocumentSave, OnAFullFileSystemASecondNameKeepsItsOldBytes) {
+    std::string why;
+    if (!PlyraTest::mountNamespacesAvailable(why))
+        GTEST_SKIP() << "the full file system is a tmpfs of a mount namespace of the test's own: " << why;
+    const TempDir dir;
+    std::filesystem::create_directory(dir / "disk");
+    std::filesystem::create_directory(dir / "memory");
+    GTEST_FLAG_SET(death_test_style, "fast");  // a forked child of one thread may enter a namespace
+    const auto saveOnAFullDisk = [&] {
+        PlyraManager longer, shorter;
+        lengthen(longer, 20000);
+        lengthen(shorter, 0);
+        longer.save(wide(dir / "longer.plyrax"), L"Plyra");
+        shorter.save(wide(dir / "shorter.plyrax"), L"Plyra");
+        std::string failure;
+        if (!PlyraTest::enterPrivateMountNamespace(failure))
+            return 2;
+        const auto disk = dir / "disk";
+        if (::mount("plyra-full", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+            return 3;
+        const std::vector<std::filesystem::path> names{disk / "show.plyrax", disk / "other.plyrax"};
+        writeFile(names[0], kOldDocument);
+        std::filesystem::create_hard_link(names[0], names[1]);
+        // Fills what is left.
+        const int filler = ::open((disk / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        const std::string block(4096, 'f');
+        while (::write(filler, block.data(), block.size()) > 0) {
+        }
+        ::close(filler);
+        if (kindOf([&] { longer.save(wide(names[0]), L"Plyra"); }) != PlyraException::FileError)
+            return 4;
+        if (!allHold(names, kOldDocument))
+            return 5;  // the old text is gone
+        // With room again, the document is written through both names, and a shorter one
+        // after it leaves nothing of the longer one.
+        std::filesystem::remove(disk / "filler");
+        longer.save(wide(names[0]), L"Plyra");
+        if (!allHold(names, readFile(dir / "longer.plyrax")))
+            return 6;
+        shorter.save(wide(names[0]), L"Plyra");
+        if (!allHold(names, readFile(dir / "shorter.plyrax")))
+            return 7;
+        if (entriesOf(disk) != std::set<std::string>{"show.plyrax", "other.plyrax"})
+            return 8;
+
+        const auto memory = dir / "memory";
+        if (::mount("plyra-memory", memory.c_str(), "ramfs", 0, nullptr) != 0)
+            return 9;
+        const std::vector<std::filesystem::path> inMemory{memory / "show.plyrax", memory / "other.plyrax"};
+        writeFile(inMemory[0], kOldDocument);
+        std::filesystem::create_hard_link(inMemory[0], inMemory[1]);
+        longer.save(wide(inMemory[0]), L"Plyra");
+        return allHold(inMemory, readFile(dir / "longer.plyrax")) ? 0 : 10;
+    };
+    EXPECT_EXIT(std::_Exit(saveOnAFullDisk()), testing::ExitedWithCode(0), "");
 }
 
 TEST(DocumentSave, AWriteThroughThatCannotOpenTheTargetIsAFileError) {
