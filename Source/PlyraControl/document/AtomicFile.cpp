@@ -60,6 +60,11 @@ public:
     }
     /// The file is in place; nothing to remove any more.
     void keep() { m_path.clear(); }
+    /// Removes the closed file now, before the old one is written through.
+    void discard() {
+        ::unlink(m_path.c_str());
+        m_path.clear();
+    }
 
 private:
     std::string m_path;
@@ -244,8 +249,16 @@ void writeFileAtomically(const std::string& requestedPath, std::string_view byte
         fail("the data cannot be flushed to disk", path, errno);
     if (!temporary.close())
         fail("closing the file failed", path, errno);
-    if (::rename(temporary.path().c_str(), path.c_str()) != 0)
-        fail("the new file cannot replace the old one", path, errno);
+    if (::rename(temporary.path().c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        // A file mounted over its name (a bind mount) cannot be replaced: it is written through.
+        if (exists && (renameError == EBUSY || renameError == EXDEV)) {
+            temporary.discard();
+            rewriteInPlace(path, bytes);
+            return;
+        }
+        fail("the new file cannot replace the old one", path, renameError);
+    }
     temporary.keep();
 }
 

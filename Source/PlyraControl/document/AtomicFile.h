@@ -15,10 +15,11 @@ namespace PlyraControl {
 /// PlyraException kind 7 with an empty message; the old file is then untouched and no
 /// temporary file is left behind.
 /// A regular file that a rename would replace rather than write through is written in place:
-/// a file with more than one name and a writable file in a folder that refuses the new file.
-/// Room for the whole text is reserved first, so that a full file system refuses the save with
-/// the old text whole; the old text is then overwritten from its start and the rest of it cut
-/// off. Only a failure of the device itself while it writes may leave such a file part written.
+/// a file with more than one name, a writable file in a folder that refuses the new file, and
+/// a file mounted over its name (a bind mount), which a rename cannot replace. Room for the
+/// whole text is reserved first, so that a full file system refuses the save with the old text
+/// whole; the old text is then overwritten from its start and the rest of it cut off. Only a
+/// failure of the device itself while it writes may leave such a file part written.
 /// A node that is not a regular file (a device, a pipe) is written through as opening it for
 /// writing does: truncated, then written. A pipe without a reader is refused, and one whose
 /// reader leaves fails the write (it does not end the program).

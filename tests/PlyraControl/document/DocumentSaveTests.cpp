@@ -654,6 +654,47 @@ TEST(DocumentSave, OnAFullFileSystemASecondNameKeepsItsOldBytes) {
     EXPECT_EXIT(std::_Exit(saveOnAFullDisk()), testing::ExitedWithCode(0), "");
 }
 
+// A document file mounted over its name (a bind mount, as a container gets a file of its host)
+// cannot be replaced by a rename: it is written through and stays mounted.
+TEST(DocumentSave, AFileMountedOverItsNameIsWrittenThroughAndStaysMounted) {
+    std::string why;
+    if (!PlyraTest::mountNamespacesAvailable(why))
+        GTEST_SKIP() << "the bind mount is made in a mount namespace of the test's own: " << why;
+    const TempDir dir;
+    const auto host = dir / "host.plyrax";
+    const auto path = dir / "show.plyrax";
+    writeFile(host, kOldDocument);
+    writeFile(path, "");
+    GTEST_FLAG_SET(death_test_style, "fast");  // a forked child of one thread may enter a namespace
+    const auto saveOverTheMount = [&] {
+        PlyraManager document;
+        lengthen(document, 20000);
+        document.save(wide(dir / "reference.plyrax"), L"Plyra");
+        const std::string saved = readFile(dir / "reference.plyrax");
+        std::filesystem::remove(dir / "reference.plyrax");
+        std::string failure;
+        if (!PlyraTest::enterPrivateMountNamespace(failure))
+            return 2;
+        if (::mount(host.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return 3;
+        if (kindOf([&] { document.save(wide(path), L"Plyra"); }) != -1)
+            return 4;
+        // Through the mount into the file mounted, which is still there under the name.
+        if (readFile(path) != saved || readFile(host) != saved)
+            return 5;
+        struct stat mounted {
+        }, original{};
+        if (::stat(path.c_str(), &mounted) != 0 || ::stat(host.c_str(), &original) != 0 ||
+            mounted.st_ino != original.st_ino || mounted.st_dev != original.st_dev)
+            return 6;
+        const std::string mounts = readFile("/proc/self/mountinfo");
+        if (mounts.find(" " + path.string() + " ") == std::string::npos)
+            return 7;
+        return entriesOf(dir.path()) == std::set<std::string>{"host.plyrax", "show.plyrax"} ? 0 : 8;
+    };
+    EXPECT_EXIT(std::_Exit(saveOverTheMount()), testing::ExitedWithCode(0), "");
+}
+
 TEST(DocumentSave, AWriteThroughThatCannotOpenTheTargetIsAFileError) {
     const TempDir dir;
     // A folder is not written through: the open refuses it, and it stays a folder.
