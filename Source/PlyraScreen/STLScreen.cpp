@@ -21,6 +21,7 @@ constexpr std::size_t kRecordBytes = 50;
 
 struct ReadError {
     std::string text;
+    bool binaryWord = false;  // the word that did not fit holds bytes no text has
 };
 
 float littleEndianFloat(const unsigned char* bytes) {
@@ -118,6 +119,50 @@ std::string wordError(const std::string& word, const std::string& expected) {
     return "Error: got \"" + shownWord(word) + "\" while expecting " + expected + "\n";
 }
 
+// Whether a word holds a byte that no text has: a control character (the words are split at
+// white space) or one beyond ASCII, as the numbers of a binary file do.
+bool binaryBytes(const std::string& word) {
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F)
+            return true;
+    }
+    return false;
+}
+
+ReadError wordFailure(const std::string& word, const std::string& expected) {
+    return ReadError{wordError(word, expected), binaryBytes(word)};
+}
+
+// The sizes of a binary STL of `count` facets and of the file: "C facets needs N bytes, the
+// file has S".
+std::string binarySizes(unsigned long long count, unsigned long long needed, const std::string& sizeText) {
+    return std::to_string(count) + " facets needs " + std::to_string(needed) + " bytes, the file has " + sizeText;
+}
+
+// The sizes as the count in the stream's header gives them; empty when the stream is too short
+// for a header. The stream's position and state are as before.
+std::string headerSizes(std::istream& stream) {
+    stream.clear();
+    const std::streampos noted = stream.tellg();
+    stream.seekg(0, std::ios::end);
+    const std::streamoff size = stream.tellg();
+    stream.seekg(0, std::ios::beg);
+    unsigned char header[kHeaderBytes + 4];
+    const bool complete = size >= 0 && stream.read(reinterpret_cast<char*>(header), sizeof header).good();
+    stream.clear();
+    stream.seekg(noted);
+    if (!complete)
+        return std::string();
+    const unsigned long long count = littleEndianCount(header + kHeaderBytes);
+    return binarySizes(count, sizeof header + count * kRecordBytes, std::to_string(size));
+}
+
+// A text error with the sizes of a binary reading joined, taking its line end.
+std::string withSizes(const std::string& textError, const std::string& sizes) {
+    return textError.substr(0, textError.size() - 1) + " (as binary STL of " + sizes + ")\n";
+}
+
 // Why a text that does not read as ASCII STL did not read as binary either, when that was its
 // size: joined to the text's own error, whose line end it takes.
 std::string withBinaryError(const std::string& textError, const std::string& binaryError) {
@@ -125,8 +170,7 @@ std::string withBinaryError(const std::string& textError, const std::string& bin
     if (binaryError.rfind(kSizePrefix, 0) != 0)
         return textError;
     const std::string sizes = binaryError.substr(std::char_traits<char>::length(kSizePrefix));
-    return textError.substr(0, textError.size() - 1) + " (as binary STL of " + sizes.substr(0, sizes.size() - 1) +
-           ")\n";
+    return withSizes(textError, sizes.substr(0, sizes.size() - 1));
 }
 
 }  // namespace
@@ -208,8 +252,8 @@ bool STLScreen::readBinaryStl(std::istream& stream, std::vector<Triangle>& trian
     const long long needed = static_cast<long long>(sizeof header) + static_cast<long long>(count) * kRecordBytes;
     const auto sizeError = [&] {
         if (error)
-            *error = "Error: binary STL of " + std::to_string(count) + " facets needs " + std::to_string(needed) +
-                     " bytes, the file has " + sizeText + "\n";
+            *error =
+                "Error: binary STL of " + binarySizes(count, static_cast<unsigned long long>(needed), sizeText) + "\n";
     };
     if (size >= 0 && needed > static_cast<long long>(size)) {
         sizeError();
@@ -244,9 +288,9 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles, 
         return readBinaryStl(stream, triangles, error);
     const Common::CLocaleScope classic(stream);
     std::vector<Triangle> read;  // added to the mesh only when the whole file is read
+    int state = 0;
+    bool firstSolid = true;  // only a file that does not start as ASCII STL may be binary
     try {
-        int state = 0;
-        bool firstSolid = true;  // only a file that does not start as ASCII STL may be binary
         unsigned long long facetNumber = 0;
         Point<double, 3> normal;
         Point<double, 3> corners[3];
@@ -264,7 +308,7 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles, 
             std::size_t consumed = 0;
             const double value = Common::parseDouble(std::string_view(word), &consumed);
             if (consumed != word.size())
-                throw ReadError{wordError(word, "a number")};
+                throw wordFailure(word, "a number");
             return static_cast<float>(value);
         };
         // A normal that is not finite is computed from the corners; a corner must be finite.
@@ -330,7 +374,7 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles, 
                     firstSolid = false;
                     state = 0;
                 } else {
-                    throw ReadError{wordError(word, "\"facet\" or \"endsolid\"")};
+                    throw wordFailure(word, "\"facet\" or \"endsolid\"");
                 }
                 break;
             case 2:
@@ -338,7 +382,7 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles, 
                     state = 3;
                     const std::string loop = nextWord();
                     if (loop != "loop")
-                        throw ReadError{wordError(loop, "\"loop\"")};
+                        throw wordFailure(loop, "\"loop\"");
                 } else if (word == "endfacet") {
                     if (cornerCount != 3)
                         throw ReadError{"Error:  vertex count for triangle wasn't 3 (got " +
@@ -347,7 +391,7 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles, 
                     cornerCount = 0;
                     state = 1;
                 } else {
-                    throw ReadError{wordError(word, "\"outer\" or \"endfacet\"")};
+                    throw wordFailure(word, "\"outer\" or \"endfacet\"");
                 }
                 break;
             default:
@@ -359,13 +403,17 @@ bool STLScreen::readStl(std::istream& stream, std::vector<Triangle>& triangles, 
                 } else if (word == "endloop") {
                     state = 2;
                 } else {
-                    throw ReadError{wordError(word, "\"vertex\" or \"endloop\"")};
+                    throw wordFailure(word, "\"vertex\" or \"endloop\"");
                 }
                 break;
             }
         }
     } catch (const ReadError& failure) {
-        report(failure.text, error);
+        // A binary file whose header begins with a "solid" line, but whose size is not that of
+        // its count, fails as text where binary numbers begin: why it was not read as binary
+        // is said as for a file that does not begin as text.
+        const std::string sizes = firstSolid && state != 0 && failure.binaryWord ? headerSizes(stream) : std::string();
+        report(sizes.empty() ? failure.text : withSizes(failure.text, sizes), error);
     } catch (...) {
         report("Error: unknown exception...\n", error);
     }

@@ -249,10 +249,16 @@ TEST(MeshFixtureFiles, StlMessagesNameSizesAndShowNoRawBytes) {
         {"binary-count-too-large.stl",
          "Error: got \"probe:\" while expecting \"solid\" (as binary STL of 3 facets needs 234 bytes, the file has "
          "184)\n"},
+        // Binary files whose header begins with a "solid" line, too short and one byte too long
+        // for their count: the word the text reader stopped at, and the sizes.
         {"solid-header-binary-short.stl",
          "Error: got \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
          "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00...\" while expecting \"facet\" or "
-         "\"endsolid\"\n"},
+         "\"endsolid\" (as binary STL of 5 facets needs 334 bytes, the file has 184)\n"},
+        {"solid-header-binary-trailing-byte.stl",
+         "Error: got \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+         "\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00...\" while expecting \"facet\" or "
+         "\"endsolid\" (as binary STL of 10 facets needs 584 bytes, the file has 585)\n"},
         {"facet-without-vertex.stl", "Error:  vertex count for triangle wasn't 3 (got 0)\n"},
     };
     for (const Case& c : cases) {
