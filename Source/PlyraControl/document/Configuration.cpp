@@ -3,6 +3,7 @@
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/document/InterSet.h"
 #include "PlyraControl/document/Set.h"
+#include "PlyraControl/document/StoredElement.h"
 #include "PlyraControl/document/TextIndent.h"
 #include "PlyraScreen/IScreenGeometry.h"
 #include "PlyraScreen/ScreenGeometryFactory.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <limits>
 #include <set>
+#include <sstream>
 
 using PlyraScreen::IScreenGeometry;
 using PlyraScreen::ScreenGeometryFactory;
@@ -102,6 +104,7 @@ Configuration::~Configuration() {
     m_interSet->detach();
     reset();
     m_screenGeometry.reset();
+    m_unreadScreenElement.clear();
     m_authorAttributes.clear();
     m_filename.clear();
     m_qxrAddress.clear();
@@ -480,6 +483,8 @@ std::wstring Configuration::toXml() const {
 
     if (m_screenGeometry && m_screenGeometry->isValid())
         m_screenGeometry->serialize(out, 1);
+    else
+        out << m_unreadScreenElement;
     for (const auto& entry : m_sets)
         out << indentAllLines(entry.second->toXml(), kIndent);
     out << L"</Configuration>\n";
@@ -540,10 +545,14 @@ void Configuration::readScreenElement(const DOMNode& node, const ScreenFactory& 
         if (!screen)
             HALVANE_THROW(HalvaneParseException, L"");
     } catch (...) {
-        // A screen of a kind this build does not know is left out; the rest of the document reads.
+        // A screen of a kind this build does not know gives no screen, and the rest of the
+        // document reads. Its element is kept as it stands and written back, so that a save
+        // does not drop a screen a later build reads.
         LOG4CXX_ERROR(log, "Caught unknown exception deserializing "
                                << Common::wideToUtf8(ScreenGeometryXmlHelper::rootNodeName())
                                << " node; expected malformed XML or incompatible version");
+        if (node.getNodeType() == DOMNode::ELEMENT_NODE)
+            keepUnreadScreenElement(static_cast<const DOMElement&>(node));
         return;
     }
     // A screen the reader cannot read fails the load with the reader's message: a half-read
@@ -555,6 +564,17 @@ void Configuration::readScreenElement(const DOMNode& node, const ScreenFactory& 
         HALVANE_THROW(HalvaneParseException, Common::utf8ToWide(e.what()));
     }
     m_screenGeometry = std::move(screen);
+    m_unreadScreenElement.clear();
+}
+
+void Configuration::keepUnreadScreenElement(const DOMElement& element) {
+    if (elementDepth(element) - 1 > kMaximumStoredDepth)  // the levels inside the screen element
+        HALVANE_THROW(HalvaneParseException, L"The screen description is nested more than " +
+                                                 std::to_wstring(kMaximumStoredDepth) + L" levels deep");
+    std::wostringstream out;
+    out.imbue(std::locale::classic());
+    writeElement(out, element, 1, kIndent);
+    m_unreadScreenElement = out.str();
 }
 
 void Configuration::readBlendElement(const DOMNode& blend, bool& blendToMaskRequested, int& stackHeightOverride) {

@@ -7,6 +7,7 @@
 #include "Common/CriticalSectionLock.h"
 #include "Common/Point.h"
 #include <log4cxx/logger.h>
+#include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 #include <atomic>
 #include <cstdint>
@@ -118,8 +119,10 @@ public:
     void setMemoryLocation(const MemoryLocation& location) { m_memoryLocation = location; }
 
     std::shared_ptr<PlyraScreen::IScreenGeometry> getScreenGeometryInterface() const { return m_screenGeometry; }
+    /// Replaces the screen geometry; a screen element kept unread goes with it.
     void setScreenGeometryInterface(std::shared_ptr<PlyraScreen::IScreenGeometry> screen) {
         m_screenGeometry = std::move(screen);
+        m_unreadScreenElement.clear();
     }
 
     std::wstring getQXRAddress() const { return m_qxrAddress; }
@@ -177,8 +180,11 @@ private:
     double usableOverlap(double percent, int count, const char* direction) const;
     void readBlendElement(const xercesc::DOMNode& blend, bool& blendToMaskRequested, int& stackHeightOverride);
     /// Takes the screen only when its element reads; an element the screen reader refuses
-    /// raises the reader's exception, one of an unknown kind is left out.
+    /// raises the reader's exception. One of a kind the factory does not know (or that names
+    /// none) gives no screen, but is kept as it was read and written back in its place.
     void readScreenElement(const xercesc::DOMNode& node, const ScreenFactory& screenFactory);
+    /// Keeps the element of a screen that was not read; one nested too deep fails the read.
+    void keepUnreadScreenElement(const xercesc::DOMElement& element);
 
     CriticalSectionLock m_blendLock;
     MemoryLocation m_memoryLocation = MemoryLocation::kInvalidMemoryLocation;
@@ -199,6 +205,10 @@ private:
     int m_userStackHeightOverride = -1;
     bool m_deprecatedBlendToMask = false;
     std::shared_ptr<PlyraScreen::IScreenGeometry> m_screenGeometry;
+    // The last screen element read whose kind the factory did not know, laid out as the element
+    // writer writes it (level 1); written where no screen geometry is, empty when none is kept.
+    // It stays with the screen geometry through reset().
+    std::wstring m_unreadScreenElement;
     std::map<std::string, std::string> m_authorAttributes;
 };
 
