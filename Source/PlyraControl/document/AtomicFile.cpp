@@ -153,7 +153,7 @@ void reserve(int fd, size_t size, const std::string& path) {
     const unsigned long long block = space.f_frsize ? space.f_frsize : space.f_bsize;
     const unsigned long long needed = (size + block - 1) / block * block;
     const unsigned long long held = static_cast<unsigned long long>(status.st_blocks) * 512;
-    if (needed > held && (needed - held) / block > static_cast<unsigned long long>(space.f_bavail))
+    if (needed > held && (needed - held + block - 1) / block > static_cast<unsigned long long>(space.f_bavail))
         fail("there is no room for the document", path, ENOSPC);
 }
 
