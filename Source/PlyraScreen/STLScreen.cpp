@@ -76,22 +76,30 @@ std::string nonFiniteError(unsigned long long facetNumber) {
     return "Error: facet " + std::to_string(facetNumber) + " has a corner that is not a finite number\n";
 }
 
-// True when the stream's size is exactly that of the binary records its count announces:
-// such a file is binary even when its header begins with "solid", as many exporters write it.
-bool sizedAsBinary(std::istream& stream) {
+// The count in the stream's binary header and the stream's size; false when the stream is too
+// short for a header. The stream's position is as before, its state cleared.
+bool headerCount(std::istream& stream, unsigned long long& count, std::streamoff& size) {
     stream.clear();
     const std::streampos noted = stream.tellg();
     stream.seekg(0, std::ios::end);
-    const std::streamoff size = stream.tellg();
+    size = stream.tellg();
     stream.seekg(0, std::ios::beg);
     unsigned char header[kHeaderBytes + 4];
     const bool complete = size >= 0 && stream.read(reinterpret_cast<char*>(header), sizeof header).good();
     stream.clear();
     stream.seekg(noted);
-    if (!complete)
-        return false;
-    const unsigned long long count = littleEndianCount(header + kHeaderBytes);
-    return static_cast<unsigned long long>(size) == sizeof header + count * kRecordBytes;
+    if (complete)
+        count = littleEndianCount(header + kHeaderBytes);
+    return complete;
+}
+
+// True when the stream's size is exactly that of the binary records its count announces:
+// such a file is binary even when its header begins with "solid", as many exporters write it.
+bool sizedAsBinary(std::istream& stream) {
+    unsigned long long count = 0;
+    std::streamoff size = 0;
+    return headerCount(stream, count, size) &&
+           static_cast<unsigned long long>(size) == kHeaderBytes + 4 + count * kRecordBytes;
 }
 
 // A word of the file as a message shows it: printable ASCII as it is, other bytes (those of a
@@ -141,21 +149,13 @@ std::string binarySizes(unsigned long long count, unsigned long long needed, con
 }
 
 // The sizes as the count in the stream's header gives them; empty when the stream is too short
-// for a header. The stream's position and state are as before.
+// for a header.
 std::string headerSizes(std::istream& stream) {
-    stream.clear();
-    const std::streampos noted = stream.tellg();
-    stream.seekg(0, std::ios::end);
-    const std::streamoff size = stream.tellg();
-    stream.seekg(0, std::ios::beg);
-    unsigned char header[kHeaderBytes + 4];
-    const bool complete = size >= 0 && stream.read(reinterpret_cast<char*>(header), sizeof header).good();
-    stream.clear();
-    stream.seekg(noted);
-    if (!complete)
+    unsigned long long count = 0;
+    std::streamoff size = 0;
+    if (!headerCount(stream, count, size))
         return std::string();
-    const unsigned long long count = littleEndianCount(header + kHeaderBytes);
-    return binarySizes(count, sizeof header + count * kRecordBytes, std::to_string(size));
+    return binarySizes(count, kHeaderBytes + 4 + count * kRecordBytes, std::to_string(size));
 }
 
 // A text error with the sizes of a binary reading joined, taking its line end.
