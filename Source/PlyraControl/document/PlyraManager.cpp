@@ -212,7 +212,9 @@ void PlyraManager::save(const std::wstring& path, std::wstring lastModifier) {
     // (memory, a thread that cannot start) fails the save and leaves the old file as it was.
     const std::string bytes =
         resourceFailuresAsFileError("Cannot save", path, [&] { return documentBytes(lastModifier); });
-    PlyraControl::writeFileAtomically(Common::wideToUtf8(path), bytes);
+    // The writing itself needs a little memory too (names, messages).
+    resourceFailuresAsFileError("Cannot save", path,
+                                [&] { PlyraControl::writeFileAtomically(Common::wideToUtf8(path), bytes); });
     m_filename = path;
 }
 
