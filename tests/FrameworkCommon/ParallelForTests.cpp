@@ -140,6 +140,33 @@ int threadCount() {
     return count;
 }
 
+// A thread of the test's own, held until the object goes. Started before threads are counted:
+// ThreadSanitizer starts a thread of its own with the first thread of the process.
+class HeldThread {
+public:
+    HeldThread()
+        : m_thread([this] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              m_changed.wait(lock, [this] { return m_released; });
+          }) {}
+    ~HeldThread() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+    std::thread m_thread;  // last: the members it uses are made before it starts
+};
+
 // Loops that keep every thread of the pool busy for a while.
 void busyLoops() {
     for (int round = 0; round < 20; ++round) {
@@ -159,6 +186,7 @@ void busyLoops() {
 TEST(ParallelWorkers, StartedAtOnceTheyLeaveNoThreadForALaterLoopToStart) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts afresh, without the pool
     const auto run = [] {
+        const HeldThread first;
         const int before = threadCount();
         const Common::WorkerStart start = Common::startParallelWorkers(std::chrono::seconds(60));
         if (!start.complete())
@@ -208,11 +236,13 @@ TEST(ParallelWorkers, WhereThreadsRunShortTheLoopsKeepToThoseThatStarted) {
     const auto run = [] {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             return 2;
-        // Two threads besides this one, less what other processes of the user hold.
-        const rlimit limit{3, 3};
+        const HeldThread first;
+        const int before = threadCount();
+        // Two threads besides these, less what other processes of the user hold.
+        const rlim_t threads = static_cast<rlim_t>(before) + 2;
+        const rlimit limit{threads, threads};
         if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
             return 3;
-        const int before = threadCount();
         const Common::WorkerStart start = Common::startParallelWorkers(std::chrono::seconds(60));
         if (start.complete() || start.running < 1 || start.running > 3)
             return 4;
