@@ -33,4 +33,19 @@ void readLatticeRow(const GrayscaleImage& image, float x, float y, int count, fl
     }
 }
 
+void readLatticeRow(const GrayscaleImage& image, const float* columns, float y, int count, float* values) {
+    if (const auto* warped = dynamic_cast<const WarpedImage*>(&image)) {
+        warped->getLatticeRow(columns, y, count, values);
+        return;
+    }
+    constexpr int kRun = 256;
+    Point<float, 2> points[kRun];
+    for (int first = 0; first < count; first += kRun) {
+        const int run = std::min(kRun, count - first);
+        for (int i = 0; i < run; ++i)
+            points[i] = Point<float, 2>(columns[first + i], y);
+        readLatticeValues(image, points, run, values + first);
+    }
+}
+
 }  // namespace PlyraControl

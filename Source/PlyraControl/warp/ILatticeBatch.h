@@ -26,4 +26,10 @@ PLYRACONTROL_EXPORT void readLatticeValues(const GrayscaleImage& image, const Po
 /// positions along a row; a warped image maps the whole run through its warp at once.
 PLYRACONTROL_EXPORT void readLatticeRow(const GrayscaleImage& image, float x, float y, int count, float* values);
 
+/// values[i] = image.getLatticeValue(columns[i], y) for a run of `count` positions along a row
+/// at columns of the caller's choosing (a picture that samples the image at its own pixels); a
+/// warped image maps the whole run through its warp at once.
+PLYRACONTROL_EXPORT void readLatticeRow(const GrayscaleImage& image, const float* columns, float y, int count,
+                                        float* values);
+
 }  // namespace PlyraControl

@@ -30,7 +30,8 @@ float WarpedImage::getLatticeValue(float x, float y) const {
     return m_source->getLatticeValue(u, v);
 }
 
-void WarpedImage::getLatticeRow(float x, float y, int count, float* values) const {
+template <class ColumnOf>
+void WarpedImage::readRow(ColumnOf columnOf, float y, int count, float* values) const {
     const Halvane::Transforms::VectorField* reverse = m_proxy ? m_proxy->getReverseMap() : nullptr;
     if (!reverse || !m_source) {
         std::fill(values, values + std::max(count, 0), 1.0f);
@@ -47,7 +48,7 @@ void WarpedImage::getLatticeRow(float x, float y, int count, float* values) cons
     for (int first = 0; first < count; first += kRun) {
         const int run = std::min(kRun, count - first);
         for (int i = 0; i < run; ++i)
-            points[i] = Point<float, 2>(x + static_cast<float>(first + i), y);
+            points[i] = Point<float, 2>(columnOf(first + i), y);
         reverse->tryMapMany(points, mapped, isMapped, static_cast<std::size_t>(run));
         // The positions the warp maps are packed to the front for the source, the others read 1.
         int inside = 0;
@@ -65,4 +66,12 @@ void WarpedImage::getLatticeRow(float x, float y, int count, float* values) cons
         for (int k = 0; k < inside; ++k)
             values[sourceIndex[k]] = sourceValues[k];
     }
+}
+
+void WarpedImage::getLatticeRow(float x, float y, int count, float* values) const {
+    readRow([x](int i) { return x + static_cast<float>(i); }, y, count, values);
+}
+
+void WarpedImage::getLatticeRow(const float* columns, float y, int count, float* values) const {
+    readRow([columns](int i) { return columns[i]; }, y, count, values);
 }

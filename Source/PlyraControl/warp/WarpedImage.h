@@ -21,8 +21,15 @@ public:
     /// values[i] = getLatticeValue(x + i, y) for a run of positions along a row, bit for bit:
     /// the run goes through the warp in one call and on to the source's batch reads.
     void getLatticeRow(float x, float y, int count, float* values) const;
+    /// values[i] = getLatticeValue(columns[i], y) for a run of positions along a row at columns of
+    /// the caller's choosing, bit for bit, the same way.
+    void getLatticeRow(const float* columns, float y, int count, float* values) const;
 
 private:
+    /// The row reads of both getLatticeRow: `columnOf(i)` is the x of the i-th position.
+    template <class ColumnOf>
+    void readRow(ColumnOf columnOf, float y, int count, float* values) const;
+
     std::unique_ptr<MeshProxy> m_proxy;
     std::unique_ptr<GrayscaleImage> m_source;
 };

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -35,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -342,6 +344,105 @@ TEST(BlendCalculation, BlendImagesReadARowAtATimeAsPixelByPixel) {
         ASSERT_TRUE(configuration.precalcFullResBlend(true));
         for (const auto& entry : configuration.getSets())
             expectRowsReadAsPixels(*entry.second->getBlend()->getBlendImageAdapter(true), 1);
+    }
+}
+
+namespace {
+
+// Reads rows at columns of the reader's choosing: a tenth of the image's pixels as the canvas
+// samples it, and a run of its own that goes backwards, repeats, falls between pixels and
+// outside the image and holds values that are no numbers; every value is held to
+// getLatticeValue at the same position, bit for bit.
+void expectSampledRowsReadAsPixels(const GrayscaleImage& image, int rowStep) {
+    const int width = image.getHSize();
+    const int height = image.getVSize();
+    const int picture = std::max(1, width / 10);
+    const double step = static_cast<double>(width) / picture;
+    std::vector<float> sampled(static_cast<std::size_t>(picture));
+    for (int x = 0; x < picture; ++x)
+        sampled[static_cast<std::size_t>(x)] = static_cast<float>(static_cast<float>(x) * step);
+    const float w = static_cast<float>(width);
+    std::vector<float> odd = {w - 0.5f,
+                              w,
+                              w + 3.0f,
+                              2.25f,
+                              2.25f,
+                              0.0f,
+                              -0.0f,
+                              -7.5f,
+                              w / 2,
+                              1e30f,
+                              -1e30f,
+                              std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity()};
+    // Longer than one run of the batch reads.
+    for (int i = 0; i < 300; ++i)
+        odd.push_back(w - static_cast<float>(i) * 0.37f * w / 300);
+    int compared = 0;
+    for (const std::vector<float>* columns : {&sampled, &odd}) {
+        std::vector<float> row(columns->size());
+        for (int y = -1; y <= height + 1; y += (y < 2 || y > height - 3) ? 1 : rowStep) {
+            const float rowY = static_cast<float>(y) + 0.25f;
+            PlyraControl::readLatticeRow(image, columns->data(), rowY, static_cast<int>(columns->size()), row.data());
+            for (std::size_t i = 0; i < columns->size(); ++i) {
+                const float x = (*columns)[i];
+                const float one = image.getLatticeValue(x, rowY);
+                std::uint32_t oneBits = 0;
+                std::uint32_t rowBits = 0;
+                std::memcpy(&oneBits, &one, sizeof one);
+                std::memcpy(&rowBits, &row[i], sizeof rowBits);
+                ASSERT_EQ(rowBits, oneBits)
+                    << "at " << x << ", " << rowY << ": " << one << " one by one, " << row[i] << " in the row";
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 3 * picture);
+}
+
+}  // namespace
+
+TEST(BlendCalculation, BlendImagesReadAtChosenColumnsAsPixelByPixel) {
+    {
+        SCOPED_TRACE("planar example");
+        const std::unique_ptr<PlyraManager> wall = loadWall();
+        ASSERT_TRUE(wall);
+        Configuration& configuration = *wall->getConfiguration();
+        ASSERT_TRUE(configuration.precalcFullResBlend(true));
+        for (const auto& entry : configuration.getSets())
+            expectSampledRowsReadAsPixels(*entry.second->getBlend()->getBlendImageAdapter(true), 37);
+    }
+    {
+        SCOPED_TRACE("manual example");
+        const auto stage =
+            PlyraManager::load(Common::utf8ToWide(PLYRA_EXAMPLES_DIR "/three-projector-stage.plyrax"), 0);
+        ASSERT_TRUE(stage);
+        for (const auto& entry : stage->getConfiguration()->getSets())
+            expectSampledRowsReadAsPixels(*entry.second->getBlend()->getBlendImageAdapter(true), 37);
+    }
+    {
+        SCOPED_TRACE("bent warps");
+        Configuration configuration;
+        Set* a = ModeBlenderTest::addPlanarSet(configuration, L"A", {0, 0, 0.6, 1}, {320, 180});
+        Set* b = ModeBlenderTest::addPlanarSet(configuration, L"B", {0.4, 0, 1, 1}, {320, 180});
+        displaceWarp(*a, 4);
+        displaceWarp(*b, 5);
+        configuration.setBlendMode(BlendModePlanar);
+        ASSERT_TRUE(configuration.precalcFullResBlend(true));
+        for (const auto& entry : configuration.getSets()) {
+            const auto image = entry.second->getBlend()->getBlendImageAdapter(true);
+            ASSERT_NE(dynamic_cast<const WarpedImage*>(image.get()), nullptr);
+            expectSampledRowsReadAsPixels(*image, 1);
+        }
+    }
+    for (const ModeDocument& document : modeDocuments()) {
+        SCOPED_TRACE(document.name);
+        Configuration configuration;
+        document.build(configuration);
+        configuration.setBlendMode(document.mode);
+        ASSERT_TRUE(configuration.precalcFullResBlend(true));
+        for (const auto& entry : configuration.getSets())
+            expectSampledRowsReadAsPixels(*entry.second->getBlend()->getBlendImageAdapter(true), 1);
     }
 }
 
