@@ -249,12 +249,15 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "PlyraMainBench";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QCoreApplication> application;
     // The canvas benchmarks build graphics items, which need the GUI side, without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance())
-        application = std::make_unique<QApplication>(argc, argv);
+    // The application lives as long as the process: destroyed among the exit's static
+    // destructors, after statics that Qt made while it lived, it crashed every run that made it.
+    if (!QCoreApplication::instance()) {
+        static QApplication* const application = new QApplication(argc, argv);
+        (void)application;
+    }
 }
 
 PlatformTesting::FakeDevice::Config patternDevice(const std::shared_ptr<PlatformTesting::FakeCallLog>& log) {
