@@ -27,6 +27,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -209,6 +210,58 @@ TEST_F(BlendLayerTest, AChangeDuringARenderVeilsThePictureDropsThatRenderAndAsks
     ASSERT_TRUE(showsDarkEdge(layer, false));
     ASSERT_TRUE(PlyraTest::waitUntil([&] { return !layer->getRenderer()->isBusy(); }, "the renderer idle"));
     EXPECT_EQ(renderRaster(widget).pixelColor(10, 60), clear) << "no veil once the picture is new";
+}
+
+TEST_F(BlendLayerTest, AChangeAfterThePictureCameButBeforeTheRenderEndedIsRenderedToo) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    editManualBlends();
+    addEdgeBlend(widget, QPointF(5, 600));
+    BlendLayer* layer = layerOf(widget);
+    const int row = layer->getImageHeight() / 2;
+    states()->start();
+    ASSERT_TRUE(showsDarkEdge(layer, true));
+    ASSERT_EQ(shownAlpha(layer, 60, row), 0) << "light beyond the white curve";
+
+    // The next render is held on its thread once it has announced its picture, before it ends;
+    // the layer's receiver and the count are queued before the hold begins.
+    BlendRenderer* renderer = layer->getRenderer();
+    int received = 0;
+    QObject::connect(renderer, &BlendRenderer::imageDataReady, layer, [&] { ++received; });
+    std::promise<void> announced;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> armed{true};
+    const auto hold = QObject::connect(
+        renderer, &BlendRenderer::imageDataReady, renderer,
+        [&, released] {
+            if (armed.exchange(false)) {
+                announced.set_value();
+                released.wait_for(std::chrono::seconds(10));
+            }
+        },
+        Qt::DirectConnection);
+    std::shared_ptr<void> releaseAtEnd(nullptr, [&](void*) {
+        if (released.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            release.set_value();
+        QObject::disconnect(hold);
+    });
+    layer->updateBlend();
+    ASSERT_EQ(announced.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return received == 1; }, "the layer to take the picture"));
+    ASSERT_TRUE(renderer->isBusy());
+
+    // The white curve moves 600 blend pixels inwards, as an editor moves it: the layer asks for
+    // a picture through updateBlend, while the renderer has not ended yet.
+    EdgeBlendGraphic* editor = layer->getEdgeBlendGraphics().front();
+    IProjectorGraphic::MoveSet moves;
+    for (const std::wstring& uid : editor->curveUIDs(1))
+        moves.insert({uid, Point<double, 2>(600.0, 0.0)});
+    editor->moveControlPoints(moves);
+    EXPECT_TRUE(layer->isImageStale());
+
+    release.set_value();
+    EXPECT_TRUE(PlyraTest::waitUntil([&] { return shownAlpha(layer, 60, row) > 0; }, "the wider band shown"));
+    EXPECT_TRUE(PlyraTest::waitUntil([&] { return !renderer->isBusy() && !layer->isImageStale(); }, "no veil"));
 }
 
 TEST_F(BlendLayerTest, ABlendMaskEditWhileHiddenWaitsUntilTheLayerIsShown) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -126,6 +127,33 @@ TEST_F(BlendRendererTest, ABlendOfTheConstantOneIsTransparentAndAPictureIsAnnoun
             EXPECT_EQ(image[i * 4 + 3], 0) << i;
     }
     EXPECT_EQ(ready->count(), 2);
+}
+
+TEST_F(BlendRendererTest, EachRenderAnnouncesItsEndOnceIdleAfterItsPicture) {
+    // Connected before the render thread starts, whose start hands what is made here over to it.
+    makeRenderer(4, 2, nullptr, &thread);
+    std::mutex seenMutex;
+    std::vector<std::string> seen;  // as each announcement is made, on the render thread
+    const auto record = [&](const char* what) {
+        const std::lock_guard<std::mutex> lock(seenMutex);
+        seen.push_back(std::string(what) + (renderer->isBusy() ? ", busy" : ", idle"));
+    };
+    QObject::connect(
+        renderer.get(), &BlendRenderer::imageDataReady, renderer.get(), [&] { record("picture"); },
+        Qt::DirectConnection);
+    QObject::connect(
+        renderer.get(), &BlendRenderer::renderEnded, renderer.get(), [&] { record("end"); }, Qt::DirectConnection);
+    thread.start();
+    renderOnce();
+    renderer->abortAndWait();
+    renderOnce();  // cut short: its end is announced too
+    const auto seenCount = [&] {
+        const std::lock_guard<std::mutex> lock(seenMutex);
+        return seen.size();
+    };
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return seenCount() == 4; }, "both ends"));
+    const std::lock_guard<std::mutex> lock(seenMutex);
+    EXPECT_EQ(seen, (std::vector<std::string>{"picture, busy", "end, idle", "picture, busy", "end, idle"}));
 }
 
 TEST_F(BlendRendererTest, WithoutRoomForAPictureNothingRunsAndNothingIsAnnounced) {

@@ -55,6 +55,7 @@ BlendLayer::BlendLayer(QGraphicsView* view, Blend* blend, std::shared_ptr<BlendS
         m_newImageConnection =
             connect(this, &BlendLayer::newImageNeeded, m_manager.get(), &BlendStateManager::setDirty);
     connect(m_renderer.get(), &BlendRenderer::imageDataReady, this, &BlendLayer::receiveRenderedImage);
+    connect(m_renderer.get(), &BlendRenderer::renderEnded, this, &BlendLayer::renderEnded);
 
     m_addPanel = new AddEdgeBlendPanel(m_blend, m_view, this);  // a child item: the layer deletes it
     m_addPanel->setObjectName(QStringLiteral("addEdgeBlendPanel"));
@@ -121,6 +122,16 @@ void BlendLayer::receiveRenderedImage() {
         // A picture an abort cut short is not shown; whoever aborted asks for the next one.
         m_renderer->copyWholeRenderedImage(m_displayBuffer.data());
     }
+    update();
+}
+
+void BlendLayer::renderEnded() {
+    // A change that came after the picture was taken, while the renderer was still busy, only
+    // marked the picture stale, and no picture follows to ask again: the render's end does.
+    if (!m_imageStale || !isVisible() || m_renderer->isBusy())
+        return;
+    m_imageStale = false;
+    Q_EMIT newImageNeeded();
     update();
 }
 

@@ -114,6 +114,9 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
+private Q_SLOTS:
+    void renderEnded();
+
 private:
     void askForNewImage();
     void showEditorsForMode();

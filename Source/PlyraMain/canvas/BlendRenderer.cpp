@@ -135,6 +135,7 @@ void BlendRenderer::render() {
     }
     Q_EMIT imageDataReady();
     setBusy(false);
+    Q_EMIT renderEnded();
     Common::handOffRelease(this);
 }
 

@@ -40,7 +40,8 @@ public:
     ~BlendRenderer() override;
 
     /// Makes a render in progress stop early (its remaining pixels stay transparent) and returns
-    /// once no render runs; renders while the flag is set give transparent pictures.
+    /// once no render reads the blend any more (renderEnded may still be on its way); renders
+    /// while the flag is set give transparent pictures.
     void abortAndWait();
     void clearAbort();
     /// A render runs.
@@ -61,6 +62,8 @@ public:
 Q_SIGNALS:
     /// A new picture is in the render buffer.
     void imageDataReady();
+    /// The render that announced its picture has ended: the renderer is no longer busy.
+    void renderEnded();
 
 public Q_SLOTS:
     void render();
