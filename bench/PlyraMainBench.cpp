@@ -3,8 +3,13 @@
 // stage example (three projectors, edge blends, masks and control-point warps).
 
 #include "BenchThreads.h"
+#include "PlyraMain/canvas/BlendLayer.h"
+#include "PlyraMain/canvas/BlendLockScope.h"
+#include "PlyraMain/canvas/BlendRenderer.h"
+#include "PlyraMain/canvas/BlendStateManager.h"
 #include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/canvas/CanvasView.h"
+#include "PlyraMain/canvas/EdgeBlendGraphic.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
 #include "PlyraMain/dialogs/AsyncDeviceModel.h"
 #include "PlyraMain/dialogs/ProjectorButtonModels.h"
@@ -12,21 +17,28 @@
 #include "PlyraMain/shell/PlyraModel.h"
 #include "PlyraMain/shell/ProjectorSelection.h"
 #include "PlyraMain/shell/TestPatternDrawManager.h"
+#include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/blend/IBlendOwner.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/MemoryLocation.h"
 #include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/projector/PlyraProjector.h"
+#include "PlyraControl/warp/ILatticeBatch.h"
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
 #include "Devices/ControlInterfaces.h"
+#include "Devices/Images.h"
 #include "Devices/PatternInterfaces.h"
+#include "Common/CriticalSectionLock.h"
+#include "Common/ParallelFor.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QEventLoop>
 #include <QThreadPool>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -527,3 +539,225 @@ static void sceneAddSixtyFourRectangles(benchmark::State& state) {
     }
 }
 BENCHMARK(sceneAddSixtyFourRectangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A drag step of an edge-blend point on a canvas of eight projectors of the stage example's size
+// (1920 x 1200, manual blend: the stage's left and right projectors at the ends, six of its
+// centre projector, with an edge blend on either side, between them) with the blend layers
+// shown: from the point's move through the recalculation and the eight renders on their own
+// threads to the last picture handed to the view, with the view's paints. Beside it the same reads
+// without the tint: the eight blend images, each under the locks the renderer takes, read at the
+// pictures' pixels a row at a time in parallel rows. The counter "pictures" is the pictures the
+// layers received per step.
+
+namespace {
+
+constexpr int kDragProjectors = 8;
+constexpr int kPictureReduction = 10;  // the blend layer's picture: a tenth of the blend each way
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+/// The stage example with five more copies of its centre projector (UIDs and names of their own)
+/// in the cells between the centre and the right projector.
+std::string eightProjectorStage() {
+    std::string text = readFile(fs::path(PLYRA_EXAMPLES_DIR) / "three-projector-stage.plyrax");
+    const std::string centre = "OFP-00:00:00:00:01:02";
+    const std::size_t device = text.find("<device UID=\"" + centre);
+    const std::size_t setBegin = text.find("<Set ProjectorUID=\"" + centre);
+    if (device == std::string::npos || setBegin == std::string::npos)
+        return {};
+    const std::size_t projectorBegin = text.rfind("<Projector ", device);
+    const std::size_t projectorEnd = text.find("</Projector>", device) + std::string("</Projector>").size();
+    const std::size_t setEnd = text.find("</Set>", setBegin) + std::string("</Set>").size();
+    const std::string projector = text.substr(projectorBegin, projectorEnd - projectorBegin);
+    const std::string set = text.substr(setBegin, setEnd - setBegin);
+    std::string projectors, sets;
+    for (int i = 1; i <= kDragProjectors - 3; ++i) {
+        const auto copy = [&](const std::string& element) {
+            return replaceAll(replaceAll(element, centre, "OFP-00:00:00:00:01:1" + std::to_string(i)), "Stage centre",
+                              "Stage centre " + std::to_string(i));
+        };
+        projectors += "\r\n    " + copy(projector);
+        sets +=
+            "\r\n        " + replaceAll(copy(set), "CanvasPosX=\"1\"", "CanvasPosX=\"" + std::to_string(i + 1) + "\"");
+    }
+    // The later insertion first, so that the earlier place stays where it was.
+    text.insert(setEnd, sets);
+    text.insert(projectorEnd, projectors);
+    return replaceAll(text, "Name=\"Stage right\" CanvasPosX=\"2\"",
+                      "Name=\"Stage right\" CanvasPosX=\"" + std::to_string(kDragProjectors - 1) + "\"");
+}
+
+/// The eight-projector stage open in an application model, on a shown canvas with the blend
+/// layer enabled and the blend state manager running; every picture the layers receive is
+/// counted.
+class DragStage {
+public:
+    DragStage() {
+        m_folder = fs::temp_directory_path() / ("plyra-main-bench-drag-" + std::to_string(getpid()));
+        fs::create_directories(m_folder);
+        const fs::path document = m_folder / "eight-projector-stage.plyrax";
+        std::ofstream(document, std::ios::binary) << eightProjectorStage();
+        m_model.clear();
+        m_model.document = PlyraManager::load(document.wstring(), 0);
+        if (!m_model.document || m_model.document->getConfiguration()->getBlendMode() != BlendModeManual)
+            return;
+        m_view.resize(1600, 320);
+        m_canvas = std::make_unique<CanvasScene>(&m_view, &m_model);
+        m_view.setScene(m_canvas.get());
+        for (const auto& entry : m_model.document->getConfiguration()->getSets())
+            m_canvas->addProjectorWidget(entry.second.get());
+        m_canvas->setEnabledLayer(ProjectorLayer::Blend);
+        m_view.show();
+        m_view.fitInView(m_canvas->sceneRect(), Qt::KeepAspectRatio);
+        for (ProjectorWidget* widget : m_canvas->getProjectorWidgets()) {
+            auto* layer = dynamic_cast<BlendLayer*>(widget->getLayer(ProjectorLayer::Blend));
+            if (!layer)
+                return;
+            // Queued after the layer's own receiver, so it counts a picture the layer has taken.
+            QObject::connect(layer->getRenderer(), &BlendRenderer::imageDataReady, &m_counter, [this] {
+                ++m_pictures;
+                if (m_waiting && m_pictures >= m_wanted)
+                    m_waiting->quit();
+            });
+            m_layers.push_back(layer);
+            if (*widget->getUID() == PlyraProjectorUID(L"OFP-00:00:00:00:01:02") &&
+                !layer->getEdgeBlendGraphics().empty())
+                m_editor = layer->getEdgeBlendGraphics().front();
+        }
+        int edgeBlends = 0;
+        for (const BlendLayer* layer : m_layers)
+            edgeBlends += static_cast<int>(layer->getEdgeBlendGraphics().size());
+        // Two edge blends on each projector but the two at the ends.
+        if (m_layers.size() != kDragProjectors || edgeBlends != 2 * kDragProjectors - 2 || !m_editor ||
+            m_editor->curveUIDs(1).size() < 3)
+            return;
+        m_point = m_editor->curveUIDs(1)[1];  // the white curve's middle point
+        // Every start calculates once: its pictures are the first.
+        m_model.getBlendStateManager()->start();
+        m_ready = waitForPictures(kDragProjectors);
+    }
+    ~DragStage() {
+        m_model.getBlendStateManager()->stop();
+        QCoreApplication::processEvents();  // pictures announced meanwhile
+        m_view.setScene(nullptr);
+        m_canvas.reset();
+        m_model.clear();
+        m_model.document.reset();
+        fs::remove_all(m_folder);
+    }
+    DragStage(const DragStage&) = delete;
+    DragStage& operator=(const DragStage&) = delete;
+
+    bool ready() const { return m_ready; }
+    /// One step: the point moves by `dx` (as the drag's undo command moves it) and every layer
+    /// receives its new picture, the view painting them as they come, as it does on screen; a
+    /// paint still pending for the last one is made. False when the pictures do not come.
+    bool step(double dx) {
+        m_editor->moveControlPoints({{m_point, Point<double, 2>(dx, 0.0)}});
+        if (!waitForPictures(kDragProjectors))
+            return false;
+        // The scene's sweep of its changed items, then the view's paint that it asks for.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    long long pictures() const { return m_pictures; }
+    PlyraControl::Configuration& configuration() { return *m_model.document->getConfiguration(); }
+
+private:
+    bool waitForPictures(int count) {
+        m_wanted = m_pictures + count;
+        if (m_pictures >= m_wanted)
+            return true;
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        m_waiting = &loop;
+        loop.exec();
+        m_waiting = nullptr;
+        return m_pictures >= m_wanted;
+    }
+
+    struct Application {
+        Application() { ensureApplication(); }
+    } m_application;  // before every widget
+    fs::path m_folder;
+    PlyraModel m_model;
+    CanvasView m_view;
+    std::unique_ptr<CanvasScene> m_canvas;
+    std::vector<BlendLayer*> m_layers;  // owned by the widgets
+    EdgeBlendGraphic* m_editor = nullptr;
+    std::wstring m_point;
+    QObject m_counter;  // the UI thread's receiver of the renderers' announcements
+    QEventLoop* m_waiting = nullptr;
+    long long m_pictures = 0;
+    long long m_wanted = 0;
+    bool m_ready = false;
+};
+
+}  // namespace
+
+static void canvasDragStepEightProjectors(benchmark::State& state) {
+    const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    DragStage stage;
+    if (!stage.ready()) {
+        state.SkipWithError("the eight-projector stage does not render");
+        return;
+    }
+    const long long before = stage.pictures();
+    double dx = 4.0;
+    for (auto _ : state) {
+        if (!stage.step(dx)) {
+            state.SkipWithError("the pictures did not come");
+            break;
+        }
+        dx = -dx;  // back and forth, every step as far as the one before
+    }
+    state.counters["pictures"] =
+        benchmark::Counter(static_cast<double>(stage.pictures() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(canvasDragStepEightProjectors)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+static void dragStepReadsWithoutTint(benchmark::State& state) {
+    const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    DragStage stage;
+    if (!stage.ready()) {
+        state.SkipWithError("the eight-projector stage does not render");
+        return;
+    }
+    std::vector<const Blend*> blends;
+    for (const auto& entry : stage.configuration().getSets())
+        blends.push_back(entry.second->getBlend());
+    std::vector<float> weights;
+    for (auto _ : state) {
+        for (const Blend* blend : blends) {
+            const Point<int, 2> resolution = blend->getResolution();
+            const int width = resolution[0] / kPictureReduction;
+            const int height = resolution[1] / kPictureReduction;
+            const double sx = static_cast<double>(resolution[0]) / width;
+            const double sy = static_cast<double>(resolution[1]) / height;
+            std::vector<float> columns(static_cast<std::size_t>(width));
+            for (int x = 0; x < width; ++x)
+                columns[static_cast<std::size_t>(x)] = static_cast<float>(static_cast<float>(x) * sx);
+            weights.assign(static_cast<std::size_t>(width) * height, 0.0f);
+            const BlendLockScope blendLock(blend);
+            const CriticalSectionLock::Scope setLock(blend->getSet()->getLock());
+            const std::unique_ptr<GrayscaleImage> image = blend->getBlendImageAdapter(true);
+            Common::parallelFor(0, height, [&](int y) {
+                PlyraControl::readLatticeRow(*image, columns.data(), static_cast<float>(static_cast<float>(y) * sy),
+                                             width, &weights[static_cast<std::size_t>(y) * width]);
+            });
+            benchmark::DoNotOptimize(weights.data());
+            benchmark::ClobberMemory();
+        }
+    }
+}
+BENCHMARK(dragStepReadsWithoutTint)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
