@@ -5,6 +5,7 @@
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/IBlendOwner.h"
 #include "PlyraControl/document/EventRecorderLib.h"
+#include "PlyraControl/warp/ILatticeBatch.h"
 #include "Devices/Images.h"
 #include "Common/CriticalSectionLock.h"
 #include "Common/EventRecorder.h"
@@ -16,6 +17,7 @@
 
 #include <log4cxx/logger.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -38,6 +40,64 @@ std::uint8_t toByte(float value) {
     if (value >= 1.0f)
         return 255;
     return static_cast<std::uint8_t>(value * 255.0f + 0.5f);
+}
+
+// Out of line: the pixels of a blend take it only for weights far outside 0..1.
+[[gnu::noinline]] std::uint8_t encodedByte(float c) {
+    return toByte(encodeSrgb(c));
+}
+
+// A colour channel blends the same colour at both ends, so for every weight in 0..1 (and well
+// beyond) it lands within a few ulps of that colour. Each channel keeps the run of floats around
+// its colour that all encode to the colour's byte, every one of them checked, and encodes only
+// what falls outside that run: the bytes are those of the encoding, without its pow a pixel.
+struct ChannelRun {
+    float low;
+    float high;
+    std::uint8_t byte;
+};
+
+constexpr int kRunChecks = 1024;  // floats checked on either side of the colour
+
+ChannelRun channelRun(float colour) {
+    ChannelRun run{colour, colour, encodedByte(colour)};
+    for (int i = 0; i < kRunChecks; ++i) {
+        const float below = std::nextafter(run.low, -1.0f);
+        if (encodedByte(below) != run.byte)
+            break;
+        run.low = below;
+    }
+    for (int i = 0; i < kRunChecks; ++i) {
+        const float above = std::nextafter(run.high, 2.0f);
+        if (encodedByte(above) != run.byte)
+            break;
+        run.high = above;
+    }
+    return run;
+}
+
+struct TintRuns {
+    ChannelRun channel[3];
+};
+
+const TintRuns& tintRuns() {
+    static const TintRuns runs{{channelRun(kTintLinear[0]), channelRun(kTintLinear[1]), channelRun(kTintLinear[2])}};
+    return runs;
+}
+
+std::uint8_t channelByte(const ChannelRun& run, float c) {
+    return c >= run.low && c <= run.high ? run.byte : encodedByte(c);
+}
+
+void tint(const TintRuns& runs, float weight, std::uint8_t* pixel) {
+    const float keep = 1.0f - weight;
+    float colour[3];
+    for (int c = 0; c < 3; ++c)
+        colour[c] = keep * kTintLinear[c] + weight * kTintLinear[c];
+    pixel[0] = channelByte(runs.channel[2], colour[2]);
+    pixel[1] = channelByte(runs.channel[1], colour[1]);
+    pixel[2] = channelByte(runs.channel[0], colour[0]);
+    pixel[3] = toByte(keep * 1.0f + weight * 0.0f);
 }
 
 // The launcher's recorder when it handed one over, else this library's own.
@@ -108,14 +168,7 @@ bool BlendRenderer::copyWholeRenderedImage(std::uint8_t* target) const {
 }
 
 void BlendRenderer::tintPixel(float weight, std::uint8_t* pixel) {
-    const float keep = 1.0f - weight;
-    float colour[3];
-    for (int c = 0; c < 3; ++c)
-        colour[c] = encodeSrgb(keep * kTintLinear[c] + weight * kTintLinear[c]);
-    pixel[0] = toByte(colour[2]);
-    pixel[1] = toByte(colour[1]);
-    pixel[2] = toByte(colour[0]);
-    pixel[3] = toByte(keep * 1.0f + weight * 0.0f);
+    tint(tintRuns(), weight, pixel);
 }
 
 void BlendRenderer::render() {
@@ -168,15 +221,29 @@ void BlendRenderer::renderInto(std::vector<std::uint8_t>& pixels) {
 
     if (image) {
         const GrayscaleImage& source = *image;
+        // Pixel (x, y) shows the blend at (x sx, y sy), each product narrowed to a float; every
+        // row reads the same columns.
+        std::vector<float> columns(static_cast<std::size_t>(m_width));
+        for (int x = 0; x < m_width; ++x)
+            columns[static_cast<std::size_t>(x)] = static_cast<float>(static_cast<float>(x) * sx);
+        const TintRuns& runs = tintRuns();
         std::uint8_t* const out = pixels.data();
         Common::parallelFor(0, m_height, [&](int y) {
             std::uint8_t* row = out + static_cast<std::size_t>(y) * m_width * 4;
             const float yf = static_cast<float>(static_cast<float>(y) * sy);
-            for (int x = 0; x < m_width; ++x) {
+            // Runs of a row are read at once; the abort is seen before each run and each pixel.
+            constexpr int kRun = 256;
+            float weights[kRun];
+            for (int first = 0; first < m_width; first += kRun) {
                 if (m_abort.load(std::memory_order_relaxed))
                     return;
-                const float xf = static_cast<float>(static_cast<float>(x) * sx);
-                tintPixel(source.getValue(xf, yf), row + static_cast<std::size_t>(x) * 4);
+                const int run = std::min(kRun, m_width - first);
+                PlyraControl::readLatticeRow(source, columns.data() + first, yf, run, weights);
+                for (int i = 0; i < run; ++i) {
+                    if (m_abort.load(std::memory_order_relaxed))
+                        return;
+                    tint(runs, weights[i], row + static_cast<std::size_t>(first + i) * 4);
+                }
             }
         });
     }
