@@ -21,6 +21,8 @@ std::string DeviceException::describe(const char* exceptionName, const std::stri
 
 IncorrectCommandTypeException::IncorrectCommandTypeException(const Cmd& cmd)
     : DeviceException("Incorrect command type: " + cmdTypeName(cmd), cmdTypeName(cmd), std::string()) {}
+IncorrectCommandTypeException::IncorrectCommandTypeException(const std::string& commandType)
+    : DeviceException("Incorrect command type: " + commandType, commandType, std::string()) {}
 IncorrectCommandTypeException::~IncorrectCommandTypeException() = default;
 
 CommandNotSupportedException::CommandNotSupportedException(const Cmd& cmd)

@@ -38,6 +38,8 @@ private:
 class PLATFORMDEVICE_EXPORT IncorrectCommandTypeException : public DeviceException {
 public:
     explicit IncorrectCommandTypeException(const Cmd& cmd);
+    /// For a command known by its readable type name only.
+    explicit IncorrectCommandTypeException(const std::string& commandType);
     ~IncorrectCommandTypeException() override;
 };
 

@@ -97,6 +97,7 @@ struct ScriptedDnsSdCalls {
             if (sd->m_browseError != Sd::kDNSServiceErr_NoError)
                 return sd->m_browseError;
             ++sd->m_browses;
+            sd->m_browsedTypes.emplace_back(regtype);
         }
         ScriptedDnsSd::Handle* handle = sd->open(Browse);
         std::lock_guard<std::mutex> lock(sd->m_mutex);
@@ -253,6 +254,11 @@ void ScriptedDnsSd::withdraw(const std::string& name) {
 int ScriptedDnsSd::browses() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_browses;
+}
+
+std::vector<std::string> ScriptedDnsSd::browsedTypes() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_browsedTypes;
 }
 
 int ScriptedDnsSd::resolves() const {

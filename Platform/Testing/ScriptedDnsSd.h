@@ -51,6 +51,8 @@ public:
     void withdraw(const std::string& name);
 
     int browses() const;
+    /// The service type of each browse started, in order.
+    std::vector<std::string> browsedTypes() const;
     int resolves() const;
     int queries() const;
     /// Handles made and not released yet, and the most that were open at once.
@@ -78,6 +80,7 @@ private:
     std::vector<Handle*> m_handles;  // owned; the open ones
     Halvane::DnsSd::DNSServiceErrorType m_browseError = Halvane::DnsSd::kDNSServiceErr_NoError;
     int m_browses = 0;
+    std::vector<std::string> m_browsedTypes;
     int m_resolves = 0;
     int m_queries = 0;
     int m_mostOpen = 0;

@@ -70,6 +70,8 @@ TEST(DeviceExceptions, TextIsTheGivenTextOrNameAndCommandType) {
         {[&] { throw IncorrectCommandTypeException(model); },
          "Incorrect command type: Halvane::DeviceFramework2::Device::GetModel",
          "Halvane::DeviceFramework2::Device::GetModel"},
+        {[] { throw IncorrectCommandTypeException(std::string("Halvane::KelvraDevice::GetWarpFile")); },
+         "Incorrect command type: Halvane::KelvraDevice::GetWarpFile", "Halvane::KelvraDevice::GetWarpFile"},
         {[&] { throw CommandNotSupportedException(model); },
          "Command not supported: Halvane::DeviceFramework2::Device::GetModel",
          "Halvane::DeviceFramework2::Device::GetModel"},

@@ -46,6 +46,7 @@ TEST(ScriptedDnsSd, BrowsesResolvesAndQueriesOnDescriptorsAboveSelectsReach) {
                      void* context) { static_cast<Replies*>(context)->browsed.emplace_back(flags, name); },
                   &replies),
               Sd::kDNSServiceErr_NoError);
+    EXPECT_EQ(sd.browsedTypes(), std::vector<std::string>{"_q6m._tcp"});
     EXPECT_GE(Sd::DNSServiceRefSockFD(browse), ScriptedDnsSd::kLowestDescriptor);
     ASSERT_TRUE(readable(browse));
     ScriptedDnsSd::Service second = first;

@@ -62,6 +62,13 @@ int TcpPeer::connections() const {
     return static_cast<int>(m_connections.size());
 }
 
+bool TcpPeer::waitForClosed(int index, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] {
+        return index >= 0 && index < static_cast<int>(m_connections.size()) && !m_connections[index].open;
+    });
+}
+
 bool TcpPeer::waitForConnections(int count, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] { return static_cast<int>(m_connections.size()) >= count; });

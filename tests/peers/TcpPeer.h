@@ -31,6 +31,9 @@ public:
     int connections() const;
     /// Waits until `count` connections were accepted in all; false when `timeout` passed first.
     bool waitForConnections(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    /// Waits until connection `index` (0 = first accepted) has ended, closed by the other side or
+    /// by this peer; false when `timeout` passed first or there is no such connection.
+    bool waitForClosed(int index, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     /// Waits until the latest connection received at least `size` bytes in all (or `timeout`
     /// passed) and returns what it received.
     std::string waitForBytes(size_t size, std::chrono::milliseconds timeout = std::chrono::seconds(5));

@@ -10,6 +10,10 @@ FakePqzProjector::FakePqzProjector() {
     m_tcp.setReceiver([this](int connection, const std::string& bytes) { receive(connection, bytes); });
 }
 
+FakePqzProjector::FakePqzProjector(const std::string& address, int port) : m_tcp(address, port) {
+    m_tcp.setReceiver([this](int connection, const std::string& bytes) { receive(connection, bytes); });
+}
+
 FakePqzProjector::~FakePqzProjector() {
     stopFlood();
 }

@@ -18,7 +18,8 @@
 
 namespace PlyraTest {
 
-/// A projector of the second family on a TcpPeer (127.0.0.1, port 0, its own thread). It cuts
+/// A projector of the second family on a TcpPeer (127.0.0.1, port 0, its own thread, unless an
+/// address and port are given). It cuts
 /// each connection's octets into PQZ frames, records the requests and answers each by its OID
 /// from a script; it also pushes unsolicited frames and raw octets. Scripting, pushing and the
 /// request list may be used from any thread; the peer's thread answers.
@@ -39,6 +40,9 @@ public:
     };
 
     FakePqzProjector();
+    /// On `address` (dotted IPv4, e.g. "127.0.0.7") at `port` (0: one the system chose), for
+    /// tests that need the family's fixed port on a loopback host of their own.
+    FakePqzProjector(const std::string& address, int port);
     ~FakePqzProjector();
     FakePqzProjector(const FakePqzProjector&) = delete;
     FakePqzProjector& operator=(const FakePqzProjector&) = delete;
