@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that each loopback host of the plug-in's device tests is used by one test only.
+"""Checks that each loopback host of a plug-in's device tests is used by one test only.
 
 The device tests start their projectors at the family's fixed port, each on a host of its own
-(the Host enum of tests/OmbrinD/DeviceFixtures.h), so that ctest can run them at once. Two
-tests naming one host fail at random when they happen to run together; this check finds them
-before that.
+(the Host enum of the folder's DeviceFixtures.h, e.g. tests/OmbrinD/DeviceFixtures.h), so that
+ctest can run them at once. Two tests naming one host fail at random when they happen to run
+together; this check finds them before that.
 
-Usage: check-test-hosts.py <tests/OmbrinD folder>
+Usage: check-test-hosts.py <tests/OmbrinD or tests/KelvraDevice folder>
 """
 import collections
 import os

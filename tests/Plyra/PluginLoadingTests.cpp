@@ -47,12 +47,12 @@ bool linkInto(const QString& target, const QString& folder) {
 
 }  // namespace
 
-TEST(DevicePluginModules, TheBuildHasTheThreeFamiliesModules) {
+TEST(DevicePluginModules, TheBuildHasTheFourFamiliesModules) {
     QStringList names;
     for (const QString& file : pluginFiles())
         names << QFileInfo(file).fileName();
     names.sort();
-    EXPECT_EQ(names, (QStringList{"libOmbrinD.so", "libPhantomProjector.so", "libPrevisor.so"}));
+    EXPECT_EQ(names, (QStringList{"libKelvraDevice.so", "libOmbrinD.so", "libPhantomProjector.so", "libPrevisor.so"}));
 }
 
 // Each module opens in a process that links nothing of the tree, from the build tree's
@@ -139,4 +139,16 @@ TEST(DevicePluginModules, AProgramLinkedAsPlyraRegistersEveryFamilysTypes) {
         EXPECT_NE(("\n" + run.output).find(std::string("\n") + type + "\n"), std::string::npos)
             << type << " is missing from:\n"
             << run.output << run.errors;
+    // Every module was taken, the second family's too, which registers no type of its own.
+    for (const QString& module : pluginFiles()) {
+        const std::string name = QFileInfo(module).fileName().toStdString();
+        bool loaded = false;
+        for (std::size_t at = run.output.find("Loaded the plug-in "); at != std::string::npos;
+             at = run.output.find("Loaded the plug-in ", at + 1)) {
+            const std::size_t end = run.output.find('\n', at);
+            if (run.output.substr(at, end - at).find("/" + name) != std::string::npos)
+                loaded = true;
+        }
+        EXPECT_TRUE(loaded) << name << " was not loaded:\n" << run.output << run.errors;
+    }
 }
