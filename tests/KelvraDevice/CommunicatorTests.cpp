@@ -2,6 +2,7 @@
 
 #include "DeviceManager/Kelvra/device/KelvraCommunicator.h"
 #include "FakePqzProjector.h"
+#include "Common/SanitizerHandoff.h"
 #include <gtest/gtest.h>
 #include <QThread>
 #include <atomic>
@@ -182,15 +183,33 @@ TEST(KelvraCommunicator, ASendThatNoWaitFollowsGoesOutBeforeTheNextRequest) {
     EXPECT_EQ(requests[1].oid(), 8060);
 }
 
+// A handler of a pushed update runs on the communicator's thread; a request it makes runs there
+// at once instead of waiting for the thread it blocks.
 TEST(KelvraCommunicator, ARequestOnItsOwnThreadRunsThereWithoutAHandOver) {
     FakePqzProjector projector;
     KelvraCommunicator communicator;
     communicator.openConnection("127.0.0.1", static_cast<std::uint16_t>(projector.port()), 4000);
     ASSERT_TRUE(communicator.isConnected());
-    int result = -1;
-    QMetaObject::invokeMethod(
-        &communicator, [&] { result = communicator.request8060().toInt(); }, Qt::BlockingQueuedConnection);
-    EXPECT_EQ(result, 0);
+    std::atomic<int> result{-1};
+    std::atomic<bool> onItsThread{false};
+    QObject::connect(
+        &communicator, &LibClientApi::CClientApi::update, &communicator,
+        [&](const CPqzMessage&) {
+            onItsThread = QThread::currentThread() == communicator.thread();
+            result = communicator.request8060().toInt();
+        },
+        Qt::DirectConnection);
+    Common::handOffRelease(&communicator);  // the handler was made here; the thread takes it up
+    CPqzMessage pushed;
+    pushed.setOid(9012);
+    pushed.setMessageType(7);
+    projector.push(pushed);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (result.load() == -1 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(onItsThread.load());
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(projector.requests().size(), 1u);
 }
 
 TEST(KelvraCommunicator, AnswerWaitsAreAskedOfTheGivenFunction) {

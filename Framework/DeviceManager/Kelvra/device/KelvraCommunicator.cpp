@@ -1,9 +1,11 @@
 #include "DeviceManager/Kelvra/device/KelvraCommunicator.h"
 
 #include "Common/SanitizerHandoff.h"
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <optional>
 
 namespace Halvane::KelvraDevice::Communication {
@@ -19,61 +21,105 @@ CResultCode noResponse() {
     return CResultCode(code.toInt(), code.message());
 }
 
-}  // namespace
+int milliseconds(quint32 value) {
+    return static_cast<int>(std::min<quint32>(value, INT_MAX));
+}
 
-// Qt's blocking hand-over is invisible to ThreadSanitizer: each one is marked (a release before
-// it and at the end of the slot, an acquire at the start of the slot and after it).
+}  // namespace
 
 KelvraCommunicator::KelvraCommunicator(AnswerWait answerWait)
     : CClientApi(nullptr), m_answerWait(std::move(answerWait)) {
     m_thread.setObjectName(QStringLiteral("KelvraCommunicator"));
     moveToThread(&m_thread);
-    connect(this, &KelvraCommunicator::newConnectionRequest, this, &KelvraCommunicator::handleNewConnection,
-            Qt::BlockingQueuedConnection);
-    connect(this, &KelvraCommunicator::terminateConnectionRequest, this, &KelvraCommunicator::handleTerminateConnection,
-            Qt::BlockingQueuedConnection);
-    connect(this, &KelvraCommunicator::newTxRequest, this, &KelvraCommunicator::handleTxRequest,
-            Qt::BlockingQueuedConnection);
-    connect(this, &KelvraCommunicator::newRxRequest, this, &KelvraCommunicator::handleRxRequest,
-            Qt::BlockingQueuedConnection);
-    Common::handOffRelease(this);
     m_thread.start(QThread::InheritPriority);
 }
 
 KelvraCommunicator::~KelvraCommunicator() {
-    QThread* const caller = QThread::currentThread();
     if (onOwnThread()) {
+        // Not meant to happen: the thread cannot wait for itself. The socket goes at least.
         handleTerminateConnection();
-    } else {
-        Common::handOffRelease(this);
-        Q_EMIT terminateConnectionRequest();
-        // The object and its children end on the deleting thread, so that their timers and
-        // network managers are not torn down from a thread they do not belong to.
-        QMetaObject::invokeMethod(
-            this,
-            [this, caller] {
-                Common::handOffAcquire(this);
-                moveToThread(caller);
-                Common::handOffRelease(this);
-            },
-            Qt::BlockingQueuedConnection);
-        Common::handOffAcquire(this);
+        m_thread.quit();
+        return;
     }
-    m_thread.quit();
+    // The last work disconnects, hands the object (and its children, with their timers and
+    // network managers) to the deleting thread and ends the thread, once this thread has posted
+    // it: so the wake-up's use of the thread's event dispatcher comes before the dispatcher goes.
+    QThread* const deleting = QThread::currentThread();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool posted = false;
+    post([&] {
+        handleTerminateConnection();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return posted; });
+        }
+        moveToThread(deleting);
+        QThread::currentThread()->quit();
+        Common::handOffRelease(this);
+    });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        posted = true;
+    }
+    changed.notify_all();
     m_thread.wait();
     Common::handOffAcquire(this);
+}
+
+QEvent::Type KelvraCommunicator::wakeType() {
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void KelvraCommunicator::post(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> lock(m_workMutex);
+        m_work.push_back(std::move(work));
+    }
+    auto* wake = new QEvent(wakeType());
+    Common::handOffRelease(this);  // the event is made here and freed on the thread
+    QCoreApplication::postEvent(this, wake);
+}
+
+void KelvraCommunicator::runOnThread(const std::function<void()>& work) {
+    if (onOwnThread()) {
+        work();
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+    post([&] {
+        work();
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        ran.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mutex);
+    ran.wait(lock, [&] { return done; });
+}
+
+bool KelvraCommunicator::event(QEvent* event) {
+    Common::handOffAcquire(this);  // before the event is read: it was made on the posting thread
+    if (event->type() != wakeType())
+        return CClientApi::event(event);
+    std::function<void()> work;
+    {
+        std::lock_guard<std::mutex> lock(m_workMutex);
+        if (m_work.empty())
+            return true;
+        work = std::move(m_work.front());
+        m_work.pop_front();
+    }
+    work();
+    return true;
 }
 
 void KelvraCommunicator::openConnection(const std::string& ipv4Address, std::uint16_t port,
                                         std::uint32_t timeoutInSeconds) {
     const QString address = QString::fromStdString(ipv4Address);
-    if (onOwnThread()) {
-        handleNewConnection(address, port, timeoutInSeconds);
-        return;
-    }
-    Common::handOffRelease(this);
-    Q_EMIT newConnectionRequest(address, port, timeoutInSeconds);
-    Common::handOffAcquire(this);
+    runOnThread([&] { handleNewConnection(address, port, timeoutInSeconds); });
 }
 
 QString KelvraCommunicator::getPeerAddress() const {
@@ -106,9 +152,7 @@ void KelvraCommunicator::send(CPqzMessage& message, CPqzMessage::EVERSION versio
 }
 
 void KelvraCommunicator::writeUnwaited(Staged& staged) {
-    Common::handOffRelease(&staged.copy);
-    Q_EMIT newTxRequest(&staged.copy, staged.settings.version, staged.settings.useCrc);
-    Common::handOffAcquire(&staged.copy);
+    runOnThread([&] { handleTxRequest(&staged.copy, staged.settings.version, staged.settings.useCrc); });
 }
 
 CResultCode KelvraCommunicator::sendAndWait(CPqzMessage& request, CPqzMessage& answer, int timeoutMs) {
@@ -130,14 +174,11 @@ CResultCode KelvraCommunicator::sendAndWait(CPqzMessage& request, CPqzMessage& a
     else if (staged)
         writeUnwaited(*staged);
     CResultCode result = noResponse();
-    Common::handOffRelease(&result);
-    Q_EMIT newRxRequest(&result, &request, &answer, static_cast<quint32>(limit), sendFirst);
-    Common::handOffAcquire(&result);
+    runOnThread([&] { handleRxRequest(&result, &request, &answer, static_cast<quint32>(limit), sendFirst); });
     return result;
 }
 
-void KelvraCommunicator::handleNewConnection(QString ipv4Address, quint16 port, quint32 timeoutInSeconds) {
-    Common::handOffAcquire(this);
+void KelvraCommunicator::handleNewConnection(const QString& ipv4Address, quint16 port, quint32 timeoutInSeconds) {
     m_connected = false;
     setPeerAddress(QString());
     setIODevice(nullptr);
@@ -145,39 +186,30 @@ void KelvraCommunicator::handleNewConnection(QString ipv4Address, quint16 port, 
     m_socket = std::make_unique<QTcpSocket>();
     // A numeric address only: a name gives a null address, which never connects.
     m_socket->connectToHost(QHostAddress(ipv4Address), port, QIODevice::ReadWrite);
-    const int waitMs = static_cast<int>(std::min<quint32>(timeoutInSeconds, INT_MAX));
-    if (m_socket->waitForConnected(waitMs)) {
+    if (m_socket->waitForConnected(milliseconds(timeoutInSeconds))) {
         m_connected = true;
         setPeerAddress(m_socket->peerAddress().toString());
     }
     setIODevice(m_socket.get());
     setSynchronousMode(SynchronousMode);
-    Common::handOffRelease(this);
 }
 
 void KelvraCommunicator::handleTerminateConnection() {
-    Common::handOffAcquire(this);
     m_connected = false;
     setPeerAddress(QString());
     setIODevice(nullptr);
     m_socket.reset();
-    Common::handOffRelease(this);
 }
 
 void KelvraCommunicator::handleTxRequest(CPqzMessage* pMsg, CPqzMessage::EVERSION version, bool useCRC) {
-    Common::handOffAcquire(pMsg);
     CClientApi::send(*pMsg, version, useCRC);
-    Common::handOffRelease(pMsg);
 }
 
 void KelvraCommunicator::handleRxRequest(CResultCode* returnCode, CPqzMessage* pMsg, CPqzMessage* pOutResponse,
                                          quint32 nTimeoutMs, const FrameSettings* sendFirst) {
-    Common::handOffAcquire(returnCode);
     if (sendFirst)
         CClientApi::send(*pMsg, sendFirst->version, sendFirst->useCrc);
-    *returnCode =
-        CClientApi::sendAndWait(*pMsg, *pOutResponse, static_cast<int>(std::min<quint32>(nTimeoutMs, INT_MAX)));
-    Common::handOffRelease(returnCode);
+    *returnCode = CClientApi::sendAndWait(*pMsg, *pOutResponse, milliseconds(nTimeoutMs));
 }
 
 }  // namespace Halvane::KelvraDevice::Communication

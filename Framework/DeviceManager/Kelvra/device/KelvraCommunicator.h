@@ -3,11 +3,13 @@
 #include "DeviceManager/Kelvra/Export.h"
 #include "DeviceManager/Kelvra/clientapi/ClientApi.h"
 #include "DeviceManager/Kelvra/device/IDeviceCommunicator.h"
+#include <QEvent>
 #include <QString>
 #include <QTcpSocket>
 #include <QThread>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,12 +26,14 @@ struct FrameSettings {
 };
 
 /// The family's client run on a thread of its own, which alone creates, uses and deletes the
-/// TCP socket. Connecting, disconnecting and each exchange cross over to it: a signal connected
-/// to the communicator's own slot with a blocking queued connection, so the caller sleeps until
-/// the slot has run. A request's `send` only notes the frame settings; its `sendAndWait` then
-/// writes the frame and waits for the answer in one hand-over, so the thread's event loop never
-/// sees the answer before its wait is registered. (A `send` that no wait follows is written at
-/// the calling thread's next request.)
+/// TCP socket. Connecting, disconnecting and each exchange cross over to it, and the caller
+/// sleeps until the work has run there. The work is handed over under a mutex of the
+/// communicator's own and waited for on a condition variable, which the thread checker sees (it
+/// cannot see Qt's blocking queued calls, whose arguments it would take for races); a posted
+/// event only wakes the thread. A request's `send` only notes the frame settings; its
+/// `sendAndWait` then writes the frame and waits for the answer in one hand-over, so the
+/// thread's event loop never sees the answer before its wait is registered. (A `send` that no
+/// wait follows is written at the calling thread's next request.)
 ///
 /// Thread rule: every operation may be called from any thread, the client's requests too
 /// (answers are awaited on the communicator's thread, one at a time, in the order the callers
@@ -65,23 +69,9 @@ public:
     LibKelvra::CResultCode sendAndWait(LibKelvra::CPqzMessage& request, LibKelvra::CPqzMessage& answer,
                                        int timeoutMs) override;
 
-Q_SIGNALS:
-    void newConnectionRequest(QString ipv4Address, quint16 port, quint32 timeoutInSeconds);
-    void terminateConnectionRequest();
-    /// Writes a frame that no wait follows.
-    void newTxRequest(LibKelvra::CPqzMessage* pMsg, LibKelvra::CPqzMessage::EVERSION version, bool useCRC);
-    /// Writes the frame first when `sendFirst` is given, then waits for its answer.
-    void newRxRequest(LibKelvra::CResultCode* returnCode, LibKelvra::CPqzMessage* pMsg,
-                      LibKelvra::CPqzMessage* pOutResponse, quint32 nTimeoutMs,
-                      const Halvane::KelvraDevice::Communication::FrameSettings* sendFirst);
-
-private Q_SLOTS:
-    void handleNewConnection(QString ipv4Address, quint16 port, quint32 timeoutInSeconds);
-    void handleTerminateConnection();
-    void handleTxRequest(LibKelvra::CPqzMessage* pMsg, LibKelvra::CPqzMessage::EVERSION version, bool useCRC);
-    void handleRxRequest(LibKelvra::CResultCode* returnCode, LibKelvra::CPqzMessage* pMsg,
-                         LibKelvra::CPqzMessage* pOutResponse, quint32 nTimeoutMs,
-                         const Halvane::KelvraDevice::Communication::FrameSettings* sendFirst);
+protected:
+    /// Runs the work handed over (a wake-up event), else what the client does.
+    bool event(QEvent* event) override;
 
 private:
     /// A send noted for the wait that follows it on the same thread.
@@ -92,6 +82,18 @@ private:
     };
 
     bool onOwnThread() const { return QThread::currentThread() == &m_thread; }
+    /// Queues `work` for the thread and wakes it.
+    void post(std::function<void()> work);
+    /// Runs `work` on the thread and waits until it has run; on the thread itself, at once.
+    void runOnThread(const std::function<void()>& work);
+    static QEvent::Type wakeType();
+
+    // The work on the thread.
+    void handleNewConnection(const QString& ipv4Address, quint16 port, quint32 timeoutInSeconds);
+    void handleTerminateConnection();
+    void handleTxRequest(LibKelvra::CPqzMessage* pMsg, LibKelvra::CPqzMessage::EVERSION version, bool useCRC);
+    void handleRxRequest(LibKelvra::CResultCode* returnCode, LibKelvra::CPqzMessage* pMsg,
+                         LibKelvra::CPqzMessage* pOutResponse, quint32 nTimeoutMs, const FrameSettings* sendFirst);
     void setPeerAddress(const QString& address);
     /// Writes the copy of a send that no wait followed.
     void writeUnwaited(Staged& staged);
@@ -104,6 +106,8 @@ private:
     QString m_peerAddress;  // guarded by m_peerMutex
     std::mutex m_stagedMutex;
     std::map<std::thread::id, Staged> m_staged;  // guarded by m_stagedMutex; one per calling thread
+    std::mutex m_workMutex;
+    std::deque<std::function<void()>> m_work;  // guarded by m_workMutex; run in order on m_thread
 };
 
 }  // namespace Halvane::KelvraDevice::Communication
