@@ -59,6 +59,13 @@ TEST_F(StatusItems, ValuesAreWrittenByTheirKind) {
     const Case cases[] = {
         {0, 42, "42", "42", "INT"},
         {1, QStringLiteral("a<b\x01\tc\"&>"), "a&lt;b\tc&quot;&amp;&gt;", "a&lt;b\tc&quot;&amp;&gt;", "STRING"},
+        // what XML cannot carry is dropped: a lone surrogate and U+FFFF (which the reader
+        // makes of "&#x10FFFF;"), while a character beyond U+FFFF stays whole
+        {1,
+         QString::fromUtf16(u"a\xFFFF\xD800"
+                            u"b\xDC00"
+                            u"c\U0001F600"),
+         "abc\xF0\x9F\x98\x80", "abc\xF0\x9F\x98\x80", "STRING"},
         {2, true, "1", "true", "BOOL"},
         {2, false, "0", "false", "BOOL"},
         {3, qint64(3000000000), "3000000000", "3000000000", "LONG"},
@@ -94,6 +101,13 @@ TEST_F(StatusItems, AnItemReadsBackWhatItWrote) {
         EXPECT_TRUE(back == original) << back.toXml().toStdString();
     }
     EXPECT_NE(item(1, 0, 1, QStringLiteral("A&B")).toXml().indexOf(QLatin1String("<name>A&amp;B</name>")), -1);
+
+    // A name read from "&#x10FFFF;" holds U+FFFF; written again, it must still read.
+    CStatusItem read;
+    ASSERT_TRUE(read.fromXml(QStringLiteral("<StatusItem><id>9</id><name>Te&#x10FFFF;mp</name></StatusItem>")));
+    CStatusItem again;
+    ASSERT_TRUE(again.fromXml(read.toXml()));
+    EXPECT_EQ(again.name().toStdString(), "Temp");
 }
 
 TEST_F(StatusItems, ReadingFollowsTheOrderOfTheElements) {

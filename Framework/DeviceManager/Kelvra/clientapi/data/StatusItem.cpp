@@ -72,9 +72,15 @@ QDateTime CStatusItem::now() {
 QString xmlSafeText(const QString& text) {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         const ushort u = c.unicode();
-        if (c == QLatin1Char('&'))
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+        } else if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF) {
+            // a lone surrogate or a non-character no XML reader takes back: dropped
+        } else if (c == QLatin1Char('&'))
             out += QLatin1String("&amp;");
         else if (c == QLatin1Char('<'))
             out += QLatin1String("&lt;");
