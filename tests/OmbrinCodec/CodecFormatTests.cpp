@@ -34,6 +34,25 @@ TEST(Checksum16, KnownTextsAndTheBitwiseReference) {
         EXPECT_EQ(checksum16(bytes.data(), length), CodecTesting::referenceChecksum(bytes.data(), length)) << length;
 }
 
+// Every length up to a few blocks from every alignment, and long runs, as the bitwise reference.
+TEST(Checksum16, EveryLengthAndAlignmentAsTheBitwiseReference) {
+    std::mt19937 random(21);
+    std::vector<std::uint8_t> bytes(70000);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(random());
+    for (std::size_t offset = 0; offset < 16; ++offset)
+        for (std::size_t length = 0; length <= 300; ++length)
+            ASSERT_EQ(checksum16(bytes.data() + offset, length),
+                      CodecTesting::referenceChecksum(bytes.data() + offset, length))
+                << offset << " " << length;
+    for (std::size_t length : {4095u, 4096u, 4097u, 65537u, 69990u})
+        EXPECT_EQ(checksum16(bytes.data() + 3, length), CodecTesting::referenceChecksum(bytes.data() + 3, length))
+            << length;
+    const std::vector<std::uint8_t> ones(5000, 0xFF), zeros(5000, 0);
+    EXPECT_EQ(checksum16(ones.data(), ones.size()), CodecTesting::referenceChecksum(ones.data(), ones.size()));
+    EXPECT_EQ(checksum16(zeros.data(), zeros.size()), CodecTesting::referenceChecksum(zeros.data(), zeros.size()));
+}
+
 TEST(CodeStream, BlocksOfAtMost4095Codes) {
     struct Case {
         std::size_t codes;

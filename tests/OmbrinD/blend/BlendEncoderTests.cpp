@@ -1,12 +1,14 @@
 #include "DeviceManager/Ombrin/BlendEncodingStats.h"
 #include "DeviceManager/Ombrin/GetBlackLevelBlendType.h"
 #include "DeviceManager/Ombrin/PngBlendEncoders.h"
+#include "DeviceManager/Ombrin/image/BlendImageKernels.h"
 #include "DeviceManager/Ombrin/image/PixelAccessor.h"
 #include "DeviceManager/Ombrin/image/PngFile.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
 #include "DeviceManager/Jaydev/JsonInterpreter.h"
 
 #include "../TestSettings.h"
+#include "ByteHash.h"
 #include "FloatImages.h"
 #include "Communicator/EthernetCommunicator.h"
 #include "Devices/DeviceDiagnostics.h"
@@ -15,7 +17,9 @@
 #include "Testing/FakeDiagnostics.h"
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -421,4 +425,92 @@ TEST(PngBlendEncoders, WhiteBlendsAndTheirText) {
     params.xml.clear();
     textChunk(PNGBlendEncodeForQXR(params).bytes, found);
     EXPECT_FALSE(found);
+}
+
+// Every 16-bit value as the formula gives it, one sample at a time in single precision.
+TEST(PngBlendEncoders, SrgbOfEveryValueAsItsFormula) {
+    std::vector<std::uint16_t> all(65536);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::uint16_t>(i);
+    encodeSrgb16(all.data(), all.data() + all.size());
+    for (std::uint32_t v = 0; v < 65536; ++v) {
+        const float n = v / 65535.0f;
+        const float encoded = n <= 0.0031308f ? 12.92f * n : 1.055f * std::pow(n, 0.41666666f) - 0.055f;
+        const auto expected = static_cast<std::uint16_t>(std::lround(static_cast<double>(encoded * 65535.0f)));
+        ASSERT_EQ(all[v], expected) << v;
+    }
+}
+
+namespace {
+
+/// A GREY_FLOAT black level that rises along the rows and the columns from `low` to `high`,
+/// with a NaN, a negative zero and values beyond both ends in its first row.
+std::shared_ptr<image_t> blackLevelRamp(int width, int height, float low, float high) {
+    auto image = std::make_shared<image_t>(GREY_FLOAT, width, height);
+    const PixelAccessor<GREY_FLOAT> pixels(*image);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels(x, y) = low + (high - low) * (x + 3.0f * y) / (width + 3.0f * height);
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), -0.0f, -1.0f, 0.5f, 0.12499f};
+    for (int x = 0; x < width && x < 5; ++x)
+        pixels(x, 0) = odd[x];
+    return image;
+}
+
+}  // namespace
+
+// Black-level PNGs of one, three and nine channels as the encoder wrote them channel after
+// channel on one thread: the fingerprint of its bytes, and the bytes that the steps of the
+// encoding give one after the other.
+TEST(PngBlendEncoders, BlackLevelPngsAsTheSerialEncoderWroteThem) {
+    struct Case {
+        std::size_t channels;
+        int width, height;
+        std::string xml;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {3, 301, 67, "<blackblend/>", 11787220193398550768ull},
+        {1, 1000, 3, "", 340158329228379946ull},
+        {9, 64, 5, "<blackblend a=\"9\"/>", 11686613962274863836ull},
+        {3, 7, 1, "<blackblend/>", 15910905216840406709ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        ColorBlendParams params;
+        for (std::size_t i = 0; i < c.channels; ++i)
+            params.images.push_back(blackLevelRamp(c.width, c.height, 0.01f * float(i), 0.03f + 0.011f * float(i)));
+        params.name = "black";
+        params.xml = c.xml;
+        const BlendEncodeResult result = PNGBlackLevelBlendEncode(params);
+        EXPECT_EQ(PlyraTest::fnv1a64(result.bytes), c.bytes);
+        const std::size_t chosen[3] = {0,
+                                       c.channels == 9   ? 4u
+                                       : c.channels == 1 ? 0u
+                                                         : 1u,
+                                       c.channels == 9   ? 8u
+                                       : c.channels == 1 ? 0u
+                                                         : 2u};
+        image_t channels[3];
+        for (int i = 0; i < 3; ++i)
+            channels[i] = makeBlackLevelPngChannel(*params.images[chosen[i]]);
+        const BlendEncodeResult stepByStep =
+            makePngBlendEncodeResult(params.name, params.xml, combineGreyImages(channels, channels + 3));
+        EXPECT_EQ(result.bytes, stepByStep.bytes);
+        EXPECT_EQ(result.name, "black");
+        EXPECT_EQ(result.xml, c.xml);
+    }
+}
+
+TEST(PngBlendEncoders, SixteenBitWhitePngAsTheSerialEncoderWroteIt) {
+    BlendParams params;
+    auto image = std::make_shared<image_t>(GREY_FLOAT, 333, 41);
+    const PixelAccessor<GREY_FLOAT> pixels(*image);
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 333; ++x)
+            pixels(x, y) = std::min(1.0f, x / 250.0f) * (1.0f - y / 80.0f);
+    params.image = image;
+    params.name = "white";
+    params.xml = "<whiteblend/>";
+    EXPECT_EQ(PlyraTest::fnv1a64(PNGBlendEncodeForQXR(params).bytes), 14575485979060197974ull);
 }

@@ -54,6 +54,44 @@ TEST(MeshSigning, SignsTheMeshWithoutItsBlanksWithHmacSha256) {
     EXPECT_NE(signMeshText("{\"a\":1}"), signMeshText("{\"a\":\f1}"));
 }
 
+// Long texts, where the blanks are dropped a block at a time: blanks alone and in runs,
+// at either end and among bytes close to them (controls, a form feed, bytes of multi-byte
+// characters), give the signature of the text that is left when they are dropped one by one.
+TEST(MeshSigning, LongTextsLoseEveryBlankWhereverItStands) {
+    SettingsFolder settings;
+    settings.write(std::string("[MeshSigning]\nkey=") + kTestKey + "\n");
+    const char blanks[] = {' ', '\t', '\n', '\r', '\v'};
+    const char others[] = {'\f', '\x1f', '!', '\x0e', '\x08', '\x7f', '\xa0', '\xc3', '\xa9', '\0', '[', '1', '.', ','};
+    std::uint32_t state = 77;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    std::string text = "  \n";
+    while (text.size() < 300000) {
+        const std::uint32_t pick = next() % 100;
+        if (pick < 60) {
+            text += others[next() % sizeof others];
+        } else if (pick < 95) {
+            text += blanks[next() % sizeof blanks];
+        } else {
+            const std::uint32_t run = 1 + next() % 200;
+            for (std::uint32_t i = 0; i < run; ++i)
+                text += blanks[next() % sizeof blanks];
+        }
+    }
+    text += "\t \r\n";
+    std::string kept;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v')
+            kept += c;
+    const std::string signature = signMeshText(text);
+    EXPECT_EQ(signature, signMeshText(kept));
+    EXPECT_EQ(signature, "ZNI1qbDGL0v0RjiNNTCJIo/Yw1DdPVnigw0G/vMtkz8=");
+    // A text of blanks only is signed as the empty text.
+    EXPECT_EQ(signMeshText(std::string(70000, ' ') + "\n\t\v\r"), signMeshText(""));
+}
+
 TEST(MeshSigning, ReadsTheKeyAsOtherEditorsWriteTheFile) {
     SettingsFolder settings;
     const std::string forms[] = {

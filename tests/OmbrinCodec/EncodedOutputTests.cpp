@@ -1,0 +1,350 @@
+// The encoders' output held to what they wrote when every line and row ran one after the
+// other on one thread: blend lines against the serial compressor kept as oracle, and whole
+// blend and warp files against fingerprints of the bytes taken from that encoder.
+#include "DeviceManager/Ombrin/codec/BlendCodec.h"
+#include "DeviceManager/Ombrin/codec/Vento4Codec.h"
+
+#include "ByteHash.h"
+#include "CodecFileReader.h"
+#include "SerialLineCompressor.h"
+#include "Common/HalvaneException.h"
+#include "Transforms/Testing/Fields.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Vento4CodecLib;
+using Halvane::DeviceFramework2::Device::Geometry::WarpEncodeSegment;
+using Halvane::Transforms::Testing::FunctionField;
+using PlyraTest::fnv1a64;
+
+namespace {
+
+using Samples = std::vector<std::uint16_t>;
+using Codec = std::unique_ptr<IVento4Codec, ReleaseCodec>;
+
+std::uint16_t clampSample(double value, double top = 32768.0) {
+    return static_cast<std::uint16_t>(std::clamp(value, 0.0, top));
+}
+
+/// Lines of the shapes blends have: flat, ramps, edge ramps, noise from none to heavy, steps,
+/// and lines that never compress.
+struct LineShape {
+    const char* name;
+    std::function<double(int x, int width, std::mt19937& random)> value;
+    int widestFast = 1 << 30;  ///< lines that try many levels are kept short
+    int widestExhaustive = 1 << 30;
+};
+
+const std::vector<LineShape>& lineShapes() {
+    static const std::vector<LineShape> shapes = {
+        {"flat", [](int, int, std::mt19937&) { return 20000.0; }},
+        {"ramp", [](int x, int, std::mt19937&) { return 100.0 + 3 * x; }, 1 << 30, 2000},
+        {"edge",
+         [](int x, int w, std::mt19937& random) {
+             const double edge = x < w * 7 / 8 ? 1.0 : std::max(0.0, 1.0 - (x - w * 7 / 8) / (w / 8.0 + 1));
+             return 32768 * edge * edge + std::normal_distribution<double>(0, 12)(random);
+         },
+         1 << 30, 64},
+        {"smooth noise",
+         [](int x, int w, std::mt19937& random) {
+             return 16000 + 12000 * std::sin(x * 6.0 / (w + 1)) + std::normal_distribution<double>(0, 3)(random);
+         },
+         1 << 30, 64},
+        {"heavy noise",
+         [](int x, int, std::mt19937& random) {
+             return 9000 + 4 * x + std::normal_distribution<double>(0, 400)(random);
+         },
+         2000, 35},
+        {"uniform", [](int, int, std::mt19937& random) { return double(random() % 32769); }, 333, 13},
+        {"steps", [](int x, int, std::mt19937&) { return double((x / 37) % 5) * 6000.0; }, 1 << 30, 333},
+        {"above full scale", [](int x, int, std::mt19937& random) { return 30000.0 + (random() % 9000) + x % 7; }, 1920,
+         35},
+        {"alternating", [](int x, int, std::mt19937&) { return x % 2 ? 32768.0 : 0.0; }, 64, 13},
+    };
+    return shapes;
+}
+
+Samples makeLine(const LineShape& shape, int width, unsigned seed) {
+    std::mt19937 random(seed);
+    Samples line(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        line[static_cast<std::size_t>(x)] = clampSample(shape.value(x, width, random), 65535.0);
+    return line;
+}
+
+struct LineResult {
+    Words words;
+    LineEncodeStats stats;
+    std::wstring error;
+};
+
+LineResult compressNew(Samples line, bool keep, bool fast) {
+    LineResult result;
+    LineCompressor compressor(static_cast<std::int32_t>(line.size()), 1, keep);
+    try {
+        result.stats = compressor.compress(line.data(), fast, result.words);
+    } catch (const HalvaneException& e) {
+        result.error = e.getMessage();
+    }
+    return result;
+}
+
+LineResult compressSerial(const Samples& line, bool keep, bool fast) {
+    LineResult result;
+    try {
+        result.stats = CodecTesting::serialCompressLine(line.data(), static_cast<std::int32_t>(line.size()), keep, fast,
+                                                        result.words);
+    } catch (const HalvaneException& e) {
+        result.error = e.getMessage();
+    }
+    return result;
+}
+
+void expectSameLine(const LineResult& actual, const LineResult& expected) {
+    EXPECT_EQ(actual.error, expected.error);
+    EXPECT_EQ(actual.words, expected.words);
+    EXPECT_EQ(actual.stats.level, expected.stats.level);
+    EXPECT_EQ(actual.stats.iterations, expected.stats.iterations);
+    EXPECT_EQ(actual.stats.compressedSize, expected.stats.compressedSize);
+    EXPECT_EQ(actual.stats.thresholdIncrement, expected.stats.thresholdIncrement);
+}
+
+/// Planes of `width` x `height` samples of a noisy ramp to the right edge (the shape of an
+/// edge blend), `noise` its standard deviation.
+std::vector<Samples> noisyRampPlanes(std::size_t channels, int width, int height, double noise, unsigned seed,
+                                     double top = 32768.0) {
+    std::vector<Samples> planes(channels, Samples(std::size_t(width) * height));
+    std::mt19937 random(seed);
+    std::normal_distribution<double> jitter(0, noise);
+    const int edgeStart = width * 7 / 8;
+    for (std::size_t c = 0; c < channels; ++c)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const double edge = x < edgeStart ? 1.0 : std::max(0.0, 1.0 - (x - edgeStart) / (width / 8.0));
+                planes[c][std::size_t(y) * width + x] = clampSample(top * edge * edge + jitter(random), top);
+            }
+    return planes;
+}
+
+struct EncodedBlend {
+    std::vector<std::uint8_t> bytes;
+    BlendStatistics statistics;
+};
+
+EncodedBlend encodeBlendOf(std::vector<Samples>& planes, int width, int height, int range, BlendType kind, bool fast) {
+    std::vector<BlendChannel> channels;
+    for (Samples& plane : planes)
+        channels.push_back(BlendChannel{plane.data(), width, height, 2 * width, range});
+    EncodedBlend result;
+    BinaryBuilder builder(0x8000);
+    Codec(createVento4Codec())->encodeBlend(builder, channels, u"ramp", kind, result.statistics, fast);
+    std::uint64_t length = 0;
+    const std::uint8_t* bytes = builder.concatenate(length);
+    result.bytes.assign(bytes, bytes + length);
+    return result;
+}
+
+std::uint64_t statisticsHash(const BlendStatistics& statistics) {
+    std::vector<std::int32_t> values;
+    for (const auto& channel : statistics)
+        for (const LineEncodeStats& line : channel)
+            values.insert(values.end(), {line.level, line.iterations, line.compressedSize, line.thresholdIncrement});
+    return fnv1a64(values.data(), values.size() * sizeof(std::int32_t));
+}
+
+}  // namespace
+
+// Every shape at widths from one sample to wider than a block, with both searches and both
+// channel flags: the same blocks, the same statistics and the same failures as the serial
+// compressor.
+TEST(SerialOracle, LinesAsTheSerialCompressorWroteThem) {
+    const int widths[] = {1, 2, 3, 5, 13, 35, 64, 333, 1920, 4500};
+    unsigned seed = 1;
+    for (const LineShape& shape : lineShapes())
+        for (int width : widths)
+            for (bool keep : {false, true})
+                for (bool fast : {true, false}) {
+                    // A kept sample above full scale counts as taken, so that such a line
+                    // climbs through every level: short lines show it.
+                    const int widest = fast ? shape.widestFast : shape.widestExhaustive;
+                    if (width > (keep ? std::min(widest, fast ? 64 : 13) : widest))
+                        continue;
+                    SCOPED_TRACE(::testing::Message() << shape.name << " " << width << (keep ? " keep" : "")
+                                                      << (fast ? " fast" : " exhaustive"));
+                    const Samples line = makeLine(shape, width, seed++);
+                    expectSameLine(compressNew(line, keep, fast), compressSerial(line, keep, fast));
+                }
+}
+
+// The lines of one compressor follow one another: each starts afresh, whatever the line before
+// it left behind.
+TEST(SerialOracle, AReusedCompressorGivesEveryLineItsOwnResult) {
+    const int width = 700;
+    LineCompressor compressor(width, 8, false);
+    unsigned seed = 100;
+    for (const LineShape& shape : lineShapes()) {
+        SCOPED_TRACE(shape.name);
+        Samples line = makeLine(shape, width, seed++);
+        const LineResult expected = compressSerial(line, false, true);
+        LineResult actual;
+        try {
+            actual.stats = compressor.compress(line.data(), true, actual.words);
+        } catch (const HalvaneException& e) {
+            actual.error = e.getMessage();
+        }
+        expectSameLine(actual, expected);
+    }
+}
+
+// Whole files: noisy edge ramps as the bench encodes them (smaller), every channel count and
+// flag, fast and exhaustive, with the fingerprints of the serial encoder's bytes and statistics.
+TEST(BlendFile, NoisyRampsAsTheSerialEncoderWroteThem) {
+    struct Case {
+        const char* name;
+        std::size_t channels;
+        int width, height;
+        double noise;
+        double top;
+        int range;
+        BlendType kind;
+        bool fast;
+        std::uint64_t bytes, statistics;
+    };
+    const Case cases[] = {
+        {"three channels fast", 3, 640, 40, 12, 32768, 0, WhiteLevelBlend, true, 13394997610222483352ull,
+         15796151336187885211ull},
+        {"three channels exhaustive", 3, 160, 12, 12, 32768, 0, WhiteLevelBlend, false, 12228723008291825481ull,
+         8904149754372732680ull},
+        {"one heavy channel", 1, 1500, 24, 300, 32768, 0, WhiteLevelBlend, true, 6037305451259890324ull,
+         8618217772731086376ull},
+        {"nine channels kept", 9, 200, 10, 40, 16384, 2, WhiteLevelBlend, true, 14868046865933502994ull,
+         16976332505209433759ull},
+        {"black level lowered", 3, 301, 17, 25, 65535, 0, BlackLevelBlend_Vento4_FixedOffset, true,
+         12317319235625542711ull, 8401021617962126473ull},
+        {"narrow", 1, 16, 50, 100, 32768, 0, WhiteLevelBlend, true, 4837052415266217112ull, 11584869323164858449ull},
+    };
+    unsigned seed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Samples> planes = noisyRampPlanes(c.channels, c.width, c.height, c.noise, seed++, c.top);
+        std::vector<Samples> serialPlanes = planes;
+        const EncodedBlend encoded = encodeBlendOf(planes, c.width, c.height, c.range, c.kind, c.fast);
+        EXPECT_EQ(fnv1a64(encoded.bytes), c.bytes);
+        EXPECT_EQ(statisticsHash(encoded.statistics), c.statistics);
+        // Line by line, the blocks the oracle makes, in the file's order.
+        Words expected;
+        for (std::size_t ch = 0; ch < c.channels; ++ch)
+            for (int y = 0; y < c.height; ++y)
+                CodecTesting::serialCompressLine(serialPlanes[ch].data() + std::size_t(y) * c.width, c.width,
+                                                 c.range != 0, c.fast, expected);
+        Words written;
+        DecodedBlend decoded;
+        ASSERT_EQ(decodeBlendBytes(encoded.bytes.data(), encoded.bytes.size(), decoded), S_OK);
+        for (std::size_t ch = 0; ch < c.channels; ++ch) {
+            const std::uint32_t at = getU32(encoded.bytes.data() + 16 + 4 * ch);
+            const std::uint32_t length = getU32(encoded.bytes.data() + at + 4);
+            for (std::uint32_t b = at + 8; b + 2 < at + length; b += 2)
+                written.push_back(getU16(encoded.bytes.data() + b));
+        }
+        EXPECT_EQ(written, expected);
+        // The caller's samples above full scale are lowered unless the channel keeps them.
+        for (std::size_t ch = 0; ch < c.channels; ++ch)
+            for (std::size_t i = 0; i < planes[ch].size(); ++i)
+                ASSERT_EQ(planes[ch][i],
+                          c.range != 0 ? serialPlanes[ch][i] : std::min<std::uint16_t>(serialPlanes[ch][i], 0x8000));
+    }
+}
+
+// A line that fits no level reaches the caller as the serial encoder raised it.
+TEST(BlendFile, ALineThatNeverFitsRaisesAsBefore) {
+    const int width = 64, height = 6;
+    std::vector<Samples> planes = noisyRampPlanes(3, width, height, 10, 9);
+    for (int x = 0; x < width; ++x)
+        planes[1][std::size_t(4) * width + x] = x % 2 ? 0x8000 : 0;
+    try {
+        encodeBlendOf(planes, width, height, 0, WhiteLevelBlend, true);
+        FAIL() << "encoded";
+    } catch (const HalvaneException& e) {
+        EXPECT_EQ(e.getMessage(), L"Encoder failed to compress the file.... ");
+    }
+}
+
+namespace {
+
+// The bench's cylinder with keystone, at any size.
+FunctionField cylinderWithKeystone(int width, int height) {
+    return FunctionField(width, height, [width, height](float x, float y) {
+        const float half = width / 2.0f;
+        const float u = (x - half) / half;
+        const float bulge = 6.0f * (1.0f - u * u);
+        const float keystone = 1.0f - 0.04f * (y / float(height));
+        return Point<float, 2>{half + (x - half) * keystone, y + bulge - 6.0f};
+    });
+}
+
+// Pixels squeezed to less than half in a band of columns, and rows waved: the steps there
+// leave the ones the encoder can reach, which the segments report.
+FunctionField squeezedBand(int width, int height) {
+    return FunctionField(width, height, [width](float x, float y) {
+        const float a = width * 0.4f, b = width * 0.6f;
+        float mapped = x;
+        if (x > a)
+            mapped = a + (std::min(x, b) - a) * 0.3f + std::max(0.0f, x - b) * 1.35f;
+        return Point<float, 2>{mapped, y + 3.0f * std::sin(x / 25.0f) + 0.02f * x};
+    });
+}
+
+}  // namespace
+
+TEST(WarpEncode, FieldsAsTheSerialEncoderWroteThem) {
+    struct Case {
+        const char* name;
+        FunctionField field;
+        bool variant;
+        Constraints constraints;
+        std::uint64_t bytes, segments;
+        std::size_t segmentCount;
+    };
+    const std::uint64_t kNoSegments = fnv1a64(nullptr, 0);
+    Constraints tilted;
+    tilted.minimumVerticalStep = 147;
+    tilted.maximumTiltDegrees = 3.0f;
+    Constraints limited;
+    limited.minimumVerticalStep = 147;
+    limited.latencyLimit = 40;
+    const Case cases[] = {
+        {"cylinder", cylinderWithKeystone(480, 270), false, Constraints(), 5999672114320181723ull, kNoSegments, 0},
+        {"cylinder, variant", cylinderWithKeystone(480, 270), true, Constraints(), 3798662810908519550ull, kNoSegments,
+         0},
+        {"cylinder, tilt limit", cylinderWithKeystone(480, 270), false, tilted, 8308377747934425309ull, kNoSegments, 0},
+        {"squeezed band", squeezedBand(300, 120), false, limited, 7009050381081799238ull, 672396677663232261ull, 240},
+        {"squeezed band, variant", squeezedBand(300, 120), true, Constraints(), 10927853748943743551ull,
+         11679943517106027941ull, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Codec codec(createVento4Codec());
+        BinaryBuilder builder(0x8000);
+        ASSERT_EQ(codec->encodeWarp(builder, c.field, true, c.variant, u"pinned", c.constraints), S_OK);
+        std::uint64_t length = 0;
+        const std::uint8_t* bytes = builder.concatenate(length);
+        const std::vector<std::uint8_t> file(bytes, bytes + length);
+        EXPECT_EQ(fnv1a64(file), c.bytes);
+        CodecTesting::WarpFile read;
+        EXPECT_TRUE(CodecTesting::readWarpFile(file, read));
+        std::vector<WarpEncodeSegment> segments;
+        ASSERT_EQ(codec->getWarpSegments(&segments), S_OK);
+        EXPECT_EQ(segments.size(), c.segmentCount);
+        std::vector<std::int32_t> values;
+        for (const WarpEncodeSegment& s : segments)
+            values.insert(values.end(), {s.x0, s.y0, s.x1, s.y1});
+        EXPECT_EQ(fnv1a64(values.data(), values.size() * sizeof(std::int32_t)), c.segments);
+    }
+}
