@@ -8,13 +8,16 @@
 #include "DeviceManager/Ombrin/image/PngFile.h"
 
 #include "BenchThreads.h"
+#include "ParallelAnchor.h"
 #include "Transforms/Testing/Fields.h"
 #include <benchmark/benchmark.h>
+#include <png.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <zlib.h>
 
 #include <atomic>
+#include <csetjmp>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -107,11 +110,12 @@ void BM_EncodeWarpCylinderKeystone(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeWarpCylinderKeystone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reference: the same number of mapX calls per row in a bare parallel loop.
+// The reference: the same number of mapX calls per row in a bare parallel loop. On all threads
+// it is a reference only while they beat one thread (ParallelAnchor.h).
 void BM_BareRowMapX(benchmark::State& state) {
-    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const int threads = PlyraBench::threadCount(state.range(0));
     const FunctionField field = cylinderWithKeystone();
-    for (auto _ : state) {
+    auto rowsOnce = [&] {
         std::atomic<double> sink{0};
         tbb::parallel_for(tbb::blocked_range<int>(0, 1080), [&](const tbb::blocked_range<int>& rows) {
             double sum = 0;
@@ -121,7 +125,17 @@ void BM_BareRowMapX(benchmark::State& state) {
             sink = sink + sum;
         });
         benchmark::DoNotOptimize(sink.load());
+    };
+    double seconds = 0;
+    {
+        PlyraBench::ThreadLimit limit(threads);
+        for (auto _ : state)
+            seconds += PlyraBench::secondsOf(rowsOnce);
     }
+    PlyraBench::rejectWhenSlowerThanOneThread(state, threads, seconds / double(state.iterations()), [&] {
+        PlyraBench::ThreadLimit one(1);
+        return PlyraBench::secondsOf(rowsOnce);
+    });
 }
 BENCHMARK(BM_BareRowMapX)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -153,7 +167,10 @@ std::vector<std::vector<std::uint16_t>> blendPlanes() {
     return planes;
 }
 
+// The blend codec on the three noisy planes: the fast search and the exhaustive one (first
+// argument 1 or 0), on one thread and on all (second argument 1 or 0).
 void BM_EncodeBlend(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(1)));
     const auto source = blendPlanes();
     for (auto _ : state) {
         state.PauseTiming();
@@ -169,7 +186,13 @@ void BM_EncodeBlend(benchmark::State& state) {
         benchmark::DoNotOptimize(builder.currentOffset());
     }
 }
-BENCHMARK(BM_EncodeBlend)->ArgName("fast")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeBlend)
+    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->ArgNames({"fast", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The reference of the blend codec: zlib's compress of the same 16-bit planes, one thread.
 
 void BM_ZlibCompressBlend(benchmark::State& state) {
     const auto planes = blendPlanes();
@@ -248,15 +271,65 @@ void BM_BlackLevelKernelAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_BlackLevelKernelAlone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_WritePng16Alone(benchmark::State& state) {
-    const image_t rgb = floatBlend(1.0f)->convertTo(GREY_16);
+// libpng alone writing the image the black-level encoder writes: the same 16-bit RGB pixels,
+// the same header and "xml" text, the default compression and filters, big-endian samples, into
+// memory. The row checks that its bytes are the encoder's.
+void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+bool writeRgb16WithLibpng(const image_t& rgb, const std::string& xml, std::vector<std::uint8_t>& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(rgb.height()));
+    auto* pixels = const_cast<std::uint8_t*>(rgb.pixels());
+    for (int y = 0; y < rgb.height(); ++y)
+        rows[std::size_t(y)] = pixels + std::size_t(y) * std::size_t(rgb.width()) * 6;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, appendPngBytes, nullptr);
+    png_set_IHDR(png, info, png_uint_32(rgb.width()), png_uint_32(rgb.height()), 16, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows.data());
+    char key[] = "xml";
+    png_text text{};
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = key;
+    text.text = const_cast<char*>(xml.c_str());
+    if (!xml.empty())
+        png_set_text(png, info, &text, 1);
+    png_write_png(png, info, PNG_TRANSFORM_SWAP_ENDIAN, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+void BM_LibpngSameRgb16Image(benchmark::State& state) {
+    Halvane::ColorBlendParams params;
+    for (int c = 0; c < 3; ++c)
+        params.images.push_back(floatBlend(0.125f));
+    image_t channels[3];
+    for (int c = 0; c < 3; ++c)
+        channels[c] = Halvane::makeBlackLevelPngChannel(*params.images[std::size_t(c)]);
+    const image_t rgb = combineGreyImages(channels, channels + 3);
+    std::vector<std::uint8_t> bytes;
+    if (!writeRgb16WithLibpng(rgb, params.xml, bytes) || bytes != Halvane::PNGBlackLevelBlendEncode(params).bytes) {
+        state.SkipWithError("libpng did not write the encoder's bytes");
+        return;
+    }
     for (auto _ : state) {
-        std::vector<std::uint8_t> bytes;
-        writePngToBuffer(bytes, rgb, std::string());
+        bytes.clear();
+        writeRgb16WithLibpng(rgb, params.xml, bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
 }
-BENCHMARK(BM_WritePng16Alone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibpngSameRgb16Image)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CodecBlendEncoder(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));

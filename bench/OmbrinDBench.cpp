@@ -950,12 +950,13 @@ std::shared_ptr<image_t> benchBlendImage() {
     return image;
 }
 
-// A JSON mesh-like text of `size` bytes without blanks.
-std::string benchMeshText(std::size_t size) {
+// A JSON mesh-like text of `size` bytes without blanks, or laid out as a person would write it
+// (a blank after each comma, a line per point, indented).
+std::string benchMeshText(std::size_t size, bool spaced = false) {
     std::string text;
     text.reserve(size);
     while (text.size() < size)
-        text += "[1.5,2.25],";
+        text += spaced ? "\n    [1.5, 2.25]," : "[1.5,2.25],";
     text.resize(size);
     return text;
 }
@@ -1057,9 +1058,11 @@ private:
     std::string m_file;
 };
 
+// The signature of 8 MB of mesh text without blanks (argument 0) or with (1), beside the HMAC of
+// the same bytes.
 void BM_SignMeshText8MB(benchmark::State& state) {
     const BenchSigningKey key;
-    const std::string mesh = benchMeshText(kEightMegabytes);
+    const std::string mesh = benchMeshText(kEightMegabytes, state.range(0) != 0);
     for (auto _ : state) {
         const std::string signature = Halvane::DeviceFramework2::signMeshText(mesh);
         benchmark::DoNotOptimize(signature.data());
@@ -1068,7 +1071,7 @@ void BM_SignMeshText8MB(benchmark::State& state) {
 }
 
 void BM_OpenSslHmacSha256_8MB(benchmark::State& state) {
-    const std::string mesh = benchMeshText(kEightMegabytes);
+    const std::string mesh = benchMeshText(kEightMegabytes, state.range(0) != 0);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     for (auto _ : state) {
@@ -1084,8 +1087,8 @@ BENCHMARK(BM_EncodeBlendCommand3840x2160)->Arg(1)->Arg(0)->UseRealTime()->Unit(b
 BENCHMARK(BM_Vento4CodecBlendEncode3840x2160)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetWarp8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadData8MB)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SignMeshText8MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenSslHmacSha256_8MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SignMeshText8MB)->ArgName("spaced")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSslHmacSha256_8MB)->ArgName("spaced")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The OEM projectors' warp file: encodeBinaryWarp of a 1920 x 1200 warp with the J52 limits and
 // of a 3840 x 2160 warp with the J52 and the K519 limits, each of the identity and of a

@@ -1,6 +1,7 @@
 // The command-line PGM export, all three layers (argument: the number of threads, 0 for all),
 // beside writing the same bytes with fwrite: of one 1920 x 1200 projector, and of the whole
-// stage example (three projectors, edge blends, masks and control-point warps).
+// stage example (three projectors, edge blends, masks and control-point warps); and the export's
+// PGM writer alone on one grid beside one fwrite of the grid's bytes.
 
 #include "BenchThreads.h"
 #include "PlyraMain/canvas/BlendLayer.h"
@@ -248,6 +249,64 @@ void fwriteStageBytes(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(workspace.files.size());
 }
 BENCHMARK(fwriteStageBytes)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// A 1920 x 1200 grid as the export's layers hold them: full where no blend falls, a ramp over
+/// the overlap, black where the mask covers, warp-like values in the rows between.
+StructuredGrid<std::uint8_t> layerLikeGrid() {
+    StructuredGrid<std::uint8_t> grid(1920, 1200);
+    for (int y = 0; y < grid.height(); ++y)
+        for (int x = 0; x < grid.width(); ++x) {
+            std::uint8_t value = 255;
+            if (y < 120)
+                value = 0;
+            else if (y % 200 < 40)
+                value = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);
+            else if (x >= 1500)
+                value = static_cast<std::uint8_t>(255 - (x - 1500) * 255 / 420);
+            grid.at(x, y) = value;
+        }
+    return grid;
+}
+
+// The export's PGM writer on one grid: its text, opened, written and closed as the export writes
+// each file; one thread and all of them.
+void pgmWriterOneGrid(benchmark::State& state) {
+    const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const WorkingFolder here(workspace().folder);
+    const StructuredGrid<std::uint8_t> grid = layerLikeGrid();
+    const std::size_t size = pgmText(grid).size();
+    for (auto _ : state) {
+        std::FILE* file = std::fopen("writer.pgm", "w");
+        const std::string text = pgmText(grid);
+        const bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        if (file)
+            std::fclose(file);
+        if (!written) {
+            state.SkipWithError("the grid could not be written");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+BENCHMARK(pgmWriterOneGrid)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Its anchor: the same bytes, opened, written by one fwrite and closed.
+void fwriteOneGridBytes(benchmark::State& state) {
+    const WorkingFolder here(workspace().folder);
+    const std::string text = pgmText(layerLikeGrid());
+    for (auto _ : state) {
+        std::FILE* file = std::fopen("anchor.pgm", "w");
+        const bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        if (file)
+            std::fclose(file);
+        if (!written) {
+            state.SkipWithError("the bytes could not be written");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(fwriteOneGridBytes)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

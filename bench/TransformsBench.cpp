@@ -7,6 +7,7 @@
 #include "Transforms/detail/DenseLu.h"
 
 #include "BenchThreads.h"
+#include "ParallelAnchor.h"
 
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
@@ -347,7 +348,9 @@ BENCHMARK(DenseLuFactor)->Apply(solverSizes);
 // The anchor: OpenBLAS's dgetrf on the same system, on one thread and on as many as the
 // solver's rows. Its threads run apart from oneTBB's: the row first lets oneTBB's workers end
 // (the next row that uses oneTBB starts them again), and sets OpenBLAS back to one thread when
-// it ends, so that its idle workers do not yield against the rows that follow.
+// it ends, so that its idle workers do not yield against the rows that follow. On several
+// threads it is an anchor only while they beat one thread: when the CPUs are shared they can
+// take many times longer, and the row then reports itself invalid instead of a time.
 static void OpenBlasDgetrf(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     tbb::task_scheduler_handle oneTbb{tbb::attach{}};
@@ -355,18 +358,27 @@ static void OpenBlasDgetrf(benchmark::State& state) {
         state.SkipWithError("oneTBB's workers did not end");
         return;
     }
-    openblas_set_num_threads(PlyraBench::threadCount(state.range(1)));
+    const int threads = PlyraBench::threadCount(state.range(1));
     const std::vector<double> a = splineSystem(n);
     std::vector<double> work(a.size());
     std::vector<lapack_int> pivots(static_cast<std::size_t>(n));
+    auto factor = [&] { return LAPACKE_dgetrf(LAPACK_COL_MAJOR, n, n, work.data(), n, pivots.data()) == 0; };
+    openblas_set_num_threads(threads);
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::copy(a.begin(), a.end(), work.begin());
         state.ResumeTiming();
-        if (LAPACKE_dgetrf(LAPACK_COL_MAJOR, n, n, work.data(), n, pivots.data()) != 0)
+        bool factored = false;
+        seconds += PlyraBench::secondsOf([&] { factored = factor(); });
+        if (!factored)
             state.SkipWithError("singular");
     }
     openblas_set_num_threads(1);
+    PlyraBench::rejectWhenSlowerThanOneThread(state, threads, seconds / double(state.iterations()), [&] {
+        std::copy(a.begin(), a.end(), work.begin());
+        return PlyraBench::secondsOf(factor);
+    });
     reportRate(state, n);
 }
 BENCHMARK(OpenBlasDgetrf)
