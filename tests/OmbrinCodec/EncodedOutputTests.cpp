@@ -62,6 +62,13 @@ const std::vector<LineShape>& lineShapes() {
              return 9000 + 4 * x + std::normal_distribution<double>(0, 400)(random);
          },
          2000, 35},
+        // Fits whose summed error passes 2^24, where single precision rounds.
+        {"very heavy noise",
+         [](int x, int w, std::mt19937& random) {
+             const double edge = x < w * 7 / 8 ? 1.0 : std::max(0.0, 1.0 - (x - w * 7 / 8) / (w / 8.0 + 1));
+             return 32768 * edge * edge + std::normal_distribution<double>(0, 3000)(random);
+         },
+         1920, 13},
         {"uniform", [](int, int, std::mt19937& random) { return double(random() % 32769); }, 333, 13},
         {"steps", [](int x, int, std::mt19937&) { return double((x / 37) % 5) * 6000.0; }, 1 << 30, 333},
         {"above full scale", [](int x, int, std::mt19937& random) { return 30000.0 + (random() % 9000) + x % 7; }, 1920,

@@ -1,9 +1,13 @@
 #include "DeviceManager/Ombrin/codec/BlendCodec.h"
 
 #include "Common/HalvaneException.h"
+#include "Common/ParallelFor.h"
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
 
 namespace Vento4CodecLib {
@@ -98,20 +102,35 @@ LineCompressor::LineCompressor(std::int32_t width, std::int32_t height, bool kee
     : m_budget(static_cast<std::int32_t>(std::ceil(static_cast<float>(width) * 0.25f))), m_width(width),
       m_height(height), m_keepLargeSamples(keepLargeSamples), m_work(static_cast<std::size_t>(width)),
       m_source(static_cast<std::size_t>(width)), m_kept(static_cast<std::size_t>(width)),
-      m_diff(static_cast<std::size_t>(width)) {}
+      m_diff(static_cast<std::size_t>(width)), m_inFit(static_cast<std::size_t>(width)) {
+    // Every block covers pixels of its own, so a line has at most one block per pixel.
+    const std::size_t most = static_cast<std::size_t>(std::max(width, 0)) + 1;
+    m_runs.reserve(most);
+    m_literals.reserve(most);
+    m_curves.reserve(most);
+    m_byFirst.resize(static_cast<std::size_t>(std::max(width, 0)));
+    m_fits.push_back(Fit{});  // n = 0: the sums start empty
+}
 
 LineEncodeStats LineCompressor::compress(std::uint16_t* line, bool fastSearch, Words& out) {
+    if (!m_keepLargeSamples)
+        for (std::int32_t i = 0; i < m_width; ++i)
+            line[i] = std::min<std::uint16_t>(line[i], kFullScale);
+    return compressLine(line, fastSearch, out);
+}
+
+LineEncodeStats LineCompressor::compressLine(const std::uint16_t* line, bool fastSearch, Words& out) {
     const std::size_t w = static_cast<std::size_t>(m_width);
     m_threshold = 0;
-    if (!m_keepLargeSamples)
-        for (std::size_t i = 0; i < w; ++i)
-            line[i] = std::min<std::uint16_t>(line[i], kFullScale);
     m_max = 0;
-    for (std::size_t i = 0; i < w; ++i)
-        m_max = std::max<std::int32_t>(m_max, line[i]);
-    std::copy(line, line + w, m_work.begin());
-    std::copy(line, line + w, m_source.begin());
-    std::copy(line, line + w, m_kept.begin());
+    for (std::size_t i = 0; i < w; ++i) {
+        const std::uint16_t sample = m_keepLargeSamples ? line[i] : std::min<std::uint16_t>(line[i], kFullScale);
+        m_source[i] = sample;
+        m_max = std::max<std::int32_t>(m_max, sample);
+    }
+    std::copy(m_source.begin(), m_source.end(), m_work.begin());
+    std::copy(m_source.begin(), m_source.end(), m_kept.begin());
+    m_momentsReady = false;
 
     LineEncodeStats stats;
     int level = 0;
@@ -124,7 +143,7 @@ LineEncodeStats LineCompressor::compress(std::uint16_t* line, bool fastSearch, W
                 HALVANE_THROW(HalvaneException, L"Encoder failed to compress the file.... ");
             m_threshold += 4;
             level = 0;
-            std::copy(line, line + w, m_work.begin());
+            std::copy(m_source.begin(), m_source.end(), m_work.begin());
         }
         size = encodeAtLevel(level);
         if (size <= m_budget)
@@ -135,13 +154,13 @@ LineEncodeStats LineCompressor::compress(std::uint16_t* line, bool fastSearch, W
     stats.compressedSize = size;
     stats.thresholdIncrement = m_threshold;
     writeLine(out);
-    m_blocks.clear();
     return stats;
 }
 
 std::int32_t LineCompressor::encodeAtLevel(int level) {
     const std::int32_t w = m_width;
-    m_blocks.clear();
+    m_runCount = m_literalCount = m_curveCount = 0;
+    m_words = 0;
     for (std::int32_t i = 0; i < w; ++i)
         if (m_work[i] <= kFullScale || m_work[i] == kFitMark)
             m_work[i] = m_source[i];
@@ -149,35 +168,64 @@ std::int32_t LineCompressor::encodeAtLevel(int level) {
     m_fitted.clear();
     if (fitting)
         fitPass(level);
-    std::vector<char> fitted(static_cast<std::size_t>(w), 0);
-    for (const auto& [start, length] : m_fitted)
-        std::fill(fitted.begin() + start, fitted.begin() + start + length, 1);
+    if (!m_fitted.empty()) {
+        std::fill(m_inFit.begin(), m_inFit.end(), 0);
+        for (const auto& [start, length] : m_fitted)
+            std::fill(m_inFit.begin() + start, m_inFit.begin() + start + length, 1);
+    }
+    // ⌊s / q + 0.5⌋ of a sample s ≥ 0 is its truncation, and that times q is a whole number: the
+    // sample becomes min(⌊s / q + 0.5⌋ · q, 0x8000), as it does in doubles throughout.
     const double q = level + 1;
+    const std::int32_t step = level + 1;
+    const bool anyFitted = !m_fitted.empty();
     for (std::int32_t i = 0; i < w; ++i)
-        if (m_work[i] <= kFullScale && !fitted[static_cast<std::size_t>(i)]) {
-            const double s = std::floor(m_work[i] / q + 0.5) * q + 0.5;
-            m_work[i] = static_cast<std::uint16_t>(std::min<double>(std::trunc(s), kFullScale));
+        if (m_work[i] <= kFullScale && !(anyFitted && m_inFit[static_cast<std::size_t>(i)])) {
+            const auto n = static_cast<std::int32_t>(m_work[i] / q + 0.5);
+            m_work[i] = static_cast<std::uint16_t>(std::min<std::int32_t>(n * step, kFullScale));
         }
     m_fitted.clear();
     for (std::int32_t i = 0; i < w; ++i)
         if (m_work[i] == kFirstMark)
             m_work[i] = m_kept[i];
-    m_kept = m_work;
+    std::copy(m_work.begin(), m_work.end(), m_kept.begin());
 
     if (w > 0)
         m_diff[0] = 0;
     for (std::int32_t i = 1; i < w; ++i)
         m_diff[i] = std::int32_t(m_work[i]) - std::int32_t(m_work[i - 1]);
-    runPass(m_threshold + 12, kFirstMark, true);
+    // The first passes leave the marks the next level starts from: they run whole. What follows
+    // only adds words, so a level past its budget stops there.
+    runPass(m_threshold + 12, kFirstMark);
     curvePass(m_threshold + 16, kFirstMark);
+    if (m_words > m_budget)
+        return m_words;
     if (fitting)
         curvePass(m_threshold + 8, kFitMark);
-    runPass(2, kFitMark, false);
+    if (m_words > m_budget)
+        return m_words;
+    runPass(2, kFitMark);
+    if (m_words > m_budget)
+        return m_words;
     literalPass();
-    std::int32_t words = 0;
-    for (const auto& block : m_blocks)
-        words += block->words();
-    return words;
+    return m_words;
+}
+
+void LineCompressor::addRun(std::int32_t first, std::int32_t count, std::uint16_t value) {
+    if (m_runCount == m_runs.size())
+        m_runs.emplace_back(0, 0, 0);
+    m_runs[m_runCount++].set(first, count, value);
+}
+
+void LineCompressor::addLiteral(std::int32_t first, const std::uint16_t* samples, std::int32_t count) {
+    if (m_literalCount == m_literals.size())
+        m_literals.emplace_back(0, std::vector<std::uint16_t>());
+    m_literals[m_literalCount++].set(first, samples, count);
+}
+
+void LineCompressor::addCurve(std::int32_t first, std::int32_t slope, bool leadingZero) {
+    if (m_curveCount == m_curves.size())
+        m_curves.emplace_back(0, 0, std::vector<std::int32_t>());
+    m_curves[m_curveCount++].set(first, slope, leadingZero, m_codes.data(), static_cast<std::int32_t>(m_codes.size()));
 }
 
 void LineCompressor::mark(std::int32_t first, std::int32_t last, std::uint16_t marker) {
@@ -185,7 +233,7 @@ void LineCompressor::mark(std::int32_t first, std::int32_t last, std::uint16_t m
         m_work[i] = marker;
 }
 
-void LineCompressor::runPass(std::int32_t threshold, std::uint16_t marker, bool) {
+void LineCompressor::runPass(std::int32_t threshold, std::uint16_t marker) {
     const std::int32_t w = m_width;
     std::int32_t start = -1;
     for (std::int32_t i = 0; i <= w; ++i) {
@@ -203,8 +251,10 @@ void LineCompressor::runBlock(std::int32_t end, std::int32_t n, std::uint16_t ma
     double sum = 0;
     for (std::int32_t i = end - n; i < end; ++i)
         sum += m_source[i];
-    const auto value = static_cast<std::uint16_t>(std::floor(sum / n + 0.5));
-    m_blocks.push_back(std::make_unique<_RLEBlock>(end - n, n, value));
+    // ⌊mean + 0.5⌋ of a mean ≥ 0 is its truncation.
+    const auto value = static_cast<std::uint16_t>(static_cast<std::int64_t>(sum / n + 0.5));
+    if (addWords(2))
+        addRun(end - n, n, value);
     if (end < m_width && m_work[end] <= kFullScale)
         m_diff[end] = std::int32_t(m_work[end]) - value;
     mark(end - n, end - 1, marker);
@@ -212,7 +262,6 @@ void LineCompressor::runBlock(std::int32_t end, std::int32_t n, std::uint16_t ma
 
 void LineCompressor::curvePass(std::int32_t threshold, std::uint16_t marker) {
     const std::int32_t w = m_width;
-    std::vector<std::int32_t> codes;
     std::int32_t start = -1;
     std::int32_t sign = 1;
     for (std::int32_t j = 2; j < w; ++j) {
@@ -224,38 +273,41 @@ void LineCompressor::curvePass(std::int32_t threshold, std::uint16_t marker) {
             if (start < 0) {
                 start = j;
                 sign = 1;
-                codes.clear();
+                m_codes.clear();
             }
             if (e != 0)
                 sign = e;
-            codes.push_back(e == 0 ? 0 : e == 1 ? 1 : e == -1 ? 2 : 3);
+            m_codes.push_back(e == 0 ? 0 : e == 1 ? 1 : e == -1 ? 2 : 3);
         } else if (start >= 0) {
-            curveBlock(j - start, start, codes, threshold, marker);
+            curveBlock(j - start, start, threshold, marker);
             start = -1;
         }
     }
     if (start >= 0)
-        curveBlock(w - start, start, codes, threshold, marker);
+        curveBlock(w - start, start, threshold, marker);
 }
 
-void LineCompressor::curveBlock(std::int32_t n, std::int32_t s, std::vector<std::int32_t>& codes,
-                                std::int32_t threshold, std::uint16_t marker) {
+void LineCompressor::curveBlock(std::int32_t n, std::int32_t s, std::int32_t threshold, std::uint16_t marker) {
     const std::int32_t slope = m_diff[s - 1];
+    const std::int32_t codeCount = static_cast<std::int32_t>(m_codes.size());
+    auto curveWords = [](std::int32_t codes) { return (codes + 7) / 8 + 2; };
     if (m_work[s - 1] > kFullScale) {
         if (n > threshold) {
-            m_blocks.push_back(std::make_unique<_RCBlock>(s, slope, codes));
+            if (addWords(curveWords(codeCount)))
+                addCurve(s, slope, false);
             mark(s, s + n - 1, marker);
         }
     } else if (m_work[s - 2] > kFullScale) {
         if (n > threshold) {
-            codes.insert(codes.begin(), 0);
-            m_blocks.push_back(std::make_unique<_RCBlock>(s - 1, slope, codes));
+            if (addWords(curveWords(codeCount + 1)))
+                addCurve(s - 1, slope, true);
             mark(s - 1, s + n - 1, marker);
         }
     } else if (n > (marker == kFirstMark ? threshold + 16 : threshold)) {
-        codes.insert(codes.begin(), 0);
-        m_blocks.push_back(std::make_unique<_RCBlock>(s - 1, slope, codes));
-        m_blocks.push_back(std::make_unique<_ARBBlock>(s - 2, std::vector<std::uint16_t>{m_work[s - 2]}));
+        if (addWords(curveWords(codeCount + 1)))
+            addCurve(s - 1, slope, true);
+        if (addWords(2))
+            addLiteral(s - 2, &m_work[static_cast<std::size_t>(s - 2)], 1);
         mark(s - 2, s + n - 1, marker);
     }
 }
@@ -270,33 +322,37 @@ void LineCompressor::literalPass() {
         std::int32_t end = i;
         while (end < w && m_work[end] <= kFullScale)
             ++end;
-        m_blocks.push_back(
-            std::make_unique<_ARBBlock>(i, std::vector<std::uint16_t>(m_source.begin() + i, m_source.begin() + end)));
+        if (!addWords(end - i + 1))
+            return;  // the level does not fit: the rest of its words are not needed
+        addLiteral(i, &m_source[static_cast<std::size_t>(i)], end - i);
         i = end;
     }
 }
 
 const LineCompressor::Fit& LineCompressor::fitWeights(std::int32_t n) {
-    auto found = m_fitCache.find(n);
-    if (found != m_fitCache.end())
-        return found->second;
-    double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
-    for (std::int32_t x = 1; x <= n; ++x) {
-        const double x2 = double(x) * x;
+    // The sums over x = 1 … n grow from those of n − 1, in the order a loop from 1 adds them.
+    while (static_cast<std::int32_t>(m_fits.size()) <= n) {
+        const std::int32_t length = static_cast<std::int32_t>(m_fits.size());
+        const double x = length, x2 = double(length) * length;
+        double& s1 = m_fitSums[0];
+        double& s2 = m_fitSums[1];
+        double& s3 = m_fitSums[2];
+        double& s4 = m_fitSums[3];
         s1 += x;
         s2 += x2;
         s3 += x2 * x;
         s4 += x2 * x2;
+        const double det = length * s2 * s4 + 2 * s1 * s2 * s3 - s2 * s2 * s2 - s1 * s1 * s4 - length * s3 * s3;
+        // The symmetric adjugate (00, 01, 02, 11, 12, 22) over the determinant.
+        Fit fit;
+        fit.adjugate = {(s2 * s4 - s3 * s3) / det,     (s2 * s3 - s1 * s4) / det,     (s1 * s3 - s2 * s2) / det,
+                        (length * s4 - s2 * s2) / det, (s1 * s2 - length * s3) / det, (length * s2 - s1 * s1) / det};
+        m_fits.push_back(fit);
     }
-    const double det = n * s2 * s4 + 2 * s1 * s2 * s3 - s2 * s2 * s2 - s1 * s1 * s4 - n * s3 * s3;
-    // The symmetric adjugate (00, 01, 02, 11, 12, 22) over the determinant.
-    Fit fit;
-    fit.adjugate = {(s2 * s4 - s3 * s3) / det, (s2 * s3 - s1 * s4) / det, (s1 * s3 - s2 * s2) / det,
-                    (n * s4 - s2 * s2) / det,  (s1 * s2 - n * s3) / det,  (n * s2 - s1 * s1) / det};
-    return m_fitCache.emplace(n, std::move(fit)).first->second;
+    return m_fits[static_cast<std::size_t>(n)];
 }
 
-bool LineCompressor::fitTest(std::int32_t start, std::int32_t n, int level, double& a, double& b, double& c) {
+bool LineCompressor::fitTest(std::int32_t start, std::int32_t n, double& a, double& b, double& c) {
     if (n < 3)
         return false;
     // The normal equations' right side from the line's prefix moments: with x = i − start + 1,
@@ -314,19 +370,51 @@ bool LineCompressor::fitTest(std::int32_t start, std::int32_t n, int level, doub
     a = fit.adjugate[2] * m0 + fit.adjugate[4] * m1 + fit.adjugate[5] * m2;
     if (std::fabs(a) > 1)
         return false;
-    const double plainError = m_plainError[last] - m_plainError[first];
-    float fitError = 0;
+    return fitErrorWithinPlain(start, n, a, b, c, m_plainError[last] - m_plainError[first]);
+}
+
+// Rebuilds the fitted samples and answers whether they stay within 0 … M and their squared
+// error, summed in single precision sample by sample, stays within the plain quantisation's.
+// While every square and every partial sum is a whole number up to 2^24, the single-precision
+// sum is exact, so it is kept in integers and compared with ⌊plainError⌋; from the first sample
+// where that no longer holds on, the sum goes on in single precision from its exact value.
+bool LineCompressor::fitErrorWithinPlain(std::int32_t start, std::int32_t n, double a, double b, double c,
+                                         double plainError) {
+    constexpr std::int64_t kExact = std::int64_t(1) << 24;
+    const std::uint16_t* v = m_source.data() + start;
+    const auto top = static_cast<std::uint64_t>(m_max);
+    const std::int64_t limit = plainError >= double(kExact) ? kExact : static_cast<std::int64_t>(plainError);
+    const double slope = 2 * a;
     std::int64_t y = static_cast<std::int64_t>(c + 0.5);
-    for (std::int32_t k = 0; k < n; ++k) {
-        y += static_cast<std::int64_t>(2 * a * k + b + 0.5);
-        if (y < 0 || y > m_max)
+    std::int64_t sum = 0;
+    std::int32_t k = 0;
+    for (; k < n; ++k) {
+        y += static_cast<std::int64_t>(slope * k + b + 0.5);
+        if (static_cast<std::uint64_t>(y) > top)
             return false;
-        const float d = float(y) - float(m_source[first + static_cast<std::size_t>(k)]);
+        const std::int64_t d = y - v[k];
+        const std::int64_t next = sum + d * d;
+        if (next > limit) {
+            if (d * d <= kExact && next <= kExact)
+                return false;  // exact, and past the plain error
+            break;
+        }
+        sum = next;
+    }
+    if (k == n)
+        return true;
+    float fitError = static_cast<float>(sum);
+    for (bool first = true; k < n; ++k, first = false) {
+        if (!first) {
+            y += static_cast<std::int64_t>(slope * k + b + 0.5);
+            if (y < 0 || y > m_max)
+                return false;
+        }
+        const float d = float(y) - float(v[k]);
         fitError += d * d;
         if (fitError > plainError)
             return false;
     }
-    (void)level;
     return true;
 }
 
@@ -336,20 +424,30 @@ void LineCompressor::fitPass(int level) {
     const std::int32_t w = m_width;
     const std::int32_t k = m_threshold + 12;
     const std::size_t size = static_cast<std::size_t>(w);
-    m_moment0.assign(size + 1, 0);
-    m_moment1.assign(size + 1, 0);
-    m_moment2.assign(size + 1, 0);
-    m_plainError.assign(size + 1, 0);
+    if (!m_momentsReady) {
+        m_moment0.resize(size + 1);
+        m_moment1.resize(size + 1);
+        m_moment2.resize(size + 1);
+        m_moment0[0] = m_moment1[0] = m_moment2[0] = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            const double v = m_source[i];
+            m_moment0[i + 1] = m_moment0[i] + v;
+            m_moment1[i + 1] = m_moment1[i] + double(i) * v;
+            m_moment2[i + 1] = m_moment2[i] + double(i) * double(i) * v;
+        }
+        m_momentsReady = true;
+    }
+    // The plain quantisation error v − ⌊v / q + 0.5⌋ · q of every sample, a whole number.
+    m_plainError.resize(size + 1);
+    m_plainError[0] = 0;
     const double q = level + 1;
     for (std::size_t i = 0; i < size; ++i) {
         const double v = m_source[i];
-        const double plain = v - std::floor(v / q + 0.5) * q;
-        m_moment0[i + 1] = m_moment0[i] + v;
-        m_moment1[i + 1] = m_moment1[i] + double(i) * v;
-        m_moment2[i + 1] = m_moment2[i] + double(i) * double(i) * v;
+        const double plain = v - static_cast<double>(static_cast<std::int64_t>(v / q + 0.5)) * q;
         m_plainError[i + 1] = m_plainError[i] + plain * plain;
     }
-    std::vector<std::int32_t> candidates;
+    // Every window of k samples not taken, in the order of the line, before any run is fitted.
+    m_candidates.clear();
     for (std::int32_t i = 0; i < w;) {
         if (m_work[i] >= 0x8001) {
             ++i;
@@ -359,36 +457,48 @@ void LineCompressor::fitPass(int level) {
         while (end < w && m_work[end] < 0x8001)
             ++end;
         for (std::int32_t p = i; p + k <= end && p + k - 1 < w - m_threshold - 12; ++p)
-            candidates.push_back(p);
+            m_candidates.push_back(p);
         i = end;
     }
     std::int32_t acceptedEnd = 0;
     double a = 0, b = 0, c = 0;
-    for (std::int32_t p : candidates) {
+    for (std::int32_t p : m_candidates) {
         if (p < acceptedEnd)
             continue;
+        // Grow while the longer run fits. The last length that fitted needs no second test, and
+        // its coefficients are kept; a run that never grew is tested at its first length.
         std::int32_t j = 1;
-        while (p + k + j < w && m_work[p + k + j] <= kFullScale && fitTest(p, k + j, level, a, b, c))
+        double fa = 0, fb = 0, fc = 0;
+        while (p + k + j < w && m_work[p + k + j] <= kFullScale && fitTest(p, k + j, a, b, c)) {
+            fa = a, fb = b, fc = c;
             ++j;
+        }
         const std::int32_t n = k + j - 1;
-        if (!fitTest(p, n, level, a, b, c))
-            continue;
+        if (j == 1) {
+            if (!fitTest(p, n, a, b, c))
+                continue;
+            fa = a, fb = b, fc = c;
+        }
         m_fitted.emplace_back(p, n);
-        std::int64_t y = static_cast<std::int64_t>(c + 0.5);
-        for (std::int32_t i = 0; i < n; ++i) {
-            y += static_cast<std::int64_t>(2 * a * i + b + 0.5);
-            m_work[p + i] = m_kept[p + i] = static_cast<std::uint16_t>(y);
+        std::int64_t y = static_cast<std::int64_t>(fc + 0.5);
+        for (std::int32_t x = 0; x < n; ++x) {
+            y += static_cast<std::int64_t>(2 * fa * x + fb + 0.5);
+            m_work[p + x] = m_kept[p + x] = static_cast<std::uint16_t>(y);
         }
         acceptedEnd = p + n;
     }
 }
 
-void LineCompressor::writeLine(Words& out) const {
-    std::vector<const _ParameterBlock*> byFirst(static_cast<std::size_t>(m_width), nullptr);
-    for (const auto& block : m_blocks)
-        byFirst[static_cast<std::size_t>(block->firstPixel())] = block.get();
+void LineCompressor::writeLine(Words& out) {
+    std::fill(m_byFirst.begin(), m_byFirst.end(), nullptr);
+    for (std::size_t i = 0; i < m_runCount; ++i)
+        m_byFirst[static_cast<std::size_t>(m_runs[i].firstPixel())] = &m_runs[i];
+    for (std::size_t i = 0; i < m_literalCount; ++i)
+        m_byFirst[static_cast<std::size_t>(m_literals[i].firstPixel())] = &m_literals[i];
+    for (std::size_t i = 0; i < m_curveCount; ++i)
+        m_byFirst[static_cast<std::size_t>(m_curves[i].firstPixel())] = &m_curves[i];
     for (std::int32_t pixel = 0; pixel < m_width;) {
-        const _ParameterBlock* block = byFirst[static_cast<std::size_t>(pixel)];
+        const _ParameterBlock* block = m_byFirst[static_cast<std::size_t>(pixel)];
         if (!block)
             HALVANE_THROW(HalvaneException, L"Encoder failed to make parameter blocks.... ");
         block->write(out);
@@ -436,15 +546,49 @@ void encodeBlendFile(BinaryBuilder& builder, std::vector<BlendChannel>& channels
         const std::int32_t height = std::max(channel.height, 0);
         const std::size_t stride =
             channel.pitch >= 2 * width ? static_cast<std::size_t>(channel.pitch / 2) : static_cast<std::size_t>(width);
-        LineCompressor compressor(width, height, channel.sampleRange != 0);
+        const bool keep = channel.sampleRange != 0;
+        auto lineAt = [&](std::int32_t y) { return channel.samples + static_cast<std::size_t>(y) * stride; };
+        // The lines on the pool, a compressor per range of them; the file takes them in order.
+        // What a line raises ends the channel where it stands, as it would line by line: the
+        // lines before it are written, it and they have their samples lowered, the ones after
+        // are not touched, and the first failure in line order reaches the caller.
+        std::vector<Words> lineWords(static_cast<std::size_t>(height));
+        std::vector<LineEncodeStats> lineStats(static_cast<std::size_t>(height));
+        std::atomic<std::int32_t> firstFailure{height};
+        std::mutex failureMutex;
+        std::exception_ptr failure;  // of line firstFailure; guarded by failureMutex
+        Common::parallelForRanges(0, height, 1, [&](const Common::IndexRange& range) {
+            LineCompressor compressor(width, height, keep);
+            for (std::int32_t y = range.begin(); y < range.end(); ++y) {
+                if (y > firstFailure.load(std::memory_order_relaxed))
+                    return;  // after a line that failed: never written
+                try {
+                    lineStats[static_cast<std::size_t>(y)] =
+                        compressor.compressLine(lineAt(y), fastSearch, lineWords[static_cast<std::size_t>(y)]);
+                } catch (...) {
+                    const std::lock_guard<std::mutex> lock(failureMutex);
+                    if (y < firstFailure.load(std::memory_order_relaxed)) {
+                        firstFailure.store(y, std::memory_order_relaxed);
+                        failure = std::current_exception();
+                    }
+                    return;
+                }
+            }
+        });
+        const std::int32_t written = firstFailure.load();
+        if (!keep)
+            Common::parallelFor(0, std::min(written + 1, height), [&](int y) {
+                std::uint16_t* line = lineAt(y);
+                for (std::int32_t x = 0; x < width; ++x)
+                    line[x] = std::min<std::uint16_t>(line[x], kFullScale);
+            });
         statistics[c].reserve(static_cast<std::size_t>(height));
-        Words lineWords;
-        for (std::int32_t y = 0; y < height; ++y) {
-            lineWords.clear();
-            statistics[c].push_back(
-                compressor.compress(channel.samples + static_cast<std::size_t>(y) * stride, fastSearch, lineWords));
-            appendWords(builder, lineWords);
+        for (std::int32_t y = 0; y < written; ++y) {
+            statistics[c].push_back(lineStats[static_cast<std::size_t>(y)]);
+            appendWords(builder, lineWords[static_cast<std::size_t>(y)]);
         }
+        if (failure)
+            std::rethrow_exception(failure);
         appendWords(builder, Words{kSectionEnd});
         lengths[c] = builder.currentOffset() - starts[c];
     }

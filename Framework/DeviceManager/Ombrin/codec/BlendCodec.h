@@ -13,7 +13,8 @@
 // Blend channels into line blocks and blend files, and blend files back into samples.
 namespace Vento4CodecLib {
 
-/// One parameter block of a blend line, covering pixels first … last.
+/// One parameter block of a blend line, covering pixels first … last. The compressor keeps
+/// its blocks in pools of its own and sets them again for every level it tries.
 class _ParameterBlock {
 public:
     _ParameterBlock(std::int32_t first, std::int32_t count, std::uint16_t type)
@@ -27,6 +28,12 @@ public:
     std::uint16_t type() const { return m_type; }
     /// Writes the block as pieces of at most 4095 samples.
     virtual void write(Words& out) const = 0;
+
+protected:
+    void place(std::int32_t first, std::int32_t count) {
+        m_first = first;
+        m_count = count;
+    }
 
 private:
     std::int32_t m_first;
@@ -42,6 +49,10 @@ public:
     std::int32_t words() const override { return 2; }
     std::uint16_t value() const { return m_value; }
     void write(Words& out) const override;
+    void set(std::int32_t first, std::int32_t count, std::uint16_t value) {
+        place(first, count);
+        m_value = value;
+    }
 
 private:
     std::uint16_t m_value;
@@ -58,6 +69,11 @@ public:
     /// blocks.... " past the end.
     std::uint16_t dataWord(std::int32_t k) const;
     void write(Words& out) const override;
+    /// The samples first … first + count − 1 taken from `samples`, in the storage kept.
+    void set(std::int32_t first, const std::uint16_t* samples, std::int32_t count) {
+        place(first, count);
+        m_samples.assign(samples, samples + count);
+    }
 
 private:
     std::vector<std::uint16_t> m_samples;
@@ -75,6 +91,16 @@ public:
     /// blocks.... " past the last.
     std::uint16_t dataWord(std::int32_t k) const;
     void write(Words& out) const override;
+    /// The curve from `first` of the codes given, after a code 0 when `leadingZero`, in the
+    /// storage kept.
+    void set(std::int32_t first, std::int32_t slope, bool leadingZero, const std::int32_t* codes, std::int32_t count) {
+        place(first, count + (leadingZero ? 1 : 0));
+        m_slope = slope;
+        m_codes.clear();
+        if (leadingZero)
+            m_codes.push_back(0);
+        m_codes.insert(m_codes.end(), codes, codes + count);
+    }
 
 private:
     std::int32_t m_slope;
@@ -82,7 +108,11 @@ private:
 };
 
 /// Compresses the lines of one channel so that each fits ceil(width × 0.25) words: runs,
-/// curves and literals, the samples coarsened level by level until the line fits.
+/// curves and literals, the samples coarsened level by level until the line fits. A level
+/// that cannot fit is given up as soon as its words pass the budget, once the passes whose marks
+/// the next level starts from are done; only a level that fits keeps its blocks. One
+/// compressor serves one thread; compressors share nothing, so the lines of a channel can be
+/// compressed on as many threads as there are compressors.
 class LineCompressor {
 public:
     LineCompressor(std::int32_t width, std::int32_t height, bool keepLargeSamples);
@@ -90,6 +120,9 @@ public:
     /// appends its blocks to `out`. Raises HalvaneException "Encoder failed to compress the
     /// file.... " or "Encoder failed to make parameter blocks.... ".
     LineEncodeStats compress(std::uint16_t* line, bool fastSearch, Words& out);
+    /// compress without touching the caller's samples: those above 0x8000 are lowered in the
+    /// compressor's own copy unless kept.
+    LineEncodeStats compressLine(const std::uint16_t* line, bool fastSearch, Words& out);
     std::int32_t budget() const { return m_budget; }
 
 private:
@@ -98,16 +131,24 @@ private:
     };
     std::int32_t encodeAtLevel(int level);
     void fitPass(int level);
-    bool fitTest(std::int32_t start, std::int32_t n, int level, double& a, double& b, double& c);
+    bool fitTest(std::int32_t start, std::int32_t n, double& a, double& b, double& c);
+    bool fitErrorWithinPlain(std::int32_t start, std::int32_t n, double a, double b, double c, double plainError);
     const Fit& fitWeights(std::int32_t n);
-    void runPass(std::int32_t threshold, std::uint16_t marker, bool firstPass);
+    void runPass(std::int32_t threshold, std::uint16_t marker);
     void runBlock(std::int32_t end, std::int32_t n, std::uint16_t marker);
     void curvePass(std::int32_t threshold, std::uint16_t marker);
-    void curveBlock(std::int32_t n, std::int32_t s, std::vector<std::int32_t>& codes, std::int32_t threshold,
-                    std::uint16_t marker);
+    void curveBlock(std::int32_t n, std::int32_t s, std::int32_t threshold, std::uint16_t marker);
     void literalPass();
     void mark(std::int32_t first, std::int32_t last, std::uint16_t marker);
-    void writeLine(Words& out) const;
+    void addRun(std::int32_t first, std::int32_t count, std::uint16_t value);
+    void addLiteral(std::int32_t first, const std::uint16_t* samples, std::int32_t count);
+    void addCurve(std::int32_t first, std::int32_t slope, bool leadingZero);  // of m_codes
+    // Counts a block's words; true when the level still fits, so that the block is worth making.
+    bool addWords(std::int32_t words) {
+        m_words += words;
+        return m_words <= m_budget;
+    }
+    void writeLine(Words& out);
 
     std::int32_t m_budget;
     std::int32_t m_width;
@@ -115,12 +156,26 @@ private:
     bool m_keepLargeSamples;
     std::int32_t m_max = 0;
     std::int32_t m_threshold = 0;
-    std::vector<std::unique_ptr<_ParameterBlock>> m_blocks;
+    std::int32_t m_words = 0;  // of the level being tried
+    // The blocks of the level being tried, in the order made, each in the pool of its kind
+    // (reserved for a block per pixel, the most a line can have, so the pools never move).
+    std::vector<_RLEBlock> m_runs;
+    std::vector<_ARBBlock> m_literals;
+    std::vector<_RCBlock> m_curves;
+    std::size_t m_runCount = 0, m_literalCount = 0, m_curveCount = 0;
+    std::vector<const _ParameterBlock*> m_byFirst;
     std::vector<std::uint16_t> m_work, m_source, m_kept;
     std::vector<std::int32_t> m_diff;
+    std::vector<std::int32_t> m_codes;       // of the curve being scanned
+    std::vector<std::int32_t> m_candidates;  // of the fit pass
     std::vector<std::pair<std::int32_t, std::int32_t>> m_fitted;
-    std::map<std::int32_t, Fit> m_fitCache;
-    // Prefix sums of v, i·v, i²·v and of the plain quantisation error of the current line.
+    std::vector<char> m_inFit;
+    // The fit weights by run length, and the sums of x, x², x³, x⁴ they were made from so far.
+    std::vector<Fit> m_fits;
+    std::array<double, 4> m_fitSums{};
+    // Prefix sums of v, i·v, i²·v of the current line (made once a line), and of the plain
+    // quantisation error at the level being tried.
+    bool m_momentsReady = false;
     std::vector<double> m_moment0, m_moment1, m_moment2, m_plainError;
 };
 
