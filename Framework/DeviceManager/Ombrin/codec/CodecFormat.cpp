@@ -7,34 +7,40 @@
 namespace Vento4CodecLib {
 namespace {
 
-std::uint8_t reverseBits(std::uint8_t b) {
-    b = static_cast<std::uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-    b = static_cast<std::uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
-    b = static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
-    return b;
+std::uint16_t reverseBits16(std::uint16_t value) {
+    std::uint16_t reversed = 0;
+    for (int bit = 0; bit < 16; ++bit)
+        if (value & (1u << bit))
+            reversed = static_cast<std::uint16_t>(reversed | (0x8000u >> bit));
+    return reversed;
 }
 
-// The register update for 8 bits entering at the top, and the bit reversal of every byte.
-std::array<std::uint16_t, 256> makeTable() {
-    std::array<std::uint16_t, 256> table{};
-    for (int byte = 0; byte < 256; ++byte) {
-        std::uint16_t crc = static_cast<std::uint16_t>(byte << 8);
+// The checksum shifts its register most significant bit first over bit-reversed bytes. Seen in
+// a mirror (bit i of the register as bit 15 − i) that is the same CRC shifted least significant
+// bit first over the bytes as they are, with the mirrored polynomial 0xA001 and the mirrored
+// start 0xFFFF; the mirror of its register at the end is the checksum. In that form sixteen
+// bytes go in at a time: kSlices[k][b] is what byte b does to the register when k more bytes
+// follow it.
+constexpr std::size_t kSliceBytes = 16;
+using SliceTables = std::array<std::array<std::uint16_t, 256>, kSliceBytes>;
+
+SliceTables makeSlices() {
+    SliceTables slices{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        std::uint16_t crc = static_cast<std::uint16_t>(byte);
         for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
-        table[byte] = crc;
+            crc = static_cast<std::uint16_t>((crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1);
+        slices[0][byte] = crc;
     }
-    return table;
+    for (std::size_t k = 1; k < kSliceBytes; ++k)
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const std::uint16_t before = slices[k - 1][byte];
+            slices[k][byte] = static_cast<std::uint16_t>((before >> 8) ^ slices[0][before & 0xFF]);
+        }
+    return slices;
 }
 
-std::array<std::uint8_t, 256> makeReversed() {
-    std::array<std::uint8_t, 256> table{};
-    for (int byte = 0; byte < 256; ++byte)
-        table[byte] = reverseBits(static_cast<std::uint8_t>(byte));
-    return table;
-}
-
-const std::array<std::uint16_t, 256> kTable = makeTable();
-const std::array<std::uint8_t, 256> kReversed = makeReversed();
+const SliceTables kSlices = makeSlices();
 
 void appendWordsLe(std::vector<std::uint8_t>& out, const Words& words) {
     const std::size_t at = out.size();
@@ -58,10 +64,17 @@ void padTo4(std::vector<std::uint8_t>& out) {
 
 std::uint16_t checksum16(const void* bytes, std::size_t length) {
     const auto* p = static_cast<const std::uint8_t*>(bytes);
-    std::uint16_t crc = 0xFFFF;
-    for (std::size_t i = 0; i < length; ++i)
-        crc = static_cast<std::uint16_t>((crc << 8) ^ kTable[((crc >> 8) ^ kReversed[p[i]]) & 0xFF]);
-    return crc;
+    std::uint16_t crc = 0xFFFF;  // mirrored
+    for (; length >= kSliceBytes; length -= kSliceBytes, p += kSliceBytes) {
+        const auto& t = kSlices;
+        crc = static_cast<std::uint16_t>(t[15][(p[0] ^ crc) & 0xFF] ^ t[14][p[1] ^ (crc >> 8)] ^ t[13][p[2]] ^
+                                         t[12][p[3]] ^ t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^
+                                         t[7][p[8]] ^ t[6][p[9]] ^ t[5][p[10]] ^ t[4][p[11]] ^ t[3][p[12]] ^
+                                         t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]]);
+    }
+    for (; length > 0; --length, ++p)
+        crc = static_cast<std::uint16_t>((crc >> 8) ^ kSlices[0][(crc ^ *p) & 0xFF]);
+    return reverseBits16(crc);
 }
 
 void packCodes(const std::int32_t* codes, std::size_t count, Words& out) {
