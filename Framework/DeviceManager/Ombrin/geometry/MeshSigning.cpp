@@ -7,14 +7,20 @@
 #include "System/KnownFolders.h"
 #include "Common/Utf.h"
 #include <log4cxx/logger.h>
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace Halvane::DeviceFramework2 {
 
@@ -26,7 +32,7 @@ constexpr char kSection[] = "MeshSigning";
 constexpr char kKeyName[] = "key";
 constexpr wchar_t kNoKey[] = L"No mesh-signing key configured";
 
-bool isBlank(char c) {
+constexpr bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v';
 }
 
@@ -78,20 +84,120 @@ std::string meshSigningSettingsFile() {
     return folder + "/Halvane/OmbrinD.ini";
 }
 
+namespace {
+
+// Eight bytes of the text at a time: whether any of them is below 0x21, which every blank is
+// (exact for a bound of at most 0x80).
+bool anyByteBelow0x21(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    return ((word - kOnes * 0x21) & ~word & (kOnes * 0x80)) != 0;
+}
+
+// Where the first blank of text[0, size) stands; size when there is none.
+std::size_t firstBlank(const char* text, std::size_t size) {
+    std::size_t i = 0;
+    // Thirty-two bytes a step while none is low; the word that has one is looked at below.
+    for (; i + 32 <= size; i += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, text + i, 32);
+        if (anyByteBelow0x21(words[0]) || anyByteBelow0x21(words[1]) || anyByteBelow0x21(words[2]) ||
+            anyByteBelow0x21(words[3]))
+            break;
+    }
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (anyByteBelow0x21(word))
+            for (std::size_t k = i; k < i + 8; ++k)
+                if (isBlank(text[k]))
+                    return k;
+    }
+    for (; i < size; ++i)
+        if (isBlank(text[i]))
+            return i;
+    return size;
+}
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the text's bytes are taken from words lowest first");
+
+// 1 for the bytes a signature keeps, 0 for the blanks.
+struct KeptBytes {
+    std::uint8_t kept[256];
+    constexpr KeptBytes() : kept() {
+        for (int c = 0; c < 256; ++c)
+            kept[c] = isBlank(static_cast<char>(c)) ? 0 : 1;
+    }
+};
+constexpr KeptBytes kKept;
+
+// Copies text[0, size) without its blanks to `out`; the count copied. Each byte of a word with
+// a blank is written and the position moves on only past a kept one: no branch per byte.
+std::size_t withoutBlanks(const char* text, std::size_t size, char* out) {
+    std::size_t kept = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (!anyByteBelow0x21(word)) {
+            std::memcpy(out + kept, &word, 8);
+            kept += 8;
+            continue;
+        }
+        // The bytes from the word in hand: a store through `out` could otherwise be taken to
+        // change the text and make every byte be read again. Little-endian: the first byte is
+        // the lowest.
+        for (int k = 0; k < 8; ++k) {
+            const auto c = static_cast<std::uint8_t>(word >> (8 * k));
+            out[kept] = static_cast<char>(c);
+            kept += kKept.kept[c];
+        }
+    }
+    for (; i < size; ++i) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        out[kept] = static_cast<char>(c);
+        kept += kKept.kept[c];
+    }
+    return kept;
+}
+
+struct MacDeleter {
+    void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
+    void operator()(EVP_MAC_CTX* context) const { EVP_MAC_CTX_free(context); }
+};
+
+}  // namespace
+
 std::string signMeshText(std::string_view meshText) {
-    std::string compact;
-    compact.reserve(meshText.size());
-    for (char c : meshText)
-        if (!isBlank(c))
-            compact += c;
     std::string key = loadKey();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    const unsigned char* done =
-        HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-             reinterpret_cast<const unsigned char*>(compact.data()), compact.size(), digest, &length);
+    const std::unique_ptr<EVP_MAC, MacDeleter> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+    const std::unique_ptr<EVP_MAC_CTX, MacDeleter> context(mac ? EVP_MAC_CTX_new(mac.get()) : nullptr);
+    char digestName[] = "SHA256";
+    const OSSL_PARAM parameters[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+                                     OSSL_PARAM_construct_end()};
+    bool signing = context && EVP_MAC_init(context.get(), reinterpret_cast<const unsigned char*>(key.data()),
+                                           key.size(), parameters) == 1;
     OPENSSL_cleanse(key.data(), key.size());
-    if (!done)
+    // The text in blocks: a block's part before its first blank goes to the MAC as it stands,
+    // the rest of the block without its blanks through a buffer.
+    constexpr std::size_t kBlock = 1 << 16;
+    std::vector<char> buffer;
+    auto update = [&](const char* bytes, std::size_t size) {
+        signing = signing && (size == 0 ||
+                              EVP_MAC_update(context.get(), reinterpret_cast<const unsigned char*>(bytes), size) == 1);
+    };
+    for (std::size_t at = 0; signing && at < meshText.size(); at += kBlock) {
+        const char* block = meshText.data() + at;
+        const std::size_t size = std::min(kBlock, meshText.size() - at);
+        const std::size_t blank = firstBlank(block, size);
+        update(block, blank);
+        if (blank == size)
+            continue;
+        buffer.resize(kBlock);
+        update(buffer.data(), withoutBlanks(block + blank, size - blank, buffer.data()));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    std::size_t length = 0;
+    if (!signing || EVP_MAC_final(context.get(), digest, &length, sizeof digest) != 1)
         HALVANE_THROW(DeviceException, L"Unable to sign the mesh");
     return Common::base64Encode(digest, length);
 }
