@@ -502,6 +502,28 @@ TEST(PngBlendEncoders, BlackLevelPngsAsTheSerialEncoderWroteThem) {
     }
 }
 
+// Channels of different sizes are refused as the combination refuses them, after each
+// channel's format check; channels without pixels give no PNG.
+TEST(PngBlendEncoders, BlackLevelChannelsOfOtherSizesAreRefused) {
+    ColorBlendParams params;
+    params.images = {blackLevelRamp(8, 4, 0, 0.1f), blackLevelRamp(8, 5, 0, 0.1f), blackLevelRamp(8, 4, 0, 0.1f)};
+    try {
+        PNGBlackLevelBlendEncode(params);
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Inputs images do not have the same dimensions");
+    }
+    params.images[2] = std::make_shared<image_t>(GREY_16, 8, 4);
+    try {
+        PNGBlackLevelBlendEncode(params);
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "Image accessed as improper format by PixelAccessor.");
+    }
+    params.images = {blackLevelRamp(0, 4, 0, 0.1f)};
+    EXPECT_THROW(PNGBlackLevelBlendEncode(params), std::runtime_error);
+}
+
 TEST(PngBlendEncoders, SixteenBitWhitePngAsTheSerialEncoderWroteIt) {
     BlendParams params;
     auto image = std::make_shared<image_t>(GREY_FLOAT, 333, 41);
