@@ -355,3 +355,25 @@ TEST(WarpEncode, FieldsAsTheSerialEncoderWroteThem) {
         EXPECT_EQ(fnv1a64(values.data(), values.size() * sizeof(std::int32_t)), c.segments);
     }
 }
+
+// Each point of the field is asked for once, both coordinates in one call: the row's crossings,
+// their roots and the measure all read the answers already given.
+TEST(WarpEncode, AsksTheFieldForEachPointOnce) {
+    const FunctionField cylinder = cylinderWithKeystone(200, 100);
+    Halvane::Transforms::Testing::CountingField counting(cylinder, true);
+    Codec codec(createVento4Codec());
+    BinaryBuilder builder(0x8000);
+    ASSERT_EQ(codec->encodeWarp(builder, counting, true, false, u"", Constraints()), S_OK);
+    EXPECT_EQ(counting.mapXCalls() + counting.mapYCalls() + counting.tryMapCalls(), 0);
+    std::vector<Point<float, 2>> asked = counting.coordinates();
+    ASSERT_EQ(asked.size(), static_cast<std::size_t>(counting.mapCalls()));
+    // Every whole point of the raster is among them (the measure needs them all).
+    EXPECT_GE(asked.size(), 200u * 100u);
+    std::sort(asked.begin(), asked.end(), [](const Point<float, 2>& p, const Point<float, 2>& q) {
+        return p.y < q.y || (p.y == q.y && p.x < q.x);
+    });
+    const auto twice =
+        std::adjacent_find(asked.begin(), asked.end(),
+                           [](const Point<float, 2>& p, const Point<float, 2>& q) { return p.x == q.x && p.y == q.y; });
+    EXPECT_TRUE(twice == asked.end()) << twice->x << ", " << twice->y;
+}

@@ -259,7 +259,7 @@ TEST(WarpEncode, RowSolveRunsOnSeveralThreads) {
     CountingField counting(identity);
     const Encoded encoded = encode(counting);
     ASSERT_EQ(encoded.status, S_OK);
-    EXPECT_GT(counting.mapXCalls(), 256 * 256);
+    EXPECT_GT(counting.totalCalls(), 256 * 256);
     if (std::thread::hardware_concurrency() > 1) {
         EXPECT_GT(counting.distinctThreads(), 1u);
     }

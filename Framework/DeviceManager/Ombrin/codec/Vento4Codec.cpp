@@ -96,8 +96,7 @@ public:
         m_segments.insert(m_segments.end(), encoding.segments.begin(), encoding.segments.end());
         if (cancelled())
             return E_ABORT;
-        std::uint32_t minimumArea = 0, latency = 0;
-        measureWarp(field, minimumArea, latency);
+        std::uint32_t minimumArea = encoding.area, latency = encoding.latency;
         // In 64 bits: L << 16 overflows an int from 32768 lines; a limit the 16.16 field
         // cannot hold counts as none.
         const std::int64_t limit = constraints.latencyLimit > 0 ? std::int64_t(constraints.latencyLimit) * 65536 : 0;

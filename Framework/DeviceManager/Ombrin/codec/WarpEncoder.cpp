@@ -2,9 +2,9 @@
 
 #include "Common/ParallelFor.h"
 #include "Common/Solvers.h"
-#include "Common/StructuredGrid.h"
 #include "Transforms/VectorField.h"
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -16,17 +16,93 @@ namespace {
 
 using Halvane::DeviceFramework2::Device::Geometry::WarpEncodeSegment;
 using Halvane::Transforms::VectorField;
+using MappedPoint = Point<float, 2>;
 
 constexpr float kUnset = FLT_MAX;
 constexpr double kTolerance = 0.001;
 
+// std::lround, without the call: the truncation moved one away from zero when the part cut off
+// is a half or more (exact in doubles below 2^52); other values go to the library.
 std::int32_t roundHalfAway(double value) {
-    return static_cast<std::int32_t>(std::lround(value));
+    if (!(std::fabs(value) < 4503599627370496.0))
+        return static_cast<std::int32_t>(std::lround(value));
+    auto whole = static_cast<std::int64_t>(value);
+    const double rest = value - static_cast<double>(whole);
+    if (rest >= 0.5)
+        ++whole;
+    else if (rest <= -0.5)
+        --whole;
+    return static_cast<std::int32_t>(whole);
+}
+
+// std::ceil of a value below 2^31 in magnitude, without the call.
+std::int32_t ceilOf(double value) {
+    auto whole = static_cast<std::int32_t>(value);
+    if (value > whole)
+        ++whole;
+    return whole;
 }
 
 template <class T>
 T clampTo(T value, T lo, T hi) {
     return std::max(lo, std::min(value, hi));
+}
+
+// Brent's method as findRoot describes it, over any callable.
+template <class G>
+double brentRoot(const G& g, double a, double b) {
+    double fa = g(a), fb = g(b);
+    if (fa == 0)
+        return a;
+    if (fb == 0)
+        return b;
+    if ((fa > 0) == (fb > 0)) {
+        if (std::fabs(fa) < kTolerance)
+            return a;
+        if (std::fabs(fb) < kTolerance)
+            return b;
+        throw SolverException("Framework/Common/Solvers", 82, L"Invalid root search");
+    }
+    if (std::fabs(fa) < std::fabs(fb)) {
+        std::swap(a, b);
+        std::swap(fa, fb);
+    }
+    double c = a, fc = fa, d = b - a;
+    bool bisected = true;
+    for (int iteration = 0; iteration < 10 && std::fabs(fb) > kTolerance; ++iteration) {
+        double s = 0;
+        if (fa != fc && fb != fc)
+            s = a * fb * fc / ((fa - fb) * (fa - fc)) + b * fa * fc / ((fb - fa) * (fb - fc)) +
+                c * fa * fb / ((fc - fa) * (fc - fb));
+        else
+            s = b - fb * (b - a) / (fb - fa);
+        const double lo = std::min((3 * a + b) / 4, b), hi = std::max((3 * a + b) / 4, b);
+        const bool outside = s < lo || s > hi;
+        const bool slow =
+            bisected ? std::fabs(s - b) >= std::fabs(b - c) / 2 : std::fabs(s - b) >= std::fabs(c - d) / 2;
+        if (outside || slow) {
+            s = (a + b) / 2;
+            bisected = true;
+        } else {
+            bisected = false;
+        }
+        const double fs = g(s);
+        d = c;
+        c = b;
+        fc = fb;
+        if ((fa > 0) != (fs > 0)) {
+            b = s;
+            fb = fs;
+        } else {
+            a = s;
+            fa = fs;
+        }
+        if (std::fabs(fa) < std::fabs(fb)) {
+            std::swap(a, b);
+            std::swap(fa, fb);
+        }
+    }
+    return b;
 }
 
 /// Where a deviation of the encoded from the wanted step opens and closes.
@@ -96,22 +172,24 @@ struct VerticalRowBlocks {
     double previousPosition = -1;
     std::vector<std::unique_ptr<Block>> blocks;
     std::unique_ptr<BlockRVAL> codeBlock = std::make_unique<BlockRVAL>();
+    BlockAutoARB* lastValues = nullptr;  // the last block of the list when it holds values
 
     void explicitValue(std::int32_t value) {
         if (!codeBlock->codes.empty()) {
             blocks.push_back(std::move(codeBlock));
             codeBlock = std::make_unique<BlockRVAL>();
+            lastValues = nullptr;
         }
-        auto* values = blocks.empty() ? nullptr : dynamic_cast<BlockAutoARB*>(blocks.back().get());
-        if (!values) {
+        if (!lastValues) {
             blocks.push_back(std::make_unique<BlockAutoARB>());
-            values = static_cast<BlockAutoARB*>(blocks.back().get());
+            lastValues = static_cast<BlockAutoARB*>(blocks.back().get());
         }
-        values->values.push_back(static_cast<std::uint16_t>(value));
+        lastValues->values.push_back(static_cast<std::uint16_t>(value));
     }
 
+    // The step of this row at the next column; `inverse` gets 256 / step.
     std::int32_t chooseStep(const Constraints& constraints, bool boundary, double target, double lowerBound,
-                            double previous) {
+                            double previous, double& inverse) {
         double lo = std::max<double>(lowerBound, constraints.minimumVerticalStep);
         double hi = constraints.maximumVerticalStep;
         if (constraints.maximumTiltDegrees > 0) {
@@ -129,12 +207,13 @@ struct VerticalRowBlocks {
             }
         }
         const double s = std::max(lo, std::min(target, hi));
-        const std::int32_t low = static_cast<std::int32_t>(std::ceil(lo - 1e-9));
+        const std::int32_t low = ceilOf(lo - 1e-9);
         std::int32_t chosen = 0;
         if (blocks.empty() && codeBlock->codes.empty() && step == 0) {
             chosen = std::max(roundHalfAway(s), low);
             auto first = std::make_unique<BlockAutoARB>();
             first->values.push_back(static_cast<std::uint16_t>(chosen));
+            lastValues = first.get();
             blocks.push_back(std::move(first));
             codeBlock = std::make_unique<BlockRVAL>();
         } else if (boundary) {
@@ -174,7 +253,8 @@ struct VerticalRowBlocks {
                 chosen = current + e;
             }
         }
-        previousPosition = 256.0 / chosen + previous;
+        inverse = 256.0 / chosen;
+        previousPosition = inverse + previous;
         step = chosen;
         return chosen;
     }
@@ -183,6 +263,7 @@ struct VerticalRowBlocks {
         if (!codeBlock->codes.empty()) {
             blocks.push_back(std::move(codeBlock));
             codeBlock = std::make_unique<BlockRVAL>();
+            lastValues = nullptr;
         }
     }
 };
@@ -192,15 +273,50 @@ void checkBandwidth(std::size_t words, std::int32_t outputWidth) {
         throw std::runtime_error("Maximum bandwidth exceeded");
 }
 
+/// The mapped points of one input row at whole x from −W to 2W, each asked of the field once.
+/// The field gives both coordinates of a point in one call (its mapX and mapY are the
+/// components of its map), so the row's crossings and the warp's measure read them from here.
+class RowPoints {
+public:
+    explicit RowPoints(const VectorField& field)
+        : m_field(field), m_width(field.getInputWidth()), m_points(3 * static_cast<std::size_t>(m_width) + 1),
+          m_row(m_points.size(), -1) {}
+
+    void startRow(std::int32_t y) {
+        m_y = y;
+        m_fy = static_cast<float>(y);
+    }
+    float fy() const { return m_fy; }
+    const VectorField& field() const { return m_field; }
+
+    /// The point of whole x in −W … 2W.
+    const MappedPoint& at(std::int32_t x) {
+        const std::size_t i = static_cast<std::size_t>(x + m_width);
+        if (m_row[i] != m_y) {
+            m_points[i] = m_field.map(static_cast<float>(x), m_fy);
+            m_row[i] = m_y;
+        }
+        return m_points[i];
+    }
+
+private:
+    const VectorField& m_field;
+    std::int32_t m_width;
+    std::vector<MappedPoint> m_points;
+    std::vector<std::int32_t> m_row;  // the row each point was asked for
+    std::int32_t m_y = -1;
+    float m_fy = 0;
+};
+
 class RowSolver {
 public:
-    RowSolver(const VectorField& field, bool variant, StructuredGrid<float>& grid)
-        : m_field(field), m_variant(variant), m_grid(grid), m_width(field.getInputWidth()),
-          m_outputWidth(field.getWidth()) {}
+    RowSolver(bool variant, std::int32_t width, std::int32_t outputWidth, float* grid)
+        : m_variant(variant), m_grid(grid), m_width(width), m_outputWidth(outputWidth) {}
 
-    void solve(std::int32_t y, HorizontalRowEncoding& row) const {
-        const float fy = static_cast<float>(y);
-        auto X = [&](double x) { return static_cast<double>(m_field.mapX(static_cast<float>(x), fy)); };
+    void solve(std::int32_t y, HorizontalRowEncoding& row, RowPoints& points) const {
+        points.startRow(y);
+        // The mapped x of a whole x comes from the row's points, of another x from the field.
+        auto X = [&](std::int32_t x) { return static_cast<double>(points.at(x).x); };
         const std::int32_t W = m_width;
         double u = X(-1), v = X(0);
         std::int32_t i = 0;
@@ -220,6 +336,7 @@ public:
         }
         row.firstPixel = i;
         std::int32_t B = v - u > 0 ? clampTo(roundHalfAway(256 / (v - u)), 128, 4095) : 4095;
+        row.codes.reserve(static_cast<std::size_t>(std::max(m_outputWidth - 1, 0)));
         row.codes.assign(static_cast<std::size_t>(i), 0);
         double C = std::floor(v);
         std::int32_t E = roundHalfAway((v - C) * B);
@@ -232,7 +349,7 @@ public:
         row.firstColumn = l;
         row.initialStep = B;
         row.initialPhase = F;
-        cross(X, y, l, i);
+        cross(points, y, l, i);
         double S = 0;
         for (std::int32_t n = i + 1;; ++n) {
             const double G = X(n);
@@ -250,7 +367,7 @@ public:
                 ++l;
                 F -= B;
                 if (l < m_outputWidth)
-                    cross(X, y, l, n);
+                    cross(points, y, l, n);
             }
             if (l >= m_outputWidth || n >= W)
                 break;
@@ -269,18 +386,47 @@ public:
     }
 
 private:
-    template <class Map>
-    void cross(const Map& X, std::int32_t y, std::int32_t l, std::int32_t current) const {
+    // Where row y crosses column l: the bracket of whole pixels around `current`, then the root
+    // between them. The root is one of the points the search asked for, so its mapped y is known.
+    void cross(RowPoints& points, std::int32_t y, std::int32_t l, std::int32_t current) const {
         const std::int32_t W = m_width;
         std::int32_t j = current;
-        while (X(j) >= l && j > -W)
+        while (double(points.at(j).x) >= l && j > -W)
             --j;
         std::int32_t k = current;
-        while (X(k) < l && k < 2 * W)
+        while (double(points.at(k).x) < l && k < 2 * W)
             ++k;
-        const double x = findRoot([&](double at) { return X(at) - l; }, j, k);
-        if (l >= 0 && l < m_outputWidth)
-            m_grid.at(l, y) = m_field.mapY(static_cast<float>(x), static_cast<float>(y));
+        // The points the search asks for, by the float they are asked at.
+        struct Asked {
+            float x;
+            float y;
+        };
+        Asked asked[16];
+        int count = 0;
+        const float fy = points.fy();
+        auto g = [&](double at) {
+            const float x = static_cast<float>(at);
+            MappedPoint p;
+            const bool onRow = x >= float(-W) && x <= float(2 * W);
+            if (onRow && static_cast<float>(static_cast<std::int32_t>(x)) == x)
+                p = points.at(static_cast<std::int32_t>(x));
+            else
+                p = points.field().map(x, fy);
+            if (count < 16)
+                asked[count++] = Asked{x, p.y};
+            return static_cast<double>(p.x) - l;
+        };
+        const double x = brentRoot(g, j, k);
+        if (l >= 0 && l < m_outputWidth) {
+            const float root = static_cast<float>(x);
+            float mapped = 0;
+            int found = count;
+            while (found-- > 0 && asked[found].x != root) {
+            }
+            mapped = found >= 0 ? asked[found].y : points.field().map(root, fy).y;
+            m_grid[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_outputWidth) +
+                   static_cast<std::size_t>(l)] = mapped;
+        }
     }
 
     static void directUpdate(HorizontalRowEncoding& row, double t, std::int32_t F, std::int32_t& B, std::int32_t n) {
@@ -337,104 +483,197 @@ private:
         row.deviations.check(B - clampTo(t, 128.0, 4095.0), n);
     }
 
-    const VectorField& m_field;
     bool m_variant;
-    StructuredGrid<float>& m_grid;
+    float* m_grid;
     std::int32_t m_width;
     std::int32_t m_outputWidth;
+};
+
+/// The measure of the warp, row by row: the largest rise of a point on the raster and the
+/// smallest area of a pixel, kept as measureField keeps them; min and max take the values in
+/// any order to the same end, so rows may come in any order.
+struct Measure {
+    bool any = false;
+    double rise = 0;
+    double smallest = std::numeric_limits<double>::infinity();
+
+    void addRow(const MappedPoint* points, std::int32_t y, std::int32_t W, std::int32_t H) {
+        for (std::int32_t x = 0; x < W; ++x) {
+            const double X = points[x].x, Y = points[x].y;
+            if (X >= -2 && X < W + 2 && Y >= -2 && Y < H + 2) {
+                rise = any ? std::max(rise, y - Y) : y - Y;
+                any = true;
+            }
+        }
+    }
+    void addPair(const MappedPoint* previous, const MappedPoint* current, std::int32_t W) {
+        for (std::int32_t x = 1; x < W; ++x) {
+            const MappedPoint& o = previous[x - 1];
+            const MappedPoint& right = previous[x];
+            const MappedPoint& down = current[x - 1];
+            const double ax = double(right.x) - o.x, ay = double(right.y) - o.y;
+            const double bx = double(down.x) - o.x, by = double(down.y) - o.y;
+            smallest = std::min(smallest, std::fabs(ax * by - ay * bx));
+        }
+    }
+    void add(const Measure& other) {
+        if (other.any) {
+            rise = any ? std::max(rise, other.rise) : other.rise;
+            any = true;
+        }
+        smallest = std::min(smallest, other.smallest);
+    }
+    void result(std::uint32_t& area, std::uint32_t& latency) const {
+        const double lines = (any ? rise : 0) + 4;
+        auto fixed = [](double value) {
+            const double scaled = std::trunc(value * 65536.0);
+            return scaled <= 0 ? 0u : scaled >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(scaled);
+        };
+        latency = fixed(lines);
+        area = std::isfinite(smallest) ? fixed(smallest) : 0u;
+    }
+};
+
+/// The vertical encoding, one (column, DMD row) cell after the other: a cell needs the cell of
+/// its column one row up (the column's position, phase and step) and the cell of its row one
+/// column left (the row's step list). Blocks of rows × columns therefore run as a wavefront:
+/// each diagonal of blocks in parallel, after the one before it.
+class ColumnEncoder {
+public:
+    ColumnEncoder(const float* grid, std::int32_t W, std::int32_t Wo, std::int32_t R,
+                  const std::vector<std::int32_t>& first, const std::vector<std::int32_t>& last,
+                  const Constraints& constraints)
+        : m_grid(grid), m_W(W), m_Wo(Wo), m_R(R), m_first(first), m_last(last), m_constraints(constraints),
+          columns(static_cast<std::size_t>(W)), dmdRows(static_cast<std::size_t>(R)),
+          deviations(static_cast<std::size_t>(W)), m_state(static_cast<std::size_t>(W)) {
+        for (std::int32_t r = 0; r < R; ++r)
+            dmdRows[static_cast<std::size_t>(r)].row = r;
+    }
+
+    /// False when `cancelled` turned true.
+    template <class Cancelled>
+    bool run(const Cancelled& cancelled) {
+        constexpr std::int32_t kBlockRows = 64, kBlockColumns = 64;
+        const std::int32_t bands = std::max<std::int32_t>(1, (m_R + kBlockRows - 1) / kBlockRows);
+        const std::int32_t chunks = std::max<std::int32_t>(1, (m_W + kBlockColumns - 1) / kBlockColumns);
+        std::atomic<bool> stopped{false};
+        for (std::int32_t diagonal = 0; diagonal < bands + chunks - 1; ++diagonal) {
+            const std::int32_t firstBand = std::max<std::int32_t>(0, diagonal - (chunks - 1));
+            const std::int32_t lastBand = std::min<std::int32_t>(bands - 1, diagonal);
+            Common::parallelFor(firstBand, lastBand + 1, [&](int band) {
+                if (stopped.load(std::memory_order_relaxed) || cancelled()) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                const std::int32_t chunk = diagonal - band;
+                const std::int32_t a0 = chunk * kBlockColumns, a1 = std::min(m_W, a0 + kBlockColumns);
+                const std::int32_t r0 = band * kBlockRows, r1 = std::min(m_R, r0 + kBlockRows);
+                for (std::int32_t r = r0; r < r1; ++r)
+                    for (std::int32_t a = a0; a < a1; ++a)
+                        r == 0 ? start(a) : step(a, r);
+            });
+            if (stopped.load())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct State {
+        std::int32_t m = 0, o = 0, g = 0;
+    };
+
+    // The grid at column c of row r, c clamped to the row's set cells.
+    double cell(std::int32_t c, std::int32_t r) const {
+        const std::size_t row = static_cast<std::size_t>(r);
+        return double(m_grid[row * static_cast<std::size_t>(m_Wo) +
+                             static_cast<std::size_t>(clampTo(c, m_first[row], m_last[row]))]);
+    }
+
+    void start(std::int32_t a) {
+        const double y0 = cell(a, 0);
+        const double delta = m_R >= 2 ? cell(a, 1) - y0 : 0;
+        std::int32_t g = delta > 0 ? roundHalfAway(256 / delta) : 4095;
+        g = clampTo(g, m_constraints.minimumVerticalStep, m_constraints.maximumVerticalStep);
+        const double f = std::floor(y0);
+        const std::int32_t p = static_cast<std::int32_t>((y0 - f) * g + 0.5);
+        std::int32_t m = static_cast<std::int32_t>(f), o = p;
+        if (p == g) {
+            m = static_cast<std::int32_t>(f) + 1;
+            o = 0;
+        }
+        columns[static_cast<std::size_t>(a)] = ColumnStart{m, g, o};
+        m_state[static_cast<std::size_t>(a)] = State{m, o, g};
+    }
+
+    void step(std::int32_t a, std::int32_t r) {
+        State& state = m_state[static_cast<std::size_t>(a)];
+        std::int32_t m = state.m, o = state.o, g = state.g;
+        const double position = m + static_cast<double>(o) / g;
+        const double u = cell(a, r) - position;
+        double v = u;
+        if (r < m_R - 1) {
+            const double w = (cell(a, r + 1) - cell(a, r - 1)) * 0.5;
+            const double q = (w + u) * 0.5;
+            v = q > 1.2 * w ? 1.2 * w : std::max(w / 1.2, q);
+        }
+        std::int32_t ph = o + 256, n = m;
+        while (ph >= g) {
+            ph -= g;
+            ++n;
+        }
+        const std::size_t row = static_cast<std::size_t>(r);
+        const bool boundary = a == m_first[row] || a == m_first[row] + 1 || a == m_first[row - 1];
+        double inverse = 0;
+        const std::int32_t chosen =
+            dmdRows[row].chooseStep(m_constraints, boundary, v > 0 ? 256 / v : 4095, ph, position, inverse);
+        Deviations& column = deviations[static_cast<std::size_t>(a)];
+        if (std::fabs(inverse - u) > 1) {
+            if (!column.open) {
+                column.ranges.emplace_back(r, 0);
+                column.open = true;
+            }
+        } else {
+            column.close(r);
+        }
+        state = State{n, ph, chosen};
+    }
+
+    const float* m_grid;
+    std::int32_t m_W, m_Wo, m_R;
+    const std::vector<std::int32_t>& m_first;
+    const std::vector<std::int32_t>& m_last;
+    const Constraints& m_constraints;
+
+public:
+    std::vector<ColumnStart> columns;
+    std::vector<VerticalRowBlocks> dmdRows;
+    std::vector<Deviations> deviations;
+
+private:
+    std::vector<State> m_state;
 };
 
 }  // namespace
 
 double findRoot(const std::function<double(double)>& g, double a, double b) {
-    double fa = g(a), fb = g(b);
-    if (fa == 0)
-        return a;
-    if (fb == 0)
-        return b;
-    if ((fa > 0) == (fb > 0)) {
-        if (std::fabs(fa) < kTolerance)
-            return a;
-        if (std::fabs(fb) < kTolerance)
-            return b;
-        throw SolverException("Framework/Common/Solvers", 82, L"Invalid root search");
-    }
-    if (std::fabs(fa) < std::fabs(fb)) {
-        std::swap(a, b);
-        std::swap(fa, fb);
-    }
-    double c = a, fc = fa, d = b - a;
-    bool bisected = true;
-    for (int iteration = 0; iteration < 10 && std::fabs(fb) > kTolerance; ++iteration) {
-        double s = 0;
-        if (fa != fc && fb != fc)
-            s = a * fb * fc / ((fa - fb) * (fa - fc)) + b * fa * fc / ((fb - fa) * (fb - fc)) +
-                c * fa * fb / ((fc - fa) * (fc - fb));
-        else
-            s = b - fb * (b - a) / (fb - fa);
-        const double lo = std::min((3 * a + b) / 4, b), hi = std::max((3 * a + b) / 4, b);
-        const bool outside = s < lo || s > hi;
-        const bool slow =
-            bisected ? std::fabs(s - b) >= std::fabs(b - c) / 2 : std::fabs(s - b) >= std::fabs(c - d) / 2;
-        if (outside || slow) {
-            s = (a + b) / 2;
-            bisected = true;
-        } else {
-            bisected = false;
-        }
-        const double fs = g(s);
-        d = c;
-        c = b;
-        fc = fb;
-        if ((fa > 0) != (fs > 0)) {
-            b = s;
-            fb = fs;
-        } else {
-            a = s;
-            fa = fs;
-        }
-        if (std::fabs(fa) < std::fabs(fb)) {
-            std::swap(a, b);
-            std::swap(fa, fb);
-        }
-    }
-    return b;
+    return brentRoot(g, a, b);
 }
 
 void measureField(const VectorField& field, std::uint32_t& area, std::uint32_t& latency) {
     const std::int32_t W = field.getInputWidth(), H = field.getInputHeight();
-    double rise = 0;
-    bool any = false;
-    double smallest = std::numeric_limits<double>::infinity();
-    std::vector<Point<float, 2>> previous(static_cast<std::size_t>(std::max(W, 0)));
-    std::vector<Point<float, 2>> current(previous.size());
+    Measure measure;
+    std::vector<MappedPoint> previous(static_cast<std::size_t>(std::max(W, 0)));
+    std::vector<MappedPoint> current(previous.size());
     for (std::int32_t y = 0; y < H; ++y) {
-        for (std::int32_t x = 0; x < W; ++x) {
-            const auto p = field.map(static_cast<float>(x), static_cast<float>(y));
-            current[static_cast<std::size_t>(x)] = p;
-            const double X = p[0], Y = p[1];
-            if (X >= -2 && X < W + 2 && Y >= -2 && Y < H + 2) {
-                rise = any ? std::max(rise, y - Y) : y - Y;
-                any = true;
-            }
-            if (x >= 1 && y >= 1) {
-                const auto& o = previous[static_cast<std::size_t>(x - 1)];
-                const auto& right = previous[static_cast<std::size_t>(x)];
-                const auto& down = current[static_cast<std::size_t>(x - 1)];
-                const double ax = double(right[0]) - o[0], ay = double(right[1]) - o[1];
-                const double bx = double(down[0]) - o[0], by = double(down[1]) - o[1];
-                smallest = std::min(smallest, std::fabs(ax * by - ay * bx));
-            }
-        }
+        for (std::int32_t x = 0; x < W; ++x)
+            current[static_cast<std::size_t>(x)] = field.map(static_cast<float>(x), static_cast<float>(y));
+        measure.addRow(current.data(), y, W, H);
+        if (y >= 1)
+            measure.addPair(previous.data(), current.data(), W);
         std::swap(previous, current);
     }
-    const double lines = (any ? rise : 0) + 4;
-    auto fixed = [](double value) {
-        const double scaled = std::trunc(value * 65536.0);
-        return scaled <= 0 ? 0u : scaled >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(scaled);
-    };
-    latency = fixed(lines);
-    area = std::isfinite(smallest) ? fixed(smallest) : 0u;
+    measure.result(area, latency);
 }
 
 bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const Constraints& constraints,
@@ -443,45 +682,81 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
     const std::int32_t Wo = field.getWidth(), R = field.getHeight();
     if (cancelled())
         return false;
-    StructuredGrid<float> grid(Wo, R, 1);
-    for (std::int32_t r = 0; r < R; ++r)
-        for (std::int32_t c = 0; c < Wo; ++c)
-            grid.at(c, r) = kUnset;
+    if (W != Wo || H != R)
+        throw std::invalid_argument("The warp's input and output sizes differ");
+    // The grid's rows are the input rows: each row task fills its own row, unset at first.
+    const std::size_t gridWidth = static_cast<std::size_t>(std::max(Wo, 0));
+    std::unique_ptr<float[]> grid(new float[gridWidth * static_cast<std::size_t>(std::max(R, 0))]);
     std::vector<HorizontalRowEncoding> rows(static_cast<std::size_t>(H));
-    RowSolver solver(field, horizontalVariant, grid);
-    Common::parallelFor(0, H, [&](int y) {
-        if (!cancelled())
-            solver.solve(y, rows[static_cast<std::size_t>(y)]);
+    std::vector<std::int32_t> first(static_cast<std::size_t>(R), 0), last(static_cast<std::size_t>(R), -1);
+    // The measure of each row and of each row with the one above; the rows at the start of a
+    // range keep their points for the range before them, its last row for the one after.
+    std::vector<Measure> rowMeasures(static_cast<std::size_t>(H));
+    std::vector<std::vector<MappedPoint>> firstRows(static_cast<std::size_t>(H)), lastRows(firstRows.size());
+    const RowSolver solver(horizontalVariant, W, Wo, grid.get());
+    Common::parallelForRanges(0, H, 1, [&](const Common::IndexRange& range) {
+        RowPoints points(field);
+        std::vector<MappedPoint> previous(static_cast<std::size_t>(W)), current(previous.size());
+        for (std::int32_t y = range.begin(); y < range.end(); ++y) {
+            if (cancelled())
+                return;
+            float* gridRow = grid.get() + static_cast<std::size_t>(y) * gridWidth;
+            std::fill(gridRow, gridRow + gridWidth, kUnset);
+            solver.solve(y, rows[static_cast<std::size_t>(y)], points);
+            // The set span of the row: from its first set cell to the cell before the next unset one.
+            std::int32_t c = 0;
+            while (c < Wo && gridRow[c] == kUnset)
+                ++c;
+            first[static_cast<std::size_t>(y)] = c;
+            while (c + 1 < Wo && gridRow[c + 1] != kUnset)
+                ++c;
+            last[static_cast<std::size_t>(y)] = c;
+            for (std::int32_t x = 0; x < W; ++x)
+                current[static_cast<std::size_t>(x)] = points.at(x);
+            Measure& measure = rowMeasures[static_cast<std::size_t>(y)];
+            measure.addRow(current.data(), y, W, H);
+            if (y > range.begin())
+                measure.addPair(previous.data(), current.data(), W);
+            if (y == range.begin())
+                firstRows[static_cast<std::size_t>(y)] = current;
+            if (y == range.end() - 1)
+                lastRows[static_cast<std::size_t>(y)] = current;
+            std::swap(previous, current);
+        }
     });
     if (cancelled())
         return false;
+    Measure measure;
+    for (std::int32_t y = 0; y < H; ++y) {
+        if (y > 0 && !firstRows[static_cast<std::size_t>(y)].empty())
+            rowMeasures[static_cast<std::size_t>(y)].addPair(lastRows[static_cast<std::size_t>(y - 1)].data(),
+                                                             firstRows[static_cast<std::size_t>(y)].data(), W);
+        measure.add(rowMeasures[static_cast<std::size_t>(y)]);
+    }
+    measure.result(out.area, out.latency);
+    firstRows.clear();
+    lastRows.clear();
     for (std::int32_t y = 0; y < H; ++y)
         for (const auto& [x0, x1] : rows[static_cast<std::size_t>(y)].deviations.ranges)
             out.segments.push_back(WarpEncodeSegment{x0, y, x1, y});
-
-    // The set span of every grid row.
-    std::vector<std::int32_t> first(static_cast<std::size_t>(R), 0), last(static_cast<std::size_t>(R), -1);
-    for (std::int32_t r = 0; r < R; ++r) {
-        std::int32_t c = 0;
-        while (c < Wo && grid.at(c, r) == kUnset)
-            ++c;
-        if (c == Wo)
+    for (std::int32_t r = 0; r < R; ++r)
+        if (first[static_cast<std::size_t>(r)] == Wo)
             throw std::runtime_error("A row of the warp crosses no column of the DMD.");
-        first[r] = c;
-        while (c + 1 < Wo && grid.at(c + 1, r) != kUnset)
-            ++c;
-        last[r] = c;
-    }
-    auto cell = [&](std::int32_t c, std::int32_t r) { return double(grid.at(clampTo(c, first[r], last[r]), r)); };
 
     // Rows that end before the DMD's right edge are continued, smoothed towards their neighbours.
+    auto at = [&](std::int32_t c, std::int32_t r) -> float& {
+        return grid[static_cast<std::size_t>(r) * gridWidth + static_cast<std::size_t>(c)];
+    };
+    auto cell = [&](std::int32_t c, std::int32_t r) {
+        return double(at(clampTo(c, first[static_cast<std::size_t>(r)], last[static_cast<std::size_t>(r)]), r));
+    };
     for (;;) {
         double largest = 0;
         auto visit = [&](std::int32_t r) {
-            const std::int32_t c = last[r];
+            const std::int32_t c = last[static_cast<std::size_t>(r)];
             if (c >= Wo - 1)
                 return;
-            const double d = grid.at(c, r);
+            const double d = at(c, r);
             double sum = 0;
             int neighbours = 0;
             for (std::int32_t nb : {r - 1, r + 1}) {
@@ -492,12 +767,12 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
                 ++neighbours;
                 largest = std::max(largest, std::fabs(d - value));
             }
-            grid.at(c + 1, r) = static_cast<float>((20 * d + sum) / (20 + neighbours));
-            last[r] = c + 1;
+            at(c + 1, r) = static_cast<float>((20 * d + sum) / (20 + neighbours));
+            last[static_cast<std::size_t>(r)] = c + 1;
         };
         bool extended = false;
         for (std::int32_t r = 0; r < R; ++r)
-            extended |= last[r] < Wo - 1;
+            extended |= last[static_cast<std::size_t>(r)] < Wo - 1;
         if (!extended)
             break;
         for (std::int32_t r = 0; r < R; ++r)
@@ -508,89 +783,51 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
             break;
     }
 
-    std::vector<ColumnStart> columns(static_cast<std::size_t>(W));
-    std::vector<VerticalRowBlocks> dmdRows(static_cast<std::size_t>(R));
-    for (std::int32_t r = 0; r < R; ++r)
-        dmdRows[r].row = r;
-    std::vector<Deviations> columnDeviations(static_cast<std::size_t>(W));
-    const std::int32_t minimum = constraints.minimumVerticalStep, maximum = constraints.maximumVerticalStep;
+    ColumnEncoder columns(grid.get(), W, Wo, R, first, last, constraints);
+    if (!columns.run(cancelled))
+        return false;
     for (std::int32_t a = 0; a < W; ++a) {
-        if (cancelled())
-            return false;
-        const double y0 = cell(a, 0);
-        const double delta = R >= 2 ? cell(a, 1) - y0 : 0;
-        std::int32_t g = delta > 0 ? roundHalfAway(256 / delta) : 4095;
-        g = clampTo(g, minimum, maximum);
-        const double f = std::floor(y0);
-        const std::int32_t p = static_cast<std::int32_t>((y0 - f) * g + 0.5);
-        std::int32_t m = static_cast<std::int32_t>(f), o = p;
-        if (p == g) {
-            m = static_cast<std::int32_t>(f) + 1;
-            o = 0;
-        }
-        columns[a] = ColumnStart{m, g, o};
-        if (R < 2)
-            continue;
-        for (std::int32_t r = 1; r < R; ++r) {
-            const double u = cell(a, r) - (m + static_cast<double>(o) / g);
-            double v = u;
-            if (r < R - 1) {
-                const double w = (cell(a, r + 1) - cell(a, r - 1)) * 0.5;
-                const double q = (w + u) * 0.5;
-                v = q > 1.2 * w ? 1.2 * w : std::max(w / 1.2, q);
-            }
-            std::int32_t ph = o + 256, n = m;
-            while (ph >= g) {
-                ph -= g;
-                ++n;
-            }
-            const bool boundary = a == first[r] || a == first[r] + 1 || a == first[r - 1];
-            const std::int32_t chosen = dmdRows[r].chooseStep(constraints, boundary, v > 0 ? 256 / v : 4095, ph,
-                                                              m + static_cast<double>(o) / g);
-            if (std::fabs(256.0 / chosen - u) > 1) {
-                if (!columnDeviations[a].open) {
-                    columnDeviations[a].ranges.emplace_back(r, 0);
-                    columnDeviations[a].open = true;
-                }
-            } else {
-                columnDeviations[a].close(r);
-            }
-            o = ph;
-            m = n;
-            g = chosen;
-        }
-    }
-    for (std::int32_t a = 0; a < W; ++a) {
-        columnDeviations[a].close(R);
-        for (const auto& [y0, y1] : columnDeviations[a].ranges)
+        Deviations& deviations = columns.deviations[static_cast<std::size_t>(a)];
+        deviations.close(R);
+        for (const auto& [y0, y1] : deviations.ranges)
             out.segments.push_back(WarpEncodeSegment{a, y0, a, y1});
     }
 
-    Words horizontal;
-    for (const HorizontalRowEncoding& row : rows) {
-        const std::size_t start = horizontal.size();
-        horizontal.push_back(kRowStartBlock);
+    // The words of every input row and of every DMD row's list, on the pool; joined in order.
+    std::vector<Words> rowWords(static_cast<std::size_t>(H)), lists(static_cast<std::size_t>(R));
+    Common::parallelFor(0, H, [&](int y) {
+        const HorizontalRowEncoding& row = rows[static_cast<std::size_t>(y)];
+        Words& words = rowWords[static_cast<std::size_t>(y)];
+        words.push_back(kRowStartBlock);
         for (std::int32_t value : {row.firstPixel, row.firstColumn, row.initialStep, row.initialPhase})
-            horizontal.push_back(static_cast<std::uint16_t>(value));
-        writeCodeStream(row.codes, horizontal);
-        checkBandwidth(horizontal.size() - start, Wo);
+            words.push_back(static_cast<std::uint16_t>(value));
+        writeCodeStream(row.codes, words);
+    });
+    Common::parallelFor(1, std::max(R, 1), [&](int r) {
+        VerticalRowBlocks& list = columns.dmdRows[static_cast<std::size_t>(r)];
+        list.finish();
+        for (const auto& block : list.blocks)
+            block->write(lists[static_cast<std::size_t>(r)]);
+    });
+    Words horizontal;
+    for (const Words& words : rowWords) {
+        checkBandwidth(words.size(), Wo);
+        horizontal.insert(horizontal.end(), words.begin(), words.end());
     }
     Words vertical;
     vertical.push_back(kColumnTableBlock);
     vertical.push_back(static_cast<std::uint16_t>(W));
-    for (const ColumnStart& column : columns)
+    for (const ColumnStart& column : columns.columns)
         for (std::int32_t value : {column.row, column.step, column.phase})
             vertical.push_back(static_cast<std::uint16_t>(value));
-    std::vector<Words> lists(static_cast<std::size_t>(R));
     for (std::int32_t r = 1; r < R; ++r) {
-        dmdRows[r].finish();
-        for (const auto& block : dmdRows[r].blocks)
-            block->write(lists[r]);
-        checkBandwidth(lists[r].size(), Wo);
-        vertical.insert(vertical.end(), lists[r].begin(), lists[r].end());
+        checkBandwidth(lists[static_cast<std::size_t>(r)].size(), Wo);
+        vertical.insert(vertical.end(), lists[static_cast<std::size_t>(r)].begin(),
+                        lists[static_cast<std::size_t>(r)].end());
     }
     if (R >= 2)
-        vertical.insert(vertical.end(), lists[R - 1].begin(), lists[R - 1].end());
+        vertical.insert(vertical.end(), lists[static_cast<std::size_t>(R - 1)].begin(),
+                        lists[static_cast<std::size_t>(R - 1)].end());
     out.horizontal = makeSection(horizontal);
     out.vertical = makeSection(vertical);
     return true;

@@ -26,10 +26,16 @@ struct WarpEncoding {
     Words horizontal;  ///< framed section
     Words vertical;    ///< framed section
     std::vector<Halvane::DeviceFramework2::Device::Geometry::WarpEncodeSegment> segments;
+    std::uint32_t area = 0;     ///< measureField's, 16.16
+    std::uint32_t latency = 0;  ///< measureField's, 16.16
 };
 
-/// Encodes the field (input size equal to the output size, checked by the caller). Answers
-/// false when `cancelled` turned true; raises the encoder's errors.
+/// Encodes the field (input size equal to the output size, checked by the caller; other sizes
+/// raise std::invalid_argument) and measures it as measureField does. The rows are solved in
+/// parallel, each asking the field for every point it needs once, both coordinates in one
+/// `map` call (the field's mapX and mapY are the components of its map); the columns follow as
+/// a wavefront of blocks. Answers false when `cancelled` turned true; raises the encoder's
+/// errors.
 bool encodeWarpSections(const Halvane::Transforms::VectorField& field, bool horizontalVariant,
                         const Constraints& constraints, const std::function<bool()>& cancelled, WarpEncoding& out);
 
