@@ -268,8 +268,8 @@ StructuredGrid<std::uint8_t> layerLikeGrid() {
     return grid;
 }
 
-// The export's PGM writer on one grid: its text, opened, written and closed as the export writes
-// each file; one thread and all of them.
+// The export's PGM writer on one grid: the file opened, written and closed as the export writes
+// each; one thread and all of them.
 void pgmWriterOneGrid(benchmark::State& state) {
     const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     const WorkingFolder here(workspace().folder);
@@ -277,8 +277,7 @@ void pgmWriterOneGrid(benchmark::State& state) {
     const std::size_t size = pgmText(grid).size();
     for (auto _ : state) {
         std::FILE* file = std::fopen("writer.pgm", "w");
-        const std::string text = pgmText(grid);
-        const bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        const bool written = file && writePgm(grid, file);
         if (file)
             std::fclose(file);
         if (!written) {

@@ -195,6 +195,41 @@ TEST(PgmFormat, LargeGridsGiveTheSampleBySampleText) {
     }
 }
 
+// The export's writer puts the same text into the file a block of samples at a time: grids
+// smaller and larger than a block, and every sample's text at the blocks' seams.
+TEST(PgmFormat, TheWriterPutsTheTextIntoTheFileInBlocks) {
+    const fs::path folder = fs::temp_directory_path() / ("plyra-pgm-writer-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{0, 0}, {3, 2}, {1920, 17}, {1000, 200}, {65536, 1}, {4099, 33}};
+    std::uint32_t state = 99;
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+        StructuredGrid<std::uint8_t> grid(size.width, size.height);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                state = state * 1664525u + 1013904223u;
+                grid.at(x, y) = static_cast<std::uint8_t>(((x + y) / 5) % 3 == 0 ? 255 : state >> 24);
+            }
+        const fs::path path = folder / "grid.pgm";
+        std::FILE* file = std::fopen(path.string().c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(writePgm(grid, file));
+        ASSERT_EQ(std::fclose(file), 0);
+        EXPECT_EQ(readFile(path), pgmText(grid));
+    }
+    // A file that takes no bytes: the first write fails.
+    const fs::path path = folder / "read-only.pgm";
+    writeFile(path, "x");
+    std::FILE* file = std::fopen(path.string().c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(writePgm(StructuredGrid<std::uint8_t>(300, 300), file));
+    std::fclose(file);
+    fs::remove_all(folder);
+}
+
 TEST(PgmFormat, GreyValuesAreTruncatedAndClamped) {
     const std::pair<float, int> cases[] = {{0.999f, 254},
                                            {1.0f, 255},

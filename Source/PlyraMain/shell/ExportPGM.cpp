@@ -22,6 +22,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -83,24 +84,49 @@ std::uint8_t pgmSample(float value) {
 
 namespace {
 
-/// The text of one sample: a blank and its decimal digits, padded to four bytes.
-struct SampleText {
-    char bytes[4];
-    std::size_t size;
-};
-
-const std::array<SampleText, 256>& sampleTexts() {
-    static const std::array<SampleText, 256> table = [] {
-        std::array<SampleText, 256> texts{};
+/// The text of every sample: a blank and its decimal digits, padded to four bytes (low 32 bits,
+/// first byte lowest), and its length (high 32 bits). One load gives both.
+const std::array<std::uint64_t, 256>& sampleTexts() {
+    static const std::array<std::uint64_t, 256> table = [] {
+        std::array<std::uint64_t, 256> texts{};
         for (unsigned value = 0; value < texts.size(); ++value) {
-            SampleText& text = texts[value];
-            text.bytes[0] = ' ';
-            const auto written = std::to_chars(text.bytes + 1, text.bytes + sizeof text.bytes, value);
-            text.size = static_cast<std::size_t>(written.ptr - text.bytes);
+            char bytes[4] = {' ', 0, 0, 0};
+            const auto written = std::to_chars(bytes + 1, bytes + sizeof bytes, value);
+            const auto size = static_cast<std::uint64_t>(written.ptr - bytes);
+            texts[value] = std::uint64_t(std::uint8_t(bytes[0])) | std::uint64_t(std::uint8_t(bytes[1])) << 8 |
+                           std::uint64_t(std::uint8_t(bytes[2])) << 16 | std::uint64_t(std::uint8_t(bytes[3])) << 24 |
+                           size << 32;
         }
         return texts;
     }();
     return table;
+}
+
+std::size_t sampleTextSize(std::uint64_t text) {
+    return static_cast<std::size_t>(text >> 32);
+}
+
+// The four bytes of a sample's text at `out`.
+void putSampleText(char* out, std::uint64_t text) {
+    const char bytes[4] = {static_cast<char>(text), static_cast<char>(text >> 8), static_cast<char>(text >> 16),
+                           static_cast<char>(text >> 24)};
+    std::memcpy(out, bytes, sizeof bytes);
+}
+
+// The text of samples[first, last) at `out`, four bytes at a time, each sample's text writing
+// over the padding of the one before: `out` has room for four bytes a sample. Answers the end.
+char* putSamples(const std::uint8_t* samples, std::size_t first, std::size_t last, char* out) {
+    const std::array<std::uint64_t, 256>& texts = sampleTexts();
+    for (std::size_t i = first; i < last; ++i) {
+        const std::uint64_t text = texts[samples[i]];
+        putSampleText(out, text);
+        out += sampleTextSize(text);
+    }
+    return out;
+}
+
+std::string pgmHeader(const StructuredGrid<std::uint8_t>& grid) {
+    return "P2\n" + std::to_string(grid.width()) + " " + std::to_string(grid.height()) + "\n255\n";
 }
 
 // Rows whose text one task sizes and then writes.
@@ -109,12 +135,12 @@ constexpr std::size_t kRowsPerBlock = 16;
 }  // namespace
 
 std::string pgmText(const StructuredGrid<std::uint8_t>& grid) {
-    const std::string header = "P2\n" + std::to_string(grid.width()) + " " + std::to_string(grid.height()) + "\n255\n";
+    const std::string header = pgmHeader(grid);
     const std::vector<std::uint8_t>& samples = grid.samples();
     const std::size_t perBlock = kRowsPerBlock * static_cast<std::size_t>(grid.width());
     if (samples.empty() || perBlock == 0)
         return header;
-    const std::array<SampleText, 256>& texts = sampleTexts();
+    const std::array<std::uint64_t, 256>& texts = sampleTexts();
     const std::size_t blocks = (samples.size() + perBlock - 1) / perBlock;
     const auto blockBegin = [&](std::size_t block) { return std::min(samples.size(), block * perBlock); };
 
@@ -124,7 +150,7 @@ std::string pgmText(const StructuredGrid<std::uint8_t>& grid) {
         const std::size_t b = static_cast<std::size_t>(block);
         std::size_t size = 0;
         for (std::size_t i = blockBegin(b); i < blockBegin(b + 1); ++i)
-            size += texts[samples[i]].size;
+            size += sampleTextSize(texts[samples[i]]);
         offsets[b + 1] = size;
     });
     offsets[0] = header.size();
@@ -135,18 +161,33 @@ std::string pgmText(const StructuredGrid<std::uint8_t>& grid) {
     std::copy(header.begin(), header.end(), text.begin());
     Common::parallelFor(0, static_cast<int>(blocks), [&](int block) {
         const std::size_t b = static_cast<std::size_t>(block);
-        char* out = &text[offsets[b]];
+        // The block's last sample only its own bytes, so that no block writes into the next one's.
         const std::size_t last = blockBegin(b + 1) - 1;
-        // Four bytes at a time, the next sample writing over the padding; the block's last
-        // sample only its own bytes, so that no block writes into the next one's.
-        for (std::size_t i = blockBegin(b); i < last; ++i) {
-            const SampleText& sample = texts[samples[i]];
-            std::memcpy(out, sample.bytes, sizeof sample.bytes);
-            out += sample.size;
-        }
-        std::memcpy(out, texts[samples[last]].bytes, texts[samples[last]].size);
+        char* out = putSamples(samples.data(), blockBegin(b), last, &text[offsets[b]]);
+        char final[4];
+        putSampleText(final, texts[samples[last]]);
+        std::memcpy(out, final, sampleTextSize(texts[samples[last]]));
     });
     return text;
+}
+
+bool writePgm(const StructuredGrid<std::uint8_t>& grid, std::FILE* file) {
+    const std::string header = pgmHeader(grid);
+    if (std::fwrite(header.data(), 1, header.size(), file) != header.size())
+        return false;
+    // A block of samples at a time through a buffer that stays in the cache: the text is never
+    // held whole.
+    constexpr std::size_t kSamplesPerWrite = std::size_t(1) << 16;
+    const std::vector<std::uint8_t>& samples = grid.samples();
+    const std::unique_ptr<char[]> buffer(new char[4 * kSamplesPerWrite]);
+    for (std::size_t first = 0; first < samples.size(); first += kSamplesPerWrite) {
+        const std::size_t last = std::min(samples.size(), first + kSamplesPerWrite);
+        const auto size =
+            static_cast<std::size_t>(putSamples(samples.data(), first, last, buffer.get()) - buffer.get());
+        if (std::fwrite(buffer.get(), 1, size, file) != size)
+            return false;
+    }
+    return true;
 }
 
 int parseExportPGMCommandLineArguments(ExportPGMOptions& options, const QStringList& arguments, int index) {
@@ -202,8 +243,7 @@ bool writeGrid(const StructuredGrid<std::uint8_t>& grid, const std::wstring& fil
         std::printf("\nError opening file for output : %s", name.c_str());
         return false;
     }
-    const std::string text = pgmText(grid);
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool written = writePgm(grid, file);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         std::printf("\nError writing file for output : %s", name.c_str());

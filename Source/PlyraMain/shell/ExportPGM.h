@@ -4,6 +4,7 @@
 #include "Common/StructuredGrid.h"
 #include <QStringList>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -33,6 +34,10 @@ PLYRAMAIN_EXPORT std::wstring exportFileStem(const std::wstring& name, const std
 /// The plain-text PGM of an 8-bit grid: "P2", the size, 255, then every sample row by row,
 /// each after one blank, with no line break among or after them.
 PLYRAMAIN_EXPORT std::string pgmText(const StructuredGrid<std::uint8_t>& grid);
+
+/// Writes pgmText(grid) to `file` a block of samples at a time, without holding the text whole;
+/// false when a write fails (what was written stays).
+PLYRAMAIN_EXPORT bool writePgm(const StructuredGrid<std::uint8_t>& grid, std::FILE* file);
 
 /// A grey value 0..1 as a PGM sample: value x 255 truncated, clamped to 0..255, NaN gives 0.
 PLYRAMAIN_EXPORT std::uint8_t pgmSample(float value);
