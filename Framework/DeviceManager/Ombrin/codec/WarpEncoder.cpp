@@ -48,24 +48,36 @@ T clampTo(T value, T lo, T hi) {
     return std::max(lo, std::min(value, hi));
 }
 
-// Brent's method as findRoot describes it, over any callable.
-template <class G>
-double brentRoot(const G& g, double a, double b) {
-    double fa = g(a), fb = g(b);
-    if (fa == 0)
+// Brent's method as findRoot describes it. `first(x)` gives g at the two ends, `next(x)` at the
+// points the search tries; each answers g and a value that travels with its point (the mapped
+// y of a row's crossing), which comes back with the root in `kept`.
+template <class Kept, class First, class Next>
+double brentRoot(const First& first, const Next& next, double a, double b, Kept& kept) {
+    Kept ka{}, kb{};
+    double fa = first(a, ka), fb = first(b, kb);
+    if (fa == 0) {
+        kept = ka;
         return a;
-    if (fb == 0)
+    }
+    if (fb == 0) {
+        kept = kb;
         return b;
+    }
     if ((fa > 0) == (fb > 0)) {
-        if (std::fabs(fa) < kTolerance)
+        if (std::fabs(fa) < kTolerance) {
+            kept = ka;
             return a;
-        if (std::fabs(fb) < kTolerance)
+        }
+        if (std::fabs(fb) < kTolerance) {
+            kept = kb;
             return b;
+        }
         throw SolverException("Framework/Common/Solvers", 82, L"Invalid root search");
     }
     if (std::fabs(fa) < std::fabs(fb)) {
         std::swap(a, b);
         std::swap(fa, fb);
+        std::swap(ka, kb);
     }
     double c = a, fc = fa, d = b - a;
     bool bisected = true;
@@ -86,22 +98,27 @@ double brentRoot(const G& g, double a, double b) {
         } else {
             bisected = false;
         }
-        const double fs = g(s);
+        Kept ks{};
+        const double fs = next(s, ks);
         d = c;
         c = b;
         fc = fb;
         if ((fa > 0) != (fs > 0)) {
             b = s;
             fb = fs;
+            kb = ks;
         } else {
             a = s;
             fa = fs;
+            ka = ks;
         }
         if (std::fabs(fa) < std::fabs(fb)) {
             std::swap(a, b);
             std::swap(fa, fb);
+            std::swap(ka, kb);
         }
     }
+    kept = kb;
     return b;
 }
 
@@ -387,7 +404,8 @@ public:
 
 private:
     // Where row y crosses column l: the bracket of whole pixels around `current`, then the root
-    // between them. The root is one of the points the search asked for, so its mapped y is known.
+    // between them. The root is one of the points the search asked for, so its mapped y is known:
+    // the field's mapY is the y of its map.
     void cross(RowPoints& points, std::int32_t y, std::int32_t l, std::int32_t current) const {
         const std::int32_t W = m_width;
         std::int32_t j = current;
@@ -396,37 +414,27 @@ private:
         std::int32_t k = current;
         while (double(points.at(k).x) < l && k < 2 * W)
             ++k;
-        // The points the search asks for, by the float they are asked at.
-        struct Asked {
-            float x;
-            float y;
-        };
-        Asked asked[16];
-        int count = 0;
+        // The ends are whole pixels of the row; the points tried between them are asked of the
+        // field, unless one happens to be whole.
         const float fy = points.fy();
-        auto g = [&](double at) {
-            const float x = static_cast<float>(at);
-            MappedPoint p;
-            const bool onRow = x >= float(-W) && x <= float(2 * W);
-            if (onRow && static_cast<float>(static_cast<std::int32_t>(x)) == x)
-                p = points.at(static_cast<std::int32_t>(x));
-            else
-                p = points.field().map(x, fy);
-            if (count < 16)
-                asked[count++] = Asked{x, p.y};
+        const VectorField& field = points.field();
+        auto first = [&](double at, float& mappedY) {
+            const MappedPoint& p = points.at(static_cast<std::int32_t>(at));
+            mappedY = p.y;
             return static_cast<double>(p.x) - l;
         };
-        const double x = brentRoot(g, j, k);
-        if (l >= 0 && l < m_outputWidth) {
-            const float root = static_cast<float>(x);
-            float mapped = 0;
-            int found = count;
-            while (found-- > 0 && asked[found].x != root) {
-            }
-            mapped = found >= 0 ? asked[found].y : points.field().map(root, fy).y;
+        auto next = [&](double at, float& mappedY) {
+            const float x = static_cast<float>(at);
+            const bool whole = x >= float(-W) && x <= float(2 * W) && float(static_cast<std::int32_t>(x)) == x;
+            const MappedPoint p = whole ? points.at(static_cast<std::int32_t>(x)) : field.map(x, fy);
+            mappedY = p.y;
+            return static_cast<double>(p.x) - l;
+        };
+        float mappedY = 0;
+        brentRoot(first, next, j, k, mappedY);
+        if (l >= 0 && l < m_outputWidth)
             m_grid[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_outputWidth) +
-                   static_cast<std::size_t>(l)] = mapped;
-        }
+                   static_cast<std::size_t>(l)] = mappedY;
     }
 
     static void directUpdate(HorizontalRowEncoding& row, double t, std::int32_t F, std::int32_t& B, std::int32_t n) {
@@ -657,7 +665,10 @@ private:
 }  // namespace
 
 double findRoot(const std::function<double(double)>& g, double a, double b) {
-    return brentRoot(g, a, b);
+    struct Nothing {};
+    Nothing kept;
+    auto value = [&g](double at, Nothing&) { return g(at); };
+    return brentRoot(value, value, a, b, kept);
 }
 
 void measureField(const VectorField& field, std::uint32_t& area, std::uint32_t& latency) {
