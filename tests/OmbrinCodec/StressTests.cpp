@@ -2,9 +2,11 @@
 // warp's row solve runs its own parallel loop inside each.
 #include "DeviceManager/Ombrin/codec/Vento4Codec.h"
 
+#include "Common/HalvaneException.h"
 #include "Transforms/Testing/Fields.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -44,4 +46,71 @@ TEST(CodecStress, SeveralThreadsEncodeWithTheirOwnCodecs) {
     }
     EXPECT_EQ(warps[2], warps[0]);
     EXPECT_EQ(warps[3], warps[1]);
+}
+
+// The encoders' own parallel loops, split into many ranges (lines of a channel, rows of a warp,
+// the blocks of the columns' wavefront), on several threads at once: every encode gives the
+// bytes of the first, and a line that fits no level reaches each caller as it does alone.
+TEST(CodecStress, ParallelEncodesOnSeveralThreadsGiveTheSameBytes) {
+    const int width = 240, height = 150;
+    const Halvane::Transforms::Testing::FunctionField field(width, height, [](float x, float y) {
+        const float u = (x - 120.0f) / 120.0f;
+        return Point<float, 2>{120.0f + (x - 120.0f) * (1.0f - 0.05f * y / 150.0f), y + 4.0f * (1.0f - u * u) - 4.0f};
+    });
+    std::vector<std::uint16_t> ramp(std::size_t(width) * height);
+    for (std::size_t i = 0; i < ramp.size(); ++i) {
+        const int x = int(i % width);
+        ramp[i] = static_cast<std::uint16_t>(std::min(32768, 200 * std::max(0, width - x)) + (i * 7919) % 23);
+    }
+    auto encodeBoth = [&](std::vector<std::uint8_t>& warp, std::vector<std::uint8_t>& blend, bool& failed) {
+        std::unique_ptr<IVento4Codec, ReleaseCodec> codec(createVento4Codec());
+        BinaryBuilder warpBuilder(0x8000);
+        if (codec->encodeWarp(warpBuilder, field, true, false, u"", Constraints()) != S_OK)
+            return;
+        std::uint64_t length = 0;
+        const std::uint8_t* bytes = warpBuilder.concatenate(length);
+        warp.assign(bytes, bytes + length);
+        std::vector<std::vector<std::uint16_t>> planes(3, ramp);
+        std::vector<BlendChannel> channels;
+        for (auto& plane : planes)
+            channels.push_back(BlendChannel{plane.data(), width, height, 2 * width, 0});
+        BinaryBuilder blendBuilder(0x1000);
+        BlendStatistics statistics;
+        codec->encodeBlend(blendBuilder, channels, u"b", WhiteLevelBlend, statistics, true);
+        bytes = blendBuilder.concatenate(length);
+        blend.assign(bytes, bytes + length);
+        // A line of the last channel that no level fits.
+        for (int x = 0; x < width; ++x)
+            planes[2][std::size_t(97) * width + x] = x % 2 ? 0x8000 : 0;
+        BinaryBuilder failing(0x1000);
+        try {
+            codec->encodeBlend(failing, channels, u"b", WhiteLevelBlend, statistics, true);
+        } catch (const HalvaneException&) {
+            failed = statistics.size() == 3 && statistics[2].size() == 97;
+        }
+    };
+    std::vector<std::uint8_t> warp, blend;
+    bool failed = false;
+    encodeBoth(warp, blend, failed);
+    ASSERT_FALSE(warp.empty());
+    ASSERT_FALSE(blend.empty());
+    EXPECT_TRUE(failed);
+    std::vector<std::vector<std::uint8_t>> warps(4), blends(4);
+    std::vector<char> failures(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 2; ++round) {
+                bool f = false;
+                encodeBoth(warps[t], blends[t], f);
+                failures[t] = f;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(warps[t], warp);
+        EXPECT_EQ(blends[t], blend);
+        EXPECT_TRUE(failures[t]);
+    }
 }
