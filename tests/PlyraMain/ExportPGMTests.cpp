@@ -196,29 +196,38 @@ TEST(PgmFormat, LargeGridsGiveTheSampleBySampleText) {
 }
 
 // The export's writer puts the same text into the file a block of samples at a time: grids
-// smaller and larger than a block, and every sample's text at the blocks' seams.
+// smaller and larger than a block, flat areas of the shortest and the longest texts (which go
+// eight samples at a time) and mixed ones, at the blocks' seams.
 TEST(PgmFormat, TheWriterPutsTheTextIntoTheFileInBlocks) {
     const fs::path folder = fs::temp_directory_path() / ("plyra-pgm-writer-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     struct Size {
         int width, height;
+        int flat;  // the value of every sample, or -1 for runs and noise
     };
-    const Size sizes[] = {{0, 0}, {3, 2}, {1920, 17}, {1000, 200}, {65536, 1}, {4099, 33}};
+    const Size sizes[] = {{0, 0, -1},     {3, 2, -1}, {1920, 17, -1},  {1000, 200, -1}, {65536, 1, -1},
+                          {4099, 33, -1}, {7, 33, 0}, {1920, 40, 255}, {9, 16, 42},     {65537, 2, 3}};
     std::uint32_t state = 99;
     for (const Size& size : sizes) {
-        SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+        SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height << " " << size.flat);
         StructuredGrid<std::uint8_t> grid(size.width, size.height);
         for (int y = 0; y < size.height; ++y)
             for (int x = 0; x < size.width; ++x) {
                 state = state * 1664525u + 1013904223u;
-                grid.at(x, y) = static_cast<std::uint8_t>(((x + y) / 5) % 3 == 0 ? 255 : state >> 24);
+                const int run = (x / 11 + y) % 4;
+                const int mixed = run == 0 ? 255 : run == 1 ? 0 : run == 2 ? 7 : int(state >> 24);
+                grid.at(x, y) = static_cast<std::uint8_t>(size.flat >= 0 ? size.flat : mixed);
             }
         const fs::path path = folder / "grid.pgm";
         std::FILE* file = std::fopen(path.string().c_str(), "w");
         ASSERT_NE(file, nullptr);
         EXPECT_TRUE(writePgm(grid, file));
         ASSERT_EQ(std::fclose(file), 0);
-        EXPECT_EQ(readFile(path), pgmText(grid));
+        std::string expected = "P2\n" + std::to_string(size.width) + " " + std::to_string(size.height) + "\n255\n";
+        for (std::uint8_t sample : grid.samples())
+            expected += " " + std::to_string(static_cast<unsigned>(sample));
+        EXPECT_EQ(readFile(path), expected);
+        EXPECT_EQ(pgmText(grid), expected);
     }
     // A file that takes no bytes: the first write fails.
     const fs::path path = folder / "read-only.pgm";

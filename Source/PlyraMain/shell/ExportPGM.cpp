@@ -113,11 +113,52 @@ void putSampleText(char* out, std::uint64_t text) {
     std::memcpy(out, bytes, sizeof bytes);
 }
 
+/// The text of eight equal samples, padded to 32 bytes, and its length.
+struct RunText {
+    char bytes[32];
+    std::size_t size;
+};
+
+const std::array<RunText, 256>& runTexts() {
+    static const std::array<RunText, 256> table = [] {
+        std::array<RunText, 256> runs{};
+        const std::array<std::uint64_t, 256>& texts = sampleTexts();
+        for (std::size_t value = 0; value < runs.size(); ++value) {
+            RunText& run = runs[value];
+            for (int k = 0; k < 8; ++k) {
+                putSampleText(run.bytes + run.size, texts[value]);  // within 32 bytes: 8 x 4
+                run.size += sampleTextSize(texts[value]);
+            }
+        }
+        return runs;
+    }();
+    return table;
+}
+
 // The text of samples[first, last) at `out`, four bytes at a time, each sample's text writing
-// over the padding of the one before: `out` has room for four bytes a sample. Answers the end.
+// over the padding of the one before: `out` has room for four bytes a sample. Eight equal
+// samples (the flat areas of a layer) go as one piece; it pads by up to 16 bytes, so it is
+// used only where eight more samples follow to write over them. Answers the end.
 char* putSamples(const std::uint8_t* samples, std::size_t first, std::size_t last, char* out) {
     const std::array<std::uint64_t, 256>& texts = sampleTexts();
-    for (std::size_t i = first; i < last; ++i) {
+    const std::array<RunText, 256>& runs = runTexts();
+    std::size_t i = first;
+    for (; i + 16 <= last; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, samples + i, sizeof eight);
+        if (eight == 0x0101010101010101ull * samples[i]) {
+            const RunText& run = runs[samples[i]];
+            std::memcpy(out, run.bytes, sizeof run.bytes);
+            out += run.size;
+            continue;
+        }
+        for (std::size_t k = i; k < i + 8; ++k) {
+            const std::uint64_t text = texts[samples[k]];
+            putSampleText(out, text);
+            out += sampleTextSize(text);
+        }
+    }
+    for (; i < last; ++i) {
         const std::uint64_t text = texts[samples[i]];
         putSampleText(out, text);
         out += sampleTextSize(text);
