@@ -6,10 +6,13 @@
 #include "PlyraMain/canvas/BrightnessSlider.h"
 #include "PlyraMain/canvas/CanvasGuard.h"
 #include "PlyraMain/canvas/CanvasScene.h"
+#include "PlyraMain/canvas/CanvasView.h"
 #include "PlyraMain/canvas/ICanvasHost.h"
 #include "PlyraMain/canvas/IdentityLayer.h"
 #include "PlyraMain/canvas/LineSegmentsRelay.h"
 #include "PlyraMain/canvas/SurfaceSnapGuide.h"
+#include "PlyraMain/canvas/WarpGraphic.h"
+#include "PlyraMain/canvas/WarpLayer.h"
 #include "PlyraMain/dialogs/ObsoletePlyraDialog.h"
 #include "PlyraMain/dialogs/OfflineProjectorCalls.h"
 #include "PlyraMain/dialogs/WarpResolutionDialog.h"
@@ -138,11 +141,13 @@ ProjectorWidget::~ProjectorWidget() {
     m_identityLayer.reset();
     m_backgroundImageLayer.reset();
     m_blendLayer.reset();
+    m_warpLayer.reset();
 }
 
 void ProjectorWidget::initializeLayers() {
     Q_EMIT resetUndoStack();
     initializeBlendLayer();
+    initializeWarpLayer();
     m_backgroundImageLayer =
         std::make_unique<BackgroundImageLayer>(const_cast<QGraphicsView*>(m_view), m_set->getForwardMap(), this);
     m_backgroundImageLayer->setObjectName(QStringLiteral("backgroundImageLayer"));
@@ -150,10 +155,55 @@ void ProjectorWidget::initializeLayers() {
     // Fresh layers start on Warp, and so does the canvas: it gives every widget the layer.
     if (m_scene)
         m_scene->setEnabledLayer(ProjectorLayer::Warp);
-    // The warp editor takes the evaluated lines once the warp layer is made here; until then
-    // they are dropped.
-    m_lineSegments->setTarget({});
     update();
+}
+
+void ProjectorWidget::initializeWarpLayer() {
+    // The grid-size pop-up edits through the editor that goes.
+    if (m_warpLayer)
+        m_warpResolutionDialog.reset();
+    auto layer = std::make_unique<WarpLayer>(const_cast<QGraphicsView*>(m_view), m_set->getForwardMap(), this);
+    layer->setObjectName(QStringLiteral("warpLayer"));
+    WarpGraphic* editor = layer->getWarpGraphic();
+    if (editor) {
+        connect(editor, &ProjectorGraphic::ctrlPtsMoved, this, &ProjectorWidget::updateAllBlends);
+        connect(editor, &ProjectorGraphic::clearToolTip, this, &ProjectorWidget::clearToolTip);
+        if (auto* canvas = dynamic_cast<CanvasScene*>(m_scene)) {
+            // A rebuilt editor starts in the canvas's modes and follows them.
+            if (canvas->getSpringMode())
+                editor->setSpringMode(true);
+            if (canvas->getOffsetLabels())
+                editor->setOffsetLabels(true);
+            if (canvas->getKeystoneMode())
+                editor->setKeystoneMode(true);
+            connect(canvas, &CanvasScene::springModeChanged, editor, &WarpGraphic::setSpringMode);
+            connect(canvas, &CanvasScene::offsetLabelsChanged, editor, &WarpGraphic::setOffsetLabels);
+            connect(canvas, &CanvasScene::keystoneModeChanged, editor, &WarpGraphic::setKeystoneMode);
+        }
+        if (const auto* view = qobject_cast<const CanvasView*>(m_view))
+            connect(view, &CanvasView::hasNewScale, editor, &WarpGraphic::zoomChanged);
+    }
+    connect(layer.get(), &WarpLayer::addUndoCommand, this, &ProjectorWidget::addUndoCommand);
+    connect(layer.get(), &WarpLayer::beginUndoMacro, this, &ProjectorWidget::beginUndoMacro);
+    connect(layer.get(), &WarpLayer::endUndoMacro, this, &ProjectorWidget::endUndoMacro);
+    connect(layer.get(), &WarpLayer::setActiveLayer, this, &ProjectorWidget::handleSetActiveLayer);
+    // The evaluated lines go to the new editor before the old one is deleted: a delivery in
+    // progress reaches the old one, and returns, before it goes.
+    if (editor)
+        m_lineSegments->setTarget([editor](const WarpLineSegmentList& lines) { editor->updateLineSegments(lines); });
+    else
+        m_lineSegments->setTarget({});
+    m_warpLayer = std::move(layer);
+    m_layers[ProjectorLayer::Warp] = m_warpLayer.get();
+}
+
+WarpGraphic* ProjectorWidget::getWarpGraphic() const {
+    return m_warpLayer ? m_warpLayer->getWarpGraphic() : nullptr;
+}
+
+int ProjectorWidget::getNumControlPoints() const {
+    const WarpGraphic* editor = getWarpGraphic();
+    return editor ? editor->getNumCtrlPoints() : 0;
 }
 
 void ProjectorWidget::initializeBlendLayer() {
@@ -232,6 +282,8 @@ QRectF ProjectorWidget::boundingRect() const {
 void ProjectorWidget::calculateContentBounds() {
     // The editors' data joins the raster here as their layers come.
     QRectF bounds = m_projectorRect;
+    if (const WarpGraphic* warp = getWarpGraphic())
+        bounds = bounds.united(warp->calculatedBounds());
     if (m_blendLayer)
         bounds = bounds.united(m_blendLayer->boundingRect());
     if (fuzzyEqual(bounds, m_contentBounds))
@@ -520,8 +572,10 @@ void ProjectorWidget::updateProjectorIdentityMarker() {
 }
 
 void ProjectorWidget::flipConfiguration(bool vertical, bool horizontal, bool includeBlend) {
-    // The warp, mask and brightness layers mirror their points here as they come; the identity
-    // and background layers have none.
+    // The mask and brightness layers mirror their points here as they come; the identity and
+    // background layers have none.
+    if (m_warpLayer)
+        m_warpLayer->flipPoints(vertical, horizontal);
     if (includeBlend && m_blendLayer)
         m_blendLayer->flipConfiguration(vertical, horizontal);
 }
@@ -553,10 +607,14 @@ void ProjectorWidget::setInitialWarpResolution(const Point<int, 2>& resolution) 
         mesh->setResolution(nullptr, resolution[0], resolution[1]);
     else if (ForwardMapRBF* rbf = m_set->getForwardMapRBF())
         rbf->resample(nullptr, resolution[1], resolution[0]);
+    if (WarpGraphic* editor = getWarpGraphic())
+        editor->setToFwdMap(false, nullptr);
     update();
 }
 
 void ProjectorWidget::updateWarp() {
+    if (WarpGraphic* editor = getWarpGraphic())
+        editor->setToFwdMap(false, m_set->getForwardMap());
     update();
 }
 
@@ -775,8 +833,7 @@ void ProjectorWidget::showWarpResolutionDialogAtPoint(QPoint screenPoint) {
     if (enabledLayer() != ProjectorLayer::Warp || isKeystoneMode())
         return;
     m_warpResolutionDialog.reset();
-    // The warp editor joins here with the warp layer; without it the dialog makes no command.
-    m_warpResolutionDialog = std::make_unique<WarpResolutionDialog>(m_set, nullptr);
+    m_warpResolutionDialog = std::make_unique<WarpResolutionDialog>(m_set, getWarpGraphic());
     m_warpResolutionDialog->setObjectName(QStringLiteral("warpResolutionDialog"));
     connect(m_warpResolutionDialog.get(), &WarpResolutionDialog::addUndoCommand, this,
             &ProjectorWidget::addUndoCommand);

@@ -35,6 +35,8 @@ class QGraphicsView;
 class LineSegmentsRelay;
 class PastedLayerContext;
 class SurfaceSnapGuide;
+class WarpGraphic;
+class WarpLayer;
 class WarpResolutionDialog;
 
 namespace PlyraControl {
@@ -114,6 +116,10 @@ public:
     void setIdentityString(const QString& text);
     /// Gives a new warp its grid: (columns, rows).
     void setInitialWarpResolution(const Point<int, 2>& resolution);
+    /// The warp layer's editor; null while there is none.
+    WarpGraphic* getWarpGraphic() const;
+    /// The warp editor's control points; 0 without an editor.
+    int getNumControlPoints() const;
 
     /// Only while the Brightness Uniformity layer is enabled.
     void showGlobalIntensityDialogAtPoint(QPoint screenPoint);
@@ -219,6 +225,7 @@ private:
 
     void calculateContentBounds();
     void initializeBlendLayer();
+    void initializeWarpLayer();
     void preDrag();
     /// False when the cell under the widget is taken (the widget is then reverted).
     bool dragStep();
@@ -250,6 +257,7 @@ private:
     std::shared_ptr<LineSegmentsRelay> m_lineSegments;
     std::map<ProjectorLayer, ProjectorWidgetLayer*> m_layers;  // owned by the members below
     std::unique_ptr<BlendLayer> m_blendLayer;
+    std::unique_ptr<WarpLayer> m_warpLayer;
     std::unique_ptr<BackgroundImageLayer> m_backgroundImageLayer;
     std::unique_ptr<IdentityLayer> m_identityLayer;
     ProjectorLayer m_enabledLayer = ProjectorLayer::Warp;

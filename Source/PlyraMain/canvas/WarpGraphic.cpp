@@ -1,0 +1,859 @@
+#include "PlyraMain/canvas/WarpGraphic.h"
+
+#include "PlyraMain/canvas/BlendLockScope.h"
+#include "PlyraMain/canvas/CanvasScene.h"
+#include "PlyraMain/canvas/ProjectorWidget.h"
+#include "PlyraUILogic/AddControlPointsCommand.h"
+#include "PlyraUILogic/DeleteControlPointsCommand.h"
+#include "PlyraUILogic/MoveControlPointsCommand.h"
+#include "PlyraControl/PlyraException.h"
+#include "PlyraControl/document/Set.h"
+#include "PlyraControl/warp/ForwardMap.h"
+#include "PlyraControl/warp/ForwardMapMesh.h"
+#include "PlyraControl/warp/ForwardMapRBF.h"
+#include "PlyraControl/warp/Keystone.h"
+#include "Transforms/ControlCurve.h"
+#include "Transforms/ControlPoint.h"
+#include "Transforms/Mesh.h"
+#include "Transforms/RadialBasisFunction.h"
+
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+using Halvane::Transforms::ControlPoint;
+
+namespace {
+
+const int kSampleIntervals = 100;  // 101 samples per curve
+const double kPointHitRadius = 7.0;
+const double kCurveHitMargin = 5.0;
+const double kTolerance = 1e-7;
+// An added point farther than this from where the warp maps its source changes the warp. It
+// lies above the rounding of a float position (half a unit in the last place below 8192).
+const double kUnchangedWarpTolerance = 1e-3;
+
+QPointF toQPoint(const Point<double, 2>& p) {
+    return QPointF(p.x, p.y);
+}
+
+QPointF positionOf(const ControlPoint* point) {
+    return QPointF(point->getX(), point->getY());
+}
+
+}  // namespace
+
+/// Holds the configuration's blend lock, then the set's lock, for one change of the warp's
+/// points: the blend calculation copies the warps under the blend lock alone. Nothing is held
+/// without a set.
+class WarpGraphic::GeometryChange {
+public:
+    explicit GeometryChange(PlyraControl::Set* set) : m_blendLock(set ? set->getBlend() : nullptr) {
+        if (set)
+            m_setLock = std::unique_lock<CriticalSectionLock>(set->getLock());
+    }
+    GeometryChange(const GeometryChange&) = delete;
+    GeometryChange& operator=(const GeometryChange&) = delete;
+
+private:
+    BlendLockScope m_blendLock;
+    std::unique_lock<CriticalSectionLock> m_setLock;  // released before the blend lock
+};
+
+WarpGraphic::WarpGraphic(IForwardMap* map, const QGraphicsView* view, ProjectorWidget* widget, QGraphicsItem* parent)
+    : ProjectorGraphic(view, widget, parent), m_projectorWidget(widget) {
+    loadMap(map);
+    requestWarpEval();
+    Q_EMIT ctrlPtsMoved();
+    enableAddPointCursor(m_rbfMap != nullptr);
+    connect(this, &WarpGraphic::updateGraphicOnUiThread, this, &WarpGraphic::updateGraphic, Qt::QueuedConnection);
+}
+
+WarpGraphic::~WarpGraphic() = default;
+
+PlyraControl::Set* WarpGraphic::editedSet() const {
+    return m_projectorWidget ? m_projectorWidget->getSet() : nullptr;
+}
+
+void WarpGraphic::requestWarpEval() {
+    if (m_projectorWidget)
+        Q_EMIT m_projectorWidget->requestWarpEval();
+}
+
+// ---- Reading the warp ----
+
+void WarpGraphic::loadMap(IForwardMap* map) {
+    m_forwardMap = map;
+    m_meshMap = dynamic_cast<IForwardMapMesh*>(map);
+    m_rbfMap = dynamic_cast<IForwardMapRBF*>(map);
+    m_mesh = m_meshMap ? m_meshMap->getMesh() : nullptr;
+    m_function = m_rbfMap ? m_rbfMap->getRadialBasisFunction() : nullptr;
+    if (m_mesh) {
+        readMesh();
+    } else if (m_function) {
+        findCurvesFromRBF();
+        findFreeformPoints();
+    } else {
+        m_mesh.reset();
+        m_function.reset();
+        m_controlPoints.clear();
+        m_freeFormPoints.clear();
+        m_curves.clear();
+        m_curvePolylines.clear();
+        resetBounds();
+    }
+}
+
+void WarpGraphic::readMesh() {
+    m_controlPoints = m_mesh->getPoints();
+    m_freeFormPoints.clear();
+    m_curves.clear();
+    for (int row = 0; row < m_mesh->getRows(); ++row)
+        if (const auto* curve = m_mesh->getHorizontalControlCurve(row))
+            m_curves.push_back({curve->getControlPoint(0)->getOriginalY(), true});
+    for (int col = 0; col < m_mesh->getCols(); ++col)
+        if (const auto* curve = m_mesh->getVerticalControlCurve(col))
+            m_curves.push_back({curve->getControlPoint(0)->getOriginalX(), false});
+    m_curvePolylines.assign(m_curves.size(), {});
+    genCurvePts();
+    resetBounds();
+}
+
+void WarpGraphic::findCurvesFromRBF() {
+    // The selection holds curves by index: it follows them by their lines into the new list.
+    const auto curveAt = [this](int index) {
+        return index >= 0 && index < int(m_curves.size()) ? std::optional<WarpCurve>(m_curves[index]) : std::nullopt;
+    };
+    std::vector<WarpCurve> selected;
+    for (int index : m_selectedCurves)
+        if (const auto curve = curveAt(index))
+            selected.push_back(*curve);
+    const auto active = curveAt(m_activeCurve);
+    const auto hover = curveAt(m_hoverCurve);
+
+    m_curves.clear();
+    m_controlPoints = m_function->getPoints();
+    m_keystoneState.reset();
+
+    // Every row and every column of the source that holds two or more points is a curve; in
+    // the order of their coordinates, a column before a row of the same coordinate.
+    std::map<std::pair<double, int>, int> lines;
+    for (std::size_t i = 0; i < m_controlPoints.size(); ++i)
+        for (std::size_t j = i + 1; j < m_controlPoints.size(); ++j) {
+            const ControlPoint* a = m_controlPoints[i];
+            const ControlPoint* b = m_controlPoints[j];
+            if (a->getOriginalY() == b->getOriginalY())
+                ++lines[{a->getOriginalY(), 1}];
+            if (a->getOriginalX() == b->getOriginalX())
+                ++lines[{a->getOriginalX(), 0}];
+        }
+    for (const auto& [key, count] : lines)
+        if (count > 0)
+            m_curves.push_back({key.first, key.second == 1});
+
+    const auto indexOf = [this](const std::optional<WarpCurve>& curve) {
+        if (!curve)
+            return -1;
+        const auto found = std::find(m_curves.begin(), m_curves.end(), *curve);
+        return found == m_curves.end() ? -1 : int(found - m_curves.begin());
+    };
+    m_selectedCurves.clear();
+    for (const WarpCurve& curve : selected)
+        if (const int index = indexOf(curve); index >= 0)
+            m_selectedCurves.insert(index);
+    m_activeCurve = indexOf(active);
+    m_hoverCurve = indexOf(hover);
+
+    m_curvePolylines.assign(m_curves.size(), {});
+    genCurvePts();
+    resetBounds();
+}
+
+void WarpGraphic::findFreeformPoints() {
+    m_freeFormPoints.clear();
+    if (!m_function)
+        return;
+    for (ControlPoint* point : m_controlPoints)
+        if (!m_function->isPointOnGridIntersection(point->getOriginalX(), point->getOriginalY()))
+            m_freeFormPoints.push_back(point);
+}
+
+void WarpGraphic::genCurvePts() {
+    if (!m_forwardMap)
+        return;
+    prepareGeometryChange();
+    if (m_function)
+        m_function->doThinPlateSpline();
+    const Point<int, 2> dimensions = m_forwardMap->getScreenDimensions();
+    const double width = dimensions[0];
+    const double height = dimensions[1];
+    for (std::size_t i = 0; i < m_curves.size(); ++i) {
+        const WarpCurve& curve = m_curves[i];
+        std::vector<QPointF>& polyline = m_curvePolylines[i];
+        polyline.clear();
+        polyline.reserve(kSampleIntervals + 1);
+        for (int k = 0; k <= kSampleIntervals; ++k) {
+            const double f = double(k) / kSampleIntervals;
+            const double x = curve.horizontal ? width * f : curve.coordinate;
+            const double y = curve.horizontal ? curve.coordinate : height * f;
+            polyline.push_back(toQPoint(m_forwardMap->map(float(x), float(y))));
+            growBounds(polyline.back());
+        }
+    }
+}
+
+void WarpGraphic::resetBounds() {
+    prepareGeometryChange();
+    ProjectorGraphic::resetBounds(QPointF(0, 0));
+    if (m_forwardMap) {
+        const Point<int, 2> input = m_forwardMap->getInputResolution();
+        growBounds(QPointF(input[0], input[1]));
+    }
+    for (const auto& polyline : m_curvePolylines)
+        for (const QPointF& sample : polyline)
+            growBounds(sample);
+    // The offset labels join the bounds with the warp's drawing.
+    for (const ControlPoint* point : m_controlPoints)
+        growBounds(positionOf(point));
+}
+
+void WarpGraphic::clearSelectionState() {
+    m_selectedPoints.clear();
+    m_selectedCurves.clear();
+    m_pressSelection.clear();
+    m_activePoint = nullptr;
+    m_activeCurve = -1;
+    m_hoverPoint = nullptr;
+    m_hoverCurve = -1;
+}
+
+void WarpGraphic::setToFwdMap(bool resolutionChanged, IForwardMap* map) {
+    // A resampled warp has new point objects and another number of curves.
+    clearSelectionState();
+    loadMap(map ? map : m_forwardMap);
+    if (resolutionChanged)
+        if (auto* canvas = qobject_cast<CanvasScene*>(scene()))
+            Q_EMIT canvas->warpResolutionChanged();
+    requestWarpEval();
+    Q_EMIT ctrlPtsMoved();
+    update();
+}
+
+// ---- Lookups ----
+
+ControlPoint* WarpGraphic::getControlPoint(double x, double y) const {
+    for (ControlPoint* point : m_controlPoints)
+        if (areEqualWithinTolerance(point->getOriginalX(), x, kTolerance) &&
+            areEqualWithinTolerance(point->getOriginalY(), y, kTolerance))
+            return point;
+    return nullptr;
+}
+
+ControlPoint* WarpGraphic::controlPointWithMouse(QPointF pos) const {
+    const double r = kPointHitRadius * getUnscaleFactor();
+    for (ControlPoint* point : m_controlPoints)
+        if (QRectF(point->getX() - r - 1.0, point->getY() - r - 1.0, 2 * r, 2 * r).contains(pos))
+            return point;
+    return nullptr;
+}
+
+int WarpGraphic::curveWithMouse(QPointF pos) const {
+    const double m = kCurveHitMargin * getUnscaleFactor();
+    for (std::size_t i = 0; i < m_curvePolylines.size(); ++i) {
+        const std::vector<QPointF>& polyline = m_curvePolylines[i];
+        for (std::size_t k = 1; k < polyline.size(); ++k)
+            if (QRectF(polyline[k - 1], polyline[k]).normalized().adjusted(-m, -m, m, m).contains(pos))
+                return int(i);
+    }
+    return -1;
+}
+
+bool WarpGraphic::isOnCurve(const ControlPoint* point, const WarpCurve& curve) const {
+    const double source = curve.horizontal ? point->getOriginalY() : point->getOriginalX();
+    return areEqualWithinTolerance(source, curve.coordinate, kTolerance);
+}
+
+bool WarpGraphic::isCorner(const ControlPoint* point) const {
+    const Point<int, 2> dimensions = m_forwardMap->getScreenDimensions();
+    return isCornerPoint(point->getOriginalX(), point->getOriginalY(), dimensions[0], dimensions[1]);
+}
+
+ControlPoint* WarpGraphic::getNeighboringPoint(ControlPoint* point, Direction direction) const {
+    ControlPoint* best = nullptr;
+    double bestDistance = 0.0;
+    for (ControlPoint* candidate : m_controlPoints) {
+        if (candidate == point)
+            continue;
+        const double dx = double(candidate->getOriginalX()) - point->getOriginalX();
+        const double dy = double(candidate->getOriginalY()) - point->getOriginalY();
+        bool accepted = false;
+        switch (direction) {
+        case Left: accepted = dx <= -std::abs(dy); break;
+        case Right: accepted = dx >= std::abs(dy); break;
+        case Up: accepted = dy <= -std::abs(dx); break;
+        case Down: accepted = dy >= std::abs(dx); break;
+        }
+        if (!accepted)
+            continue;
+        const double distance = std::sqrt(dx * dx + dy * dy);
+        if (!best || distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+IProjectorGraphic::PointInfo_2Dim WarpGraphic::getPointInformation(const std::wstring& uid) const {
+    for (const ControlPoint* point : m_controlPoints)
+        if (point->getUID() == uid)
+            return PointInfo_2Dim(point->getX(), point->getY(), point->getOriginalX(), point->getOriginalY(), -1, -1.0,
+                                  uid);
+    PLYRA_THROW(PlyraException::GeneralError, L"A point with a matching UID could not be found");
+}
+
+std::vector<Point<float, 2>> WarpGraphic::getSelectedPoints() {
+    std::vector<Point<float, 2>> points;
+    for (const ControlPoint* point : m_selectedPoints)
+        points.push_back(point->getPosition());
+    return points;
+}
+
+// ---- Selection ----
+
+void WarpGraphic::addSelectedPoint(ControlPoint* point) {
+    m_selectedPoints.insert(point);
+}
+
+void WarpGraphic::deselectPoint(ControlPoint* point) {
+    if (!m_selectedPoints.erase(point))
+        return;
+    for (auto it = m_selectedCurves.begin(); it != m_selectedCurves.end();) {
+        if (*it >= 0 && *it < int(m_curves.size()) && isOnCurve(point, m_curves[*it]))
+            it = m_selectedCurves.erase(it);
+        else
+            ++it;
+    }
+}
+
+void WarpGraphic::selectPointsOfSelectedCurves() {
+    for (int index : m_selectedCurves)
+        for (ControlPoint* point : m_controlPoints)
+            if (isOnCurve(point, m_curves[index]))
+                addSelectedPoint(point);
+}
+
+void WarpGraphic::rubberBandSelectionChanged(const QRectF& band) {
+    const QRectF rect = band.normalized();
+    bool changed = false;
+    for (ControlPoint* point : m_controlPoints) {
+        const bool inside = rect.contains(positionOf(point));
+        if (inside)
+            changed = m_selectedPoints.insert(point).second || changed;
+        else
+            changed = m_selectedPoints.erase(point) > 0 || changed;
+    }
+    if (changed)
+        Q_EMIT ctrlPtsSelectionChanged();
+    if (!m_selectedPoints.empty())
+        setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+// ---- Edits ----
+
+void WarpGraphic::addPointAtPos(QPointF pos) {
+    if (!m_rbfMap || !m_function)
+        return;
+    if (ControlPoint* point = controlPointWithMouse(pos)) {
+        m_activePoint = point;
+        m_selectedPoints = {point};
+        m_selectedCurves.clear();
+        Q_EMIT ctrlPtsSelectionChanged();
+        update();
+        return;
+    }
+    Point<double, 2> source = m_function->mapBackward({pos.x(), pos.y()});
+    // A place the warp cannot map back gives no point.
+    if (!std::isfinite(source.x) || !std::isfinite(source.y))
+        return;
+    source.x = std::max(0.0, std::min(source.x, double(m_function->getWidth())));
+    source.y = std::max(0.0, std::min(source.y, double(m_function->getHeight())));
+    if (const int curve = curveWithMouse(pos); curve >= 0)
+        (m_curves[curve].horizontal ? source.y : source.x) = m_curves[curve].coordinate;
+    const Point<double, 2> position = m_function->mapForward(source);
+    Q_EMIT addUndoCommand(new AddControlPointsCommand(
+        this, PointInfo_2Dim(position.x, position.y, source.x, source.y, -1, -1.0, std::wstring()), true, false,
+        nullptr));
+}
+
+IProjectorGraphic::UIDSet WarpGraphic::addControlPoints(const PointInfoSet& points, bool) {
+    UIDSet uids;
+    if (!m_rbfMap || !m_function || points.empty())
+        return uids;
+    // Where the warp maps each source before anything is added, asked outside the locks.
+    std::vector<Point<double, 2>> mapped;
+    for (const PointInfo_2Dim& info : points)
+        mapped.push_back(m_function->mapForward(info.sourcePosition));
+    bool changesWarp = false;
+    bool first = true;
+    {
+        const GeometryChange change(editedSet());
+        std::size_t i = 0;
+        for (const PointInfo_2Dim& info : points) {
+            const Point<double, 2> before = mapped[i++];
+            ControlPoint* point =
+                m_function->addPoint(float(info.position.x), float(info.position.y), float(info.sourcePosition.x),
+                                     float(info.sourcePosition.y), info.uid, false);
+            if (!point)
+                continue;  // refused by the function
+            if (first) {
+                m_selectedPoints.clear();
+                first = false;
+            }
+            m_controlPoints.push_back(point);
+            m_activePoint = point;
+            m_selectedPoints.insert(point);
+            m_selectedCurves.clear();
+            uids.insert(point->getUID());
+            const Point<double, 2> now(point->getX(), point->getY());
+            changesWarp = changesWarp || (now - before).length() > kUnchangedWarpTolerance;
+        }
+    }
+    findCurvesFromRBF();
+    findFreeformPoints();
+    if (changesWarp) {
+        requestWarpEval();
+        Q_EMIT ctrlPtsMoved();
+    }
+    Q_EMIT ctrlPtsSelectionChanged();
+    update();
+    return uids;
+}
+
+void WarpGraphic::deleteSelectedControlPoints() {
+    if (!m_rbfMap || m_selectedPoints.empty())
+        return;
+    // The warp keeps its corners: only the others are named, so that the command's undo and
+    // redo find exactly what the warp deleted.
+    UIDSet uids;
+    for (const ControlPoint* point : m_selectedPoints)
+        if (!isCorner(point))
+            uids.insert(point->getUID());
+    if (!uids.empty())
+        Q_EMIT addUndoCommand(new DeleteControlPointsCommand(this, uids, false, nullptr));
+    // What is left selected are corners, which stay; the selection goes.
+    if (!m_selectedPoints.empty() || !m_selectedCurves.empty()) {
+        m_selectedPoints.clear();
+        m_selectedCurves.clear();
+        Q_EMIT ctrlPtsSelectionChanged();
+    }
+    update();
+}
+
+void WarpGraphic::deleteControlPoints(const UIDSet& uids) {
+    if (!m_rbfMap || !m_function || uids.empty())
+        return;
+    PointSet named;
+    for (ControlPoint* point : m_controlPoints)
+        if (uids.count(point->getUID()))
+            named.insert(point);
+    PointSet keptCorners;
+    deleteControlPoints(named, keptCorners);
+    // Also a redo from the undo stack leaves the curves and the warp's lines up to date.
+    findCurvesFromRBF();
+    findFreeformPoints();
+    requestWarpEval();
+    Q_EMIT ctrlPtsMoved();
+    update();
+}
+
+void WarpGraphic::deleteControlPoints(const PointSet& points, PointSet& keptCorners) {
+    if (!m_function)
+        return;
+    const GeometryChange change(editedSet());
+    for (ControlPoint* point : points) {
+        if (isCorner(point)) {
+            keptCorners.insert(point);
+            continue;
+        }
+        m_controlPoints.erase(std::remove(m_controlPoints.begin(), m_controlPoints.end(), point),
+                              m_controlPoints.end());
+        deselectPoint(point);
+        m_pressSelection.erase(point);
+        m_freeFormPoints.erase(std::remove(m_freeFormPoints.begin(), m_freeFormPoints.end(), point),
+                               m_freeFormPoints.end());
+        if (point == m_activePoint) {
+            m_activePoint = nullptr;
+            m_activeCurve = -1;
+        }
+        if (point == m_hoverPoint) {
+            m_hoverPoint = nullptr;
+            m_hoverCurve = -1;
+            enableAddPointCursor(true);
+        }
+        m_function->deletePoint(point, false);
+    }
+}
+
+void WarpGraphic::moveSelectedPoints(Point<double, 2> delta, bool alreadyMoved) {
+    // The spring and keystone modes join here with the moves they make of other points.
+    MoveSet moves;
+    for (const ControlPoint* point : m_selectedPoints)
+        moves.insert({point->getUID(), delta});
+    if (moves.empty())
+        return;
+    Q_EMIT addUndoCommand(new MoveControlPointsCommand(this, moves, alreadyMoved, m_keystoneMode, nullptr));
+}
+
+void WarpGraphic::moveControlPoints(const MoveSet& moves) {
+    // The first move of a UID counts, as the set orders them.
+    std::unordered_map<std::wstring, Point<double, 2>> byUID;
+    for (const auto& [uid, delta] : moves)
+        byUID.emplace(uid, delta);
+    std::vector<std::pair<ControlPoint*, Point<double, 2>>> found;
+    for (ControlPoint* point : m_controlPoints)
+        if (const auto it = byUID.find(point->getUID()); it != byUID.end())
+            found.emplace_back(point, it->second);
+    if (found.empty())
+        return;
+    {
+        const GeometryChange change(editedSet());
+        for (const auto& [point, delta] : found) {
+            point->setX(float(point->getX() + delta.x));
+            point->setY(float(point->getY() + delta.y));
+        }
+    }
+    genCurvePts();
+    resetBounds();
+    requestWarpEval();
+    Q_EMIT ctrlPtsMoved();
+    update();
+}
+
+void WarpGraphic::dragSelectedPoints(QPointF step) {
+    // The spring and keystone modes join here with their own live moves.
+    const GeometryChange change(editedSet());
+    for (ControlPoint* point : m_selectedPoints)
+        point->movePoint(float(step.x()), float(step.y()));
+}
+
+void WarpGraphic::reset() {
+    m_keystoneState.reset();
+    MoveSet moves;
+    for (const ControlPoint* point : m_controlPoints)
+        if (!areEqualWithinTolerance(point->getX(), point->getOriginalX(), kTolerance) ||
+            !areEqualWithinTolerance(point->getY(), point->getOriginalY(), kTolerance))
+            moves.insert(
+                {point->getUID(),
+                 {double(point->getOriginalX()) - point->getX(), double(point->getOriginalY()) - point->getY()}});
+    if (moves.empty())
+        return;
+    // Made before the macro opens, so that a refused command leaves none open.
+    auto command = std::make_unique<MoveControlPointsCommand>(this, moves, false, false, nullptr);
+    Q_EMIT beginUndoMacro(tr("Reset Warp"));
+    Q_EMIT addUndoCommand(command.release());
+    Q_EMIT endUndoMacro();
+    resetBounds();
+    {
+        const CriticalSectionLock::Scope hold(m_lineSegmentsLock);
+        m_lineSegments.clear();
+    }
+    update();
+}
+
+void WarpGraphic::flipPoints(bool vertical, bool horizontal) {
+    auto* map = dynamic_cast<ForwardMap*>(m_forwardMap);
+    if (!map)
+        return;
+    const Point<int, 2> input = map->getInputResolution();
+    {
+        const GeometryChange change(editedSet());
+        if (vertical)
+            map->mirrorVertical(float(input[1]) / 2.0f);
+        if (horizontal)
+            map->mirrorHorizontal(float(input[0]) / 2.0f);
+    }
+    setToFwdMap(false, nullptr);
+    update();
+}
+
+void WarpGraphic::updateLineSegments(WarpLineSegmentList segments) {
+    const CriticalSectionLock::Scope hold(m_lineSegmentsLock);
+    m_lineSegments = std::move(segments);
+    Q_EMIT updateGraphicOnUiThread();
+}
+
+WarpLineSegmentList WarpGraphic::getLineSegments() const {
+    const CriticalSectionLock::Scope hold(m_lineSegmentsLock);
+    return m_lineSegments;
+}
+
+bool WarpGraphic::canDeleteSelectedControlPoints() {
+    return !m_selectedPoints.empty() && !m_keystoneMode;
+}
+
+// ---- Modes ----
+
+void WarpGraphic::setSpringMode(bool on) {
+    m_springMode = on;
+    update();
+}
+
+void WarpGraphic::setOffsetLabels(bool on) {
+    // The canvas tells every widget its modes again whenever it adds one.
+    if (on == m_offsetLabels)
+        return;
+    runGuarded([&] {
+        m_offsetLabels = on;
+        resetBounds();
+        if (m_projectorWidget)
+            m_projectorWidget->updateSize();
+        update();
+    });
+}
+
+void WarpGraphic::setKeystoneMode(bool on) {
+    // Keystone editing builds its state and limits the selection to the corners here.
+    m_keystoneMode = on;
+    m_keystoneState.reset();
+    update();
+}
+
+void WarpGraphic::zoomChanged() {
+    if (!m_offsetLabels)
+        return;
+    runGuarded([&] {
+        resetBounds();
+        if (m_projectorWidget)
+            m_projectorWidget->updateSize();
+        update();
+    });
+}
+
+void WarpGraphic::updateGraphic() {
+    update();
+}
+
+// ---- Events ----
+
+void WarpGraphic::hoverMoveEvent(QGraphicsSceneHoverEvent* event) {
+    runGuarded([&] {
+        Q_EMIT clearToolTip();
+        m_hoverPoint = controlPointWithMouse(event->pos());
+        m_hoverCurve = m_hoverPoint ? -1 : curveWithMouse(event->pos());
+        enableAddPointCursor(m_rbfMap && !m_hoverPoint);
+        updateCursor(event->modifiers());
+        update();
+    });
+}
+
+void WarpGraphic::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
+    m_hoverPoint = nullptr;
+    m_hoverCurve = -1;
+    enableAddPointCursor(m_rbfMap != nullptr);
+    update();
+}
+
+void WarpGraphic::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    ProjectorGraphic::mousePressEvent(event);
+    m_dragOffset = QPointF();
+    runGuarded([&] {
+        const QPointF pos = event->pos();
+        const bool right = event->button() == Qt::RightButton;
+        const Qt::KeyboardModifiers modifiers = event->modifiers();
+        const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+        const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+        const bool alt = modifiers.testFlag(Qt::AltModifier);
+        if (auto* canvas = qobject_cast<CanvasScene*>(scene()))
+            canvas->exclusivelySelect(m_projectorWidget);
+
+        ControlPoint* previousPoint = m_activePoint;
+        const int previousCurve = m_activeCurve;
+        m_activePoint = controlPointWithMouse(pos);
+        m_activeCurve = curveWithMouse(pos);
+
+        if (ControlPoint* point = m_activePoint) {
+            const bool selected = m_selectedPoints.count(point) > 0;
+            if (!ctrl && !selected) {
+                m_selectedPoints.clear();
+                m_selectedCurves.clear();
+            }
+            m_pressSelection.clear();
+            if (shift && previousPoint) {
+                // The anchor stays active; the range is taken in source positions.
+                m_activePoint = previousPoint;
+                const double x0 = std::min(previousPoint->getOriginalX(), point->getOriginalX()) - kTolerance;
+                const double x1 = std::max(previousPoint->getOriginalX(), point->getOriginalX()) + kTolerance;
+                const double y0 = std::min(previousPoint->getOriginalY(), point->getOriginalY()) - kTolerance;
+                const double y1 = std::max(previousPoint->getOriginalY(), point->getOriginalY()) + kTolerance;
+                for (ControlPoint* candidate : m_controlPoints) {
+                    const double x = candidate->getOriginalX();
+                    const double y = candidate->getOriginalY();
+                    if (x >= x0 && x <= x1 && y >= y0 && y <= y1) {
+                        m_pressSelection.insert(candidate);
+                        addSelectedPoint(candidate);
+                    }
+                }
+            } else if (!ctrl || !selected) {
+                m_pressSelection.insert(point);
+                addSelectedPoint(point);
+            } else {
+                deselectPoint(point);
+            }
+            right ? event->ignore() : event->accept();
+        } else if (m_rbfMap && alt && event->button() == Qt::LeftButton) {
+            addPointAtPos(pos);
+            m_pressSelection = m_selectedPoints;
+            setCursor(Qt::ArrowCursor);
+            event->accept();
+            return;
+        } else if (m_activeCurve == -1) {
+            if (!ctrl) {
+                const bool hadSelection = !m_selectedPoints.empty() || !m_selectedCurves.empty();
+                m_selectedPoints.clear();
+                m_selectedCurves.clear();
+                update();
+                if (hadSelection)
+                    Q_EMIT ctrlPtsSelectionChanged();
+            }
+            if (right)
+                event->ignore();
+            else
+                startRubberBanding();
+            return;
+        } else {
+            const WarpCurve& curve = m_curves[m_activeCurve];
+            const bool sameOrientation = previousCurve >= 0 && previousCurve < int(m_curves.size()) &&
+                                         m_curves[previousCurve].horizontal == curve.horizontal;
+            if (shift && sameOrientation) {
+                const double from = std::min(m_curves[previousCurve].coordinate, curve.coordinate) - kTolerance;
+                const double to = std::max(m_curves[previousCurve].coordinate, curve.coordinate) + kTolerance;
+                for (std::size_t i = 0; i < m_curves.size(); ++i)
+                    if (m_curves[i].horizontal == curve.horizontal && m_curves[i].coordinate >= from &&
+                        m_curves[i].coordinate <= to)
+                        m_selectedCurves.insert(int(i));
+            } else {
+                if (!shift && !ctrl && !m_selectedCurves.count(m_activeCurve)) {
+                    m_selectedPoints.clear();
+                    m_selectedCurves.clear();
+                }
+                m_selectedCurves.insert(m_activeCurve);
+            }
+            selectPointsOfSelectedCurves();
+            right ? event->ignore() : event->accept();
+        }
+        update();
+        Q_EMIT ctrlPtsSelectionChanged();
+    });
+}
+
+void WarpGraphic::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
+    ProjectorGraphic::mouseMoveEvent(event);
+    if (isRubberBanding() || m_selectedPoints.empty() || !event->buttons().testFlag(Qt::LeftButton))
+        return;
+    runGuarded([&] {
+        setMouseMoveUndoMacro(true);
+        const QPointF step = event->pos() - event->lastPos();
+        dragSelectedPoints(step);
+        m_dragOffset += step;
+        genCurvePts();
+        update();
+    });
+}
+
+void WarpGraphic::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    ProjectorGraphic::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    runGuarded([&] {
+        const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+        const bool moved = hasMovedSincePress(event);
+        if (m_activePoint && !moved && !ctrl) {
+            m_selectedPoints = m_pressSelection;
+            m_selectedCurves.clear();
+            Q_EMIT ctrlPtsSelectionChanged();
+        } else if ((m_activePoint || m_activeCurve != -1) && moved && !m_dragOffset.isNull()) {
+            // What the drag applied is recorded, as the points took it step by step.
+            moveSelectedPoints({m_dragOffset.x(), m_dragOffset.y()}, true);
+            requestWarpEval();
+            resetBounds();
+            Q_EMIT ctrlPtsMoved();
+        }
+        m_dragOffset = QPointF();
+        setMouseMoveUndoMacro(false);
+        update();
+    });
+}
+
+void WarpGraphic::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    const bool alt = modifiers.testFlag(Qt::AltModifier);
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    if (m_rbfMap && event->matches(QKeySequence::Delete)) {
+        event->accept();
+        if (canDeleteSelectedControlPoints())
+            runGuarded([&] { deleteSelectedControlPoints(); });
+        return;
+    }
+    static const struct {
+        int key;
+        Point<double, 2> step;
+        Direction direction;
+    } arrows[] = {{Qt::Key_Left, {-1.0, 0.0}, Left},
+                  {Qt::Key_Right, {1.0, 0.0}, Right},
+                  {Qt::Key_Up, {0.0, -1.0}, Up},
+                  {Qt::Key_Down, {0.0, 1.0}, Down}};
+    const auto arrow =
+        std::find_if(std::begin(arrows), std::end(arrows), [key](const auto& a) { return a.key == key; });
+    // Return, Enter, Ctrl+C and Ctrl+V among them go on to the widget, which sends, copies
+    // and pastes.
+    if (arrow == std::end(arrows)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    runGuarded([&] {
+        if (ctrl || alt) {
+            // Keystone editing prepares its state for the nudge here.
+            const double factor = ctrl ? (shift ? 0.1 : 1.0) : 10.0;
+            moveSelectedPoints(arrow->step * factor, false);
+            return;
+        }
+        if (m_selectedPoints.empty())
+            return;
+        ControlPoint* reference = m_activePoint;
+        if (!reference)
+            reference = m_activePoint = *m_selectedPoints.begin();
+        ControlPoint* target = getNeighboringPoint(reference, arrow->direction);
+        if (!target)
+            target = reference;
+        if (!shift) {
+            m_selectedCurves.clear();
+            m_selectedPoints.clear();
+        }
+        addSelectedPoint(target);
+        m_activePoint = target;
+        Q_EMIT ctrlPtsSelectionChanged();
+        update();
+    });
+}
+
+// ---- Painting ----
+
+void WarpGraphic::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+    // The hint grid, the line segments, the curves, the points and their labels are drawn
+    // here with the warp's drawing; the rubber band is the base's.
+    ProjectorGraphic::paint(painter, option, widget);
+}

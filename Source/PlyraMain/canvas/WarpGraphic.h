@@ -1,0 +1,223 @@
+#pragma once
+
+#include "PlyraMain/Export.h"
+#include "PlyraMain/canvas/ProjectorGraphic.h"
+#include "PlyraUILogic/IWarpGraphic.h"
+#include "Common/CriticalSectionLock.h"
+#include "Common/Point.h"
+#include "Devices/Values.h"
+
+#include <QPointF>
+#include <QRectF>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class IForwardMap;
+class IForwardMapMesh;
+class IForwardMapRBF;
+class KeystoneState;
+class ProjectorWidget;
+class QGraphicsView;
+
+namespace Halvane::Transforms {
+class ControlPoint;
+class IRadialBasisFunction;
+class Mesh;
+}  // namespace Halvane::Transforms
+
+namespace PlyraControl {
+class Set;
+}
+
+/// A grid line of a warp's source: the line of source y = coordinate (horizontal) or of source
+/// x = coordinate (vertical).
+struct WarpCurve {
+    double coordinate = 0.0;
+    bool horizontal = true;
+    bool operator==(const WarpCurve& other) const {
+        return coordinate == other.coordinate && horizontal == other.horizontal;
+    }
+};
+
+/// The interactive editor of one projector's warp, a mesh or a radial-basis (control-point)
+/// warp: the warp's grid lines as curves through its control points, which the operator
+/// selects by click, Ctrl, Shift, arrow keys and rubber band, drags as one "Undo Movement"
+/// step, nudges by 1, 0.1 or 10, and, on a radial-basis warp, adds free-form points to and
+/// deletes them from; "Reset Warp" and flips. Every change of the warp goes through an undo
+/// command. Item coordinates are the warp's output; curves are sampled in source coordinates
+/// and mapped. After each change the editor asks its projector widget for an evaluation of the
+/// warp, whose line segments it keeps for drawing.
+///
+/// Thread rule: UI thread only, except `updateLineSegments`, which the evaluation jobs call on
+/// pool threads; the line segments are read and written under their own lock, and the repaint
+/// reaches the UI thread through a queued signal. The warp's points, which the blend
+/// calculation reads on its thread, change only under the configuration's blend lock and then
+/// the set's lock (taken for the change alone).
+///
+/// The spring and keystone editing modes keep their flags here; until they are built both
+/// act as off, and only the base's rubber band is painted.
+class PLYRAMAIN_EXPORT WarpGraphic : public ProjectorGraphic, public IWarpGraphic {
+    Q_OBJECT
+public:
+    using ControlPoint = Halvane::Transforms::ControlPoint;
+    using ControlPoints = std::vector<ControlPoint*>;
+    using PointSet = std::set<ControlPoint*>;
+
+    /// `map` is the set's warp (borrowed; may be null: then the editor has no points); `view`
+    /// gives the scale; `widget` holds the editor (may be null); `parent` is the warp layer.
+    WarpGraphic(IForwardMap* map, const QGraphicsView* view, ProjectorWidget* widget, QGraphicsItem* parent);
+    ~WarpGraphic() override;
+
+    /// Alt+click on a radial-basis warp: a control point under `pos` becomes the only selected
+    /// one; elsewhere one "Add Control Point" at the warp's image of the source position under
+    /// `pos` (kept within the source domain, snapped onto a curve under it).
+    void addPointAtPos(QPointF pos);
+    /// Mirrors the warp about the middle of its input: `vertical` top to bottom, `horizontal`
+    /// left to right; then reloads it.
+    void flipPoints(bool vertical, bool horizontal);
+    IForwardMap* getForwardMap() const { return m_forwardMap; }
+    int getNumCtrlPoints() const { return static_cast<int>(m_controlPoints.size()); }
+    /// "Reset Warp": one macro that moves every moved point back to its source position;
+    /// nothing when no point is moved.
+    void reset();
+    /// Stores an evaluation's segments and asks for a repaint on the UI thread. Any thread.
+    void updateLineSegments(WarpLineSegmentList segments);
+    /// A copy of the stored segments. Any thread.
+    WarpLineSegmentList getLineSegments() const;
+
+    /// Every point of the warp in the map's order, and those of a radial-basis warp that lie
+    /// off its regular grid.
+    const ControlPoints& getControlPoints() const { return m_controlPoints; }
+    const ControlPoints& getFreeformPoints() const { return m_freeFormPoints; }
+    /// The point whose source position is (x, y), within 1e-7; null when there is none.
+    ControlPoint* getControlPoint(double x, double y) const;
+    /// The grid lines, and their samples in item coordinates (101 per curve, same order).
+    const std::vector<WarpCurve>& getCurves() const { return m_curves; }
+    const std::vector<std::vector<QPointF>>& getCurvePolylines() const { return m_curvePolylines; }
+    const PointSet& getSelectedControlPoints() const { return m_selectedPoints; }
+    const std::set<int>& getSelectedCurves() const { return m_selectedCurves; }
+    ControlPoint* getActivePoint() const { return m_activePoint; }
+    int getActiveCurve() const { return m_activeCurve; }
+    ControlPoint* getHoverPoint() const { return m_hoverPoint; }
+    int getHoverCurve() const { return m_hoverCurve; }
+    bool getSpringMode() const { return m_springMode; }
+    bool getOffsetLabels() const { return m_offsetLabels; }
+    bool getKeystoneMode() const { return m_keystoneMode; }
+
+    /// The first control point in list order whose square of 14 screen pixels (its left and
+    /// top edges 7 pixels and one unit before the point) holds `pos`; null when none does.
+    ControlPoint* controlPointWithMouse(QPointF pos) const;
+    /// The first curve with a sample segment whose rectangle, grown by 5 screen pixels, holds
+    /// `pos`; -1 when none does.
+    int curveWithMouse(QPointF pos) const;
+
+    // ProjectorGraphic
+    /// Some point is selected and keystone editing is off.
+    bool canDeleteSelectedControlPoints() override;
+    /// Radial-basis warp: one "Delete Control Points" of the selected points but the corners,
+    /// which the warp keeps; a selection of corners alone is cleared and nothing is pushed.
+    void deleteSelectedControlPoints() override;
+    /// The selected points' current positions.
+    std::vector<Point<float, 2>> getSelectedPoints() override;
+    bool canAddFreeFormPoint() override { return true; }
+    bool canDeleteGridPoint() override { return true; }
+
+    // IProjectorGraphic
+    /// Adds the points to a radial-basis warp (nothing on a mesh); the new points alone are
+    /// selected. A point added where the warp does not already map its source changes the
+    /// warp (the undo of a deletion): an evaluation is asked for and the move announced.
+    UIDSet addControlPoints(const PointInfoSet& points, bool restorePositions) override;
+    /// Deletes the named points of a radial-basis warp but its corners, and rebuilds the curves.
+    void deleteControlPoints(const UIDSet& uids) override;
+    void moveControlPoints(const MoveSet& moves) override;
+    /// A UID that names no point raises PlyraException (GeneralError) "A point with a matching
+    /// UID could not be found".
+    PointInfo_2Dim getPointInformation(const std::wstring& uid) const override;
+
+    // IWarpGraphic
+    void setToFwdMap(bool resolutionChanged, IForwardMap* map) override;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+Q_SIGNALS:
+    /// An undo command asks for this editor to be brought into focus; the warp layer handles it.
+    void focusObject(IFocusObject* object) override;
+    /// Emitted by `updateLineSegments`; queued to `updateGraphic`.
+    void updateGraphicOnUiThread();
+
+public Q_SLOTS:
+    void setSpringMode(bool on);
+    void setOffsetLabels(bool on);
+    void setKeystoneMode(bool on);
+    /// With offset labels on, the bounds follow the labels' size at the new zoom.
+    void zoomChanged();
+    void updateGraphic();
+
+protected:
+    void rubberBandSelectionChanged(const QRectF& band) override;
+
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
+private:
+    class GeometryChange;
+
+    /// Takes the map and its mesh or radial-basis view; reads points and curves.
+    void loadMap(IForwardMap* map);
+    void readMesh();
+    void findCurvesFromRBF();
+    void findFreeformPoints();
+    void genCurvePts();
+    void resetBounds();
+    void clearSelectionState();
+
+    void addSelectedPoint(ControlPoint* point);
+    void deselectPoint(ControlPoint* point);
+    /// Selects every point on a selected curve.
+    void selectPointsOfSelectedCurves();
+    bool isOnCurve(const ControlPoint* point, const WarpCurve& curve) const;
+    ControlPoint* getNeighboringPoint(ControlPoint* point, Direction direction) const;
+    bool isCorner(const ControlPoint* point) const;
+    /// Removes the points from the warp but its corners, which go to `keptCorners`.
+    void deleteControlPoints(const PointSet& points, PointSet& keptCorners);
+    /// The points' live move of a drag step.
+    void dragSelectedPoints(QPointF step);
+    /// One "Move Control Points" of the selected points by `delta`.
+    void moveSelectedPoints(Point<double, 2> delta, bool alreadyMoved);
+    void requestWarpEval();
+    PlyraControl::Set* editedSet() const;
+
+    std::shared_ptr<KeystoneState> m_keystoneState;  // built by keystone editing; null until then
+    IForwardMap* m_forwardMap = nullptr;             // borrowed
+    IForwardMapMesh* m_meshMap = nullptr;            // the map as a mesh warp, or null
+    IForwardMapRBF* m_rbfMap = nullptr;              // the map as a radial-basis warp, or null
+    // The owners of the listed points, held until the next reload: a warp that replaced its
+    // mesh or function before telling the editor leaves no listed point freed meanwhile.
+    std::shared_ptr<Halvane::Transforms::Mesh> m_mesh;
+    std::shared_ptr<Halvane::Transforms::IRadialBasisFunction> m_function;
+    bool m_springMode = false;
+    bool m_offsetLabels = false;
+    bool m_keystoneMode = false;
+    ProjectorWidget* m_projectorWidget;  // borrowed; may be null
+    ControlPoints m_controlPoints;       // owned by the mesh or the function
+    std::vector<WarpCurve> m_curves;
+    ControlPoints m_freeFormPoints;
+    WarpLineSegmentList m_lineSegments;  // guarded by m_lineSegmentsLock
+    mutable CriticalSectionLock m_lineSegmentsLock;
+    std::vector<std::vector<QPointF>> m_curvePolylines;
+    ControlPoint* m_hoverPoint = nullptr;
+    int m_hoverCurve = -1;
+    PointSet m_selectedPoints;
+    std::set<int> m_selectedCurves;
+    PointSet m_pressSelection;
+    ControlPoint* m_activePoint = nullptr;
+    int m_activeCurve = -1;
+    QPointF m_dragOffset;  // the part of a drag already applied to the points
+};
