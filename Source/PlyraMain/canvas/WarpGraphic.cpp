@@ -109,6 +109,7 @@ void WarpGraphic::loadMap(IForwardMap* map) {
         m_freeFormPoints.clear();
         m_curves.clear();
         m_curvePolylines.clear();
+        m_curveBounds.clear();
         resetBounds();
     }
 }
@@ -196,18 +197,24 @@ void WarpGraphic::genCurvePts() {
     const Point<int, 2> dimensions = m_forwardMap->getScreenDimensions();
     const double width = dimensions[0];
     const double height = dimensions[1];
+    m_curveBounds.assign(m_curves.size(), QRectF());
     for (std::size_t i = 0; i < m_curves.size(); ++i) {
         const WarpCurve& curve = m_curves[i];
         std::vector<QPointF>& polyline = m_curvePolylines[i];
         polyline.clear();
         polyline.reserve(kSampleIntervals + 1);
+        QPointF low, high;
         for (int k = 0; k <= kSampleIntervals; ++k) {
             const double f = double(k) / kSampleIntervals;
             const double x = curve.horizontal ? width * f : curve.coordinate;
             const double y = curve.horizontal ? curve.coordinate : height * f;
-            polyline.push_back(toQPoint(m_forwardMap->map(float(x), float(y))));
-            growBounds(polyline.back());
+            const QPointF sample = toQPoint(m_forwardMap->map(float(x), float(y)));
+            polyline.push_back(sample);
+            growBounds(sample);
+            low = k == 0 ? sample : QPointF(std::min(low.x(), sample.x()), std::min(low.y(), sample.y()));
+            high = k == 0 ? sample : QPointF(std::max(high.x(), sample.x()), std::max(high.y(), sample.y()));
         }
+        m_curveBounds[i] = QRectF(low, high);
     }
 }
 
@@ -259,16 +266,26 @@ ControlPoint* WarpGraphic::getControlPoint(double x, double y) const {
 }
 
 ControlPoint* WarpGraphic::controlPointWithMouse(QPointF pos) const {
+    // The square from (x - r - 1, y - r - 1), 2r wide and high, edges included.
     const double r = kPointHitRadius * getUnscaleFactor();
-    for (ControlPoint* point : m_controlPoints)
-        if (QRectF(point->getX() - r - 1.0, point->getY() - r - 1.0, 2 * r, 2 * r).contains(pos))
+    const double side = 2 * r;
+    const double x = pos.x();
+    const double y = pos.y();
+    for (ControlPoint* point : m_controlPoints) {
+        const double left = point->getX() - r - 1.0;
+        const double top = point->getY() - r - 1.0;
+        if (x >= left && x <= left + side && y >= top && y <= top + side)
             return point;
+    }
     return nullptr;
 }
 
 int WarpGraphic::curveWithMouse(QPointF pos) const {
     const double m = kCurveHitMargin * getUnscaleFactor();
     for (std::size_t i = 0; i < m_curvePolylines.size(); ++i) {
+        // A curve whose samples all lie farther away has no segment near the pointer.
+        if (i < m_curveBounds.size() && !m_curveBounds[i].adjusted(-m, -m, m, m).contains(pos))
+            continue;
         const std::vector<QPointF>& polyline = m_curvePolylines[i];
         for (std::size_t k = 1; k < polyline.size(); ++k)
             if (QRectF(polyline[k - 1], polyline[k]).normalized().adjusted(-m, -m, m, m).contains(pos))

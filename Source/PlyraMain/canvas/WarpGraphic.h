@@ -212,6 +212,7 @@ private:
     WarpLineSegmentList m_lineSegments;  // guarded by m_lineSegmentsLock
     mutable CriticalSectionLock m_lineSegmentsLock;
     std::vector<std::vector<QPointF>> m_curvePolylines;
+    std::vector<QRectF> m_curveBounds;  // around each polyline's samples
     ControlPoint* m_hoverPoint = nullptr;
     int m_hoverCurve = -1;
     PointSet m_selectedPoints;
