@@ -12,6 +12,7 @@
 #include "PlyraMain/canvas/CanvasView.h"
 #include "PlyraMain/canvas/EdgeBlendGraphic.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
+#include "PlyraMain/canvas/WarpGraphic.h"
 #include "PlyraMain/dialogs/AsyncDeviceModel.h"
 #include "PlyraMain/dialogs/ProjectorButtonModels.h"
 #include "PlyraMain/shell/ExportPGM.h"
@@ -25,6 +26,8 @@
 #include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/projector/PlyraProjector.h"
+#include "PlyraControl/warp/ForwardMapMesh.h"
+#include "PlyraControl/warp/ForwardMapRBF.h"
 #include "PlyraControl/warp/ILatticeBatch.h"
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
@@ -37,6 +40,7 @@
 #include <QCoreApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QPen>
 #include <QEventLoop>
 #include <QThreadPool>
 #include <QTimer>
@@ -49,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -819,3 +824,83 @@ static void dragStepReadsWithoutTint(benchmark::State& state) {
     }
 }
 BENCHMARK(dragStepReadsWithoutTint)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The warp editor's hit tests at 10,000 pointer positions over the raster (1920 x 1080 and 20
+// pixels around it, the same positions each run): the point test over a 65 x 65 mesh warp
+// (4225 points) and the curve test over its 130 curves of 100 segments, both over a 99 x 15
+// radial-basis warp (1485 points, 114 curves), beside QGraphicsScene::items(QPointF) over 4225
+// items of 14 x 14 at the mesh's points (the scene's BSP index). The counter "hits" is the
+// positions per 10,000 that found something.
+
+namespace {
+
+const std::vector<QPointF>& pointerPositions() {
+    static const std::vector<QPointF> positions = [] {
+        std::mt19937 generator(81);
+        std::uniform_real_distribution<double> x(-20.0, 1940.0), y(-20.0, 1100.0);
+        std::vector<QPointF> made;
+        for (int i = 0; i < 10000; ++i)
+            made.emplace_back(x(generator), y(generator));
+        return made;
+    }();
+    return positions;
+}
+
+enum class BenchWarp { Mesh65x65, Radial99x15 };
+
+std::unique_ptr<ForwardMap> benchWarp(BenchWarp kind) {
+    const Point<int, 2> resolution(1920, 1080);
+    if (kind == BenchWarp::Mesh65x65)
+        return std::make_unique<ForwardMapMesh>(65, 65, resolution);
+    return std::make_unique<ForwardMapRBF>(resolution, 15, 99);
+}
+
+}  // namespace
+
+static void warpControlPointWithMouse(benchmark::State& state, BenchWarp kind) {
+    ensureApplication();
+    const std::unique_ptr<ForwardMap> warp = benchWarp(kind);
+    const WarpGraphic editor(warp.get(), nullptr, nullptr, nullptr);
+    double hits = 0;
+    for (auto _ : state)
+        for (const QPointF& position : pointerPositions())
+            hits += editor.controlPointWithMouse(position) != nullptr;
+    state.counters["points"] = editor.getNumCtrlPoints();
+    state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(warpControlPointWithMouse, mesh65x65, BenchWarp::Mesh65x65)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(warpControlPointWithMouse, radial99x15, BenchWarp::Radial99x15)->Unit(benchmark::kMillisecond);
+
+static void warpCurveWithMouse(benchmark::State& state, BenchWarp kind) {
+    ensureApplication();
+    const std::unique_ptr<ForwardMap> warp = benchWarp(kind);
+    const WarpGraphic editor(warp.get(), nullptr, nullptr, nullptr);
+    double hits = 0;
+    for (auto _ : state)
+        for (const QPointF& position : pointerPositions())
+            hits += editor.curveWithMouse(position) >= 0;
+    state.counters["curves"] = double(editor.getCurves().size());
+    state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(warpCurveWithMouse, mesh65x65, BenchWarp::Mesh65x65)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(warpCurveWithMouse, radial99x15, BenchWarp::Radial99x15)->Unit(benchmark::kMillisecond);
+
+static void sceneItemsAtPointOverMeshPoints(benchmark::State& state) {
+    ensureApplication();
+    QGraphicsScene scene;
+    for (int row = 0; row < 65; ++row)
+        for (int col = 0; col < 65; ++col) {
+            const QPointF centre(1920.0 * col / 64, 1080.0 * row / 64);
+            scene.addRect(centre.x() - 7, centre.y() - 7, 14, 14, QPen(Qt::NoPen));  // the scene owns it
+        }
+    // The index is built from a queued call once the items are in, as a shown scene has it.
+    QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(scene.items(QPointF(0, 0)));
+    double hits = 0;
+    for (auto _ : state)
+        for (const QPointF& position : pointerPositions())
+            hits += !scene.items(position).isEmpty();
+    state.counters["items"] = double(scene.items().size());
+    state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(sceneItemsAtPointOverMeshPoints)->Unit(benchmark::kMillisecond);
