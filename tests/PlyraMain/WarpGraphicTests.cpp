@@ -893,6 +893,7 @@ TEST_F(RadialWarpTest, TheEditorAsksForAnEvaluationWhenMadeAndAfterEveryChangeOf
         {"a reload of a new map", [&] { editor()->setToFwdMap(false, set->getForwardMap()); }},
         {"the widget's new warp", [&] { widget->updateWarp(); }},
         {"a drag's release", [&] { drag(QPointF(0, 540), QPointF(10, 545)); }},
+        {"a new grid of the widget", [&] { widget->setInitialWarpResolution(Point<int, 2>(5, 4)); }},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
@@ -900,6 +901,8 @@ TEST_F(RadialWarpTest, TheEditorAsksForAnEvaluationWhenMadeAndAfterEveryChangeOf
         s.step();
         EXPECT_EQ(evaluations.count(), 1);
     }
+    EXPECT_EQ(editor()->getNumCtrlPoints(), 20);
+    EXPECT_EQ(editor()->getCurves().size(), 9u);
     // Selecting asks for nothing.
     evaluations.clear();
     click(QPointF(960, 540));

@@ -2,6 +2,7 @@
 
 #include "PlyraMain/canvas/BackgroundImageLayer.h"
 #include "PlyraMain/canvas/BlendLayer.h"
+#include "PlyraMain/canvas/BlendLockScope.h"
 #include "PlyraMain/canvas/BlendStateManager.h"
 #include "PlyraMain/canvas/BrightnessSlider.h"
 #include "PlyraMain/canvas/CanvasGuard.h"
@@ -572,8 +573,8 @@ void ProjectorWidget::updateProjectorIdentityMarker() {
 }
 
 void ProjectorWidget::flipConfiguration(bool vertical, bool horizontal, bool includeBlend) {
-    // The mask and brightness layers mirror their points here as they come; the identity and
-    // background layers have none.
+    // The warp, mask and brightness layers mirror their points here as they come; the identity
+    // and background layers have none.
     if (m_warpLayer)
         m_warpLayer->flipPoints(vertical, horizontal);
     if (includeBlend && m_blendLayer)
@@ -603,10 +604,15 @@ bool ProjectorWidget::isManualBlending() const {
 }
 
 void ProjectorWidget::setInitialWarpResolution(const Point<int, 2>& resolution) {
-    if (ForwardMapMesh* mesh = m_set->getForwardMapMesh())
-        mesh->setResolution(nullptr, resolution[0], resolution[1]);
-    else if (ForwardMapRBF* rbf = m_set->getForwardMapRBF())
-        rbf->resample(nullptr, resolution[1], resolution[0]);
+    {
+        // The blend calculation copies the warps under the blend lock.
+        const BlendLockScope blendLock(m_set->getBlend());
+        const CriticalSectionLock::Scope setLock(m_set->getLock());
+        if (ForwardMapMesh* mesh = m_set->getForwardMapMesh())
+            mesh->setResolution(nullptr, resolution[0], resolution[1]);
+        else if (ForwardMapRBF* rbf = m_set->getForwardMapRBF())
+            rbf->resample(nullptr, resolution[1], resolution[0]);
+    }
     if (WarpGraphic* editor = getWarpGraphic())
         editor->setToFwdMap(false, nullptr);
     update();
