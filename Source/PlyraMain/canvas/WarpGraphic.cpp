@@ -103,8 +103,6 @@ void WarpGraphic::loadMap(IForwardMap* map) {
         findCurvesFromRBF();
         findFreeformPoints();
     } else {
-        m_mesh.reset();
-        m_function.reset();
         m_controlPoints.clear();
         m_freeFormPoints.clear();
         m_curves.clear();
