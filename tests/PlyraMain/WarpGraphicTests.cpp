@@ -1,4 +1,5 @@
 #include "PlyraMain/canvas/WarpGraphic.h"
+#include "PlyraMain/canvas/CanvasGuard.h"
 #include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/canvas/WarpLayer.h"
 #include "PlyraMain/dialogs/WarpResolutionDialog.h"
@@ -1067,6 +1068,13 @@ TEST_F(RadialWarpTest, AnEditorWithoutACanvasShowsTheRefusedCommandAndClosesItsD
         EXPECT_EQ(e.getExceptionType(), PlyraException::GeneralError);
         EXPECT_EQ(e.getMessage(), L"A point with a matching UID could not be found");
     }
+    // A command that names a point the warp lacks is refused where the canvas runs it.
+    EXPECT_FALSE(CanvasGuard::run([&] { DeleteControlPointsCommand(editor(), {L"no such point"}, false, nullptr); }));
+    ASSERT_EQ(messages.messages().size(), 3u);
+    EXPECT_EQ(messages.messages()[2].kind, 3);
+    EXPECT_EQ(messages.messages()[2].title, QString("Error"));
+    EXPECT_EQ(messages.messages()[2].text, QString("A point with a matching UID could not be found"));
+    EXPECT_EQ(editor()->getNumCtrlPoints(), 9);
     bare.reset();
     canvas.removeItem(&holder);
 }
