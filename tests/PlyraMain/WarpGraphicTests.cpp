@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QGraphicsRectItem>
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -331,6 +332,11 @@ TEST_P(BothWarpsTest, APointIsHitInItsSquareOfFourteenScreenPixelsAndTheFirstCur
     EXPECT_EQ(editor()->getHoverPoint(), nullptr);
     EXPECT_EQ(editor()->getHoverCurve(), row);
     EXPECT_GE(tooltipClears.count(), 2);
+    hover(QPointF(962, 2));
+    QGraphicsSceneHoverEvent leave(QEvent::GraphicsSceneHoverLeave);
+    canvas.sendEvent(editor(), &leave);
+    EXPECT_EQ(editor()->getHoverPoint(), nullptr);
+    EXPECT_EQ(editor()->getHoverCurve(), -1);
 }
 
 // ---- Selection ----
