@@ -93,7 +93,10 @@ LINK_GRAPH = {
     "KelvraDeviceCore": {"DeviceFinder", "DevFlags", "KelvraClientApi"},
     # The second family's client library, a static library that its plug-in carries.
     "KelvraClientApi": set(),
-    "TessalyAutomation": set(),
+    "TessalyAutomation": {"TessalyAutomationCore"},
+    # The code of TessalyAutomation as a static library, which the shared library, its tests and
+    # its benchmark carry.
+    "TessalyAutomationCore": set(),
     "Tessaly": {"Journaling", "DevFlags"},
     "Previsor": {"PrevisorCore", "Jaydev"},
     # The code of Previsor as a static library, which the module and the plug-in's tests carry.

@@ -125,6 +125,14 @@ void TcpPeer::setRecording(bool on) {
     m_recording = on;
 }
 
+void TcpPeer::setReading(bool on) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_reading = on;
+    }
+    wake();
+}
+
 void TcpPeer::closeLatest() {
     request(Request::Close);
 }
@@ -179,7 +187,7 @@ void TcpPeer::run() {
                 m_request = Request::None;
                 m_changed.notify_all();
             }
-            for (size_t i = 0; i < m_connections.size(); ++i) {
+            for (size_t i = 0; i < m_connections.size() && m_reading; ++i) {
                 if (m_connections[i].open) {
                     entries.push_back({m_connections[i].socket, POLLIN, 0});
                     indexes.push_back(i);

@@ -46,6 +46,9 @@ public:
     /// Whether received bytes are kept for received() and waitForBytes() (on at first);
     /// off for long runs that would otherwise keep everything.
     void setRecording(bool on);
+    /// Whether the peer reads its connections (on at first). Off, what the other side sends
+    /// stays in the socket buffers until they are full and the sender has to wait.
+    void setReading(bool on);
     /// Closes the latest connection in order (the other side reads an end of stream).
     void closeLatest();
     /// Aborts the latest connection (the other side sees a reset).
@@ -79,6 +82,7 @@ private:
     Request m_request = Request::None;
     Receiver m_receiver;
     bool m_recording = true;
+    bool m_reading = true;
     bool m_stop = false;
     std::thread m_thread;
 };

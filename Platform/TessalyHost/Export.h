@@ -1,0 +1,3 @@
+#pragma once
+
+#define PLATFORMTESSALYHOST_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "automation/exports/AutomationApi.h"
+#include <cstdint>
+
+// The flat C interface of the automation library. Each export fetches the one output object and
+// calls its operation; the reason of a failure is in AutoGetLastError.
+
+// Connection, state and library information.
+/// TCP to port 6211 of `address` (dotted IPv4); with `inBackground` a thread connects and
+/// retries. Errors: 20 negative domain, 17 already initialised, 3 not an address, 8 no socket;
+/// 0 after a refusal or a connect time-out. A null address leaves the error as it was.
+TESSALY_AUTOMATION_API bool AutoInitializeTCP(const char* address, int32_t domain, bool inBackground);
+/// UDP to port 6212 of `address` with the handshake (2000 ms). Errors: 17, 12 no address, 31 no
+/// answer.
+TESSALY_AUTOMATION_API bool AutoInitialize(const char* address, int32_t domain);
+/// Ends every link (passive mode stays); always true.
+TESSALY_AUTOMATION_API bool AutoUnInitialize();
+/// Starts the background connection to the stored address; true when it started.
+TESSALY_AUTOMATION_API bool AutoWaitForConnection();
+/// Stops the background connection; true when it ran.
+TESSALY_AUTOMATION_API bool AutoStopWaitingForConnection();
+/// Switches passive mode (the host program in-process); always false: the outcome shows in
+/// AutoGetIsConnected.
+TESSALY_AUTOMATION_API bool AutoSetPassiveMode(bool on);
+/// The adapter whose address later sockets bind to ("" leaves it to the system); always true.
+TESSALY_AUTOMATION_API bool AutoSetPreferredAdapterName(const char* name);
+/// Whether a link is up; error 1 when not.
+TESSALY_AUTOMATION_API bool AutoGetIsConnected();
+/// The error code the last call left.
+TESSALY_AUTOMATION_API int32_t AutoGetLastError();
+/// The library's revision, 6030482.
+TESSALY_AUTOMATION_API int32_t AutoGetDllRevisionNumber();
