@@ -251,7 +251,7 @@ bool AU_Output::StopBackgroundConnection() {
 
 bool AU_Output::BackgroundConnectionLoop() {
     while (m_backgroundRunning.load()) {
-        SetLastError(kNoError);
+        // The last error is the caller's while the link is up: commands may run meanwhile.
         if (!LinkUp()) {
             SetLastError(kNotConnected);
             if (!IsRunning())

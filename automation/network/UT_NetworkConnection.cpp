@@ -119,11 +119,12 @@ int UT_NetworkConnection::HandleEvents(short events) {
         return Failed;
     int result = Failed;
     if (events & (POLLIN | POLLHUP | POLLERR)) {
-        if (m_receiveBuffer.empty())
-            m_receiveBuffer.resize(kReceiveBufferSize);
-        const ssize_t count = ::recv(m_socket, m_receiveBuffer.data(), m_receiveBuffer.size(), MSG_DONTWAIT);
+        // One buffer per network thread: a read is parsed before the next one, and a link that
+        // comes and goes costs no buffer of its own.
+        thread_local std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReceiveBufferSize]);
+        const ssize_t count = ::recv(m_socket, buffer.get(), kReceiveBufferSize, MSG_DONTWAIT);
         if (count > 0) {
-            ProcessBytes(m_receiveBuffer.data(), static_cast<size_t>(count));
+            ProcessBytes(buffer.get(), static_cast<size_t>(count));
             result = Processed;
         } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             result = Failed;

@@ -20,6 +20,7 @@ public:
     /// Results of Flush and HandleEvents, with the numbers of the original.
     enum Result : int { AllSent = 0, Failed = 1, HeldBack = 1, Closed = 2, NothingToDo = 3, Processed = 4 };
     enum Kind : int { Unknown = 0, Stream = 1, Datagram = 2 };
+    /// The most one read takes.
     static constexpr size_t kReceiveBufferSize = 2097152;
 
     /// Takes a packet (always); answers whether it is done, which ends a one-shot handler.
@@ -75,7 +76,6 @@ private:
     int32_t m_domain = 0;
     PacketHandler m_handler;
     bool m_oneShot = false;
-    std::vector<uint8_t> m_receiveBuffer;
     mutable std::mutex m_queueMutex;  // guards m_queue
     std::deque<std::unique_ptr<UT_NetworkStreamData>> m_queue;
     size_t m_frontSent = 0;  // bytes of the front block that went out already (network thread)

@@ -167,11 +167,17 @@ TEST(WorkerThread, StartingARunningThreadChangesNothing) {
     EXPECT_EQ(UT_Thread::StarterOf(std::this_thread::get_id()), std::thread::id());
 }
 
+namespace {
+
+struct Counter {
+    std::atomic<int> calls{0};
+    std::string name = "counter";
+    bool Count() { return ++calls > 0; }
+};
+
+}  // namespace
+
 TEST(CallbackObjects, APredicateCallsItsBoundOperation) {
-    struct Counter {
-        int calls = 0;
-        bool Count() { return ++calls > 0; }
-    };
     Counter bound;
     Counter other;
     GN_PredicateConc0<Counter> predicate(&bound, &Counter::Count);
@@ -184,8 +190,8 @@ TEST(CallbackObjects, APredicateCallsItsBoundOperation) {
     EXPECT_EQ(clone->BoundObject(), &bound);
     clone->Bind(&other);
     EXPECT_TRUE(clone->Call());
-    EXPECT_EQ(bound.calls, 1);
-    EXPECT_EQ(other.calls, 2);
+    EXPECT_EQ(bound.calls.load(), 1);
+    EXPECT_EQ(other.calls.load(), 2);
     GN_Predicate base;
     EXPECT_FALSE(base.Call());
     EXPECT_FALSE(base.CallOn(&bound));

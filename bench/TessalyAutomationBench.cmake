@@ -1,0 +1,3 @@
+# The output object and its parts are measured through the library the shared one is made of,
+# against the tests' fake media server and a plain TCP sink.
+target_link_libraries(TessalyAutomationBench PRIVATE TessalyAutomationCore PlyraTestTessalyPeers)
