@@ -196,7 +196,7 @@ void BM_WriteTenThousandBodies(benchmark::State& state) {
             writer.writeBool(0);
             writer.writeBool(0);
             AU_PacketBody body = writer.detach();
-            benchmark::DoNotOptimize(body.bytes.get());
+            benchmark::DoNotOptimize(body.data());
         }
     }
     state.SetItemsProcessed(state.iterations() * 10000);

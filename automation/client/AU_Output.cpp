@@ -126,23 +126,29 @@ bool AU_Output::SendPacket(AU_PacketWriter& writer, bool wait) {
     if (m_passive.load()) {
         FreeAnswer();
         if (m_host.IsLoaded() && m_hostEntry)
-            m_hostEntry(body.bytes.get(), body.length, &m_answer, &m_answerLength);
+            m_hostEntry(body.data(), body.length, &m_answer, &m_answerLength);
         return true;
     }
     const uint32_t id = ConnectionId();
-    std::vector<uint8_t> header =
+    const auto code = static_cast<int16_t>(body.length >= 2 ? TessalyAutomation::Wire::getUint16(body.data()) : 0);
+    const std::vector<uint8_t> header =
         m_headerParser.writeHeader(id, Domain(), body.length, m_udpMode.load() ? kUdpCommand : kTcpCommand);
-    auto data = std::make_unique<UT_NetworkStreamData>();
-    data->bytes.reserve(header.size() + body.length);
-    data->bytes.insert(data->bytes.end(), header.begin(), header.end());
-    data->bytes.insert(data->bytes.end(), body.bytes.get(), body.bytes.get() + body.length);
-    body.bytes.reset();
+    std::unique_ptr<UT_NetworkStreamData> data;
+    if (body.bytes && header.size() <= body.offset) {
+        // The header goes into the room in front of the body: the packet is the writer's buffer.
+        const size_t start = body.offset - header.size();
+        std::memcpy(body.bytes.get() + start, header.data(), header.size());
+        data = std::make_unique<UT_NetworkStreamData>(std::move(body.bytes), start, header.size() + body.length);
+    } else {
+        std::vector<uint8_t> joined(header);
+        if (body.bytes)
+            joined.insert(joined.end(), body.data(), body.data() + body.length);
+        data = std::make_unique<UT_NetworkStreamData>(std::move(joined));
+    }
     if (!wait) {
         Send(id, std::move(data), true, milliseconds(m_flushWaitMs.load()));
         return true;
     }
-    const auto code = static_cast<int16_t>(
-        body.length >= 2 ? TessalyAutomation::Wire::getUint16(data->bytes.data() + header.size()) : 0);
     UT_NetworkPacket answer;
     if (!SendAndWait(id, std::move(data), answer, milliseconds(m_answerWaitMs.load()), code)) {
         SetLastError(kNotConnected);

@@ -70,9 +70,9 @@ int UT_NetworkConnection::Flush() {
     while (!taken.empty()) {
         UT_NetworkStreamData& block = *taken.front();
         if (stream) {
-            while (m_frontSent < block.bytes.size()) {
-                const ssize_t count = ::send(m_socket, block.bytes.data() + m_frontSent,
-                                             block.bytes.size() - m_frontSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            while (m_frontSent < block.size()) {
+                const ssize_t count = ::send(m_socket, block.data() + m_frontSent, block.size() - m_frontSent,
+                                             MSG_NOSIGNAL | MSG_DONTWAIT);
                 if (count > 0) {
                     m_frontSent += static_cast<size_t>(count);
                     continue;
@@ -89,13 +89,12 @@ int UT_NetworkConnection::Flush() {
                     return HeldBack;
                 }
                 // A broken stream takes nothing more; its close comes through the reads.
-                m_frontSent = block.bytes.size();
+                m_frontSent = block.size();
                 break;
             }
         } else {
-            const ssize_t count =
-                ::sendto(m_socket, block.bytes.data(), block.bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
-                         reinterpret_cast<const sockaddr*>(&m_peer), sizeof m_peer);
+            const ssize_t count = ::sendto(m_socket, block.data(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
+                                           reinterpret_cast<const sockaddr*>(&m_peer), sizeof m_peer);
             if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 std::lock_guard<std::mutex> lock(m_queueMutex);
                 while (!taken.empty()) {

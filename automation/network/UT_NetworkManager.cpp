@@ -284,7 +284,7 @@ bool UT_NetworkManager::SendAndWait(uint32_t id, std::unique_ptr<UT_NetworkStrea
     lock.unlock();
     if (!taken)
         return false;
-    answer.copyFrom(*taken);
+    answer = std::move(*taken);
     return true;
 }
 

@@ -16,7 +16,7 @@ constexpr size_t kMostUtf16Units = 32766;
 
 }  // namespace
 
-AU_PacketWriter::AU_PacketWriter() : m_buffer(new uint8_t[512]) {}
+AU_PacketWriter::AU_PacketWriter() : m_buffer(new uint8_t[kHeadroom + 512]) {}
 
 bool AU_PacketWriter::reserve(int64_t needed, int64_t growth) {
     if (m_detached)
@@ -26,10 +26,10 @@ bool AU_PacketWriter::reserve(int64_t needed, int64_t growth) {
     const int64_t capacity = m_capacity + growth;
     if (capacity > INT32_MAX || m_position + needed > capacity)
         return false;
-    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[static_cast<size_t>(capacity)]);
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[static_cast<size_t>(kHeadroom + capacity)]);
     if (!grown)
         return false;
-    std::memcpy(grown.get(), m_buffer.get(), static_cast<size_t>(m_position));
+    std::memcpy(grown.get() + kHeadroom, m_buffer.get() + kHeadroom, static_cast<size_t>(m_position));
     m_buffer = std::move(grown);
     m_capacity = static_cast<int32_t>(capacity);
     return true;
@@ -38,7 +38,7 @@ bool AU_PacketWriter::reserve(int64_t needed, int64_t growth) {
 void AU_PacketWriter::writeInt16(int32_t value) {
     if (!reserve(2, kNumberGrowth))
         return;
-    Wire::putUint16(m_buffer.get() + m_position, static_cast<uint16_t>(value));
+    Wire::putUint16(body() + m_position, static_cast<uint16_t>(value));
     m_position += 2;
 }
 
@@ -49,14 +49,14 @@ void AU_PacketWriter::writeLength16(uint16_t value) {
 void AU_PacketWriter::writeInt32(int32_t value) {
     if (!reserve(4, kNumberGrowth))
         return;
-    Wire::putUint32(m_buffer.get() + m_position, static_cast<uint32_t>(value));
+    Wire::putUint32(body() + m_position, static_cast<uint32_t>(value));
     m_position += 4;
 }
 
 void AU_PacketWriter::writeByte(int32_t value) {
     if (!reserve(1, kNumberGrowth))
         return;
-    m_buffer[m_position++] = static_cast<uint8_t>(value);
+    body()[m_position++] = static_cast<uint8_t>(value);
 }
 
 void AU_PacketWriter::writeBool(int32_t value) {
@@ -68,7 +68,7 @@ void AU_PacketWriter::writeDouble(double value) {
         return;
     const uint64_t pattern = Wire::encodeDouble(value);
     for (int i = 0; i < 8; ++i)
-        m_buffer[m_position + i] = static_cast<uint8_t>(pattern >> (8 * i));
+        body()[m_position + i] = static_cast<uint8_t>(pattern >> (8 * i));
     m_position += 8;
 }
 
@@ -87,8 +87,8 @@ void AU_PacketWriter::writeString(std::string_view text) {
     const auto size = static_cast<int64_t>(text.size());
     if (!reserve(2 + size, size + kTextGrowthExtra))
         return;
-    Wire::putUint16(m_buffer.get() + m_position, static_cast<uint16_t>(text.size()));
-    std::memcpy(m_buffer.get() + m_position + 2, text.data(), text.size());
+    Wire::putUint16(body() + m_position, static_cast<uint16_t>(text.size()));
+    std::memcpy(body() + m_position + 2, text.data(), text.size());
     m_position += static_cast<int32_t>(2 + size);
 }
 
@@ -120,7 +120,7 @@ void AU_PacketWriter::writeWideString(std::u16string_view units) {
     const auto size = static_cast<int64_t>(units.size()) * 2;
     if (!reserve(2 + size, size + kTextGrowthExtra))
         return;
-    uint8_t* to = m_buffer.get() + m_position;
+    uint8_t* to = body() + m_position;
     Wire::putUint16(to, static_cast<uint16_t>(units.size()));
     for (size_t i = 0; i < units.size(); ++i)
         Wire::putUint16(to + 2 + 2 * i, static_cast<uint16_t>(units[i]));
@@ -139,8 +139,8 @@ void AU_PacketWriter::writeBlob(const void* bytes, int32_t length) {
         writeInt32(0);
         return;
     }
-    Wire::putUint32(m_buffer.get() + m_position, static_cast<uint32_t>(length));
-    std::memcpy(m_buffer.get() + m_position + 4, bytes, static_cast<size_t>(length));
+    Wire::putUint32(body() + m_position, static_cast<uint32_t>(length));
+    std::memcpy(body() + m_position + 4, bytes, static_cast<size_t>(length));
     m_position += 4 + length;
 }
 
@@ -148,7 +148,7 @@ AU_PacketBody AU_PacketWriter::detach() {
     if (m_detached)
         return {};
     m_detached = true;
-    AU_PacketBody body{std::move(m_buffer), static_cast<uint32_t>(m_position)};
+    AU_PacketBody body{std::move(m_buffer), static_cast<uint32_t>(m_position), static_cast<uint32_t>(kHeadroom)};
     m_position = 0;
     m_capacity = 0;
     return body;

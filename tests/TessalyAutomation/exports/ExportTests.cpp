@@ -36,6 +36,7 @@ protected:
     void TearDown() override {
         AutoUnInitialize();
         AutoSetPassiveMode(false);
+        server->setHandshake(FakeMediaServer::Handshake());
     }
     FakeMediaServer* server = nullptr;
 };
@@ -88,6 +89,20 @@ TEST_F(Exports, UdpInitialisation) {
     ASSERT_TRUE(AutoInitialize("127.0.0.1", 0));
     EXPECT_TRUE(AutoGetIsConnected());
     EXPECT_FALSE(AutoWaitForConnection());  // UDP mode
+}
+
+// The one test of the handshake's own time: a server that does not answer it fails the
+// initialisation with 31 after 2000 ms (only the lower bound is looked at), and the link is down.
+TEST_F(Exports, UdpInitialisationWithoutAnswerFailsAfterTwoSeconds) {
+    FakeMediaServer::Handshake silent;
+    silent.answer = false;
+    server->setHandshake(silent);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(AutoInitialize("127.0.0.1", 0));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1990));
+    EXPECT_EQ(AutoGetLastError(), 31);
+    EXPECT_FALSE(AutoGetIsConnected());
+    EXPECT_EQ(AutoGetLastError(), 1);
 }
 
 TEST_F(Exports, PassiveModeAnswersZeroAndShowsInIsConnected) {

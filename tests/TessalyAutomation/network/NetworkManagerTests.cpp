@@ -75,3 +75,26 @@ TEST(NetworkManager, UnInitializeClosesTheConnectionsAndGivesTheirNumbersBack) {
     ASSERT_TRUE(manager.Initialize());
     manager.UnInitialize();
 }
+
+// Every connection is watched, however many there are (no limit of 61 as with a wait on 64
+// events): the peer of the hundredth one closing takes that one away.
+TEST(NetworkManager, WatchesAHundredConnections) {
+    UT_NetworkManager manager;
+    ASSERT_TRUE(manager.Initialize());
+    std::vector<int> others;
+    for (int i = 0; i < 100; ++i) {
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair), 0);
+        manager.AttachSocket(nullptr, pair[0], sockaddr_in{}, false);
+        others.push_back(pair[1]);
+    }
+    ASSERT_TRUE(eventually([&] { return manager.ConnectionCount() == 100; }));
+    ::close(others.back());
+    others.pop_back();
+    ASSERT_TRUE(eventually([&] { return manager.ConnectionCount() == 99; }));
+    EXPECT_EQ(manager.LocalNumbersInUse(), 99u);
+    EXPECT_EQ(manager.AllocateLocalNumber(), 100);  // the number of the hundredth is free again
+    manager.UnInitialize();
+    for (int other : others)
+        ::close(other);
+}

@@ -28,7 +28,7 @@ TEST(PacketReader, ReadsWhatTheWriterWrote) {
     writer.writeUtf16String("\xF0\x9F\x98\x80\xC3\xA9");
     writer.writeBlob("\x01\x02\x03", 3);
     AU_PacketBody body = writer.detach();
-    AU_PacketReader reader(body.bytes.get(), static_cast<int32_t>(body.length));
+    AU_PacketReader reader(body.data(), static_cast<int32_t>(body.length));
     EXPECT_EQ(reader.readInt16(), -7);
     EXPECT_EQ(reader.readInt32(), 123456789);
     EXPECT_EQ(reader.readByte(), 200);

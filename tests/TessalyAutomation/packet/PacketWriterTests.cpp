@@ -122,7 +122,7 @@ TEST(PacketWriter, IgnoresWritesOnceTheBodyIsHandedOver) {
     writer.writeInt16(9);
     AU_PacketBody body = writer.detach();
     ASSERT_EQ(body.length, 2u);
-    EXPECT_EQ(hex(body.bytes.get(), body.length), "00 09");
+    EXPECT_EQ(hex(body.data(), body.length), "00 09");
     writer.writeInt32(5);
     writer.writeString("more");
     EXPECT_TRUE(writer.isDetached());
