@@ -191,6 +191,10 @@ TEST_F(TcpLink, ABodyLargerThanTheSocketTakesArrivesWholeAndOnce) {
     writer.writeBlob(blob.data(), static_cast<int32_t>(blob.size()));
     ASSERT_EQ(static_cast<size_t>(writer.size()), kBody);
     server.setReply(343, FakeMediaServer::echo(343));
+    // The wait takes in the transfer: generous, for a loaded machine under the sanitizers.
+    AU_Output::Waits waits = output->GetWaits();
+    waits.answer = std::chrono::seconds(60);
+    output->SetWaits(waits);
     ASSERT_TRUE(output->SendPacket(writer, true));
     ASSERT_TRUE(server.waitForPackets(1));
     const auto packets = server.packets();
