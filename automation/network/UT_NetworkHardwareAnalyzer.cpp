@@ -79,14 +79,11 @@ bool UT_NetworkHardwareAnalyzer::AddDescrip(const std::u16string& name, uint32_t
 }
 
 void UT_NetworkHardwareAnalyzer::GatherInfos() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_table.clear();
-    }
     ReadPreferredName();
     const auto adapters = m_adapters ? m_adapters() : std::vector<Halvane::NetworkAdapters::Adapter>();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    AddLocked(kAnyName, 0);
+    // The new table is made aside and put in place whole: readers never see one half gathered.
+    std::map<std::u16string, uint32_t> table;
+    table.emplace(kAnyName, 0);
     for (const auto& adapter : adapters) {
         if (adapter.name.empty())
             continue;
@@ -95,9 +92,11 @@ void UT_NetworkHardwareAnalyzer::GatherInfos() {
             address.s_addr = 0;
         // Adapter names are ASCII interface names here: each byte is one unit.
         const std::u16string name(adapter.name.begin(), adapter.name.end());
-        if (!AddLocked(name, address.s_addr))
+        if (!table.emplace(name, address.s_addr).second)
             Halvane::outputDebugString("UT_NetworkHardwareAnalyzer::GatherInfos: could not add descrip.\r\n");
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_table = std::move(table);
     SelectAddressLocked();
 }
 

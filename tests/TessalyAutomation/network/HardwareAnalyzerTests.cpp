@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <set>
+#include <thread>
 
 using Halvane::NetworkAdapters::Adapter;
 using TessalyTest::bytes;
@@ -119,4 +122,37 @@ TEST(NetworkHardware, ANameTwiceIsAddedOnce) {
     EXPECT_FALSE(analyzer.AddDescrip(u"eth0", 1));
     EXPECT_EQ(output.count("UT_NetworkHardwareAnalyzer::AddDescrip: could not insert descrip.\r\n"), 1);
     EXPECT_TRUE(analyzer.AddDescrip(u"eth1", 1));
+}
+
+// The background connection binds to the selected address while the caller changes the preferred
+// adapter and the table is gathered again: every reader sees a whole table and an address of it.
+TEST(NetworkHardware, ReadersOnOtherThreadsSeeAWholeTable) {
+    HardwareFile file(bytes("02 00 00 00 6C 00 6F 00"));
+    auto analyzer = analyzerOf(file.path);
+    analyzer.GatherInfos();
+    const std::set<uint32_t> addresses = {0, address("127.0.0.1"), address("10.0.0.5"), kHostAddress};
+    std::atomic<bool> stop{false};
+    std::atomic<int> faults{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                if (!addresses.count(analyzer.SelectedAddress()))
+                    ++faults;
+                if (analyzer.Table().size() != 3u)
+                    ++faults;
+                analyzer.PreferredName();
+            }
+        });
+    }
+    const char* names[] = {"eth0", "lo", "", "wlan9"};
+    for (int round = 0; round < 2000; ++round) {
+        analyzer.SetPreferredName(names[round % 4]);
+        if (round % 10 == 0)
+            analyzer.GatherInfos();
+    }
+    stop = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(faults.load(), 0);
 }

@@ -11,6 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 using PlyraTest::FakeMediaServer;
 using TessalyTest::bytes;
 using TessalyTest::hex;
@@ -119,6 +122,45 @@ TEST(NetworkConnection, AFullSocketKeepsTheRestForLater) {
     }
     EXPECT_TRUE(written->isSet());
     EXPECT_TRUE(received == std::string(block.begin(), block.end()));
+}
+
+// Callers fill the queue while the network thread sends it: each caller's blocks go out whole
+// and in the order it queued them.
+TEST(NetworkConnection, BlocksQueuedOnTwoThreadsGoOutInEachThreadsOrder) {
+    constexpr int kPerProducer = 20000;
+    Paired paired;
+    std::atomic<int> producing{2};
+    auto produce = [&](uint8_t producer) {
+        for (int i = 0; i < kPerProducer; ++i) {
+            const auto sequence = static_cast<uint32_t>(i);
+            paired.connection.Enqueue(std::make_unique<UT_NetworkStreamData>(
+                std::vector<uint8_t>{producer, static_cast<uint8_t>(sequence >> 16),
+                                     static_cast<uint8_t>(sequence >> 8), static_cast<uint8_t>(sequence)}));
+        }
+        --producing;
+    };
+    std::string received;
+    std::thread network([&] {
+        while (producing.load() > 0 || paired.connection.HasQueued()) {
+            paired.connection.Flush();
+            received += paired.readOther();
+        }
+        received += paired.readOther();
+    });
+    std::thread first(produce, uint8_t(0));
+    std::thread second(produce, uint8_t(1));
+    first.join();
+    second.join();
+    network.join();
+    ASSERT_EQ(received.size(), size_t(2 * 4 * kPerProducer));
+    uint32_t next[2] = {0, 0};
+    for (size_t at = 0; at < received.size(); at += 4) {
+        const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(received[at + i])); };
+        const uint32_t producer = byte(0);
+        ASSERT_LT(producer, 2u) << "at " << at;
+        ASSERT_EQ((byte(1) << 16) | (byte(2) << 8) | byte(3), next[producer]) << "producer " << producer;
+        ++next[producer];
+    }
 }
 
 TEST(NetworkSocketBinder, ReportsAFailedBindAndClosesTheSocket) {
