@@ -108,6 +108,26 @@ TEST_F(TcpLink, AnAwaitedCommandTakesWhatTheServerAnswers) {
     }
 }
 
+// A server that floods megabytes of junk, beginnings of the magic among them, before its answer:
+// the junk is skipped as it comes and the answer still found. (A whole magic with a bad header
+// behind it costs the rest of its read, the answer too, by design.)
+TEST_F(TcpLink, AFloodOfJunkBeforeTheAnswerIsSkipped) {
+    std::string flood;
+    while (flood.size() < (8u << 20))
+        flood += "junk WQX W WQ WQXK ";
+    FakeMediaServer::Reply flooded = FakeMediaServer::echo(9, bytes("00 00 00 2A"));
+    flooded.junkBefore = flood;
+    server.setReply(9, flooded);
+    // The wait takes in the flood: generous, for a loaded machine under the sanitizers.
+    AU_Output::Waits waits = output->GetWaits();
+    waits.answer = std::chrono::seconds(60);
+    output->SetWaits(waits);
+    ASSERT_TRUE(awaitCode(9));
+    AU_PacketReader reader = output->AnswerReader();
+    reader.readInt16();
+    EXPECT_EQ(reader.readInt32(), 42);
+}
+
 TEST_F(TcpLink, AnAnswerDecodesBehindItsCode) {
     server.setReply(30, FakeMediaServer::echo(30, bytes("00 00 00 05 00 02 68 69")));
     ASSERT_TRUE(awaitCode(30));
