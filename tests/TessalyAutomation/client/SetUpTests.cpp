@@ -114,6 +114,10 @@ TEST(LinkSetUp, TheBackgroundConnectionLinksOnceTheServerListens) {
     EXPECT_FALSE(output->IsConnected());
     EXPECT_FALSE(output->StopBackgroundConnection());
     EXPECT_FALSE(output->StartBackgroundConnection());  // the address is gone
+    // A later initialisation links again.
+    ASSERT_TRUE(output->InitializeTcp("127.0.0.1", 0, false));
+    EXPECT_TRUE(output->SendCode(9, true));
+    output->UnInitialize();
 }
 
 TEST(LinkSetUp, TheBackgroundConnectionStopsOnRequest) {
