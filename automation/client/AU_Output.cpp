@@ -367,6 +367,10 @@ void AU_Output::OnDatagram(const uint8_t* data, size_t count, const sockaddr_in&
     if (kind == kUdpCommand) {
         for (auto& connection : Connections()) {
             if (connection->Id() == id) {
+                // A datagram is a whole packet: what an earlier one left unfinished (a header that
+                // announced more than came) is dropped, lest it swallow this one as its body.
+                if (connection->Parser())
+                    connection->SetParser(connection->Parser()->createParser());
                 connection->ProcessBytes(data, count);
                 return;
             }

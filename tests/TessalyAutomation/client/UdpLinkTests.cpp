@@ -2,7 +2,11 @@
 
 #include "automation/network/UT_NetworkHardwareAnalyzer.h"
 #include "TessalyTestSupport.h"
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using PlyraTest::FakeMediaServer;
 using TessalyTest::bytes;
@@ -39,6 +43,37 @@ TEST(UdpLink, TheHandshakeGivesTheIdThatEveryCommandCarries) {
     output->UnInitialize();
     EXPECT_FALSE(output->IsConnected());
     EXPECT_FALSE(output->IsUdpMode());
+}
+
+// Every datagram is a whole packet: one that announces more than it carries, or is cut short,
+// from the server's address, must not swallow the answers behind it.
+TEST(UdpLink, ADatagramCutShortDoesNotSwallowTheNextAnswer) {
+    FakeMediaServer server;
+    auto output = TessalyTest::outputFor(server);
+    ASSERT_TRUE(output->InitializeUdp("127.0.0.1", 0));
+    const uint32_t id = output->ConnectionId();
+    const std::string announcing = FakeMediaServer::packet(std::string(1000, 'x'), 0, id, 1).substr(0, 40);
+    const std::string headerOnly = FakeMediaServer::packet(bytes("00 28 00 00"), 0, id, 1).substr(0, 17);
+    const std::string partialHeader = FakeMediaServer::packet(bytes("00 28"), 0, id, 1).substr(0, 16);
+    const int hostile = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(hostile, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(output->ListeningPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    server.setReply(40, FakeMediaServer::echo(40, bytes("00 00 00 2A")));
+    for (const std::string* datagram : {&announcing, &headerOnly, &partialHeader}) {
+        SCOPED_TRACE(hex(datagram->substr(0, 17)));
+        ASSERT_EQ(
+            ::sendto(hostile, datagram->data(), datagram->size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+            static_cast<ssize_t>(datagram->size()));
+        ASSERT_TRUE(output->SendCode(40, true));
+        AU_PacketReader reader = output->AnswerReader();
+        ASSERT_TRUE(output->CheckAnswer(40, reader));
+        EXPECT_EQ(reader.readInt32(), 42);
+    }
+    ::close(hostile);
+    output->UnInitialize();
 }
 
 TEST(UdpLink, ASilentServerFailsWith31AndALateAnswerStillBringsTheLinkUp) {
