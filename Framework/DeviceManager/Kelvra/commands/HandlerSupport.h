@@ -2,6 +2,7 @@
 
 #include "Device/BaseDevice.h"
 #include "Device/Cmd.h"
+#include "Device/CmdCast.h"
 #include "Device/Exceptions.h"
 #include <memory>
 #include <string>
@@ -24,17 +25,7 @@ const std::string& cmdClassName() {
     return name;
 }
 
-/// The command as the class C: IncorrectCommandTypeException built from it when it is of
-/// another class, NullPtrException for none.
-template <class C>
-C& expectCmd(const std::shared_ptr<D2::Cmd>& cmd) {
-    if (!cmd)
-        throw D2::Exceptions::NullPtrException("No command given");
-    C* typed = dynamic_cast<C*>(cmd.get());
-    if (!typed)
-        throw D2::Exceptions::IncorrectCommandTypeException(*cmd);
-    return *typed;
-}
+using D2::expectCmd;
 
 /// Runs `execute` with the type name of C. A failure of the DeviceException family goes to the
 /// failure callback when there is one (the command is then returned); without one it leaves. Any

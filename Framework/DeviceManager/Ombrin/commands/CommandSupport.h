@@ -2,6 +2,7 @@
 
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
 #include "Device/Cmd.h"
+#include "Device/CmdCast.h"
 #include "Device/Exceptions.h"
 #include "DeviceHub/Device.h"
 #include <json/json.h>
@@ -57,17 +58,7 @@ std::shared_ptr<D2::Cmd> traceAndNotifyCmd(std::shared_ptr<D2::Cmd> cmd, const D
     return cmd;
 }
 
-/// The command as the class C; IncorrectCommandTypeException built from it when it is of
-/// another class, NullPtrException for none.
-template <class C>
-C& expectCmd(const std::shared_ptr<D2::Cmd>& cmd) {
-    if (!cmd)
-        throw D2::Exceptions::NullPtrException("No command given");
-    C* typed = dynamic_cast<C*>(cmd.get());
-    if (!typed)
-        throw D2::Exceptions::IncorrectCommandTypeException(*cmd);
-    return *typed;
-}
+using D2::expectCmd;
 
 /// The device's interface I; CommandNotAvailableNowException (type name, "interface not
 /// available") when the projector did not publish it.
