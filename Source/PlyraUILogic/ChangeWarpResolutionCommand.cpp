@@ -48,7 +48,8 @@ void ChangeWarpResolutionCommand::undo() {
 void ChangeWarpResolutionCommand::redo() {
     focusTarget();
     if (m_xmlAfter.empty()) {
-        m_fwdMapRBF->resample(nullptr, m_resolutionY, m_resolutionX);
+        // The blend calculation copies the warp on its thread: the resample runs under its locks.
+        m_warpGraphic->changeWarpModel([this] { m_fwdMapRBF->resample(nullptr, m_resolutionY, m_resolutionX); });
         m_xmlAfter = warpText(m_warpGraphic, m_fwdMapRBF);
     } else {
         restore(m_xmlAfter);
@@ -58,7 +59,9 @@ void ChangeWarpResolutionCommand::redo() {
 
 void ChangeWarpResolutionCommand::restore(const std::wstring& xml) {
     // A refused text leaves the warp as it was; the step must not look done.
-    if (!m_fwdMapRBF->setRadialBasisFunction(xml)) {
+    bool restored = false;
+    m_warpGraphic->changeWarpModel([&] { restored = m_fwdMapRBF->setRadialBasisFunction(xml); });
+    if (!restored) {
         LOG4CXX_ERROR(logger, "The warp model refused the warp text of a resolution change; the warp stays as it was");
         PLYRA_THROW(PlyraException::GeneralError, L"The warp could not be restored");
     }

@@ -1,5 +1,6 @@
 #include "PlyraMain/canvas/WarpGraphic.h"
 #include "PlyraMain/canvas/WarpLayer.h"
+#include "PlyraUILogic/ChangeWarpResolutionCommand.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
 #include "Common/CriticalSectionLock.h"
@@ -259,4 +260,45 @@ TEST_F(WarpEditStress, ReadersUnderTheBlendLockSeeWholePointsWhileTheEditorEdits
     const auto* middle = editor()->getControlPoint(960, 540);
     ASSERT_NE(middle, nullptr);
     EXPECT_EQ(QPointF(middle->getX(), middle->getY()), QPointF(960, 540));
+}
+
+// A change of the warp's resolution resamples the radial-basis function and its undo reads it
+// back from text, both while the blend calculation may copy the warp on its thread: the reader
+// sees the grid of before or of after, whole.
+TEST_F(WarpEditStress, ReadersUnderTheBlendLockSeeAWholeGridWhileTheResolutionChanges) {
+    ForwardMapRBF* warp = widget->getSet()->getForwardMapRBF();
+    ASSERT_NE(warp, nullptr);
+    const std::size_t before = warp->getRadialBasisFunction()->getPoints().size();
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> bad{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const std::lock_guard<CriticalSectionLock> held(*configuration.getBlendLock());
+            const auto points = warp->getRadialBasisFunction()->getPoints();
+            if (points.size() != before && points.size() != 16)
+                ++bad;
+            for (const Halvane::Transforms::ControlPoint* p : points)
+                if (!(std::abs(p->getX() - kWidth / 2.0) <= kWidth && std::abs(p->getY() - kHeight / 2.0) <= kHeight))
+                    ++bad;
+            ++reads;
+        }
+    });
+    for (int spin = 0; reads.load() == 0 && spin < 100000000; ++spin)
+        std::this_thread::yield();
+
+    undoStack.push(new ChangeWarpResolutionCommand(editor(), warp, 4, 4, nullptr));
+    EXPECT_EQ(warp->getRadialBasisFunction()->getPoints().size(), 16u);
+    for (int round = 0; round < 25; ++round) {
+        undoStack.undo();
+        undoStack.redo();
+    }
+    undoStack.undo();
+    done = true;
+    reader.join();
+
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_TRUE(pushFailures.empty());
+    EXPECT_EQ(warp->getRadialBasisFunction()->getPoints().size(), before);
 }

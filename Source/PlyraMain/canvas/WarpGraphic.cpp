@@ -241,6 +241,11 @@ void WarpGraphic::clearSelectionState() {
     m_hoverCurve = -1;
 }
 
+void WarpGraphic::changeWarpModel(const std::function<void()>& change) {
+    const GeometryChange held(editedSet());
+    change();
+}
+
 void WarpGraphic::setToFwdMap(bool resolutionChanged, IForwardMap* map) {
     // A resampled warp has new point objects and another number of curves.
     clearSelectionState();

@@ -139,6 +139,8 @@ public:
 
     // IWarpGraphic
     void setToFwdMap(bool resolutionChanged, IForwardMap* map) override;
+    /// Under the blend lock, then the set's lock, as every change of the points here.
+    void changeWarpModel(const std::function<void()>& change) override;
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
