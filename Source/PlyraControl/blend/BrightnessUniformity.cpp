@@ -95,6 +95,11 @@ const BUPoint* BrightnessUniformity::getBUPoint(int index) const {
     return it == m_points.end() ? nullptr : &it->second;
 }
 
+BUPoint* BrightnessUniformity::getBUPoint(int index) {
+    const auto it = m_points.find(index);
+    return it == m_points.end() ? nullptr : &it->second;
+}
+
 int BrightnessUniformity::getBUPointIdx(const std::wstring& uid) const {
     for (const auto& [index, point] : m_points) {
         if (point.uid == uid)

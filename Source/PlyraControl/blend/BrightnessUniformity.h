@@ -66,7 +66,10 @@ public:
     double getBUCircleDiameter() const { return m_circleDiameter; }
     void setBUCircleDiameter(double diameter) { m_circleDiameter = diameter; }
 
+    /// The point with that index, or null; the pointer stays valid while the point exists, and
+    /// the editors write its position and intensity through it (the intensity within 0..1.25).
     const BUPoint* getBUPoint(int index) const;
+    BUPoint* getBUPoint(int index);
     /// The index of the first point with exactly that identifier, or -1.
     int getBUPointIdx(const std::wstring& uid) const;
     /// Empty for an index without a point.
@@ -107,9 +110,10 @@ public:
     std::pair<int, int> findClosestBUSegment(int polyline, Point<float, 2> position, double& distance) const;
 
     /// The map rendered at the size (resolution by default), owned by the caller; it refers to
-    /// this map, which must outlive it. Boundary mode renders through the constraint raster
-    /// blender when the intensities differ, which this library does not have yet: that raises
-    /// HalvaneException.
+    /// this map, which must outlive it. Outside boundary mode the points' intensities are
+    /// interpolated by a radial-basis function (BrightnessUniformityImage); boundary mode renders
+    /// the polylines and points through the constraint raster blender, or one value when all
+    /// points have the same intensity (BlendedBrightnessUniformityImage).
     std::unique_ptr<GrayscaleImage> getImage(int width, int height) const;
     std::unique_ptr<GrayscaleImage> getImage() const;
     /// The constraint lines of boundary mode: every polyline's points with their intensities
