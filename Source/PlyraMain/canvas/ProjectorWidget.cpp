@@ -1,8 +1,10 @@
 #include "PlyraMain/canvas/ProjectorWidget.h"
 
 #include "PlyraMain/canvas/BackgroundImageLayer.h"
+#include "PlyraMain/canvas/BULayer.h"
 #include "PlyraMain/canvas/BlendLayer.h"
 #include "PlyraMain/canvas/BlendLockScope.h"
+#include "PlyraMain/canvas/BrightnessGrid.h"
 #include "PlyraMain/canvas/BlendStateManager.h"
 #include "PlyraMain/canvas/BrightnessSlider.h"
 #include "PlyraMain/canvas/CanvasGuard.h"
@@ -141,6 +143,7 @@ ProjectorWidget::~ProjectorWidget() {
     m_brightnessSlider.reset();
     m_identityLayer.reset();
     m_backgroundImageLayer.reset();
+    m_buLayer.reset();
     m_blendLayer.reset();
     m_warpLayer.reset();
 }
@@ -149,6 +152,7 @@ void ProjectorWidget::initializeLayers() {
     Q_EMIT resetUndoStack();
     initializeBlendLayer();
     initializeWarpLayer();
+    initializeBULayer();
     m_backgroundImageLayer =
         std::make_unique<BackgroundImageLayer>(const_cast<QGraphicsView*>(m_view), m_set->getForwardMap(), this);
     m_backgroundImageLayer->setObjectName(QStringLiteral("backgroundImageLayer"));
@@ -226,6 +230,21 @@ void ProjectorWidget::initializeBlendLayer() {
     connect(m_blendLayer.get(), &BlendLayer::resetUndoStack, this, &ProjectorWidget::resetUndoStack);
 }
 
+void ProjectorWidget::initializeBULayer() {
+    m_buLayer = std::make_unique<BULayer>(m_view, m_set->getBrightnessUniformity(), this);
+    m_buLayer->setObjectName(QStringLiteral("buLayer"));
+    m_buLayer->setSnapIndex(m_gridIndex);
+    m_layers[ProjectorLayer::BrightnessUniformity] = m_buLayer.get();
+    if (WarpGraphic* warp = getWarpGraphic())
+        connect(warp, &ProjectorGraphic::ctrlPtsMoved, m_buLayer.get(), &BULayer::updateImageData);
+    connect(m_buLayer.get(), &BULayer::resetBUButtons, this, &ProjectorWidget::resetBUButtons);
+    connect(m_buLayer->getGrid(), &ProjectorGraphic::clearToolTip, this, &ProjectorWidget::clearToolTip);
+    connect(m_buLayer.get(), &BULayer::addUndoCommand, this, &ProjectorWidget::addUndoCommand);
+    connect(m_buLayer.get(), &BULayer::beginUndoMacro, this, &ProjectorWidget::beginUndoMacro);
+    connect(m_buLayer.get(), &BULayer::endUndoMacro, this, &ProjectorWidget::endUndoMacro);
+    connect(m_buLayer.get(), &BULayer::setActiveLayer, this, &ProjectorWidget::handleSetActiveLayer);
+}
+
 std::wstring ProjectorWidget::getProjectorName() const {
     return m_set->getName();
 }
@@ -287,6 +306,8 @@ void ProjectorWidget::calculateContentBounds() {
         bounds = bounds.united(warp->calculatedBounds());
     if (m_blendLayer)
         bounds = bounds.united(m_blendLayer->boundingRect());
+    if (m_buLayer)
+        bounds = bounds.united(m_buLayer->getGrid()->calculatedBounds());
     if (fuzzyEqual(bounds, m_contentBounds))
         return;
     prepareGeometryChange();
@@ -309,6 +330,8 @@ void ProjectorWidget::moveToCell() {
 
 void ProjectorWidget::setIndex(int column, int row) {
     m_pendingGridIndex = m_gridIndex = QPoint(column, row);
+    if (m_buLayer)
+        m_buLayer->setSnapIndex(m_gridIndex);
     moveToCell();
     m_set->setCanvasPosition(Point<int, 2>(column, row));
     if (m_scene)
@@ -579,6 +602,8 @@ void ProjectorWidget::flipConfiguration(bool vertical, bool horizontal, bool inc
         m_warpLayer->flipPoints(vertical, horizontal);
     if (includeBlend && m_blendLayer)
         m_blendLayer->flipConfiguration(vertical, horizontal);
+    if (m_buLayer)
+        m_buLayer->mirrorPoints(vertical, horizontal);
 }
 
 EdgeBlendGraphic* ProjectorWidget::getSelectedEdgeBlend() const {
@@ -633,6 +658,8 @@ void ProjectorWidget::updateMapperMask() {}
 void ProjectorWidget::updateScreenMask() {}
 
 void ProjectorWidget::updateBU() {
+    if (m_buLayer)
+        m_buLayer->updateBU();
     m_brightnessSlider->setBrightness(m_set->getBrightnessUniformity()->getGlobalIntensity() * 1000.0, true);
     update();
 }
@@ -826,6 +853,8 @@ void ProjectorWidget::updateGlobalBrightness() {
 void ProjectorWidget::setGlobalBrightness(double value) {
     m_set->getBrightnessUniformity()->setGlobalIntensity(static_cast<float>(value));
     m_brightnessSlider->setBrightness(value * 1000.0, true);
+    if (m_buLayer)
+        m_buLayer->getGrid()->updateBrightness();
     update();
 }
 

@@ -26,6 +26,7 @@
 class BackgroundImageLayer;
 class BlendLayer;
 class BrightnessSlider;
+class BULayer;
 class EdgeBlendGraphic;
 class ICanvasHost;
 class IdentityLayer;
@@ -226,6 +227,7 @@ private:
     void calculateContentBounds();
     void initializeBlendLayer();
     void initializeWarpLayer();
+    void initializeBULayer();
     void preDrag();
     /// False when the cell under the widget is taken (the widget is then reverted).
     bool dragStep();
@@ -258,6 +260,7 @@ private:
     std::map<ProjectorLayer, ProjectorWidgetLayer*> m_layers;  // owned by the members below
     std::unique_ptr<BlendLayer> m_blendLayer;
     std::unique_ptr<WarpLayer> m_warpLayer;
+    std::unique_ptr<BULayer> m_buLayer;
     std::unique_ptr<BackgroundImageLayer> m_backgroundImageLayer;
     std::unique_ptr<IdentityLayer> m_identityLayer;
     ProjectorLayer m_enabledLayer = ProjectorLayer::Warp;
