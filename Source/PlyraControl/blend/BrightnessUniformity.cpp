@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 using PlyraControl::XmlValues::clampNaNSafe;
 using PlyraControl::XmlValues::floatNumber;
@@ -345,18 +347,34 @@ float squaredDistanceToSegment(Point<float, 2> p, Point<float, 2> a, Point<float
     return e.dot(e);
 }
 
+// The index of each identifier's first point, for the hit tests that resolve every segment:
+// looking each one up by a scan made a hover over a map of thousands of points take seconds.
+// The keys view the points' own identifiers, which the map keeps while the test runs.
+std::unordered_map<std::wstring_view, int> indexesByUid(const BrightnessUniformity::PointMap& points) {
+    std::unordered_map<std::wstring_view, int> indexes;
+    indexes.reserve(points.size());
+    for (const auto& [index, point] : points)
+        indexes.emplace(point.uid, index);  // the first of equal identifiers stays
+    return indexes;
+}
+
 }  // namespace
 
 int BrightnessUniformity::findClosestBUPolyline(Point<float, 2> position, double& distance) const {
     double best = startingSquaredDistance();
     int found = -1;
+    const auto indexes = indexesByUid(m_points);
+    const auto pointOf = [&](const std::wstring& uid) -> const BUPoint* {
+        const auto it = indexes.find(uid);
+        return it == indexes.end() ? nullptr : &m_points.at(it->second);
+    };
     for (const auto& [index, polyline] : m_polylines) {
         if (polyline.size() <= 1)
             continue;
         for (auto it = polyline.segmentBegin(); it != polyline.segmentEnd(); ++it) {
             const BUPolyline::Segment segment = *it;
-            const BUPoint* a = pointByUid(segment.first);
-            const BUPoint* b = pointByUid(segment.second);
+            const BUPoint* a = pointOf(segment.first);
+            const BUPoint* b = pointOf(segment.second);
             if (!a || !b)
                 continue;
             const double squared = squaredDistanceToSegment(position, a->position, b->position);
@@ -376,10 +394,15 @@ std::pair<int, int> BrightnessUniformity::findClosestBUSegment(int polylineIndex
     std::pair<int, int> found(-1, -1);
     const BUPolyline* polyline = getBUPolyline(polylineIndex);
     if (polyline && polyline->size() > 1) {
+        const auto indexes = indexesByUid(m_points);
+        const auto indexOf = [&](const std::wstring& uid) {
+            const auto it = indexes.find(uid);
+            return it == indexes.end() ? -1 : it->second;
+        };
         for (auto it = polyline->segmentBegin(); it != polyline->segmentEnd(); ++it) {
             const BUPolyline::Segment segment = *it;
-            const int a = getBUPointIdx(segment.first);
-            const int b = getBUPointIdx(segment.second);
+            const int a = indexOf(segment.first);
+            const int b = indexOf(segment.second);
             if (a < 0 || b < 0)
                 continue;
             const double squared = squaredDistanceToSegment(position, m_points.at(a).position, m_points.at(b).position);

@@ -30,6 +30,8 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -948,10 +950,16 @@ void BrightnessGrid::paintLines(QPainter* painter) {
         m_selectedSegment.first == -1 ? BUPolyline::Segment()
                                       : BUPolyline::Segment(m_map->getBUPointUID(m_selectedSegment.first),
                                                             m_map->getBUPointUID(m_selectedSegment.second));
+    // Every segment end is resolved: by one table per paint, not a scan of the points each.
+    std::unordered_map<std::wstring_view, QPointF> positions;
+    positions.reserve(m_map->getNumPoints());
+    for (auto it = m_map->pointBegin(); it != m_map->pointEnd(); ++it)
+        positions.emplace(it->second.uid, toQPoint(it->second.position));  // the first of equal UIDs stays
     const auto positionOf = [&](const std::wstring& uid) -> std::optional<QPointF> {
-        if (const BUPoint* p = m_map->getBUPoint(m_map->getBUPointIdx(uid)))
-            return toQPoint(p->position);
-        return std::nullopt;
+        const auto found = positions.find(uid);
+        if (found == positions.end())
+            return std::nullopt;
+        return found->second;
     };
     const auto drawSegments = [&](const BUPolyline& polyline, const QPen& pen, const QPen& selectedPen) {
         for (auto it = polyline.segmentBegin(); it != polyline.segmentEnd(); ++it) {
