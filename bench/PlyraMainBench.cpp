@@ -4,10 +4,12 @@
 // PGM writer alone on one grid beside one fwrite of the grid's bytes.
 
 #include "BenchThreads.h"
+#include "PlyraMain/canvas/BULayer.h"
 #include "PlyraMain/canvas/BlendLayer.h"
 #include "PlyraMain/canvas/BlendLockScope.h"
 #include "PlyraMain/canvas/BlendRenderer.h"
 #include "PlyraMain/canvas/BlendStateManager.h"
+#include "PlyraMain/canvas/BrightnessGrid.h"
 #include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/canvas/CanvasView.h"
 #include "PlyraMain/canvas/EdgeBlendGraphic.h"
@@ -20,6 +22,7 @@
 #include "PlyraMain/shell/ProjectorSelection.h"
 #include "PlyraMain/shell/TestPatternDrawManager.h"
 #include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/blend/BrightnessUniformity.h"
 #include "PlyraControl/blend/IBlendOwner.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/MemoryLocation.h"
@@ -41,6 +44,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QPen>
+#include <QGraphicsSceneHoverEvent>
 #include <QEventLoop>
 #include <QThreadPool>
 #include <QTimer>
@@ -48,12 +52,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -904,3 +910,163 @@ static void sceneItemsAtPointOverMeshPoints(benchmark::State& state) {
     state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(sceneItemsAtPointOverMeshPoints)->Unit(benchmark::kMillisecond);
+// ---- The brightness-uniformity editor ----
+// Hover hit tests over a map of 2,000 points in 40 polylines of 50 on a 1920 x 1080 raster: the
+// grid's hover (nearest point, nearest polyline) and the segment test of a press, at 10,000
+// places, beside a brute-force scan of the same points and segments with their positions laid
+// out beforehand. Then the wash of a 1920 x 1080 map of 200 points, beside tinting the same grey
+// picture with Qt (an 8-bit picture with a colour table of the 256 tints, converted to ARGB32;
+// Qt 5's Format_Grayscale8 carries no colour table, so Format_Indexed8 is the one that does).
+// Both run on the UI thread alone: one thread only.
+
+namespace {
+
+constexpr int kBUPoints = 2000;
+constexpr int kBUPolylines = 40;
+constexpr int kBUPlaces = 10000;
+
+std::unique_ptr<BrightnessUniformity> hitTestMap() {
+    auto map = std::make_unique<BrightnessUniformity>(Point<int, 2>(1920, 1080));
+    std::vector<std::wstring> uids;
+    for (auto it = map->pointBegin(); it != map->pointEnd(); ++it)
+        uids.push_back(it->second.uid);
+    for (const auto& uid : uids)
+        map->deletePoint(uid);
+    std::mt19937 random(84);
+    std::uniform_real_distribution<float> x(0.0f, 1920.0f), y(0.0f, 1080.0f);
+    const int perLine = kBUPoints / kBUPolylines;
+    for (int line = 0; line < kBUPolylines; ++line) {
+        std::vector<int> indexes;
+        for (int i = 0; i < perLine; ++i)
+            indexes.push_back(map->addIsolatedPoint({x(random), y(random)}, 1.0f, L""));
+        map->createNewPolylineFromExistingPoints(indexes);
+    }
+    map->setBUBoundaryMode(true);
+    return map;
+}
+
+std::vector<Point<float, 2>> hitTestPlaces() {
+    std::mt19937 random(48);
+    std::uniform_real_distribution<float> x(0.0f, 1920.0f), y(0.0f, 1080.0f);
+    std::vector<Point<float, 2>> places;
+    for (int i = 0; i < kBUPlaces; ++i)
+        places.push_back({x(random), y(random)});
+    return places;
+}
+
+void buHoverHitTests(benchmark::State& state) {
+    ensureApplication();
+    const auto map = hitTestMap();
+    const auto places = hitTestPlaces();
+    QGraphicsScene scene;
+    auto* layer = new BULayer(nullptr, map.get(), nullptr);  // the scene owns it
+    scene.addItem(layer);
+    BrightnessGrid* grid = layer->getGrid();
+    long long segments = 0;
+    for (auto _ : state) {
+        for (const Point<float, 2>& place : places) {
+            QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
+            hover.setPos(QPointF(place.x, place.y));
+            hover.setScenePos(QPointF(place.x, place.y));
+            scene.sendEvent(grid, &hover);
+            double distance = 0.0;
+            if (grid->hoveredPolyline() != -1)
+                segments += map->findClosestBUSegment(grid->hoveredPolyline(), place, distance).first != -1;
+        }
+        benchmark::DoNotOptimize(segments);
+    }
+    state.counters["segmentHits"] = double(segments) / double(state.iterations());
+}
+BENCHMARK(buHoverHitTests)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void bruteForceHitTests(benchmark::State& state) {
+    const auto map = hitTestMap();
+    const auto places = hitTestPlaces();
+    struct Segment {
+        int polyline;
+        Point<float, 2> a, b;
+    };
+    std::vector<Point<float, 2>> points;
+    for (auto it = map->pointBegin(); it != map->pointEnd(); ++it)
+        points.push_back(it->second.position);
+    std::vector<Segment> segments;
+    for (auto line = map->polylineBegin(); line != map->polylineEnd(); ++line)
+        for (auto it = line->second.segmentBegin(); it != line->second.segmentEnd(); ++it)
+            segments.push_back({line->first, map->getBUPoint(map->getBUPointIdx((*it).first))->position,
+                                map->getBUPoint(map->getBUPointIdx((*it).second))->position});
+    const auto squaredToSegment = [](Point<float, 2> p, Point<float, 2> a, Point<float, 2> b) {
+        const Point<float, 2> d = b - a;
+        const float length = d.dot(d);
+        const float t = length == 0.0f ? 0.0f : std::clamp((p - a).dot(d) / length, 0.0f, 1.0f);
+        const Point<float, 2> e = p - (a + d * t);
+        return e.dot(e);
+    };
+    long long hits = 0;
+    for (auto _ : state) {
+        for (const Point<float, 2>& place : places) {
+            float nearestPoint = std::numeric_limits<float>::max();
+            for (const Point<float, 2>& point : points)
+                nearestPoint = std::min(nearestPoint, (point - place).dot(point - place));
+            float nearestLine = std::numeric_limits<float>::max();
+            int line = -1;
+            for (const Segment& segment : segments)
+                if (const float squared = squaredToSegment(place, segment.a, segment.b); squared < nearestLine) {
+                    nearestLine = squared;
+                    line = segment.polyline;
+                }
+            float nearestSegment = std::numeric_limits<float>::max();
+            for (const Segment& segment : segments)
+                if (segment.polyline == line)
+                    nearestSegment = std::min(nearestSegment, squaredToSegment(place, segment.a, segment.b));
+            hits += (nearestPoint <= 64.0f) + (nearestLine <= 16.0f) + (nearestSegment <= 16.0f);
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(bruteForceHitTests)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::unique_ptr<BrightnessUniformity> washMap() {
+    auto map = std::make_unique<BrightnessUniformity>(Point<int, 2>(1920, 1080));
+    std::mt19937 random(200);
+    std::uniform_real_distribution<float> x(0.0f, 1920.0f), y(0.0f, 1080.0f), value(0.3f, 1.2f);
+    while (map->getNumPoints() < 200)
+        map->addIsolatedPoint({x(random), y(random)}, value(random), L"");
+    return map;
+}
+
+void buUpdateImageData(benchmark::State& state) {
+    ensureApplication();
+    const auto map = washMap();
+    BULayer layer(nullptr, map.get(), nullptr);
+    for (auto _ : state) {
+        layer.updateImageData();
+        benchmark::DoNotOptimize(layer.getImageData().data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(buUpdateImageData)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void qtTintOfTheSameGreyPicture(benchmark::State& state) {
+    const auto map = washMap();
+    const int width = 384, height = 216;
+    const std::unique_ptr<GrayscaleImage> grey = map->getImage(width, height);
+    QImage indexed(width, height, QImage::Format_Indexed8);
+    QVector<QRgb> tints(256);
+    for (int i = 0; i < 256; ++i) {
+        std::uint8_t pixel[4];
+        BlendRenderer::tintPixel(float(i) / 255.0f, pixel);
+        tints[i] = qRgba(pixel[2], pixel[1], pixel[0], pixel[3]);
+    }
+    indexed.setColorTable(tints);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            indexed.scanLine(row)[column] = std::uint8_t(
+                std::clamp(grey->getValue(float(column + 0.5), float(row + 0.5)), 0.0f, 1.0f) * 255.0f + 0.5f);
+    for (auto _ : state) {
+        QImage tinted = indexed.convertToFormat(QImage::Format_ARGB32);
+        benchmark::DoNotOptimize(tinted.constBits());
+    }
+}
+BENCHMARK(qtTintOfTheSameGreyPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
