@@ -207,6 +207,43 @@ TEST_F(BrightnessGridTest, DeleteIsOneUndoStepThatGivesThePolylinesBack) {
     EXPECT_EQ(describe(*map), after);
 }
 
+TEST_F(BrightnessGridTest, BandSelectionGoesRoundItsCentre) {
+    use({{200, 200, 1.0f}, {400, 200, 1.0f}, {400, 400, 1.0f}, {200, 400, 1.0f}, {700, 500, 1.0f}});
+    press({100, 100});
+    moveTo({300, 300});
+    moveTo({500, 500});
+    release({500, 500});
+    // Ordered by the angle about (300, 300), x difference first: a polygon of them goes round.
+    EXPECT_EQ(selection(), (std::vector<int>{0, 3, 2, 1}));
+    EXPECT_TRUE(undoLog.empty());
+    click({650, 550});  // empty space
+    EXPECT_TRUE(selection().empty());
+}
+
+TEST_F(BrightnessGridTest, LayerSlotsReachTheGrid) {
+    use({{200, 200, 0.6f}});
+    layer->setRightClickPositions({300.5, 250.25}, {});
+    layer->addPointAtRightClickMousePos();
+    ASSERT_EQ(map->getNumPoints(), 2u);
+    EXPECT_EQ(position(1), QPointF(300.5, 250.25));
+    grid->addSelectedPoint(0);
+    EXPECT_EQ(layer->getSelectedPoints().size(), 1u);
+    layer->editBrightness();
+    ASSERT_NE(grid->gainControl(), nullptr);
+    EXPECT_TRUE(grid->gainControl()->isVisible());
+    layer->deleteSelectedPoints();
+    EXPECT_EQ(grid->gainControl(), nullptr);
+    EXPECT_EQ(map->getNumPoints(), 1u);
+
+    layer->setBUBoundaryMode(true);
+    layer->setBUCircleDiameter(7.5);
+    EXPECT_TRUE(layer->isBUBoundaryMode());
+    EXPECT_TRUE(widget->getBUMode());
+    EXPECT_DOUBLE_EQ(layer->getBUCircleDiameter(), 7.5);
+    EXPECT_DOUBLE_EQ(widget->getBUDiameter(), 7.5);
+    EXPECT_DOUBLE_EQ(BULayer::getBUCircleDiameterDefault(), 5.0);
+}
+
 // ---- Polylines ----
 
 class BoundaryTest : public BrightnessGridTest {
