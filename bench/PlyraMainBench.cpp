@@ -917,7 +917,7 @@ BENCHMARK(sceneItemsAtPointOverMeshPoints)->Unit(benchmark::kMillisecond);
 // out beforehand. Then the wash of a 1920 x 1080 map of 200 points, beside tinting the same grey
 // picture with Qt (an 8-bit picture with a colour table of the 256 tints, converted to ARGB32;
 // Qt 5's Format_Grayscale8 carries no colour table, so Format_Indexed8 is the one that does).
-// Both run on the UI thread alone: one thread only.
+// The hit tests run on the UI thread alone (one thread); the wash's rows run in parallel.
 
 namespace {
 
@@ -1038,13 +1038,14 @@ void buUpdateImageData(benchmark::State& state) {
     ensureApplication();
     const auto map = washMap();
     BULayer layer(nullptr, map.get(), nullptr);
+    const PlyraBench::ThreadLimit threads(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         layer.updateImageData();
         benchmark::DoNotOptimize(layer.getImageData().data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(buUpdateImageData)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(buUpdateImageData)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void qtTintOfTheSameGreyPicture(benchmark::State& state) {
     const auto map = washMap();

@@ -5,6 +5,7 @@
 #include "PlyraMain/canvas/ProjectorWidget.h"
 #include "PlyraControl/blend/BrightnessUniformity.h"
 #include "Devices/Images.h"
+#include "Common/ParallelFor.h"
 
 #include <QImage>
 #include <QPainter>
@@ -44,10 +45,16 @@ void BULayer::updateImageData() {
     const std::unique_ptr<GrayscaleImage> image = m_map->getImage(m_width, m_height);
     const double a = double(image->getHSize()) / m_width;
     const double b = double(image->getVSize()) / m_height;
-    std::uint8_t* pixel = m_image.data();
-    for (int i = 0; i < m_height; ++i)
-        for (int j = 0; j < m_width; ++j, pixel += 4)
-            BlendRenderer::tintPixel(image->getValue(float((j + 0.5) * a), float((i + 0.5) * b)), pixel);
+    // Rows in parallel: the image's lookups only read, and each row writes its own bytes. The UI
+    // thread waits in the loop, so the map does not change meanwhile.
+    const GrayscaleImage& values = *image;
+    std::uint8_t* const bytes = m_image.data();
+    const int width = m_width;
+    Common::parallelFor(0, m_height, [&](int i) {
+        std::uint8_t* pixel = bytes + static_cast<std::size_t>(i) * width * 4;
+        for (int j = 0; j < width; ++j, pixel += 4)
+            BlendRenderer::tintPixel(values.getValue(float((j + 0.5) * a), float((i + 0.5) * b)), pixel);
+    });
 }
 
 QRectF BULayer::boundingRect() const {
