@@ -5,6 +5,7 @@
 #include "BrightnessEditorTestSupport.h"
 #include "Screenshot.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -192,6 +193,30 @@ TEST_F(GainControlWidgetTest, AltBracketInTheFieldIsForOnePointOnly) {
     EXPECT_FLOAT_EQ(intensity(0), 0.5f);
     EXPECT_EQ(commands(), 0);
     field()->removeEventFilter(&watch);
+}
+
+TEST_F(GainControlWidgetTest, LosingActivationHandsTheFieldOver) {
+    use({{200, 200, 0.875f}, {400, 200, 0.7f}});
+    open({0});
+    type("40");
+    QFocusEvent other(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field(), &other);
+    EXPECT_TRUE(popUp()->isVisible());
+    EXPECT_EQ(commands(), 0);
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(field(), &away);
+    EXPECT_FLOAT_EQ(intensity(0), 0.4f);
+    EXPECT_EQ(commands(), 1);
+    EXPECT_FALSE(popUp()->isVisible());
+    EXPECT_EQ(grid->activePoint(), -1);
+
+    // Mixed, with the field still empty: nothing handed over, the pop-up stays.
+    grid->addSelectedPoint(1);
+    grid->showGainControl();
+    QFocusEvent again(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(field(), &again);
+    EXPECT_TRUE(popUp()->isVisible());
+    EXPECT_EQ(commands(), 1);
 }
 
 TEST_F(GainControlWidgetTest, Screenshot) {
