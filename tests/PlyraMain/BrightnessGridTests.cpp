@@ -525,6 +525,10 @@ TEST(BULayerWash, BlueGetsMoreOpaqueAsTheIntensityFalls) {
 TEST_F(BrightnessGridTest, WashFollowsTheEditsAndTheLayerCarriesTheGrid) {
     use({{0, 0, 1.0f}, {800, 0, 1.0f}, {0, 600, 1.0f}, {800, 600, 1.0f}});
     EXPECT_EQ(layer->getImageData()[3], 0);
+    widget->setGlobalBrightness(0.5);  // the global intensity reaches the wash at once
+    EXPECT_EQ(layer->getImageData()[3], 128);
+    widget->setGlobalBrightness(1.0);
+    EXPECT_EQ(layer->getImageData()[3], 0);
     grid->addSelectedPoint(0);
     grid->addSelectedPoint(1);
     grid->addSelectedPoint(2);
