@@ -7,10 +7,12 @@
 
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,6 +219,17 @@ TEST_F(GainControlWidgetTest, LosingActivationHandsTheFieldOver) {
     QApplication::sendEvent(field(), &again);
     EXPECT_TRUE(popUp()->isVisible());
     EXPECT_EQ(commands(), 1);
+}
+
+TEST_F(GainControlWidgetTest, OpensAtTheActivePointOnScreen) {
+    use({{200, 150, 0.875f}, {300, 250, 0.7f}});
+    open({0, 1});  // the last selected point becomes the active one
+    EXPECT_EQ(grid->activePoint(), 1);
+    const QPoint global = view->viewport()->mapToGlobal(view->mapFromScene(grid->mapToScene(QPointF(300, 250))));
+    const QRect screen = popUp()->screen()->geometry();
+    const QPoint expected(std::min(global.x(), screen.right() + 1 - popUp()->width()),
+                          std::min(global.y(), screen.bottom() + 1 - popUp()->height()));
+    EXPECT_EQ(popUp()->pos(), expected);
 }
 
 TEST_F(GainControlWidgetTest, Screenshot) {
