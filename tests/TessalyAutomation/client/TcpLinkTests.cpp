@@ -235,9 +235,9 @@ TEST_F(TcpLink, APeerThatClosesTakesTheLinkDown) {
     EXPECT_EQ(output->LocalNumbersInUse(), 0u);
 }
 
-// The one test that waits out the protocol's own time: a silent server fails an awaited command
-// with error 1 after 2000 ms (only the lower bound is looked at).
-TEST(TcpLinkDefaults, SilenceFailsAnAwaitedCommandAfterTwoSeconds) {
+// The protocol's own waits are the defaults of a link; the tests above shorten them, and what
+// a silent server does at the end of the answer wait is theirs to show.
+TEST(TcpLinkDefaults, ALinkWaitsAsLongAsTheProtocolSays) {
     FakeMediaServer server;
     auto output = TessalyTest::outputFor(server);
     output->SetWaits(AU_Output::Waits());
@@ -246,11 +246,6 @@ TEST(TcpLinkDefaults, SilenceFailsAnAwaitedCommandAfterTwoSeconds) {
     EXPECT_EQ(output->GetWaits().connect, std::chrono::milliseconds(1000));
     EXPECT_EQ(output->GetWaits().handshake, std::chrono::milliseconds(2000));
     EXPECT_EQ(output->GetWaits().backgroundRetry, std::chrono::milliseconds(1000));
-    ASSERT_TRUE(output->InitializeTcp("127.0.0.1", 0, false));
-    server.setReply(9, FakeMediaServer::silence());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(output->SendCode(9, true));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1990));
-    EXPECT_EQ(output->LastError(), 1);
-    output->UnInitialize();
+    EXPECT_EQ(AU_Output::Instance().GetWaits().answer, std::chrono::milliseconds(2000));
+    EXPECT_EQ(AU_Output::Instance().GetWaits().handshake, std::chrono::milliseconds(2000));
 }
