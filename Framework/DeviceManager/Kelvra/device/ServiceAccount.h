@@ -2,12 +2,11 @@
 
 #include <string>
 
-// The account the device logs in with: a setting of the plug-in, `[ServiceAccount] user=` and
-// `password=` in KelvraDevice.ini in the settings folder ($XDG_CONFIG_HOME/Halvane/, else
-// ~/.config/Halvane/). The user defaults to the family's service user; the password has no
-// default. The file is read at each connection; a file that group or others can read is refused
-// (a log line names the file). Neither the user nor the password is ever logged. Safe from any
-// thread.
+// The account the device logs in with: `[ServiceAccount] user=` and `password=` of the plug-in's
+// settings file (KelvraSettings.h). The user defaults to the family's service user; the password
+// has no default. The file is read at each connection; a file that group or others can read is
+// refused (a log line names the file). Neither the user nor the password is ever logged. Safe
+// from any thread.
 namespace Halvane::KelvraDevice {
 
 struct ServiceAccount {
@@ -17,9 +16,6 @@ struct ServiceAccount {
 
 /// The family's built-in service user.
 inline constexpr const char* kDefaultServiceUser = "SecretService";
-
-/// The settings file of the plug-in; empty when there is no home folder.
-std::string kelvraSettingsFile();
 
 /// The account as configured; the default user and no password when the file is missing,
 /// refused or says nothing.

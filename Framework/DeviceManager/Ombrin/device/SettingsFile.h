@@ -1,23 +1,12 @@
 #pragma once
 
-#include <istream>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
+#include "Common/IniFile.h"
 
-// The plug-in's settings file (OmbrinD.ini, meshSigningSettingsFile()) as INI text, read as it
-// stands: no escapes, no continuation lines. Nothing here keeps state; safe from any thread.
+// The plug-in's settings file (OmbrinD.ini, meshSigningSettingsFile()) is read with the common
+// INI reader, under the names the plug-in's code uses.
 namespace Halvane::DeviceFramework2 {
 
-/// The (key, value) entries of every `[section]` of the text, in file order, each trimmed of
-/// blanks. A UTF-8 byte-order mark before the first line is skipped; lines that start with ';'
-/// or '#' are comments; a line of the section without '=' is skipped. Section names match
-/// exactly, after trimming.
-std::vector<std::pair<std::string, std::string>> iniSectionEntries(std::istream& in, std::string_view section);
-
-/// Whether group or others may read the file at `path`, whose secrets are for its owner only;
-/// false for a file that cannot be examined.
-bool isReadableByOthers(const std::string& path);
+using Common::iniSectionEntries;
+using Common::isReadableByOthers;
 
 }  // namespace Halvane::DeviceFramework2

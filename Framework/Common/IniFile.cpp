@@ -1,8 +1,8 @@
-#include "DeviceManager/Ombrin/device/SettingsFile.h"
+#include "Common/IniFile.h"
 
 #include <sys/stat.h>
 
-namespace Halvane::DeviceFramework2 {
+namespace Common {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool isReadableByOthers(const std::string& path) {
     return (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
-}  // namespace Halvane::DeviceFramework2
+}  // namespace Common
