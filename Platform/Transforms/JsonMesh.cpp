@@ -1,5 +1,7 @@
 #include "Transforms/JsonMesh.h"
 
+#include "Transforms/ControlPoint.h"
+
 #include "Common/JsonCompat.h"
 
 #include <json/json.h>
@@ -11,6 +13,23 @@
 #include <vector>
 
 namespace Halvane::Transforms {
+
+std::string writeJsonMesh(int width, int height, const ControlPointList& points) {
+    std::string text = "{\"whiteWarp\":{\"algorithm\":\"tps\",\"width\":";
+    text += std::to_string(width);
+    text += ",\"height\":";
+    text += std::to_string(height);
+    text += ",\"numPoints\":";
+    text += std::to_string(points.size());
+    text += ",\"points\":[";
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i)
+            text += ',';
+        text += points[i].toJson();
+    }
+    text += "]}}";
+    return text;
+}
 
 namespace {
 

@@ -4,9 +4,16 @@
 #include "Transforms/RadialBasisFunction.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace Halvane::Transforms {
+
+/// A projector's JSON mesh text of a warp over width × height with `points` in their order:
+/// {"whiteWarp":{"algorithm":"tps","width":W,"height":H,"numPoints":N,"points":[P1,...,PN]}},
+/// without any blank, each point as ControlPoint::toJson writes it (a coordinate that is not
+/// finite as null, which the reader below refuses). No points give "points":[].
+TRANSFORMS_API std::string writeJsonMesh(int width, int height, const ControlPointList& points);
 
 /// Reads a projector's JSON mesh text,
 /// {"whiteWarp":{"algorithm":"tps","width":W,"height":H,"numPoints":N,"points":[...]}}, each

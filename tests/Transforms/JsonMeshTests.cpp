@@ -51,12 +51,30 @@ TEST(ControlPointJson, WritesInputThenOutputWithShortestFloats) {
     }
 }
 
+TEST(JsonMesh, WritesTheSizeThePointsAndNoBlank) {
+    const ControlPointList two = {ControlPoint(10.5f, 20.0f, 0.0f, 0.0f, L"a"),
+                                  ControlPoint(1919.0f, 1079.0f, 1920.0f, 1080.0f, L"b")};
+    EXPECT_EQ(writeJsonMesh(1920, 1080, two),
+              R"({"whiteWarp":{"algorithm":"tps","width":1920,"height":1080,"numPoints":2,"points":[)"
+              R"({"input":{"x":0,"y":0},"output":{"x":10.5,"y":20}},)"
+              R"({"input":{"x":1920,"y":1080},"output":{"x":1919,"y":1079}}]}})");
+    EXPECT_EQ(writeJsonMesh(1920, 1080, {}),
+              R"({"whiteWarp":{"algorithm":"tps","width":1920,"height":1080,"numPoints":0,"points":[]}})");
+    EXPECT_EQ(writeJsonMesh(-1, 0, {ControlPoint(1, 2, 3, 4, L"c")}),
+              R"({"whiteWarp":{"algorithm":"tps","width":-1,"height":0,"numPoints":1,"points":[)"
+              R"({"input":{"x":3,"y":4},"output":{"x":1,"y":2}}]}})");
+}
+
 TEST(JsonMesh, ReadsBackWhatTheMeshWriterWrites) {
     RadialBasisFunction original(1920, 1080, 3, 4);
     original.getPointAt(5)->movePoint(12.25f, -7.5f);
     original.getPointAt(11)->movePoint(-30.0f, 4.0f);
     original.addPoint(700.5f, 300.0f, 690.0f, 310.0f, L"extra", true);
 
+    ControlPointList points;
+    for (const auto& point : original.getPoints())
+        points.push_back(*point);
+    EXPECT_EQ(writeJsonMesh(original.getWidth(), original.getHeight(), points), meshTextOf(original));
     const auto read = createRadialBasisFunctionFromJsonMesh(meshTextOf(original));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->getWidth(), 1920);

@@ -125,23 +125,16 @@ void OmbrinWarpImpl::encodeBinaryWarp(WarpParams& params,
 void OmbrinWarpImpl::encodeJsonMeshWarp(
     WarpParams& params, const Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters& encode) {
     Instrumentation scope("OmbrinWarpImpl::encodeJsonMeshWarp", OmbrinSettings::ombrinInstrumentation.value());
-    std::string text = "{\"whiteWarp\":{\"algorithm\":\"tps\",\"width\":";
+    std::string text;
     if (encode.forwardMap) {
         const Halvane::Transforms::VectorField& field = *encode.forwardMap;
         const Halvane::Transforms::ControlPointList points = field.getControlPoints();
         for (std::size_t i = 0; i < points.size(); ++i)
             requireFinite(points[i], true, i, L"Warp control point");
-        text += std::to_string(field.getWidth()) + ",\"height\":" + std::to_string(field.getHeight()) +
-                ",\"numPoints\":" + std::to_string(points.size()) + ",\"points\":[";
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            if (i)
-                text += ',';
-            text += points[i].toJson();
-        }
+        text = Halvane::Transforms::writeJsonMesh(field.getWidth(), field.getHeight(), points);
     } else {
-        text += "0,\"height\":0,\"numPoints\":0,\"points\":[";
+        text = Halvane::Transforms::writeJsonMesh(0, 0, {});
     }
-    text += "]}}";
     params.data.assign(text.begin(), text.end());
     params.status = WarpParams::kEncoded;
 }
