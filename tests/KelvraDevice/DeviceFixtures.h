@@ -60,6 +60,23 @@ enum Host : int {
     kLocatorRange,
     kCommunicatorNoListener,
     kCommunicatorReplaced,
+    kWarpSlots,
+    kWarpSlotsJsonMesh,
+    kWarpVariants,
+    kWarpFileRefused,
+    kWarpFileCommands,
+    kWhiteLevelSelect,
+    kWhiteLevelSelectJsonMesh,
+    kWhiteLevelActive,
+    kWhiteLevelActiveJsonMesh,
+    kJsonMeshEncode,
+    kConvergenceSend,
+    kConvergenceRefused,
+    kScreenMask,
+    kBoxesDraw,
+    kBoxesLayers,
+    kBoxesRefusedLayer,
+    kBoxesFills,
     kHostEnd
 };
 

@@ -8,6 +8,7 @@
 #include "Device/Commands/DeviceCommands.h"
 #include "Device/Commands/Drawing.h"
 #include "Device/Commands/Geometry.h"
+#include "Transforms/ControlPoint.h"
 #include <limits>
 
 namespace Halvane::KelvraDevice {
@@ -105,8 +106,68 @@ void KelvraDevice::installCmdHandlers() {
     addCmdHandler<D2::SetLensFile>(setHandler<D2::SetLensFile>(
         [this](const std::string& name, const std::string& file) { lensFileRequest(name, file, true); }));
 
-    // The geometry handlers (warp files and slots, warp encoding and sending, convergence, the
-    // screen mask, white-level warps) and the box drawing and fills join here.
+    installGeometryHandlers();
+}
+
+void KelvraDevice::installGeometryHandlers() {
+    namespace G = D2::Geometry;
+    // Warp encoding: JSON meshes on projectors that take them.
+    if (warpEncodeVariant() == WarpEncodeVariant::JsonMesh)
+        addCmdHandler<G::GetWithParameterWarpEncodeJsonMesh>(
+            getWithParameterHandler<G::GetWithParameterWarpEncodeJsonMesh>(
+                [this](const std::string& name, std::shared_ptr<G::WarpEncodeResult>& value,
+                       const G::WarpEncodeParameters& parameters) { encodeJsonMeshWarp(name, value, parameters); }));
+
+    // Warp files.
+    addCmdHandler<GetWarpFile>(getHandler<GetWarpFile>(
+        [this](const std::string& name, std::string& value) { readStatusText(name, value, 3050, client(name)); }));
+    addCmdHandler<SetWarpFile>(
+        setHandler<SetWarpFile>([this](const std::string& name, const std::string& file) { setWarpFile(name, file); }));
+    addCmdHandler<RunDeleteWarpFile>(setHandler<RunDeleteWarpFile>(
+        [this](const std::string& name, const std::string& file) { deleteWarpFile(name, file); }));
+    addCmdHandler<GetWarpFileList>(getHandler<GetWarpFileList>(
+        [this](const std::string& name, std::vector<std::string>& value) { getWarpFileList(name, value); }));
+
+    // Convergence and the screen mask.
+    addCmdHandler<G::EncodeConvergenceWarp>(getWithParameterHandler<G::EncodeConvergenceWarp>(
+        [this](const std::string& name, std::shared_ptr<std::string>& value,
+               const G::ConvergenceWarpParameters& parameters) { encodeConvergenceWarp(name, value, parameters); }));
+    addCmdHandler<G::SetConvergenceWarpData>(
+        setHandler<G::SetConvergenceWarpData>([this](const std::string& name, const std::shared_ptr<std::string>& xml) {
+            setConvergenceWarpData(name, xml);
+        }));
+    addCmdHandler<G::GetScreenMask>(getHandler<G::GetScreenMask>(
+        [this](const std::string& name, std::string& value) { getScreenMask(name, value); }));
+
+    // Boxes.
+    addCmdHandler<D2::Drawing::RunTestPatternDrawBoxes>(setHandler<D2::Drawing::RunTestPatternDrawBoxes>(
+        [this](const std::string& name, const D2::Drawing::TestPatternDrawBoxesParameters& boxes) {
+            drawBoxes(name, boxes);
+        }));
+    addCmdHandler<D2::Drawing::RunTestPatternClearBoxes>(setHandler<D2::Drawing::RunTestPatternClearBoxes>(
+        [this](const std::string& name, const D2::Drawing::TestPatternFlushParameters&) { clearBoxes(name); }));
+    addCmdHandler<D2::Drawing::HaveDrawnBoxes>(getHandler<D2::Drawing::HaveDrawnBoxes>(
+        [this](const std::string& name, bool& value) { readStatusBoolean(name, value, 450, client(name)); }));
+
+    // Reverting and fills.
+    addCmdHandler<G::DoRevertWarpFile>(
+        runHandler<G::DoRevertWarpFile>([this](const std::string& name) { doRevertWarpFile(name); }));
+    addCmdHandler<D2::Drawing::RunFillBlackTo>(
+        setHandler<D2::Drawing::RunFillBlackTo>([this](const std::string& name, const D2::Drawing::FillParameters&) {
+            clearBoxesAndShow(name, "Full Screen Black");
+        }));
+    addCmdHandler<D2::Drawing::RunClearTo>(setHandler<D2::Drawing::RunClearTo>(
+        [this](const std::string& name, const D2::Drawing::FillParameters&) { clearBoxesAndShow(name, {}); }));
+
+    // White-level warps and slots.
+    addCmdHandler<G::DisableWhiteLevelWarp>(
+        runHandler<G::DisableWhiteLevelWarp>([this](const std::string& name) { disableWhiteLevelWarp(name); }));
+    addCmdHandler<G::SelectWhiteLevelWarp>(setHandler<G::SelectWhiteLevelWarp>(
+        [this](const std::string& name, int slot) { selectWhiteLevelWarp(name, slot); }));
+    addCmdHandler<G::GetActiveWhiteLevelWarpSlotInfo>(getHandler<G::GetActiveWhiteLevelWarpSlotInfo>(
+        [this](const std::string& name, D2::IndexedItem& value) { getActiveWhiteLevelWarpSlotInfo(name, value); }));
+    addCmdHandler<G::GetSavedWarpSlotsInfo>(getHandler<G::GetSavedWarpSlotsInfo>(
+        [this](const std::string& name, std::vector<D2::IndexedItem>& value) { getSavedWarpSlotsInfo(name, value); }));
 }
 
 }  // namespace Halvane::KelvraDevice

@@ -84,4 +84,15 @@ D2::BaseDevice::Handler getWithParameterHandler(Impl impl) {
     };
 }
 
+/// A plain command: `impl(name)`.
+template <class C, class Impl>
+D2::BaseDevice::Handler runHandler(Impl impl) {
+    return [impl](std::shared_ptr<D2::Cmd> cmd, D2::CmdResultCallbacks callbacks) {
+        return notifyCmd<C>(cmd, callbacks, [&](const std::string& name) {
+            expectCmd<C>(cmd);
+            impl(name);
+        });
+    };
+}
+
 }  // namespace Halvane::KelvraDevice::Commands

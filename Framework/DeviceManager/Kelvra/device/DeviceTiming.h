@@ -7,12 +7,17 @@
 namespace Halvane::KelvraDevice {
 
 /// The waits of a device in one record, so that tests shorten them and see what was asked for:
-/// the fixed pause after the test-pattern display settings and the time an answer is waited
+/// the fixed pauses after the test-pattern display settings, a warp file's activation and
+/// drawn boxes, and the time an answer is waited
 /// for. A device copies it at construction; the functions are called on the threads that run
 /// commands.
 struct DeviceTiming {
     /// How long the projector is given to apply new test-pattern display settings.
     std::chrono::milliseconds displaySettingsPause{2000};
+    /// How long the projector is given after each request that makes a warp file active.
+    std::chrono::milliseconds warpFilePause{2000};
+    /// How long the projector is given after each request that draws boxes.
+    std::chrono::milliseconds boxesPause{500};
     /// Sleeps the calling thread; empty: std::this_thread::sleep_for.
     std::function<void(std::chrono::milliseconds)> sleep;
     /// How long the answer to `request` is waited for, given the limit its operation asks for;

@@ -44,5 +44,7 @@ inline constexpr const char* kNoTestPatternName = "OFF";
 /// File types of the client's file requests.
 inline constexpr std::int32_t kLensFileType = 1;
 inline constexpr std::int32_t kInternalTestPatternFileType = 8;
+inline constexpr std::int32_t kWarpFileType = 47;
+inline constexpr std::int32_t kConvergenceFileType = 50;
 
 }  // namespace Halvane::KelvraDevice

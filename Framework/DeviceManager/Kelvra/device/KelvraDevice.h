@@ -3,6 +3,8 @@
 #include "DeviceManager/Kelvra/Export.h"
 #include "DeviceManager/Kelvra/device/DeviceTiming.h"
 #include "Device/BaseDevice.h"
+#include "Device/Commands/Drawing.h"
+#include "Device/Commands/Geometry.h"
 #include "Device/Values.h"
 #include <QString>
 #include <cstdint>
@@ -55,6 +57,9 @@ public:
     QString hostAddress() const;
     /// The native resolution: 4096 x 2160 until a connection read the projector's.
     ::Resolution nativeResolution() const;
+    /// The extension of the warp files the projector takes: ".json" when the device answers
+    /// JSON-mesh warp encoding, ".K7VW" otherwise (also before the first connection). Sends nothing.
+    std::string getWarpFileExtension() const;
     /// The variant the latest handler installation chose.
     WarpEncodeVariant warpEncodeVariant() const;
     /// The communicator (kept by the device); null before the first connection.
@@ -106,6 +111,38 @@ private:
     void setActiveITPIndex(const std::string& name, int value);
     /// The request 4029 and the variant it chooses.
     void chooseWarpEncodeVariant();
+    /// Files the handlers of the warp files, warp slots, white-level warp, convergence, screen
+    /// mask and drawing commands (the table's geometry rows).
+    void installGeometryHandlers();
+
+    // Warp files and slots.
+    void setWarpFile(const std::string& name, const std::string& file);
+    void deleteWarpFile(const std::string& name, const std::string& file);
+    void getWarpFileList(const std::string& name, std::vector<std::string>& value);
+    void doRevertWarpFile(const std::string& name);
+    void getSavedWarpSlotsInfo(const std::string& name, std::vector<DeviceFramework2::Device::IndexedItem>& value);
+    void selectWhiteLevelWarp(const std::string& name, std::int32_t slot);
+    void getActiveWhiteLevelWarpSlotInfo(const std::string& name, DeviceFramework2::Device::IndexedItem& value);
+    void disableWhiteLevelWarp(const std::string& name);
+    // JSON mesh warps.
+    void encodeJsonMeshWarp(const std::string& name,
+                            std::shared_ptr<DeviceFramework2::Device::Geometry::WarpEncodeResult>& value,
+                            const DeviceFramework2::Device::Geometry::WarpEncodeParameters& parameters);
+    // Convergence and the screen mask.
+    void encodeConvergenceWarp(const std::string& name, std::shared_ptr<std::string>& value,
+                               const DeviceFramework2::Device::Geometry::ConvergenceWarpParameters& parameters);
+    void setConvergenceWarpData(const std::string& name, const std::shared_ptr<std::string>& xml);
+    void getScreenMask(const std::string& name, std::string& value);
+    // Drawing.
+    /// Empty when boxes may be drawn on `layer` (for layers 3 and 5 after the warp was turned
+    /// off), else why not.
+    std::string prepareForDrawingOnLayer(const std::string& name, DeviceFramework2::Device::Drawing::Layer layer);
+    void drawBoxes(const std::string& name,
+                   const DeviceFramework2::Device::Drawing::TestPatternDrawBoxesParameters& boxes);
+    void clearBoxes(const std::string& name);
+    /// Clears the boxes and shows the first internal test pattern whose name holds `pattern`
+    /// (none found: nothing more), or none at all for an empty `pattern`.
+    void clearBoxesAndShow(const std::string& name, const std::string& pattern);
 
     const DeviceTiming m_timing;
     std::unique_ptr<Communication::KelvraCommunicator> m_communicator;  // replaced by each connection
