@@ -180,9 +180,12 @@ struct RecordingTiming::State {
     std::vector<std::chrono::milliseconds> sleeps;
     std::vector<Wait> waits;
     std::set<int> shortened;
+    int httpPort = 80;  // set at construction, then only read
 };
 
-RecordingTiming::RecordingTiming() : m_state(std::make_shared<State>()) {}
+RecordingTiming::RecordingTiming(int httpPort) : m_state(std::make_shared<State>()) {
+    m_state->httpPort = httpPort;
+}
 
 std::function<int(const CPqzMessage&, int)> RecordingTiming::answerWait() const {
     const std::shared_ptr<State> state = m_state;
@@ -201,6 +204,7 @@ Halvane::KelvraDevice::DeviceTiming RecordingTiming::timing() const {
         state->sleeps.push_back(duration);
     };
     timing.answerWait = answerWait();
+    timing.httpPort = state->httpPort;
     return timing;
 }
 
@@ -261,7 +265,8 @@ std::string bytesAt(CPqzMessage message, std::uint32_t index) {
     return value.toStdString();
 }
 
-ConnectedDevice::ConnectedDevice(Host host) : projector(host), device(timing), m_host(host) {
+ConnectedDevice::ConnectedDevice(Host host, int httpPort)
+    : projector(host), timing(httpPort), device(timing), m_host(host) {
     EXPECT_TRUE(reconnect());
 }
 

@@ -77,6 +77,11 @@ enum Host : int {
     kBoxesLayers,
     kBoxesRefusedLayer,
     kBoxesFills,
+    kWarpSendCodec,
+    kWarpSendResolutions,
+    kWarpSendJsonMesh,
+    kWarpSendSignatureRefused,
+    kWarpSendNoSigningKey,
     kHostEnd
 };
 
@@ -165,7 +170,8 @@ public:
     };
     static constexpr int kShortMs = 20;
 
-    RecordingTiming();
+    /// The timing of a projector whose HTTP side listens at `httpPort`.
+    explicit RecordingTiming(int httpPort = 80);
     Halvane::KelvraDevice::DeviceTiming timing() const;
     /// The answer-wait function alone, for a communicator.
     std::function<int(const LibKelvra::CPqzMessage&, int)> answerWait() const;
@@ -215,7 +221,8 @@ std::string messageOf(const std::function<void()>& call) {
 /// folder and recorded waits.
 class ConnectedDevice {
 public:
-    explicit ConnectedDevice(Host host);
+    /// `httpPort`: where the projector's HTTP side (a FakeHttpUploadServer) listens.
+    explicit ConnectedDevice(Host host, int httpPort = 80);
     /// Connects again (a new communicator, which reads the status list afresh).
     bool reconnect();
     /// The requests that came after the connection's own.

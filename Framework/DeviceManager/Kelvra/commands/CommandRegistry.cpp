@@ -118,6 +118,11 @@ void KelvraDevice::installGeometryHandlers() {
                 [this](const std::string& name, std::shared_ptr<G::WarpEncodeResult>& value,
                        const G::WarpEncodeParameters& parameters) { encodeJsonMeshWarp(name, value, parameters); }));
 
+    addCmdHandler<G::SetWarpData>(
+        setHandler<G::SetWarpData>([this](const std::string& name, const std::shared_ptr<G::WarpEncodeResult>& record) {
+            setWarpData(name, record);
+        }));
+
     // Warp files.
     addCmdHandler<GetWarpFile>(getHandler<GetWarpFile>(
         [this](const std::string& name, std::string& value) { readStatusText(name, value, 3050, client(name)); }));

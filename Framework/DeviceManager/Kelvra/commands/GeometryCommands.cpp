@@ -8,12 +8,14 @@
 #include "DeviceManager/Kelvra/device/KelvraExceptions.h"
 #include "DeviceManager/Kelvra/device/RequestRunner.h"
 #include "DeviceManager/Kelvra/geometry/ConvergenceXml.h"
+#include "DeviceManager/Kelvra/geometry/MeshSignature.h"
 #include "DeviceManager/Kelvra/geometry/ScreenMaskXml.h"
 #include "Device/Exceptions.h"
 #include "Transforms/ControlPoint.h"
 #include "Transforms/JsonMesh.h"
 #include "Transforms/VectorField.h"
 #include <QByteArray>
+#include <log4cxx/logger.h>
 #include <cmath>
 
 namespace Halvane::KelvraDevice {
@@ -24,7 +26,16 @@ using LibKelvra::CResultCode;
 
 namespace {
 
+log4cxx::LoggerPtr communication = log4cxx::Logger::getLogger("DeviceManager.KelvraDevice.Communication");
+
 constexpr int kScreenFileStatusId = 738;
+constexpr std::int32_t kEncoded = 2;
+// A warp of this name on a 4096 x 2160 projector is stored, not made active.
+constexpr const char* kStoredOnlySuffix = ".2K";
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 constexpr int kConvergenceFileStatusId = 378;
 
 // The text of status item `statusId` from the status cache; HalvaneKelvraDeviceException with
@@ -57,9 +68,61 @@ void KelvraDevice::encodeJsonMeshWarp(const std::string& name, std::shared_ptr<D
         auto result = std::make_shared<D2::Geometry::WarpEncodeResult>();
         result->data.assign(text.begin(), text.end());
         result->params = parameters;
-        result->status = 2;
+        result->status = kEncoded;
         value = std::move(result);
         return CResultCode(0, "Success");
+    });
+}
+
+void KelvraDevice::setWarpData(const std::string& name, const std::shared_ptr<D2::Geometry::WarpEncodeResult>& record) {
+    if (!record)
+        throw D2::Exceptions::NullPtrException(name + ": no warp to send");
+    runClientRequest(name, client(name), [&](const std::string&, KelvraCommunicator& c) {
+        std::shared_ptr<D2::Geometry::WarpEncodeResult> warp = record;
+        const D2::Geometry::GetWithParameterWarpEncodeJsonMesh jsonMesh(warp->params);
+        const bool signs = supports(jsonMesh);
+        // A record not encoded yet is encoded here; the command keeps its own record.
+        if (warp->status == 0)
+            warp = signs
+                       ? D2::execSync(*this, jsonMesh)->getResult()
+                       : D2::execSync(*this, D2::Geometry::GetWithParameterWarpEncodeBinary(warp->params))->getResult();
+        if (!warp)
+            throw D2::Exceptions::NullPtrException(name + ": the warp encoding gave no record");
+        const std::string& warpName = warp->params.name;
+        const ::Resolution native = nativeResolution();
+        const bool activate = !(native.width == kDefaultNativeWidth && native.height == kDefaultNativeHeight &&
+                                endsWith(warpName, kStoredOnlySuffix));
+        QString url = QStringLiteral("http://") + hostAddress();
+        if (m_timing.httpPort != 80)
+            url += QLatin1Char(':') + QString::number(m_timing.httpPort);
+        const QString file = QString::fromUtf8(warpName.data(), static_cast<int>(warpName.size()));
+        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(warp->data.data()),
+                                                        static_cast<int>(warp->data.size()));
+
+        if (signs) {
+            const MeshSigningKey key = readMeshSigningKey();
+            const std::string signature = signWarpMesh(warp->data, key);
+            const CResultCode result =
+                c.request4030(file, QString::fromLatin1(signature.data(), int(signature.size())));
+            if (result != 0) {
+                LOG4CXX_ERROR(communication, "Failed to set Warp Signature to projector: Received error code "
+                                                 << formatResultCode(result));
+                return result;
+            }
+        }
+        const CResultCode uploaded = c.uploadData(url, QStringLiteral("warp"), data, file);
+        if (uploaded != 0) {
+            LOG4CXX_ERROR(communication,
+                          "Failed to upload Warp to projector: Received error code " << formatResultCode(uploaded));
+            return uploaded;
+        }
+        if (!activate)
+            return uploaded;
+        const CResultCode activated = c.selectFile(kWarpFileType, file);
+        if (activated != 0)
+            LOG4CXX_ERROR(communication,
+                          "Failed to activate warp on projector: Received error code " << formatResultCode(activated));
+        return activated;
     });
 }
 

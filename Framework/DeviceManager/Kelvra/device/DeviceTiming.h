@@ -18,6 +18,8 @@ struct DeviceTiming {
     std::chrono::milliseconds warpFilePause{2000};
     /// How long the projector is given after each request that draws boxes.
     std::chrono::milliseconds boxesPause{500};
+    /// The projector's HTTP port, which warp uploads go to.
+    int httpPort = 80;
     /// Sleeps the calling thread; empty: std::this_thread::sleep_for.
     std::function<void(std::chrono::milliseconds)> sleep;
     /// How long the answer to `request` is waited for, given the limit its operation asks for;

@@ -1,6 +1,7 @@
 #include "DeviceManager/Kelvra/device/KelvraCommunicator.h"
 
 #include "Common/SanitizerHandoff.h"
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <algorithm>
@@ -80,6 +81,18 @@ void KelvraCommunicator::post(std::function<void()> work) {
     auto* wake = new QEvent(wakeType());
     Common::handOffRelease(this);  // the event is made here and freed on the thread
     QCoreApplication::postEvent(this, wake);
+}
+
+LibKelvra::CResultCode KelvraCommunicator::uploadData(const QString& url, const QString& location,
+                                                      const QByteArray& data, const QString& fileName) {
+    LibKelvra::CResultCode result;
+    runOnThread([&] {
+        QBuffer buffer;
+        buffer.setData(data);  // shared, not copied
+        buffer.open(QIODevice::ReadOnly);
+        result = httpUploadData(url, location, &buffer, fileName);
+    });
+    return result;
 }
 
 void KelvraCommunicator::runOnThread(const std::function<void()>& work) {

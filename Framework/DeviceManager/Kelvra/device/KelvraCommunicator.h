@@ -65,6 +65,12 @@ public:
     /// The connected socket's peer address ("127.0.0.7"); empty while not connected.
     QString getPeerAddress() const;
 
+    /// Posts `data` as `fileName` to the projector's upload script at `url` (httpUploadData) on
+    /// the communicator's thread, where the upload's objects live, reading `data` in place
+    /// through a read-only buffer; returns when the upload has ended.
+    LibKelvra::CResultCode uploadData(const QString& url, const QString& location, const QByteArray& data,
+                                      const QString& fileName);
+
     void send(LibKelvra::CPqzMessage& message, LibKelvra::CPqzMessage::EVERSION version, bool useCrc) override;
     LibKelvra::CResultCode sendAndWait(LibKelvra::CPqzMessage& request, LibKelvra::CPqzMessage& answer,
                                        int timeoutMs) override;

@@ -128,6 +128,8 @@ private:
     void encodeJsonMeshWarp(const std::string& name,
                             std::shared_ptr<DeviceFramework2::Device::Geometry::WarpEncodeResult>& value,
                             const DeviceFramework2::Device::Geometry::WarpEncodeParameters& parameters);
+    void setWarpData(const std::string& name,
+                     const std::shared_ptr<DeviceFramework2::Device::Geometry::WarpEncodeResult>& record);
     // Convergence and the screen mask.
     void encodeConvergenceWarp(const std::string& name, std::shared_ptr<std::string>& value,
                                const DeviceFramework2::Device::Geometry::ConvergenceWarpParameters& parameters);
