@@ -88,9 +88,9 @@ LINK_GRAPH = {
     "OmbrinImage": set(),
     # The geometry codec of OmbrinD, a static library of its own.
     "OmbrinCodec": set(),
-    "KelvraDevice": {"KelvraDeviceCore", "DeviceFinder", "DevFlags", "KelvraClientApi"},
+    "KelvraDevice": {"KelvraDeviceCore", "DeviceFinder", "DevFlags", "KelvraClientApi", "OmbrinCodec"},
     # The code of KelvraDevice as a static library, which the module and the plug-in's tests carry.
-    "KelvraDeviceCore": {"DeviceFinder", "DevFlags", "KelvraClientApi"},
+    "KelvraDeviceCore": {"DeviceFinder", "DevFlags", "KelvraClientApi", "OmbrinCodec"},
     # The second family's client library, a static library that its plug-in carries.
     "KelvraClientApi": set(),
     "TessalyAutomation": {"TessalyAutomationCore"},

@@ -82,6 +82,9 @@ enum Host : int {
     kWarpSendJsonMesh,
     kWarpSendSignatureRefused,
     kWarpSendNoSigningKey,
+    kCodecEncode,
+    kCodecRefused,
+    kCodecSend,
     kHostEnd
 };
 
@@ -193,6 +196,7 @@ public:
     using KelvraDevice::applyTestPatternDisplaySettings;
     using KelvraDevice::connectToDevice;
     using KelvraDevice::saveSetRestoreFullScreenTestPattern;
+    using KelvraDevice::setCodecFactory;
     /// connectToDevice("127.0.0.<host>:<port>").
     bool connectTo(Host host, int port = 5001);
 };

@@ -129,12 +129,20 @@ TEST(KelvraWarpSlots, TheProjectorsSettingChoosesTheWarpEncoding) {
         }
         ASSERT_TRUE(connected.reconnect());
         EXPECT_FALSE(connected.device.supports(G::GetWithParameterWarpEncodeJsonMesh()));
+        EXPECT_TRUE(connected.device.supports(G::GetWithParameterWarpEncodeBinary()));
         EXPECT_EQ(connected.device.getWarpFileExtension(), ".K7VW");
     }
     answerVariant(connected, 2);
     ASSERT_TRUE(connected.reconnect());
     EXPECT_TRUE(connected.device.supports(G::GetWithParameterWarpEncodeJsonMesh()));
     EXPECT_EQ(connected.device.getWarpFileExtension(), ".json");
+
+    // A device whose first connection finds 2 has no codec encoding.
+    TestDevice fresh(connected.timing);
+    ASSERT_TRUE(fresh.connectTo(kWarpVariants));
+    EXPECT_TRUE(fresh.supports(G::GetWithParameterWarpEncodeJsonMesh()));
+    EXPECT_FALSE(fresh.supports(G::GetWithParameterWarpEncodeBinary()));
+    EXPECT_EQ(fresh.getWarpFileExtension(), ".json");
 }
 
 TEST(KelvraWarpFiles, ARefusedActivationIsTriedThriceEachTimeWithItsPause) {

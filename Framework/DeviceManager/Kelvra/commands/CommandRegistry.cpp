@@ -111,8 +111,12 @@ void KelvraDevice::installCmdHandlers() {
 
 void KelvraDevice::installGeometryHandlers() {
     namespace G = D2::Geometry;
-    // Warp encoding: JSON meshes on projectors that take them.
-    if (warpEncodeVariant() == WarpEncodeVariant::JsonMesh)
+    // Warp encoding: JSON meshes on projectors that take them, the codec on the others.
+    if (warpEncodeVariant() == WarpEncodeVariant::Binary)
+        addCmdHandler<G::GetWithParameterWarpEncodeBinary>(getWithParameterHandler<G::GetWithParameterWarpEncodeBinary>(
+            [this](const std::string& name, std::shared_ptr<G::WarpEncodeResult>& value,
+                   const G::WarpEncodeParameters& parameters) { encodeBinaryWarp(name, value, parameters); }));
+    else
         addCmdHandler<G::GetWithParameterWarpEncodeJsonMesh>(
             getWithParameterHandler<G::GetWithParameterWarpEncodeJsonMesh>(
                 [this](const std::string& name, std::shared_ptr<G::WarpEncodeResult>& value,

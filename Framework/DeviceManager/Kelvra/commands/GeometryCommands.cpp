@@ -7,9 +7,12 @@
 #include "DeviceManager/Kelvra/device/KelvraDevice.h"
 #include "DeviceManager/Kelvra/device/KelvraExceptions.h"
 #include "DeviceManager/Kelvra/device/RequestRunner.h"
+#include "DeviceManager/Kelvra/geometry/CodecConstraints.h"
 #include "DeviceManager/Kelvra/geometry/ConvergenceXml.h"
 #include "DeviceManager/Kelvra/geometry/MeshSignature.h"
 #include "DeviceManager/Kelvra/geometry/ScreenMaskXml.h"
+#include "Common/Utf.h"
+#include "Device/Commands/DeviceCommands.h"
 #include "Device/Exceptions.h"
 #include "Transforms/ControlPoint.h"
 #include "Transforms/JsonMesh.h"
@@ -30,6 +33,7 @@ log4cxx::LoggerPtr communication = log4cxx::Logger::getLogger("DeviceManager.Kel
 
 constexpr int kScreenFileStatusId = 738;
 constexpr std::int32_t kEncoded = 2;
+constexpr std::uint64_t kCodecChunkSize = 32768;
 // A warp of this name on a 4096 x 2160 projector is stored, not made active.
 constexpr const char* kStoredOnlySuffix = ".2K";
 
@@ -50,6 +54,45 @@ std::string cachedStatusText(const std::string& name, KelvraCommunicator& c, int
 }
 
 }  // namespace
+
+void KelvraDevice::getWarpEncodeSegments(std::vector<D2::Geometry::WarpEncodeSegment> codecSegments,
+                                         std::vector<D2::Geometry::WarpEncodeSegment>& segments) {
+    segments.insert(segments.end(), codecSegments.begin(), codecSegments.end());
+}
+
+void KelvraDevice::encodeBinaryWarp(const std::string& name, std::shared_ptr<D2::Geometry::WarpEncodeResult>& value,
+                                    const D2::Geometry::WarpEncodeParameters& parameters) {
+    runClientRequest(name, client(name), [&](const std::string&, KelvraCommunicator& c) {
+        if (!parameters.forwardMap)
+            throw D2::Exceptions::NullPtrException(name + ": no warp to encode");
+        std::unique_ptr<Vento4CodecLib::IVento4Codec, Vento4CodecLib::ReleaseCodec> codec(
+            m_codecFactory ? m_codecFactory() : Vento4CodecLib::createVento4Codec());
+        if (!codec)
+            throw D2::Exceptions::NullPtrException(name + ": no codec");
+        auto result = std::make_shared<D2::Geometry::WarpEncodeResult>();
+        result->params = parameters;
+        Vento4CodecLib::BinaryBuilder builder(kCodecChunkSize);
+        const std::string model = D2::execSync(*this, D2::GetModel())->getResult();
+        const Vento4CodecLib::Constraints& constraints = getConstraintsForModel(model);
+        const HRESULT status =
+            codec->encodeWarp(builder, *parameters.forwardMap, parameters.area, useUpdatedWarpHorizontalEncoding(),
+                              Common::utf8ToUtf16(parameters.xml), constraints);
+        if (status != 0)
+            throw HalvaneKelvraDeviceException(__FILE__, __LINE__, name.c_str(), c.getPeerAddress().toStdString(),
+                                               "Failed encoding warp");
+        result->status = kEncoded;
+        builder.flushChunk();
+        std::uint64_t length = 0;
+        const std::uint8_t* bytes = builder.concatenate(length);
+        result->data.assign(bytes, bytes + length);
+        std::vector<D2::Geometry::WarpEncodeSegment> codecSegments;
+        codec->getWarpSegments(&codecSegments);
+        result->segments.clear();
+        getWarpEncodeSegments(std::move(codecSegments), result->segments);
+        value = std::move(result);
+        return CResultCode(0, "Success");
+    });
+}
 
 void KelvraDevice::encodeJsonMeshWarp(const std::string& name, std::shared_ptr<D2::Geometry::WarpEncodeResult>& value,
                                       const D2::Geometry::WarpEncodeParameters& parameters) {

@@ -8,11 +8,16 @@
 #include "Device/Values.h"
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace Vento4CodecLib {
+class IVento4Codec;
+}
 
 namespace Halvane::KelvraDevice {
 
@@ -73,6 +78,11 @@ protected:
     /// the resolution cannot be read or the full-screen step failed (handlers are then
     /// installed). Blocks for the exchanges.
     bool connectToDevice(const QString& address);
+    /// Where codec warp encodes get their codec (each a new one, released by the encode); the
+    /// projector codec's own factory unless replaced. Not while commands run.
+    using CodecFactory = std::function<Vento4CodecLib::IVento4Codec*()>;
+    void setCodecFactory(CodecFactory factory) { m_codecFactory = std::move(factory); }
+
     /// Files the handlers of the command table (an existing entry stays); asks the projector
     /// for its warp-encode variant.
     void installCmdHandlers() override;
@@ -124,7 +134,13 @@ private:
     void selectWhiteLevelWarp(const std::string& name, std::int32_t slot);
     void getActiveWhiteLevelWarpSlotInfo(const std::string& name, DeviceFramework2::Device::IndexedItem& value);
     void disableWhiteLevelWarp(const std::string& name);
-    // JSON mesh warps.
+    // Codec and JSON mesh warps.
+    void encodeBinaryWarp(const std::string& name,
+                          std::shared_ptr<DeviceFramework2::Device::Geometry::WarpEncodeResult>& value,
+                          const DeviceFramework2::Device::Geometry::WarpEncodeParameters& parameters);
+    /// Appends the codec's segments to `segments`, in their order.
+    static void getWarpEncodeSegments(std::vector<DeviceFramework2::Device::Geometry::WarpEncodeSegment> codecSegments,
+                                      std::vector<DeviceFramework2::Device::Geometry::WarpEncodeSegment>& segments);
     void encodeJsonMeshWarp(const std::string& name,
                             std::shared_ptr<DeviceFramework2::Device::Geometry::WarpEncodeResult>& value,
                             const DeviceFramework2::Device::Geometry::WarpEncodeParameters& parameters);
@@ -147,6 +163,7 @@ private:
     void clearBoxesAndShow(const std::string& name, const std::string& pattern);
 
     const DeviceTiming m_timing;
+    CodecFactory m_codecFactory;
     std::unique_ptr<Communication::KelvraCommunicator> m_communicator;  // replaced by each connection
     mutable std::mutex m_mutex;  // guards the members below; never held across a request
     QString m_hostAddress;
