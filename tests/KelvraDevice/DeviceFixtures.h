@@ -85,6 +85,7 @@ enum Host : int {
     kCodecEncode,
     kCodecRefused,
     kCodecSend,
+    kStressGeometry,
     kHostEnd
 };
 

@@ -2,7 +2,9 @@
 
 #include "DeviceManager/Kelvra/device/RequestRunner.h"
 #include "Device/Commands/DeviceCommands.h"
+#include "Device/Commands/Drawing.h"
 #include "Device/Commands/Geometry.h"
+#include "Testing/FakeHttpUploadServer.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <functional>
@@ -115,4 +117,42 @@ TEST(KelvraDeviceStress, ACommandOfOneDeviceWaitsForTheOthersExchange) {
     a.join();
     b.join();
     EXPECT_EQ(second.projector.requestsOf(1063).size(), 1u);
+}
+
+// The geometry commands on several threads at once: uploads cross to the communicator's thread,
+// whose objects carry them, while status reads, file lists and boxes go on beside them.
+TEST(KelvraDeviceStress, WarpUploadsSlotsAndBoxesOnSixThreads) {
+    PlatformTesting::FakeHttpUploadServer http(hostAddress(kStressGeometry));
+    http.setReply("/cgi-bin/post.py", "{}");
+    ConnectedDevice connected(kStressGeometry, http.port());
+    connected.projector.setTestPatternFiles({"Quillon.3.Dome.K7VW", "Bypass.K7VW"});
+    TestDevice& device = connected.device;
+    std::atomic<int> wrong{0};
+    const auto failures = runOnThreads(6, 8, [&](int thread, int round) {
+        switch ((thread + round) % 4) {
+        case 0: {
+            auto record = std::make_shared<D2::Geometry::WarpEncodeResult>();
+            record->params.name = "Quillon.3.Dome.K7VW";
+            record->data.assign(64, std::uint8_t(thread));
+            record->status = 2;
+            D2::execSync(device, D2::Geometry::SetWarpData(record));
+            break;
+        }
+        case 1:
+            if (D2::execSync(device, D2::Geometry::GetSavedWarpSlotsInfo())->getResult().size() != 2)
+                ++wrong;
+            break;
+        case 2: {
+            D2::Drawing::TestPatternDrawBoxesParameters boxes;
+            boxes.layer = D2::Drawing::PreWarp;
+            boxes.points = {{thread, round}};
+            D2::execSync(device, D2::Drawing::RunTestPatternDrawBoxes(boxes));
+            break;
+        }
+        default: D2::execSync(device, D2::Geometry::SelectWhiteLevelWarp(3)); break;
+        }
+    });
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(http.requests().size(), 12u) << "every upload arrived";
 }
