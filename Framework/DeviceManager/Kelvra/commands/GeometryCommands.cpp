@@ -32,6 +32,7 @@ namespace {
 log4cxx::LoggerPtr communication = log4cxx::Logger::getLogger("DeviceManager.KelvraDevice.Communication");
 
 constexpr int kScreenFileStatusId = 738;
+constexpr int kConvergenceFileStatusId = 378;
 constexpr std::int32_t kEncoded = 2;
 constexpr std::uint64_t kCodecChunkSize = 32768;
 // A warp of this name on a 4096 x 2160 projector is stored, not made active.
@@ -40,7 +41,6 @@ constexpr const char* kStoredOnlySuffix = ".2K";
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
-constexpr int kConvergenceFileStatusId = 378;
 
 // The text of status item `statusId` from the status cache; HalvaneKelvraDeviceException with
 // the read's code when the cache does not hold it.
