@@ -13,6 +13,8 @@
 #include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/canvas/CanvasView.h"
 #include "PlyraMain/canvas/EdgeBlendGraphic.h"
+#include "PlyraMain/canvas/MaskGraphic.h"
+#include "PlyraMain/canvas/MaskLayer.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
 #include "PlyraMain/canvas/WarpGraphic.h"
 #include "PlyraMain/dialogs/AsyncDeviceModel.h"
@@ -24,6 +26,8 @@
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/BrightnessUniformity.h"
 #include "PlyraControl/blend/IBlendOwner.h"
+#include "PlyraControl/blend/Mask.h"
+#include "PlyraControl/blend/MaskCurve.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/MemoryLocation.h"
 #include "PlyraControl/document/PlyraManager.h"
@@ -43,6 +47,9 @@
 #include <QCoreApplication>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QGraphicsSceneHoverEvent>
 #include <QEventLoop>
@@ -51,6 +58,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -574,6 +582,74 @@ static void directUpdateUI(benchmark::State& state) {
             benchmark::DoNotOptimize(model->updateUI());
 }
 BENCHMARK(directUpdateUI)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The overlay of a 1920 x 1080 mask whose outline has 40 points (ten a curve, each pulled into
+// the raster by its own amount): the mask layer's whole refresh (the outline sampled and
+// rasterised at a fifth of the resolution, then sampled and tinted on 1 or all threads), beside
+// Qt filling the same outline, sampled the same way, as an antialiased path into a 384 x 216
+// picture.
+
+namespace {
+
+std::unique_ptr<Mask> fortyPointMask() {
+    auto mask = std::make_unique<Mask>(nullptr, Point<int, 2>(1920, 1080), false, Mask::ProjectorMask);
+    for (int c = 0; c < 4; ++c) {
+        auto curve = std::make_unique<PlyraMasking::MaskCurve>();
+        for (int k = 0; k < 10; ++k) {
+            const double t = k / 10.0;
+            const Point<double, 2> edge = MaskGraphic::getResetHomePosition(c, t, 1920, 1080);
+            const Point<double, 2> centre(960, 540);
+            const double pull = 0.05 + 0.04 * ((c * 10 + k) % 3);
+            curve->addPoint(t, edge + (centre - edge) * pull);
+        }
+        mask->addCurve(std::move(curve));
+    }
+    return mask;
+}
+
+}  // namespace
+
+static void maskOverlayOfFortyPoints(benchmark::State& state) {
+    ensureApplication();
+    const PlyraBench::ThreadLimit threads(static_cast<int>(state.range(0)));
+    const std::unique_ptr<Mask> mask = fortyPointMask();
+    MaskLayer layer(nullptr, mask.get(), ProjectorLayer::Mask, nullptr);
+    for (auto _ : state) {
+        layer.updateImageData();
+        benchmark::DoNotOptimize(layer.getPixels().data());
+    }
+    // The share of the picture the mask hides, so that a run shows the outline was drawn.
+    const std::vector<std::uint8_t>& pixels = layer.getPixels();
+    std::size_t hidden = 0;
+    for (std::size_t i = 3; i < pixels.size(); i += 4)
+        hidden += pixels[i] == 255;
+    state.counters["hiddenShare"] = double(hidden) / double(pixels.size() / 4);
+}
+BENCHMARK(maskOverlayOfFortyPoints)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+static void qpainterFillOfTheSameOutline(benchmark::State& state) {
+    ensureApplication();
+    const std::unique_ptr<Mask> mask = fortyPointMask();
+    QImage image(384, 216, QImage::Format_ARGB32);
+    for (auto _ : state) {
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        path.moveTo(mask->eval(0, 0).x, mask->eval(0, 0).y);
+        for (int c = 0; c < 4; ++c)
+            for (int j = 1; j <= 100; ++j) {
+                const Point<double, 2> p = mask->eval(c, j / 100.0);
+                path.lineTo(p.x, p.y);
+            }
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.scale(0.2, 0.2);
+        painter.fillPath(path, QColor(111, 154, 211));
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(qpainterFillOfTheSameOutline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Adding 64 projector widgets to the canvas one by one (each addition sizes the cells, numbers
 // the widgets and sets the scene rectangle again), beside adding 64 plain rectangles to a scene.

@@ -13,6 +13,8 @@
 #include "PlyraMain/canvas/ICanvasHost.h"
 #include "PlyraMain/canvas/IdentityLayer.h"
 #include "PlyraMain/canvas/LineSegmentsRelay.h"
+#include "PlyraMain/canvas/MaskGraphic.h"
+#include "PlyraMain/canvas/MaskLayer.h"
 #include "PlyraMain/canvas/SurfaceSnapGuide.h"
 #include "PlyraMain/canvas/WarpGraphic.h"
 #include "PlyraMain/canvas/WarpLayer.h"
@@ -144,12 +146,17 @@ ProjectorWidget::~ProjectorWidget() {
     m_identityLayer.reset();
     m_backgroundImageLayer.reset();
     m_buLayer.reset();
+    m_screenMaskLayer.reset();
+    m_mapperMaskLayer.reset();
+    m_blendMaskLayer.reset();
+    m_maskLayer.reset();
     m_blendLayer.reset();
     m_warpLayer.reset();
 }
 
 void ProjectorWidget::initializeLayers() {
     Q_EMIT resetUndoStack();
+    initializeMaskLayers();
     initializeBlendLayer();
     initializeWarpLayer();
     initializeBULayer();
@@ -228,6 +235,33 @@ void ProjectorWidget::initializeBlendLayer() {
     connect(m_blendLayer.get(), &BlendLayer::endUndoMacro, this, &ProjectorWidget::endUndoMacro);
     connect(m_blendLayer.get(), &BlendLayer::setActiveLayer, this, &ProjectorWidget::handleSetActiveLayer);
     connect(m_blendLayer.get(), &BlendLayer::resetUndoStack, this, &ProjectorWidget::resetUndoStack);
+    // A changed blend mask changes the blends.
+    if (m_blendMaskLayer)
+        connect(m_blendMaskLayer->getEditor(), &ProjectorGraphic::ctrlPtsMoved, m_blendLayer.get(),
+                &BlendLayer::latentBlendUpdate);
+}
+
+void ProjectorWidget::initializeMaskLayers() {
+    const struct {
+        std::unique_ptr<MaskLayer>& layer;
+        Mask* mask;
+        ProjectorLayer key;
+        const char* name;
+    } masks[] = {{m_maskLayer, m_set->getMask(), ProjectorLayer::Mask, "maskLayer"},
+                 {m_blendMaskLayer, m_set->getBlendMask(), ProjectorLayer::BlendMask, "blendMaskLayer"},
+                 {m_mapperMaskLayer, m_set->getMapperMask(), ProjectorLayer::MapperMask, "mapperMaskLayer"},
+                 {m_screenMaskLayer, m_set->getScreenMask(), ProjectorLayer::ScreenMask, "screenMaskLayer"}};
+    for (const auto& m : masks) {
+        m.layer = std::make_unique<MaskLayer>(const_cast<QGraphicsView*>(m_view), m.mask, m.key, this);
+        MaskLayer* layer = m.layer.get();
+        layer->setObjectName(QString::fromLatin1(m.name));
+        m_layers[m.key] = layer;
+        connect(layer->getEditor(), &ProjectorGraphic::clearToolTip, this, &ProjectorWidget::clearToolTip);
+        connect(layer, &MaskLayer::addUndoCommand, this, &ProjectorWidget::addUndoCommand);
+        connect(layer, &MaskLayer::beginUndoMacro, this, &ProjectorWidget::beginUndoMacro);
+        connect(layer, &MaskLayer::endUndoMacro, this, &ProjectorWidget::endUndoMacro);
+        connect(layer, &MaskLayer::setActiveLayer, this, &ProjectorWidget::handleSetActiveLayer);
+    }
 }
 
 void ProjectorWidget::initializeBULayer() {
@@ -300,7 +334,7 @@ QRectF ProjectorWidget::boundingRect() const {
 }
 
 void ProjectorWidget::calculateContentBounds() {
-    // The editors' data joins the raster here as their layers come.
+    // The editors' data joins the raster.
     QRectF bounds = m_projectorRect;
     if (const WarpGraphic* warp = getWarpGraphic())
         bounds = bounds.united(warp->calculatedBounds());
@@ -308,6 +342,8 @@ void ProjectorWidget::calculateContentBounds() {
         bounds = bounds.united(m_blendLayer->boundingRect());
     if (m_buLayer)
         bounds = bounds.united(m_buLayer->getGrid()->calculatedBounds());
+    if (m_maskLayer)
+        bounds = bounds.united(m_maskLayer->getEditor()->calculatedBounds());
     if (fuzzyEqual(bounds, m_contentBounds))
         return;
     prepareGeometryChange();
@@ -596,12 +632,16 @@ void ProjectorWidget::updateProjectorIdentityMarker() {
 }
 
 void ProjectorWidget::flipConfiguration(bool vertical, bool horizontal, bool includeBlend) {
-    // The warp, mask and brightness layers mirror their points here as they come; the identity
-    // and background layers have none.
+    // The warp, mask and brightness layers mirror their points; the identity and background
+    // layers have none.
     if (m_warpLayer)
         m_warpLayer->flipPoints(vertical, horizontal);
     if (includeBlend && m_blendLayer)
         m_blendLayer->flipConfiguration(vertical, horizontal);
+    for (MaskLayer* mask :
+         {m_maskLayer.get(), m_blendMaskLayer.get(), m_mapperMaskLayer.get(), m_screenMaskLayer.get()})
+        if (mask)
+            mask->mirrorPoints(vertical, horizontal);
     if (m_buLayer)
         m_buLayer->mirrorPoints(vertical, horizontal);
 }
@@ -650,12 +690,25 @@ void ProjectorWidget::updateWarp() {
 }
 
 void ProjectorWidget::updateMask() {
+    if (m_maskLayer)
+        m_maskLayer->updateMask();
     updateSize();
 }
 
-void ProjectorWidget::updateBlendMask() {}
-void ProjectorWidget::updateMapperMask() {}
-void ProjectorWidget::updateScreenMask() {}
+void ProjectorWidget::updateBlendMask() {
+    if (m_blendMaskLayer)
+        m_blendMaskLayer->updateMask();
+}
+
+void ProjectorWidget::updateMapperMask() {
+    if (m_mapperMaskLayer)
+        m_mapperMaskLayer->updateMask();
+}
+
+void ProjectorWidget::updateScreenMask() {
+    if (m_screenMaskLayer)
+        m_screenMaskLayer->updateMask();
+}
 
 void ProjectorWidget::updateBU() {
     if (m_buLayer)

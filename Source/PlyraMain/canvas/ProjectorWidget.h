@@ -34,6 +34,7 @@ class ProjectorWidgetLayer;
 class QAction;
 class QGraphicsView;
 class LineSegmentsRelay;
+class MaskLayer;
 class PastedLayerContext;
 class SurfaceSnapGuide;
 class WarpGraphic;
@@ -224,6 +225,8 @@ private:
     struct TitleColours;
     struct ToolButton;
 
+    /// The mask, blend-mask, mapper-mask and screen-mask layers, in this order.
+    void initializeMaskLayers();
     void calculateContentBounds();
     void initializeBlendLayer();
     void initializeWarpLayer();
@@ -258,6 +261,10 @@ private:
     std::unique_ptr<SurfaceSnapGuide> m_snapGuide;  // child item; hidden except while dragging
     std::shared_ptr<LineSegmentsRelay> m_lineSegments;
     std::map<ProjectorLayer, ProjectorWidgetLayer*> m_layers;  // owned by the members below
+    std::unique_ptr<MaskLayer> m_maskLayer;
+    std::unique_ptr<MaskLayer> m_blendMaskLayer;
+    std::unique_ptr<MaskLayer> m_mapperMaskLayer;
+    std::unique_ptr<MaskLayer> m_screenMaskLayer;
     std::unique_ptr<BlendLayer> m_blendLayer;
     std::unique_ptr<WarpLayer> m_warpLayer;
     std::unique_ptr<BULayer> m_buLayer;
