@@ -34,10 +34,10 @@ std::vector<int> pixelOf(const MaskLayer& layer, int x, int y) {
 
 /// Whether every pixel of the overlay has these bytes.
 bool everyPixelIs(const MaskLayer& layer, const std::vector<int>& bytes) {
-    for (int y = 0; y < layer.getImageHeight(); ++y)
-        for (int x = 0; x < layer.getImageWidth(); ++x)
-            if (pixelOf(layer, x, y) != bytes)
-                return false;
+    const std::vector<std::uint8_t>& pixels = layer.getPixels();
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        if (pixels[i] != bytes[i % 4])
+            return false;
     return true;
 }
 
@@ -87,12 +87,16 @@ TEST_F(MaskOverlayTest, AnOutlineWhoseLeftSideMovedToX480HidesTheColumnsLeftOfIt
     ASSERT_EQ(layer.getImageWidth(), 384);
     ASSERT_EQ(layer.getImageHeight(), 216);
     int wrong = 0;
-    for (int y = 0; y < 216; ++y) {
-        for (int x = 0; x <= 94; ++x)
-            wrong += pixelOf(layer, x, y) != kHidden;
-        for (int x = 97; x < 384; ++x)
-            wrong += pixelOf(layer, x, y) != kVisible;
-    }
+    const std::uint8_t* pixels = layer.getPixels().data();
+    for (int y = 0; y < 216; ++y)
+        for (int x = 0; x < 384; ++x) {
+            const std::uint8_t* p = pixels + (std::size_t(y) * 384 + x) * 4;
+            const bool clear = p[0] == 211 && p[1] == 154 && p[2] == 111;
+            if (x <= 94)
+                wrong += !(clear && p[3] == 255);
+            else if (x >= 97)
+                wrong += !(clear && p[3] == 0);
+        }
     EXPECT_EQ(wrong, 0);
 
     // Inverted, the same outline shows the other side.
@@ -320,18 +324,25 @@ TEST_F(MaskEditStress, CopiesUnderEitherLockAreWholeWhileTheEditorsEdit) {
     std::atomic<bool> done{false};
     std::atomic<int> reads{0};
     std::atomic<int> bad{0};
+    // The locks are no queue: each reader yields between its reads, so the UI thread gets its turn.
     std::thread blendReader([&] {
         while (!done.load()) {
-            const std::lock_guard<CriticalSectionLock> held(*configuration.getBlendLock());
-            bad += !whole(Mask(*set()->getBlendMask()));
-            ++reads;
+            {
+                const std::lock_guard<CriticalSectionLock> held(*configuration.getBlendLock());
+                bad += !whole(Mask(*set()->getBlendMask()));
+                ++reads;
+            }
+            std::this_thread::yield();
         }
     });
     std::thread setReader([&] {
         while (!done.load()) {
-            const std::lock_guard<CriticalSectionLock> held(set()->getLock());
-            bad += !whole(Mask(*set()->getMask()));
-            ++reads;
+            {
+                const std::lock_guard<CriticalSectionLock> held(set()->getLock());
+                bad += !whole(Mask(*set()->getMask()));
+                ++reads;
+            }
+            std::this_thread::yield();
         }
     });
     // The edits start once the readers have had a look, so that they overlap their reads.
