@@ -297,12 +297,16 @@ TEST_F(MaskLayerTest, TheContentBoundsFollowTheMaskAndNotTheOtherMasks) {
 
 namespace {
 
-// The widget's set joins a configuration, so that the editors' changes take its blend lock.
-class MaskEditStress : public MaskLayerTest {
+// The widget's set joins a configuration, so that the editors' changes take its blend lock. The
+// raster is small, so that the overlays made at every step stay cheap under the sanitizers.
+class MaskEditStress : public MaskWorld {
 protected:
-    MaskEditStress() { set()->setInterSet(configuration.getInterSet()); }
+    MaskEditStress() : MaskWorld(kWidth, kHeight) { set()->setInterSet(configuration.getInterSet()); }
     ~MaskEditStress() override { set()->setInterSet({}); }
+    PlyraControl::Set* set() const { return widget->getSet(); }
 
+    static constexpr int kWidth = 480;
+    static constexpr int kHeight = 270;
     PlyraControl::Configuration configuration;
 };
 
@@ -310,7 +314,7 @@ protected:
 bool whole(const Mask& copy) {
     Mask& mask = const_cast<Mask&>(copy);
     for (const Point<double, 2>* p : mask.getCtrlPts())
-        if (!(p->x >= -200 && p->x <= 2200 && p->y >= -200 && p->y <= 1300))
+        if (!(p->x >= -100 && p->x <= 580 && p->y >= -100 && p->y <= 370))
             return false;
     return std::isfinite(mask.eval(0, 0.5).x) && mask.getNumCurves() == 4;
 }
@@ -349,12 +353,13 @@ TEST_F(MaskEditStress, CopiesUnderEitherLockAreWholeWhileTheEditorsEdit) {
     for (int spin = 0; reads.load() < 2 && spin < 100000000; ++spin)
         std::this_thread::yield();
 
+    const QPointF top(kWidth / 2.0, 0);  // the top edge's midpoint
     const int rounds = 20;
     for (int round = 0; round < rounds; ++round) {
         for (ProjectorLayer edited : {ProjectorLayer::Mask, ProjectorLayer::BlendMask}) {
             canvas.setEnabledLayer(edited);
-            drag(P1, P1 + QPointF(round % 3 * 2, 40));
-            click(QPointF(1925, 300), Qt::AltModifier);
+            drag(top, top + QPointF(round % 3 * 2, 40));
+            click(QPointF(kWidth + 5, 75), Qt::AltModifier);
             click(point(3, edited));
             key(Qt::Key_Delete);
             layerOf(edited)->invertMask();
@@ -366,7 +371,7 @@ TEST_F(MaskEditStress, CopiesUnderEitherLockAreWholeWhileTheEditorsEdit) {
             undoStack.redo();
             undoStack.undo();
             undoStack.undo();  // the drag
-            EXPECT_EQ(point(1, edited), P1);
+            EXPECT_EQ(point(1, edited), top);
             widget->flipConfiguration(true, true, false);
             widget->flipConfiguration(true, true, false);
             undoStack.clear();

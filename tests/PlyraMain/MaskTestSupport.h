@@ -26,16 +26,17 @@ inline QPointF q(const Point<double, 2>& p) {
     return QPointF(p.x, p.y);
 }
 
-/// A projector widget of 1920 x 1080 on the recording canvas with its mask layer enabled, seen
-/// at half size; mouse and key helpers reach the mask editors through the view.
+/// A projector widget of 1920 x 1080 (or another size) on the recording canvas with its mask
+/// layer enabled, seen at half size; mouse and key helpers reach the mask editors through the
+/// view.
 class MaskWorld : public ProjectorWidgetTesting::ProjectorWidgetWorld {
 protected:
-    MaskWorld() {
-        widget = addWidget(L"{0000-mask}", L"Masked", 1920, 1080);
+    explicit MaskWorld(int width = 1920, int height = 1080) {
+        widget = addWidget(L"{0000-mask}", L"Masked", width, height);
         canvas.setEnabledLayer(ProjectorLayer::Mask);
         QApplication::setActiveWindow(view.get());
         view->activateWindow();
-        zoom(0.5, QPointF(960, 540));
+        zoom(0.5, QPointF(width / 2.0, height / 2.0));
     }
 
     MaskLayer* layerOf(ProjectorLayer key = ProjectorLayer::Mask) const {
