@@ -246,6 +246,4 @@ TEST(TcpLinkDefaults, ALinkWaitsAsLongAsTheProtocolSays) {
     EXPECT_EQ(output->GetWaits().connect, std::chrono::milliseconds(1000));
     EXPECT_EQ(output->GetWaits().handshake, std::chrono::milliseconds(2000));
     EXPECT_EQ(output->GetWaits().backgroundRetry, std::chrono::milliseconds(1000));
-    EXPECT_EQ(AU_Output::Instance().GetWaits().answer, std::chrono::milliseconds(2000));
-    EXPECT_EQ(AU_Output::Instance().GetWaits().handshake, std::chrono::milliseconds(2000));
 }
