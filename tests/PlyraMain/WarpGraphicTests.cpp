@@ -11,6 +11,7 @@
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/warp/ForwardMapMesh.h"
 #include "PlyraControl/warp/ForwardMapRBF.h"
+#include "PlyraControl/warp/Keystone.h"
 #include "Common/CriticalSectionLock.h"
 #include "Transforms/ControlPoint.h"
 #include "Transforms/RadialBasisFunction.h"
@@ -32,6 +33,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -186,6 +188,24 @@ protected:
 class MeshWarpTest : public WarpEditorTest {
 protected:
     MeshWarpTest() { makeWidget(true); }
+};
+
+// A 5 x 5 radial-basis warp: source x 0, 480, 960, 1440, 1920 and y 0, 270, 540, 810, 1080.
+class FineRadialWarpTest : public WarpEditorTest {
+protected:
+    FineRadialWarpTest() {
+        makeRadialWidget();
+        widget->setInitialWarpResolution(Point<int, 2>(5, 5));
+        undoStack.clear();
+        undoLog.clear();
+    }
+    /// Every point's current position, by source.
+    std::map<Source, QPointF> positions() const {
+        std::map<Source, QPointF> all;
+        for (const ControlPoint* p : editor()->getControlPoints())
+            all[sourceOf(p)] = positionOf(p);
+        return all;
+    }
 };
 
 }  // namespace
@@ -1083,4 +1103,217 @@ TEST_F(RadialWarpTest, AnEditorWithoutACanvasShowsTheRefusedCommandAndClosesItsD
     EXPECT_EQ(editor()->getNumCtrlPoints(), 9);
     bare.reset();
     canvas.removeItem(&holder);
+}
+
+// ---- Spring mode ----
+
+TEST_F(FineRadialWarpTest, SpringDragsTheSelectedRowsAlongFallingOffToTheEdgesAsOneUndoableMove) {
+    const struct {
+        const char* what;
+        std::vector<QPointF> selection;  // clicked, then Ctrl+clicked
+        bool keystoneToo;
+        std::map<Source, double> moves;  // the x moves of a drag by (10, 0); every other point stays
+    } cases[] = {
+        {"one point", {{960, 540}}, false, {{{480, 540}, 5}, {{960, 540}, 10}, {{1440, 540}, 5}}},
+        {"two points of a row",
+         {{480, 540}, {1440, 540}},
+         false,
+         {{{480, 540}, 10}, {{960, 540}, 10}, {{1440, 540}, 10}}},
+        // Keystoning would move the inner points; the spring moves the top row alone.
+        {"spring and keystone", {{1920, 0}}, true, {{{480, 0}, 2.5}, {{960, 0}, 5}, {{1440, 0}, 7.5}, {{1920, 0}, 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor()->setSpringMode(true);
+        editor()->setKeystoneMode(c.keystoneToo);
+        click(c.selection.front());
+        for (std::size_t i = 1; i < c.selection.size(); ++i)
+            click(c.selection[i], Qt::ControlModifier);
+        ASSERT_EQ(editor()->getSelectedControlPoints().size(), c.selection.size());
+        const std::map<Source, QPointF> before = positions();
+        ASSERT_EQ(before.size(), 25u);
+        undoLog.clear();
+        drag(c.selection.front(), c.selection.front() + QPointF(10, 0));
+
+        const std::map<Source, QPointF> after = positions();
+        for (const auto& [source, position] : before) {
+            SCOPED_TRACE(::testing::Message() << source);
+            const auto move = c.moves.find(source);
+            const double dx = move == c.moves.end() ? 0.0 : move->second;
+            EXPECT_NEAR(after.at(source).x(), position.x() + dx, 1e-4);
+            EXPECT_NEAR(after.at(source).y(), position.y(), 1e-4);
+        }
+        EXPECT_EQ(undoLog, (std::vector<QString>{"begin Undo Movement", "push Move Control Points", "end"}));
+        ASSERT_EQ(undoStack.count(), 1);
+        undoStack.undo();
+        for (const auto& [source, position] : positions()) {
+            EXPECT_NEAR(position.x(), before.at(source).x(), 1e-4) << source;
+            EXPECT_NEAR(position.y(), before.at(source).y(), 1e-4) << source;
+        }
+        // The command holds the same moves the drag made.
+        undoStack.redo();
+        for (const auto& [source, position] : positions()) {
+            EXPECT_NEAR(position.x(), after.at(source).x(), 1e-4) << source;
+            EXPECT_NEAR(position.y(), after.at(source).y(), 1e-4) << source;
+        }
+        undoStack.undo();
+        undoStack.clear();
+    }
+    EXPECT_TRUE(pushFailures.empty());
+}
+
+TEST_F(FineRadialWarpTest, SpringWeightsAreOneOverTheSelectedSpanAndZeroOffItsRowsAndColumns) {
+    click(QPointF(960, 540));
+    const struct {
+        Source at;
+        double wx, wy;
+    } cases[] = {
+        {{960, 540}, 1, 1},   {{0, 540}, 0, 0}, {{480, 540}, 0.5, 0}, {{1440, 540}, 0.5, 0},  {{1920, 540}, 0, 0},
+        {{960, 270}, 0, 0.5}, {{960, 0}, 0, 0}, {{480, 270}, 0, 0},   {{1680, 540}, 0.25, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.at);
+        const Point<double, 2> weight = editor()->effectOfSpringMode(c.at.x, c.at.y);
+        EXPECT_NEAR(weight.x, c.wx, 1e-12);
+        EXPECT_NEAR(weight.y, c.wy, 1e-12);
+    }
+    // A nudge in spring mode carries the row along too.
+    editor()->setSpringMode(true);
+    key(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_NEAR(current(960, 540).x(), 970, 1e-4);
+    EXPECT_NEAR(current(480, 540).x(), 485, 1e-4);
+    EXPECT_NEAR(current(960, 270).x(), 960, 1e-4);
+}
+
+// ---- Keystone mode ----
+
+TEST_P(BothWarpsTest, KeystoneModeSelectsCornersAndBorderCurvesOnly) {
+    click(QPointF(960, 540));
+    click(QPointF(1920, 0), Qt::ControlModifier);
+    click(QPointF(0, 270), Qt::ControlModifier);    // the left border
+    click(QPointF(960, 270), Qt::ControlModifier);  // the middle column
+    ASSERT_EQ(editor()->getSelectedCurves(), (std::set<int>{curve(0, false), curve(960, false)}));
+    ASSERT_EQ(editor()->getSelectedControlPoints().size(), 7u);
+
+    editor()->setKeystoneMode(true);
+    EXPECT_EQ(editor()->getSelectedCurves(), std::set<int>{curve(0, false)});
+    EXPECT_EQ(selectedSources(), (std::vector<Source>{{0, 0}, {0, 1080}, {1920, 0}}));
+    ASSERT_NE(editor()->getKeystoneState(), nullptr);
+
+    // A click on an inner point or curve selects nothing; a border curve gives its corners.
+    click(QPointF(960, 540));
+    EXPECT_TRUE(selectedSources().empty());
+    click(QPointF(480, 1080));
+    EXPECT_EQ(selectedSources(), (std::vector<Source>{{0, 1080}, {1920, 1080}}));
+    EXPECT_EQ(editor()->getSelectedCurves(), std::set<int>{curve(1080, true)});
+    click(QPointF(1920, 0));
+    click(QPointF(0, 1080), Qt::ShiftModifier);
+    EXPECT_EQ(selectedSources(), (std::vector<Source>{{0, 0}, {0, 1080}, {1920, 0}, {1920, 1080}}));
+    click(QPointF(0, 0));
+    key(Qt::Key_Right);
+    EXPECT_EQ(selectedSources(), (std::vector<Source>{{1920, 0}}));
+    key(Qt::Key_Down);
+    EXPECT_EQ(selectedSources(), (std::vector<Source>{{1920, 1080}}));
+
+    // Alt+click and Delete change nothing.
+    const int points = editor()->getNumCtrlPoints();
+    click(QPointF(700, 300), Qt::AltModifier);
+    EXPECT_EQ(selectedSources(), (std::vector<Source>{{1920, 1080}}));
+    key(Qt::Key_Delete);
+    EXPECT_EQ(editor()->getNumCtrlPoints(), points);
+    EXPECT_EQ(undoStack.count(), 0);
+    EXPECT_TRUE(pushFailures.empty());
+}
+
+TEST_P(BothWarpsTest, AKeystoneDragMovesOneCornerAndPutsEveryOtherPointAtItsPerspectivePosition) {
+    movePoint(960, 540, {30, 10});  // before keystoning: the recorded positions are not the sources
+    editor()->setKeystoneMode(true);
+    const std::vector<ControlPoint*> corners = editor()->getCornerControlPoints();
+    ASSERT_EQ(corners.size(), 4u);
+    KeystoneState expected(kWidth, kHeight);
+    expected.setCorners(corners);
+    std::map<Source, Point<double, 2>> recorded;
+    std::map<Source, QPointF> before;
+    for (const ControlPoint* p : editor()->getControlPoints()) {
+        recorded[sourceOf(p)] = expected.setOriginalWarpedPoints(p);
+        before[sourceOf(p)] = positionOf(p);
+    }
+    undoStack.clear();
+    undoLog.clear();
+
+    click(QPointF(1920, 0));
+    drag(QPointF(1920, 0), QPointF(1960, -20));
+    EXPECT_EQ(undoLog, (std::vector<QString>{"begin Undo Movement", "push Move Control Points", "end"}));
+    EXPECT_EQ(current(1920, 0), QPointF(1960, -20));
+    EXPECT_EQ(current(0, 0), QPointF(0, 0));
+    EXPECT_EQ(current(0, 1080), QPointF(0, 1080));
+    EXPECT_EQ(current(1920, 1080), QPointF(1920, 1080));
+    expected.setKeystoneCornerControlPointsChanged(true);
+    int inner = 0;
+    for (const ControlPoint* p : editor()->getControlPoints()) {
+        if (std::count(corners.begin(), corners.end(), p))
+            continue;
+        ++inner;
+        SCOPED_TRACE(::testing::Message() << sourceOf(p));
+        const Point<double, 2> target = expected.getKeystoneDestination(corners, recorded.at(sourceOf(p)));
+        EXPECT_NEAR(p->getX(), target.x, 1e-3);
+        EXPECT_NEAR(p->getY(), target.y, 1e-3);
+    }
+    EXPECT_EQ(inner, 5);
+    // The inner points did move: the top-right one of them toward the corner.
+    EXPECT_GT(current(960, 0).x(), 960.5);
+
+    // Undo puts the corner back and the warp with it.
+    undoStack.undo();
+    for (const ControlPoint* p : editor()->getControlPoints()) {
+        EXPECT_NEAR(p->getX(), before.at(sourceOf(p)).x(), 1e-3) << sourceOf(p);
+        EXPECT_NEAR(p->getY(), before.at(sourceOf(p)).y(), 1e-3) << sourceOf(p);
+    }
+    undoStack.redo();
+    const QPointF keystoned = current(960, 0);
+    // Switching off keeps the points where keystoning put them.
+    editor()->setKeystoneMode(false);
+    EXPECT_EQ(editor()->getKeystoneState(), nullptr);
+    EXPECT_EQ(current(960, 0), keystoned);
+    EXPECT_EQ(current(1920, 0), QPointF(1960, -20));
+    EXPECT_TRUE(pushFailures.empty());
+}
+
+TEST_P(BothWarpsTest, ResamplingTheKeystoneWithoutAStateDoesNothing) {
+    movePoint(960, 540, {30, 10});
+    ASSERT_EQ(editor()->getKeystoneState(), nullptr);
+    QSignalSpy moved(editor(), &ProjectorGraphic::ctrlPtsMoved);
+    editor()->resampleControlPointsKeystoneMode();
+    EXPECT_EQ(current(960, 540), QPointF(990, 550));
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(editor()->getKeystoneState(), nullptr);
+}
+
+TEST_F(RadialWarpTest, KeystoningAWarpWithoutACornerAddsItWhereTheWarpMapsItAndTheWarpStaysTheSame) {
+    movePoint(960, 540, {40, -30});
+    movePoint(1920, 540, {-20, 15});
+    ControlPoint* corner = point(1920, 1080);
+    function()->deletePoint(corner, false);
+    editor()->setToFwdMap(false, nullptr);
+    ASSERT_EQ(point(1920, 1080), nullptr);
+    IForwardMap* map = set->getForwardMap();
+    std::vector<Point<double, 2>> samples;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            samples.push_back(map->map(float(kWidth * (i + 0.5) / 10), float(kHeight * (j + 0.5) / 10)));
+    const Point<double, 2> image = map->map(float(kWidth), float(kHeight));
+
+    editor()->setKeystoneMode(true);
+    ASSERT_NE(point(1920, 1080), nullptr);
+    EXPECT_NEAR(current(1920, 1080).x(), image.x, 1e-3);
+    EXPECT_NEAR(current(1920, 1080).y(), image.y, 1e-3);
+    EXPECT_EQ(editor()->getNumCtrlPoints(), 9);
+    std::size_t k = 0;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j, ++k) {
+            const Point<double, 2> now = map->map(float(kWidth * (i + 0.5) / 10), float(kHeight * (j + 0.5) / 10));
+            EXPECT_NEAR(now.x, samples[k].x, 1e-4) << i << ", " << j;
+            EXPECT_NEAR(now.y, samples[k].y, 1e-4) << i << ", " << j;
+        }
+    EXPECT_TRUE(messages.messages().empty());
 }

@@ -16,14 +16,17 @@
 #include "Transforms/ControlPoint.h"
 #include "Transforms/Mesh.h"
 #include "Transforms/RadialBasisFunction.h"
+#include "Common/HalvaneException.h"
 
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -41,6 +44,8 @@ const double kTolerance = 1e-7;
 // An added point farther than this from where the warp maps its source changes the warp. It
 // lies above the rounding of a float position (half a unit in the last place below 8192).
 const double kUnchangedWarpTolerance = 1e-3;
+// A spring weight vector no longer than this moves nothing.
+const double kSpringTolerance = 1e-7;
 
 QPointF toQPoint(const Point<double, 2>& p) {
     return QPointF(p.x, p.y);
@@ -311,7 +316,7 @@ ControlPoint* WarpGraphic::getNeighboringPoint(ControlPoint* point, Direction di
     ControlPoint* best = nullptr;
     double bestDistance = 0.0;
     for (ControlPoint* candidate : m_controlPoints) {
-        if (candidate == point)
+        if (candidate == point || !isSelectable(candidate))
             continue;
         const double dx = double(candidate->getOriginalX()) - point->getOriginalX();
         const double dy = double(candidate->getOriginalY()) - point->getOriginalY();
@@ -368,7 +373,7 @@ void WarpGraphic::deselectPoint(ControlPoint* point) {
 void WarpGraphic::selectPointsOfSelectedCurves() {
     for (int index : m_selectedCurves)
         for (ControlPoint* point : m_controlPoints)
-            if (isOnCurve(point, m_curves[index]))
+            if (isOnCurve(point, m_curves[index]) && isSelectable(point))
                 addSelectedPoint(point);
 }
 
@@ -376,7 +381,7 @@ void WarpGraphic::rubberBandSelectionChanged(const QRectF& band) {
     const QRectF rect = band.normalized();
     bool changed = false;
     for (ControlPoint* point : m_controlPoints) {
-        const bool inside = rect.contains(positionOf(point));
+        const bool inside = rect.contains(positionOf(point)) && isSelectable(point);
         if (inside)
             changed = m_selectedPoints.insert(point).second || changed;
         else
@@ -392,7 +397,7 @@ void WarpGraphic::rubberBandSelectionChanged(const QRectF& band) {
 // ---- Edits ----
 
 void WarpGraphic::addPointAtPos(QPointF pos) {
-    if (!m_rbfMap || !m_function)
+    if (!m_rbfMap || !m_function || m_keystoneMode)
         return;
     if (ControlPoint* point = controlPointWithMouse(pos)) {
         m_activePoint = point;
@@ -526,13 +531,23 @@ void WarpGraphic::deleteControlPoints(const PointSet& points, PointSet& keptCorn
 }
 
 void WarpGraphic::moveSelectedPoints(Point<double, 2> delta, bool alreadyMoved) {
-    // The spring and keystone modes join here with the moves they make of other points.
     MoveSet moves;
-    for (const ControlPoint* point : m_selectedPoints)
-        moves.insert({point->getUID(), delta});
+    if (m_springMode) {
+        if (m_selectedPoints.empty())
+            return;
+        for (const ControlPoint* point : m_controlPoints) {
+            const Point<double, 2> weight = effectOfSpringMode(point->getOriginalX(), point->getOriginalY());
+            if (weight.length() > kSpringTolerance)
+                moves.insert({point->getUID(), {weight.x * delta.x, weight.y * delta.y}});
+        }
+    } else {
+        for (const ControlPoint* point : m_selectedPoints)
+            if (!keystoneEditing() || isCorner(point))
+                moves.insert({point->getUID(), delta});
+    }
     if (moves.empty())
         return;
-    Q_EMIT addUndoCommand(new MoveControlPointsCommand(this, moves, alreadyMoved, m_keystoneMode, nullptr));
+    Q_EMIT addUndoCommand(new MoveControlPointsCommand(this, moves, alreadyMoved, keystoneEditing(), nullptr));
 }
 
 void WarpGraphic::moveControlPoints(const MoveSet& moves) {
@@ -546,12 +561,19 @@ void WarpGraphic::moveControlPoints(const MoveSet& moves) {
             found.emplace_back(point, it->second);
     if (found.empty())
         return;
+    const bool keystone = keystoneEditing();
+    if (keystone && !m_keystoneState)
+        setupKeystoneState();
     {
         const GeometryChange change(editedSet());
         for (const auto& [point, delta] : found) {
             point->setX(float(point->getX() + delta.x));
             point->setY(float(point->getY() + delta.y));
         }
+    }
+    if (keystone) {
+        markKeystoneCornersChanged();
+        updateKeystoneControlPoints(QPointF());
     }
     genCurvePts();
     resetBounds();
@@ -561,7 +583,22 @@ void WarpGraphic::moveControlPoints(const MoveSet& moves) {
 }
 
 void WarpGraphic::dragSelectedPoints(QPointF step) {
-    // The spring and keystone modes join here with their own live moves.
+    if (m_springMode) {
+        std::vector<std::pair<ControlPoint*, Point<double, 2>>> moves;
+        for (ControlPoint* point : m_controlPoints) {
+            const Point<double, 2> weight = effectOfSpringMode(point->getOriginalX(), point->getOriginalY());
+            if (weight.length() > kSpringTolerance)
+                moves.emplace_back(point, weight);
+        }
+        const GeometryChange change(editedSet());
+        for (const auto& [point, weight] : moves)
+            point->movePoint(float(weight.x * step.x()), float(weight.y * step.y()));
+        return;
+    }
+    if (m_keystoneMode) {
+        updateKeystoneControlPoints(step);
+        return;
+    }
     const GeometryChange change(editedSet());
     for (ControlPoint* point : m_selectedPoints)
         point->movePoint(float(step.x()), float(step.y()));
@@ -643,10 +680,204 @@ void WarpGraphic::setOffsetLabels(bool on) {
 }
 
 void WarpGraphic::setKeystoneMode(bool on) {
-    // Keystone editing builds its state and limits the selection to the corners here.
+    // The canvas tells every widget its modes again whenever it adds one: the state built when
+    // keystoning began stays.
+    if (on == m_keystoneMode)
+        return;
     m_keystoneMode = on;
     m_keystoneState.reset();
+    if (on)
+        runGuarded([&] {
+            setupKeystoneState();
+            bool changed = false;
+            for (auto it = m_selectedCurves.begin(); it != m_selectedCurves.end();)
+                if (checkKeystoneCornerCurve(*it)) {
+                    ++it;
+                } else {
+                    it = m_selectedCurves.erase(it);
+                    changed = true;
+                }
+            for (auto it = m_selectedPoints.begin(); it != m_selectedPoints.end();)
+                if (isCorner(*it)) {
+                    ++it;
+                } else {
+                    it = m_selectedPoints.erase(it);
+                    changed = true;
+                }
+            if (changed)
+                Q_EMIT ctrlPtsSelectionChanged();
+        });
     update();
+}
+
+// ---- Spring and keystone editing ----
+
+Point<double, 2> WarpGraphic::effectOfSpringMode(double x, double y) const {
+    if (!m_forwardMap)
+        return {0.0, 0.0};
+    const Point<int, 2> input = m_forwardMap->getInputResolution();
+    const double width = input[0];
+    const double height = input[1];
+    double minX = width + 1, maxX = -1, minY = height + 1, maxY = -1;
+    for (const ControlPoint* point : m_selectedPoints) {
+        const double px = point->getOriginalX();
+        const double py = point->getOriginalY();
+        if (std::abs(y - py) < kTolerance) {
+            minX = std::min(minX, px);
+            maxX = std::max(maxX, px);
+        }
+        if (std::abs(x - px) < kTolerance) {
+            minY = std::min(minY, py);
+            maxY = std::max(maxY, py);
+        }
+    }
+    // 1 over the selected span, falling off linearly to 0 at the edges.
+    const auto weight = [](double v, double low, double high, double extent) {
+        if (high < low)
+            return 0.0;
+        if (v >= low && v <= high)
+            return 1.0;
+        return v < low ? v / low : (extent - v) / (extent - high);
+    };
+    return {weight(x, minX, maxX, width), weight(y, minY, maxY, height)};
+}
+
+bool WarpGraphic::checkKeystoneCornerCurve(int index) const {
+    if (index < 0 || index >= int(m_curves.size()) || !m_forwardMap)
+        return false;
+    const WarpCurve& curve = m_curves[index];
+    const Point<int, 2> input = m_forwardMap->getInputResolution();
+    return curve.coordinate == 0.0 || (!curve.horizontal && curve.coordinate == input[0]) ||
+           (curve.horizontal && curve.coordinate == input[1]);
+}
+
+bool WarpGraphic::isSelectable(const ControlPoint* point) const {
+    return !m_keystoneMode || isCorner(point);
+}
+
+ControlPoint* WarpGraphic::getOrMapControlPoint(double x, double y, Point<double, 2>& mapped) const {
+    if (ControlPoint* point = getControlPoint(x, y))
+        return point;
+    if (m_function) {
+        const double sx = std::max(0.0, std::min(x, double(m_function->getWidth())));
+        const double sy = std::max(0.0, std::min(y, double(m_function->getHeight())));
+        mapped = m_function->mapForward({sx, sy});
+    }
+    return nullptr;
+}
+
+std::vector<ControlPoint*> WarpGraphic::getCornerControlPoints() {
+    const Point<int, 2> input = m_forwardMap ? m_forwardMap->getInputResolution() : Point<int, 2>(0, 0);
+    const double w = input[0];
+    const double h = input[1];
+    const Point<double, 2> places[] = {{0.0, 0.0}, {w, 0.0}, {w, h}, {0.0, h}};
+    std::vector<ControlPoint*> corners;
+    std::vector<std::pair<Point<double, 2>, Point<double, 2>>> missing;  // (corner, where the warp maps it)
+    for (const Point<double, 2>& place : places) {
+        Point<double, 2> mapped(0.0, 0.0);
+        ControlPoint* point = getOrMapControlPoint(place.x, place.y, mapped);
+        corners.push_back(point);
+        if (!point)
+            missing.emplace_back(place, mapped);
+    }
+    if (missing.empty())
+        return corners;
+    // A mesh always has its corners; only a radial-basis function can lack one.
+    if (!m_function)
+        HALVANE_THROW(HalvaneException, L"Corner Control points are missing and cannot be added.");
+    {
+        const GeometryChange change(editedSet());
+        for (const auto& [place, mapped] : missing)
+            if (!m_function->addPoint(float(mapped.x), float(mapped.y), float(place.x), float(place.y), false))
+                HALVANE_THROW(HalvaneException, L"Corner Control points are missing and cannot be added.");
+    }
+    findCurvesFromRBF();
+    findFreeformPoints();
+    corners.clear();
+    for (const Point<double, 2>& place : places)
+        corners.push_back(getControlPoint(place.x, place.y));
+    return corners;
+}
+
+void WarpGraphic::setupKeystoneState() {
+    if (m_keystoneState && !m_keystoneState->getKeystoneParametersChanged())
+        return;
+    if (!m_forwardMap)
+        return;
+    const std::vector<ControlPoint*> corners = getCornerControlPoints();
+    const Point<int, 2> input = m_forwardMap->getInputResolution();
+    auto state = std::make_shared<KeystoneState>(input[0], input[1]);
+    state->setCorners(corners);
+    for (const ControlPoint* point : m_controlPoints)
+        state->setOriginalWarpedPoints(point);
+    m_keystoneState = std::move(state);
+}
+
+void WarpGraphic::markKeystoneCornersChanged() {
+    if (m_keystoneState)
+        m_keystoneState->setKeystoneCornerControlPointsChanged(true);
+}
+
+Point<double, 2> WarpGraphic::effectOfKeystoneMode(double x, double y, const ControlPoint* point) {
+    const Point<double, 2> destination = m_keystoneState->getKeystoneDestination(m_keystoneState->getCorners(), {x, y});
+    return destination - Point<double, 2>(point->getX(), point->getY());
+}
+
+void WarpGraphic::updateKeystoneControlPoints(QPointF delta) {
+    setupKeystoneState();
+    if (!m_keystoneState)
+        return;
+    const GeometryChange change(editedSet());
+    for (ControlPoint* point : m_selectedPoints)
+        if (isCorner(point)) {
+            point->movePoint(float(delta.x()), float(delta.y()));
+            markKeystoneCornersChanged();
+        }
+    for (ControlPoint* point : m_controlPoints) {
+        if (isCorner(point))
+            continue;
+        const Point<double, 2> before = m_keystoneState->getOriginalWarpedPoints(point);
+        if (before.x == std::numeric_limits<double>::max())
+            continue;  // not there when keystoning began
+        const Point<double, 2> d = effectOfKeystoneMode(before.x, before.y, point);
+        point->movePoint(float(d.x), float(d.y));
+    }
+}
+
+void WarpGraphic::resampleControlPointsKeystoneMode() {
+    if (!m_keystoneState)
+        return;
+    runGuarded([&] {
+        std::vector<std::pair<ControlPoint*, QPointF>> corners;
+        for (ControlPoint* corner : m_keystoneState->getCorners())
+            if (corner)
+                corners.emplace_back(corner, positionOf(corner));
+        {
+            const GeometryChange change(editedSet());
+            for (ControlPoint* point : m_controlPoints) {
+                const Point<double, 2> before = m_keystoneState->getOriginalWarpedPoints(point);
+                const bool recorded = before.x != std::numeric_limits<double>::max();
+                point->setX(float(recorded ? before.x : point->getOriginalX()));
+                point->setY(float(recorded ? before.y : point->getOriginalY()));
+            }
+        }
+        m_keystoneState.reset();
+        updateKeystoneControlPoints(QPointF());
+        {
+            const GeometryChange change(editedSet());
+            for (const auto& [corner, position] : corners) {
+                corner->setX(float(position.x()));
+                corner->setY(float(position.y()));
+            }
+        }
+        markKeystoneCornersChanged();
+        updateKeystoneControlPoints(QPointF());
+        genCurvePts();
+        resetBounds();
+        requestWarpEval();
+        Q_EMIT ctrlPtsMoved();
+        update();
+    });
 }
 
 void WarpGraphic::zoomChanged() {
@@ -700,7 +931,13 @@ void WarpGraphic::mousePressEvent(QGraphicsSceneMouseEvent* event) {
         ControlPoint* previousPoint = m_activePoint;
         const int previousCurve = m_activeCurve;
         m_activePoint = controlPointWithMouse(pos);
+        if (m_activePoint && !isSelectable(m_activePoint))
+            m_activePoint = nullptr;
         m_activeCurve = curveWithMouse(pos);
+        if (m_keystoneMode && alt && !m_activePoint) {
+            event->accept();  // keystone editing adds no points
+            return;
+        }
 
         if (ControlPoint* point = m_activePoint) {
             const bool selected = m_selectedPoints.count(point) > 0;
@@ -719,7 +956,7 @@ void WarpGraphic::mousePressEvent(QGraphicsSceneMouseEvent* event) {
                 for (ControlPoint* candidate : m_controlPoints) {
                     const double x = candidate->getOriginalX();
                     const double y = candidate->getOriginalY();
-                    if (x >= x0 && x <= x1 && y >= y0 && y <= y1) {
+                    if (x >= x0 && x <= x1 && y >= y0 && y <= y1 && isSelectable(candidate)) {
                         m_pressSelection.insert(candidate);
                         addSelectedPoint(candidate);
                     }
@@ -760,14 +997,15 @@ void WarpGraphic::mousePressEvent(QGraphicsSceneMouseEvent* event) {
                 const double to = std::max(m_curves[previousCurve].coordinate, curve.coordinate) + kTolerance;
                 for (std::size_t i = 0; i < m_curves.size(); ++i)
                     if (m_curves[i].horizontal == curve.horizontal && m_curves[i].coordinate >= from &&
-                        m_curves[i].coordinate <= to)
+                        m_curves[i].coordinate <= to && (!m_keystoneMode || checkKeystoneCornerCurve(int(i))))
                         m_selectedCurves.insert(int(i));
             } else {
                 if (!shift && !ctrl && !m_selectedCurves.count(m_activeCurve)) {
                     m_selectedPoints.clear();
                     m_selectedCurves.clear();
                 }
-                m_selectedCurves.insert(m_activeCurve);
+                if (!m_keystoneMode || checkKeystoneCornerCurve(m_activeCurve))
+                    m_selectedCurves.insert(m_activeCurve);
             }
             selectPointsOfSelectedCurves();
             right ? event->ignore() : event->accept();
@@ -846,7 +1084,9 @@ void WarpGraphic::keyPressEvent(QKeyEvent* event) {
     event->accept();
     runGuarded([&] {
         if (ctrl || alt) {
-            // Keystone editing prepares its state for the nudge here.
+            if (!m_keystoneState)
+                setupKeystoneState();
+            markKeystoneCornersChanged();
             const double factor = ctrl ? (shift ? 0.1 : 1.0) : 10.0;
             moveSelectedPoints(arrow->step * factor, false);
             return;

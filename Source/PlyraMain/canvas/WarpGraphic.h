@@ -57,8 +57,10 @@ struct WarpCurve {
 /// calculation reads on its thread, change only under the configuration's blend lock and then
 /// the set's lock (taken for the change alone).
 ///
-/// The spring and keystone editing modes keep their flags here; until they are built both
-/// act as off, and only the base's rubber band is painted.
+/// Spring mode drags the rest of the dragged rows and columns along, falling off to the warp's
+/// edges; keystone mode limits the selection to the four corners and the border curves and
+/// reshapes the whole warp from its corners by a perspective transform. Spring mode wins when
+/// both are on.
 class PLYRAMAIN_EXPORT WarpGraphic : public ProjectorGraphic, public IWarpGraphic {
     Q_OBJECT
 public:
@@ -80,6 +82,17 @@ public:
     void flipPoints(bool vertical, bool horizontal);
     IForwardMap* getForwardMap() const { return m_forwardMap; }
     int getNumCtrlPoints() const { return static_cast<int>(m_controlPoints.size()); }
+    /// Top-left, top-right, bottom-right and bottom-left of the input. A radial-basis warp
+    /// lacking one gets it added where the warp maps that corner; a mesh lacking one, or a
+    /// function that refuses it, raises HalvaneException.
+    std::vector<ControlPoint*> getCornerControlPoints();
+    /// Derives the keystoned warp again from the positions before keystoning and the current
+    /// corners; nothing without a keystone state.
+    void resampleControlPointsKeystoneMode();
+    /// The spring weights of the source position (x, y) for the current selection: along the
+    /// row (x) and the column (y); (1, 1) for a selected point.
+    Point<double, 2> effectOfSpringMode(double x, double y) const;
+    const KeystoneState* getKeystoneState() const { return m_keystoneState.get(); }
     /// "Reset Warp": one macro that moves every moved point back to its source position;
     /// nothing when no point is moved.
     void reset();
@@ -187,6 +200,21 @@ private:
     bool isOnCurve(const ControlPoint* point, const WarpCurve& curve) const;
     ControlPoint* getNeighboringPoint(ControlPoint* point, Direction direction) const;
     bool isCorner(const ControlPoint* point) const;
+    bool isPointOnCorner(const ControlPoint* point) const { return isCorner(point); }
+    /// A curve of the input's border: coordinate 0, a vertical one at the input width or a
+    /// horizontal one at the input height.
+    bool checkKeystoneCornerCurve(int index) const;
+    /// Keystone editing: keystone mode on and spring mode off.
+    bool keystoneEditing() const { return m_keystoneMode && !m_springMode; }
+    /// Whether a click, range, curve or arrow may select the point in the current mode.
+    bool isSelectable(const ControlPoint* point) const;
+    ControlPoint* getOrMapControlPoint(double x, double y, Point<double, 2>& mapped) const;
+    void setupKeystoneState();
+    /// Moves the selected corners by `delta` and puts every other point where the keystone of
+    /// the corners takes its position before keystoning. Takes the locks itself.
+    void updateKeystoneControlPoints(QPointF delta);
+    Point<double, 2> effectOfKeystoneMode(double x, double y, const ControlPoint* point);
+    void markKeystoneCornersChanged();
     /// Removes the points from the warp but its corners, which go to `keptCorners`.
     void deleteControlPoints(const PointSet& points, PointSet& keptCorners);
     /// The points' live move of a drag step.
@@ -194,6 +222,15 @@ private:
     /// One "Move Control Points" of the selected points by `delta`.
     void moveSelectedPoints(Point<double, 2> delta, bool alreadyMoved);
     void requestWarpEval();
+    QString offsetLabelText(const ControlPoint* point) const;
+    PointLabelAttributes getPointLabelAttributes(const ControlPoint* point) const;
+    void paintHintGrid(QPainter* painter);
+    void paintCurves(QPainter* painter);
+    void paintKeystoneModeCurve(QPainter* painter, int index);
+    void paintSpringModeCurve(QPainter* painter, int index);
+    void paintPoints(QPainter* painter);
+    void paintKeystoneModePoints(QPainter* painter);
+    void paintControlPointLabel(QPainter* painter, const ControlPoint* point);
     PlyraControl::Set* editedSet() const;
 
     std::shared_ptr<KeystoneState> m_keystoneState;  // built by keystone editing; null until then
