@@ -992,7 +992,8 @@ TEST_F(CanvasSceneTest, AResetReachesTheSelectedWidgetsOnly) {
         QImage picture(8, 8, QImage::Format_ARGB32);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
-        canvas.render(&painter, QRectF(0, 0, 8, 8), widget->mapRectToScene(QRectF(900, 500, 100, 100)));
+        // A place where the warp editor draws neither hint lines nor curves.
+        canvas.render(&painter, QRectF(0, 0, 8, 8), widget->mapRectToScene(QRectF(1000, 600, 100, 100)));
         painter.end();
         // The white raster shows where the picture was dropped.
         EXPECT_EQ(picture.pixelColor(4, 4), widget->isSelected() ? QColor(Qt::white) : QColor(Qt::red));

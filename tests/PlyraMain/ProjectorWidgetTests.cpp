@@ -80,7 +80,8 @@ TEST_F(ProjectorWidgetTest, PaintsFrameRasterAndTitleByState) {
     ProjectorWidget* plain = addWidget(L"P1", L"Stage left");
     QImage image = renderWidget(plain);
     EXPECT_EQ(pixelAt(image, plain, {-8, 500}), QColor(146, 146, 146, 255));
-    EXPECT_EQ(pixelAt(image, plain, {960, 540}), QColor(255, 255, 255, 255));
+    // Between the warp editor's hint lines and curves.
+    EXPECT_EQ(pixelAt(image, plain, {1010, 650}), QColor(255, 255, 255, 255));
     EXPECT_EQ(pixelAt(image, plain, {1000, -35}), QColor(100, 100, 100, 255));
 
     plain->setSelected(true);

@@ -24,7 +24,9 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QStyleOptionGraphicsItem>
 #include <QTest>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -160,6 +162,25 @@ protected:
                 return int(i);
         return -1;
     }
+    /// The editor alone painted on a white raster of `region` (item coordinates) at the view's
+    /// zoom.
+    QImage paintEditor(QRect region = QRect(-40, -40, 2000, 1160)) const {
+        QImage image(region.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(-region.topLeft());
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = region;
+        editor()->paint(&painter, &option, nullptr);
+        painter.end();
+        m_region = region;
+        return image;
+    }
+    /// Bytes B, G, R, A of item pixel (x, y) of the last painting.
+    std::vector<int> bytesAt(const QImage& image, int x, int y) const {
+        const uchar* p = image.constScanLine(y - m_region.top()) + 4 * (x - m_region.left());
+        return {p[0], p[1], p[2], p[3]};
+    }
     /// Moves the point at source (x, y) by `delta` as an undo command would.
     void movePoint(double x, double y, Point<double, 2> delta) { editor()->moveControlPoints({{uid(x, y), delta}}); }
 
@@ -168,6 +189,7 @@ protected:
 
 private:
     Qt::MouseButtons m_held;
+    mutable QRect m_region;
 };
 
 // The same world, once over each kind of warp.
@@ -1316,4 +1338,178 @@ TEST_F(RadialWarpTest, KeystoningAWarpWithoutACornerAddsItWhereTheWarpMapsItAndT
             EXPECT_NEAR(now.y, samples[k].y, 1e-4) << i << ", " << j;
         }
     EXPECT_TRUE(messages.messages().empty());
+}
+
+// ---- Drawing ----
+
+namespace {
+
+using Bytes = std::vector<int>;
+const Bytes kWhite{255, 255, 255, 255};
+const Bytes kBlack{0, 0, 0, 255};
+
+}  // namespace
+
+TEST_F(RadialWarpTest, TheSegmentsAreDrawnInTheirKindsColoursAndADisabledEditorShowsOnlyThemAndTheHintGrid) {
+    // A kind other than 1 and 2 keeps the pen of the one before it.
+    editor()->updateLineSegments({{100, 500, 1800, 500, 1}, {100, 300, 1800, 300, 2}, {100, 700, 1800, 700, 3}});
+    const struct {
+        int x, y;
+        Bytes enabled, disabled;  // empty: not white
+    } cases[] = {
+        {1010, 499, {0, 0, 255, 255}, {0, 0, 255, 255}},
+        {1010, 500, {0, 0, 255, 255}, {0, 0, 255, 255}},
+        {1010, 299, {0, 96, 255, 255}, {0, 96, 255, 255}},
+        {1010, 300, {0, 96, 255, 255}, {0, 96, 255, 255}},
+        {1010, 699, {0, 96, 255, 255}, {0, 96, 255, 255}},
+        {1010, 700, {0, 96, 255, 255}, {0, 96, 255, 255}},
+        {961, 538, kBlack, kWhite},  // the point at (960, 540)
+        {297, 540, {}, kWhite},      // the curve of y 540
+        {480, 100, {}, {}},          // a vertical hint line
+        {1010, 1000, kWhite, kWhite},
+    };
+    const QImage enabled = paintEditor();
+    layer()->setEnabled(false);
+    ASSERT_FALSE(editor()->isEnabled());
+    const QImage disabled = paintEditor();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+        for (const auto& [image, expected] : {std::pair(&enabled, c.enabled), std::pair(&disabled, c.disabled)}) {
+            if (expected.empty())
+                EXPECT_NE(bytesAt(*image, c.x, c.y), kWhite);
+            else
+                EXPECT_EQ(bytesAt(*image, c.x, c.y), expected);
+        }
+    }
+}
+
+TEST_F(RadialWarpTest, PointsAreFilledByTheirSelectionFocusAndMode) {
+    click(QPointF(300, 200), Qt::AltModifier);
+    click(QPointF(700, 300), Qt::AltModifier);  // on a row and a column of its own: on no curve
+    ASSERT_EQ(editor()->getFreeformPoints().size(), 2u);
+    click(QPointF(300, 200), Qt::ControlModifier);
+    ASSERT_EQ(editor()->getSelectedControlPoints().size(), 2u);
+    ASSERT_EQ(editor()->getActivePoint(), editor()->controlPointWithMouse(QPointF(300, 200)));
+    ASSERT_TRUE(editor()->hasFocus());
+
+    QImage image = paintEditor();
+    EXPECT_EQ(bytesAt(image, 700, 300), (Bytes{127, 223, 255, 255}));  // selected
+    EXPECT_EQ(bytesAt(image, 300, 200), (Bytes{128, 223, 255, 255}));  // selected and active
+    // An unselected corner is a black square of 7 x 7.
+    for (const auto& [x, y] : {std::pair(1916, 1076), std::pair(1922, 1082), std::pair(1919, 1079)})
+        EXPECT_EQ(bytesAt(image, x, y), kBlack) << x << ", " << y;
+    EXPECT_EQ(bytesAt(image, 1923, 1083), kWhite);
+    EXPECT_EQ(bytesAt(image, 1915, 1083), kWhite);
+
+    // Without focus the selection turns grey and keeps its large, outlined shape.
+    editor()->clearFocus();
+    image = paintEditor();
+    EXPECT_EQ(bytesAt(image, 700, 300), (Bytes{223, 223, 223, 255}));
+    EXPECT_EQ(bytesAt(image, 300, 200), (Bytes{223, 223, 223, 255}));
+    EXPECT_LT(bytesAt(image, 706, 300)[2], 128);
+
+    // Keystoning shows the points that are not corners half-transparent grey.
+    editor()->setKeystoneMode(true);
+    image = paintEditor();
+    EXPECT_EQ(bytesAt(image, 700, 300), (Bytes{204, 204, 204, 255}));
+    EXPECT_EQ(bytesAt(image, 706, 300), kWhite);
+}
+
+TEST_F(RadialWarpTest, CurvePensFollowSelectionHoverAndSpringMode) {
+    // Selected and hovered: drawn as selected, in the active curve's pen.
+    click(QPointF(240, 540));
+    hover(QPointF(240, 540));
+    ASSERT_EQ(editor()->getHoverCurve(), curve(540, true));
+    ASSERT_EQ(editor()->getSelectedCurves(), std::set<int>{curve(540, true)});
+    QImage image = paintEditor();
+    EXPECT_EQ(bytesAt(image, 297, 539), (Bytes{0, 192, 255, 255}));
+    EXPECT_EQ(bytesAt(image, 297, 540), (Bytes{0, 192, 255, 255}));
+
+    // With nothing selected spring mode draws every curve as the plain one.
+    click(QPointF(700, 300));
+    hover(QPointF(700, 300));
+    ASSERT_TRUE(editor()->getSelectedCurves().empty());
+    const QImage plain = paintEditor();
+    editor()->setSpringMode(true);
+    const QImage spring = paintEditor();
+    for (const auto& [x, y] : {std::pair(297, 539), std::pair(297, 540), std::pair(959, 297), std::pair(960, 297)}) {
+        SCOPED_TRACE(::testing::Message() << x << ", " << y);
+        EXPECT_NE(bytesAt(plain, x, y), kWhite);
+        EXPECT_EQ(bytesAt(spring, x, y), bytesAt(plain, x, y));
+    }
+    // A selected point tints its row towards the selection colour.
+    click(QPointF(960, 540));
+    image = paintEditor();
+    const Bytes tinted = bytesAt(image, 297, 540);
+    EXPECT_GT(tinted[2], tinted[0] + 50);
+}
+
+TEST_F(RadialWarpTest, OffsetLabelsShowTheRoundedMoveAndGrowTheBoundsByTheirCorners) {
+    const struct {
+        Source at;
+        Point<double, 2> move;
+        const char* text;
+    } cases[] = {
+        {{960, 540}, {3.4, -0.2}, "(3, 0)"},
+        {{0, 540}, {-0.3, 0.2}, "(0, 0)"},
+        {{1920, 540}, {-12.6, 7.2}, "(-13, 7)"},
+    };
+    for (const auto& c : cases) {
+        movePoint(c.at.x, c.at.y, c.move);
+        EXPECT_EQ(editor()->getPointLabelAttributes(point(c.at.x, c.at.y)).text, QString(c.text)) << c.at;
+    }
+
+    // A free-form point beyond the right edge, off every curve: the rightmost thing drawn.
+    click(QPointF(1800, 600), Qt::AltModifier);
+    ControlPoint* free = editor()->getActivePoint();
+    ASSERT_NE(free, nullptr);
+    editor()->moveControlPoints({{free->getUID(), {300, 0}}});
+    ASSERT_NEAR(editor()->calculatedBounds().right(), free->getX(), 1e-3);
+
+    const auto expectedBounds = [&] {
+        QPointF low(0, 0), high(kWidth, kHeight);
+        const auto grow = [&](QPointF p) {
+            low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
+            high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
+        };
+        for (const auto& polyline : editor()->getCurvePolylines())
+            for (const QPointF& p : polyline)
+                grow(p);
+        for (const ControlPoint* p : editor()->getControlPoints())
+            grow(editor()->getPointLabelAttributes(p).rect.bottomRight());
+        return QRectF(low, high);
+    };
+    editor()->setOffsetLabels(true);
+    const QRectF labelled = expectedBounds();
+    EXPECT_EQ(editor()->calculatedBounds(), labelled);
+    // Its label lies left of it, where the input ends.
+    EXPECT_LT(labelled.right(), free->getX());
+    const QPointF corner = editor()->getPointLabelAttributes(free).rect.bottomRight();
+
+    zoom(0.5);
+    editor()->zoomChanged();
+    EXPECT_NE(editor()->getPointLabelAttributes(free).rect.bottomRight(), corner);
+    EXPECT_EQ(editor()->calculatedBounds(), expectedBounds());
+}
+
+TEST_F(RadialWarpTest, TheHintGridHasSeventeenColumnsAndRowsAsSquareAsTheSourceAllows) {
+    const auto lines = editor()->getHintGridLines();
+    ASSERT_EQ(lines.size(), 17u + 10u);
+    for (const auto& line : lines)
+        EXPECT_EQ(line.size(), 51u);
+    EXPECT_NEAR(lines[16].front().x(), 1920, 1e-3);
+    EXPECT_NEAR(lines[16].back().y(), 1080, 1e-3);
+    EXPECT_NEAR(lines[18].front().y(), 120, 1e-3);
+    EXPECT_NEAR(lines[26].back().x(), 1920, 1e-3);
+    EXPECT_NEAR(lines[26].back().y(), 1080, 1e-3);
+
+    // Far wider than high: one row of cells, not a division by nothing.
+    ProjectorWidget* wide = addWidget(L"{0001-wide}", L"Wide", 2000, 100, 1);
+    const auto wideLines = wide->getWarpGraphic()->getHintGridLines();
+    ASSERT_EQ(wideLines.size(), 17u + 2u);
+    EXPECT_NEAR(wideLines[17].front().y(), 0, 1e-3);
+    EXPECT_NEAR(wideLines[18].front().y(), 100, 1e-3);
+    for (const auto& line : wideLines)
+        for (const QPointF& p : line)
+            EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()));
 }

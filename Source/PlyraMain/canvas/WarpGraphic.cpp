@@ -231,9 +231,15 @@ void WarpGraphic::resetBounds() {
     for (const auto& polyline : m_curvePolylines)
         for (const QPointF& sample : polyline)
             growBounds(sample);
-    // The offset labels join the bounds with the warp's drawing.
-    for (const ControlPoint* point : m_controlPoints)
+    // A label reaches farther than its point; a view too far out for labels shows none.
+    for (const ControlPoint* point : m_controlPoints) {
+        if (m_offsetLabels)
+            if (const PointLabelAttributes label = getPointLabelAttributes(point); !label.text.isEmpty()) {
+                growBounds(label.rect.bottomRight());
+                continue;
+            }
         growBounds(positionOf(point));
+    }
 }
 
 void WarpGraphic::clearSelectionState() {
@@ -1112,8 +1118,251 @@ void WarpGraphic::keyPressEvent(QKeyEvent* event) {
 
 // ---- Painting ----
 
+namespace {
+
+const QColor kHintColour(224, 224, 224);
+const QColor kSegmentColour1(255, 0, 0);
+const QColor kSegmentColour2(255, 96, 0);
+const QColor kSelectedColour(255, 192, 0);
+const QColor kUnfocusedColour(192, 192, 192);
+const QColor kCornerColour(155, 228, 82);
+const QColor kInnerColour(153, 153, 153, 128);
+const QColor kActivePointColour(255, 223, 128);
+const int kHintColumns = 16;
+const int kHintSamples = 50;  // steps along each hint line
+const double kSmallPoint = 3.5;
+const double kLargePoint = 6.5;
+const double kLabelOffset = 4.0;
+
+QPen solidPen(const QColor& colour, double width) {
+    return QPen(QBrush(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+QColor withAlpha(QColor colour, int alpha) {
+    colour.setAlpha(alpha);
+    return colour;
+}
+
+// The square of `side` around `centre`, every coordinate truncated towards zero.
+QRect pointSquare(QPointF centre, double half, double side) {
+    return QRect(int(centre.x() - half), int(centre.y() - half), int(side), int(side));
+}
+
+}  // namespace
+
 void WarpGraphic::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
-    // The hint grid, the line segments, the curves, the points and their labels are drawn
-    // here with the warp's drawing; the rubber band is the base's.
+    painter->save();
+    paintHintGrid(painter);
+    if (isEnabled()) {
+        paintCurves(painter);
+        if (m_keystoneMode)
+            paintKeystoneModePoints(painter);
+        else
+            paintPoints(painter);
+    }
+    painter->restore();
     ProjectorGraphic::paint(painter, option, widget);
+}
+
+std::vector<std::vector<QPointF>> WarpGraphic::getHintGridLines() const {
+    std::vector<std::vector<QPointF>> lines;
+    if (!m_forwardMap)
+        return lines;
+    const Point<int, 2> dimensions = m_forwardMap->getScreenDimensions();
+    const double width = dimensions[0];
+    const double height = dimensions[1];
+    if (width <= 0 || height <= 0)
+        return lines;
+    const auto line = [&](bool vertical, double at) {
+        std::vector<QPointF> samples;
+        samples.reserve(kHintSamples + 1);
+        const double extent = vertical ? height : width;
+        const double step = extent / kHintSamples;
+        for (int k = 0; k * step < extent + kTolerance; ++k) {
+            const double along = k * step;
+            samples.push_back(toQPoint(vertical ? m_forwardMap->map(float(at), float(along))
+                                                : m_forwardMap->map(float(along), float(at))));
+        }
+        lines.push_back(std::move(samples));
+    };
+    for (int i = 0; i <= kHintColumns; ++i)
+        line(true, width * (1.0 / kHintColumns) * i);
+    // As many rows as keep the cells about square; one at least, for a source far wider than high.
+    const int rows = std::max(1, int(kHintColumns * height / width));
+    for (int i = 0; i <= rows; ++i)
+        line(false, height / rows * i);
+    return lines;
+}
+
+void WarpGraphic::paintHintGrid(QPainter* painter) {
+    if (!m_forwardMap)
+        return;
+    const double u = getUnscaleFactor();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(solidPen(kHintColour, u));
+    for (const std::vector<QPointF>& line : getHintGridLines())
+        painter->drawPolyline(line.data(), int(line.size()));
+
+    const QPen kind1 = solidPen(kSegmentColour1, 2 * u);
+    const QPen kind2 = solidPen(kSegmentColour2, 2 * u);
+    const CriticalSectionLock::Scope hold(m_lineSegmentsLock);
+    for (const WarpLineSegment& segment : m_lineSegments) {
+        if (segment.kind == 1)
+            painter->setPen(kind1);
+        else if (segment.kind == 2)
+            painter->setPen(kind2);
+        painter->drawLine(toQPoint(m_forwardMap->map(float(segment.x1), float(segment.y1))),
+                          toQPoint(m_forwardMap->map(float(segment.x2), float(segment.y2))));
+    }
+}
+
+void WarpGraphic::paintCurves(QPainter* painter) {
+    const double u = getUnscaleFactor();
+    const bool focused = hasFocus();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    const QPen thin = solidPen(Qt::black, u);
+    const QPen halo = solidPen(Qt::black, 3 * u);
+    const QPen selected = solidPen(kSelectedColour, 1.5 * u);
+    const QPen unfocused = solidPen(kUnfocusedColour, 1.5 * u);
+    const QPen active = solidPen(kSelectedColour, 2 * u);
+    const QPen hover = solidPen(Qt::white, 1.5 * u);
+    for (std::size_t i = 0; i < m_curvePolylines.size(); ++i) {
+        const std::vector<QPointF>& polyline = m_curvePolylines[i];
+        const auto draw = [&](const QPen& pen) {
+            painter->setPen(pen);
+            painter->drawPolyline(polyline.data(), int(polyline.size()));
+        };
+        const int index = int(i);
+        if (m_selectedCurves.count(index)) {
+            draw(halo);
+            draw(!focused ? unfocused : index == m_activeCurve ? active : selected);
+        } else if (index == m_hoverCurve && (!m_keystoneMode || checkKeystoneCornerCurve(index))) {
+            draw(halo);
+            draw(hover);
+        } else if (m_springMode) {
+            paintSpringModeCurve(painter, index);
+        } else if (m_keystoneMode) {
+            paintKeystoneModeCurve(painter, index);
+        } else {
+            draw(thin);
+        }
+    }
+}
+
+void WarpGraphic::paintKeystoneModeCurve(QPainter* painter, int index) {
+    const double u = getUnscaleFactor();
+    const std::vector<QPointF>& polyline = m_curvePolylines[index];
+    painter->setPen(checkKeystoneCornerCurve(index) ? solidPen(kCornerColour, 2 * u) : solidPen(kInnerColour, u));
+    painter->drawPolyline(polyline.data(), int(polyline.size()));
+}
+
+void WarpGraphic::paintSpringModeCurve(QPainter* painter, int index) {
+    const std::vector<QPointF>& polyline = m_curvePolylines[index];
+    const int n = int(polyline.size());
+    if (n < 2 || !m_forwardMap)
+        return;
+    const double u = getUnscaleFactor();
+    const bool focused = hasFocus();
+    const WarpCurve& curve = m_curves[index];
+    const Point<int, 2> input = m_forwardMap->getInputResolution();
+    const double extent = curve.horizontal ? input[0] : input[1];
+    // How strongly each stretch would follow a drag: from black to the selection colour.
+    for (int j = 0; j + 1 < n; ++j) {
+        const double f = (j + 0.5) / n * extent;
+        const double g =
+            curve.horizontal ? effectOfSpringMode(f, curve.coordinate).x : effectOfSpringMode(curve.coordinate, f).y;
+        const double h = 0.7 * g;
+        const double l = g > 0 ? (focused ? h + 0.3 : h) : 0.0;
+        const QColor colour(int(255 * l), int(192 * l), 0, int(255 * l + 255 * (1 - l)));
+        painter->setPen(solidPen(colour, u * (h + 1)));
+        painter->drawLine(polyline[j], polyline[j + 1]);
+    }
+}
+
+std::optional<QColor> WarpGraphic::pointFill(const ControlPoint* point, bool focused) const {
+    if (m_selectedPoints.count(const_cast<ControlPoint*>(point))) {
+        if (!focused)
+            return withAlpha(kUnfocusedColour, 128);
+        return point == m_activePoint ? kActivePointColour : withAlpha(kSelectedColour, 128);
+    }
+    if (point == m_hoverPoint)
+        return withAlpha(Qt::white, 128);
+    return std::nullopt;
+}
+
+void WarpGraphic::paintPoints(QPainter* painter) {
+    const double u = getUnscaleFactor();
+    const bool focused = hasFocus();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    for (const ControlPoint* point : m_controlPoints) {
+        if (m_offsetLabels)
+            paintControlPointLabel(painter, point);
+        const QPointF centre = positionOf(point);
+        const bool corner = isCorner(point);
+        if (const std::optional<QColor> fill = pointFill(point, focused)) {
+            painter->setPen(solidPen(Qt::black, u));
+            painter->setBrush(*fill);
+            if (corner)
+                painter->drawRect(pointSquare(centre, kLargePoint * u, 2 * kLargePoint * u));
+            else
+                painter->drawEllipse(centre, kLargePoint * u, kLargePoint * u);
+        } else {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(Qt::black);
+            if (corner)
+                painter->drawRect(pointSquare(centre, kSmallPoint * u, 2 * kSmallPoint * u));
+            else
+                painter->drawEllipse(centre, kSmallPoint * u, kSmallPoint * u);
+        }
+    }
+}
+
+void WarpGraphic::paintKeystoneModePoints(QPainter* painter) {
+    const double u = getUnscaleFactor();
+    const bool focused = hasFocus();
+    const QPen outline = solidPen(kCornerColour, 1);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    for (const ControlPoint* point : m_controlPoints) {
+        const QPointF centre = positionOf(point);
+        if (!isCorner(point)) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(kInnerColour);
+            painter->drawEllipse(centre, kSmallPoint * u, kSmallPoint * u);
+            continue;
+        }
+        if (m_offsetLabels)
+            paintControlPointLabel(painter, point);
+        painter->setPen(outline);
+        if (const std::optional<QColor> fill = pointFill(point, focused)) {
+            painter->setBrush(*fill);
+            painter->drawRect(pointSquare(centre, kLargePoint * u, 2 * kLargePoint * u));
+        } else {
+            painter->setBrush(kCornerColour);
+            painter->drawRect(pointSquare(centre, kSmallPoint * u, 2 * kSmallPoint * u));
+        }
+    }
+}
+
+PointLabelAttributes WarpGraphic::getPointLabelAttributes(const ControlPoint* point) const {
+    const auto number = [](double value) {
+        const QString text = QString::number(value, 'f', 0);
+        return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    };
+    const QString text = QStringLiteral("(") + number(double(point->getX()) - point->getOriginalX()) +
+                         QStringLiteral(", ") + number(double(point->getY()) - point->getOriginalY()) +
+                         QStringLiteral(")");
+    const Point<int, 2> input = m_forwardMap ? m_forwardMap->getInputResolution() : Point<int, 2>(0, 0);
+    return ProjectorGraphic::getPointLabelAttributes(text, positionOf(point), QPointF(input[0], input[1]), kLabelOffset,
+                                                     m_selectedPoints.count(const_cast<ControlPoint*>(point)) > 0);
+}
+
+void WarpGraphic::paintControlPointLabel(QPainter* painter, const ControlPoint* point) {
+    const PointLabelAttributes label = getPointLabelAttributes(point);
+    if (label.text.isEmpty())
+        return;
+    painter->setFont(label.font);
+    painter->setPen(QPen(Qt::black));
+    painter->drawText(label.rect, 0, label.text);
 }

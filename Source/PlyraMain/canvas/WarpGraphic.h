@@ -7,10 +7,12 @@
 #include "Common/Point.h"
 #include "Devices/Values.h"
 
+#include <QColor>
 #include <QPointF>
 #include <QRectF>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,6 +95,12 @@ public:
     /// row (x) and the column (y); (1, 1) for a selected point.
     Point<double, 2> effectOfSpringMode(double x, double y) const;
     const KeystoneState* getKeystoneState() const { return m_keystoneState.get(); }
+    /// The hint grid in item coordinates: 17 vertical lines of 51 mapped samples, then
+    /// max(1, trunc(16 H / W)) + 1 horizontal ones (W x H the source); none without a source.
+    std::vector<std::vector<QPointF>> getHintGridLines() const;
+    using ProjectorGraphic::getPointLabelAttributes;
+    /// The offset label of a point: "(dx, dy)" of its move from its source position, rounded.
+    PointLabelAttributes getPointLabelAttributes(const ControlPoint* point) const;
     /// "Reset Warp": one macro that moves every moved point back to its source position;
     /// nothing when no point is moved.
     void reset();
@@ -222,8 +230,8 @@ private:
     /// One "Move Control Points" of the selected points by `delta`.
     void moveSelectedPoints(Point<double, 2> delta, bool alreadyMoved);
     void requestWarpEval();
-    QString offsetLabelText(const ControlPoint* point) const;
-    PointLabelAttributes getPointLabelAttributes(const ControlPoint* point) const;
+    /// The fill of a selected or hovered point; nothing for a plain one.
+    std::optional<QColor> pointFill(const ControlPoint* point, bool focused) const;
     void paintHintGrid(QPainter* painter);
     void paintCurves(QPainter* painter);
     void paintKeystoneModeCurve(QPainter* painter, int index);
