@@ -17,6 +17,7 @@
 #include "Transforms/RadialBasisFunction.h"
 #include "ModelTestSupport.h"
 #include "ProjectorWidgetTestSupport.h"
+#include "Screenshot.h"
 
 #include <QApplication>
 #include <QGraphicsRectItem>
@@ -1512,4 +1513,53 @@ TEST_F(RadialWarpTest, TheHintGridHasSeventeenColumnsAndRowsAsSquareAsTheSourceA
     for (const auto& line : wideLines)
         for (const QPointF& p : line)
             EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()));
+}
+
+// ---- Screenshots ----
+
+namespace {
+
+// The 5 x 5 warp edited a little, then shown at half size for a reviewer.
+class WarpPicture : public FineRadialWarpTest {
+protected:
+    void show(const QString& name) {
+        const QString folder = PlyraTest::screenshotFolder();
+        if (folder.isEmpty())
+            GTEST_SKIP() << "the screenshot entry sets the folder";
+        view->resize(1100, 660);
+        zoom(0.5);
+        editor()->zoomChanged();
+        EXPECT_FALSE(PlyraTest::takeScreenshot(view.get(), folder, name, {}).isNull());
+    }
+};
+
+class WarpEditorPicture : public WarpPicture {};
+class WarpKeystonePicture : public WarpPicture {};
+class WarpSpringPicture : public WarpPicture {};
+
+}  // namespace
+
+TEST_F(WarpEditorPicture, Screenshot) {
+    click(QPointF(960, 540));
+    key(Qt::Key_Right, Qt::AltModifier);
+    key(Qt::Key_Up, Qt::AltModifier);
+    click(QPointF(1440, 270), Qt::ControlModifier);
+    editor()->setOffsetLabels(true);
+    editor()->updateLineSegments(
+        {{200, 200, 900, 250, 1}, {900, 250, 1500, 700, 1}, {300, 900, 1700, 850, 2}, {1700, 850, 1800, 300, 3}});
+    show("WarpEditor");
+}
+
+TEST_F(WarpKeystonePicture, Screenshot) {
+    editor()->setKeystoneMode(true);
+    click(QPointF(1920, 0));
+    drag(QPointF(1920, 0), QPointF(1800, 80));
+    show("WarpKeystone");
+}
+
+TEST_F(WarpSpringPicture, Screenshot) {
+    editor()->setSpringMode(true);
+    click(QPointF(960, 540));
+    drag(QPointF(960, 540), QPointF(1040, 580));
+    show("WarpSpring");
 }
