@@ -52,6 +52,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QGraphicsSceneHoverEvent>
+#include <QStyleOptionGraphicsItem>
 #include <QEventLoop>
 #include <QThreadPool>
 #include <QTimer>
@@ -1147,3 +1148,60 @@ void qtTintOfTheSameGreyPicture(benchmark::State& state) {
 BENCHMARK(qtTintOfTheSameGreyPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+namespace {
+
+// 2,000 evaluation segments of random ends over the source, both kinds.
+WarpLineSegmentList benchSegments() {
+    std::mt19937 generator(11);
+    std::uniform_real_distribution<double> x(0.0, 1920.0), y(0.0, 1080.0);
+    WarpLineSegmentList segments;
+    for (int i = 0; i < 2000; ++i)
+        segments.push_back({x(generator), y(generator), x(generator), y(generator), 1 + i % 2});
+    return segments;
+}
+
+}  // namespace
+
+static void warpEditorPaint(benchmark::State& state) {
+    ensureApplication();
+    const std::unique_ptr<ForwardMap> warp = benchWarp(BenchWarp::Mesh65x65);
+    WarpGraphic editor(warp.get(), nullptr, nullptr, nullptr);
+    editor.updateLineSegments(benchSegments());
+    QImage image(1920, 1080, QImage::Format_ARGB32);
+    const QStyleOptionGraphicsItem option;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        editor.paint(&painter, &option, nullptr);
+    }
+    state.counters["points"] = editor.getNumCtrlPoints();
+    state.counters["curves"] = double(editor.getCurves().size());
+}
+BENCHMARK(warpEditorPaint)->Unit(benchmark::kMillisecond);
+
+// The same hint lines, curves and segments, mapped once, drawn as plain polylines.
+static void warpEditorLinesAsPolylines(benchmark::State& state) {
+    ensureApplication();
+    const std::unique_ptr<ForwardMap> warp = benchWarp(BenchWarp::Mesh65x65);
+    const WarpGraphic editor(warp.get(), nullptr, nullptr, nullptr);
+    std::vector<std::vector<QPointF>> lines = editor.getHintGridLines();
+    for (const auto& polyline : editor.getCurvePolylines())
+        lines.push_back(polyline);
+    for (const WarpLineSegment& segment : benchSegments()) {
+        const Point<double, 2> a = warp->map(float(segment.x1), float(segment.y1));
+        const Point<double, 2> b = warp->map(float(segment.x2), float(segment.y2));
+        lines.push_back({QPointF(a.x, a.y), QPointF(b.x, b.y)});
+    }
+    QImage image(1920, 1080, QImage::Format_ARGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(Qt::black, 1.0));
+        for (const auto& polyline : lines)
+            painter.drawPolyline(polyline.data(), int(polyline.size()));
+    }
+    state.counters["polylines"] = double(lines.size());
+}
+BENCHMARK(warpEditorLinesAsPolylines)->Unit(benchmark::kMillisecond);
