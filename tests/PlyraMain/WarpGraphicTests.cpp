@@ -1563,3 +1563,23 @@ TEST_F(WarpSpringPicture, Screenshot) {
     drag(QPointF(960, 540), QPointF(1040, 580));
     show("WarpSpring");
 }
+
+TEST_P(BothWarpsTest, AKeystoneNudgeMovesTheCornerAndReshapesTheWarpAndAPlainOneKeepsNoKeystoneState) {
+    click(QPointF(960, 540));
+    key(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(current(960, 540), QPointF(970, 540));
+    EXPECT_EQ(editor()->getKeystoneState(), nullptr);
+    undoStack.undo();
+
+    editor()->setKeystoneMode(true);
+    click(QPointF(1920, 1080));
+    key(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(current(1920, 1080), QPointF(1930, 1080));
+    EXPECT_GT(current(960, 540).x(), 960.5);  // follows its corner
+    EXPECT_EQ(current(0, 0), QPointF(0, 0));
+    undoStack.undo();
+    EXPECT_EQ(current(1920, 1080), QPointF(1920, 1080));
+    EXPECT_NEAR(current(960, 540).x(), 960, 1e-3);
+    EXPECT_NEAR(current(960, 540).y(), 540, 1e-3);
+    EXPECT_TRUE(pushFailures.empty());
+}

@@ -1090,9 +1090,13 @@ void WarpGraphic::keyPressEvent(QKeyEvent* event) {
     event->accept();
     runGuarded([&] {
         if (ctrl || alt) {
-            if (!m_keystoneState)
-                setupKeystoneState();
-            markKeystoneCornersChanged();
+            // Only keystone editing keeps a state: one left from a nudge outside it would hold
+            // positions that later edits outdate.
+            if (keystoneEditing()) {
+                if (!m_keystoneState)
+                    setupKeystoneState();
+                markKeystoneCornersChanged();
+            }
             const double factor = ctrl ? (shift ? 0.1 : 1.0) : 10.0;
             moveSelectedPoints(arrow->step * factor, false);
             return;
