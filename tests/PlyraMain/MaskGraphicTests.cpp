@@ -1,5 +1,6 @@
 #include "PlyraMain/canvas/MaskGraphic.h"
 #include "PlyraMain/canvas/MaskLayer.h"
+#include "PlyraMain/canvas/WarpGraphic.h"
 #include "PlyraControl/PlyraException.h"
 #include "PlyraControl/blend/Mask.h"
 #include "PlyraControl/blend/MaskCurve.h"
@@ -596,6 +597,9 @@ struct PaintCheck {
 }  // namespace
 
 TEST_F(MaskEditorTest, CurvesAndPointsAreDrawnInTheirColoursAndSizes) {
+    // The warp editor draws over the same raster edge: only the mask editor's pixels are read.
+    ASSERT_NE(widget->getWarpGraphic(), nullptr);
+    widget->getWarpGraphic()->setVisible(false);
     zoom(1.0, QPointF(1900, 300));
     const QColor orange(255, 192, 0), black(0, 0, 0), white(255, 255, 255), grey(192, 192, 192);
     const QColor disabled(128, 128, 128), active(255, 223, 128);
