@@ -9,6 +9,9 @@ find_package(embree 3 REQUIRED)
 find_package(PNG 1.6 REQUIRED)
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Svg Concurrent Xml)
 find_package(PkgConfig REQUIRED)
+# libsquish (DXT blocks) is linked by name, `squish`: its pkg-config file names an include
+# folder that does not exist. snappy packs the automation library's snapped data.
+pkg_check_modules(snappy REQUIRED IMPORTED_TARGET GLOBAL snappy)
 pkg_check_modules(minizip REQUIRED IMPORTED_TARGET minizip)
 find_package(ZLIB REQUIRED)
 # libcurl carries the projector plug-in's HTTP uploads.

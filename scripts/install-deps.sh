@@ -10,6 +10,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   liblog4cxx-dev libxerces-c-dev libtbb-dev libembree-dev libssl-dev libpng-dev
+  libsquish-dev libsnappy-dev
   qtbase5-dev libqt5websockets5-dev libqt5svg5-dev libminizip-dev libimath-dev libavahi-compat-libdnssd-dev
   libjsoncpp-dev libxcb1-dev zlib1g-dev liblua5.1-0-dev libcurl4-openssl-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libopenblas-dev liblapacke-dev

@@ -31,3 +31,21 @@ TESSALY_AUTOMATION_API bool AutoGetIsConnected();
 TESSALY_AUTOMATION_API int32_t AutoGetLastError();
 /// The library's revision, 6030482.
 TESSALY_AUTOMATION_API int32_t AutoGetDllRevisionNumber();
+
+// Texture codecs: DDS textures of DXT1, DXT5 or YCoCg-DXT5 blocks. Results and refusals as the
+// functions of automation/codecs/DdsTexture.h say.
+TESSALY_AUTOMATION_API int32_t AutoDdsCompress(const uint8_t* picture, int32_t stride, int32_t pictureSize,
+                                               int32_t width, int32_t height, bool alpha, uint8_t* output,
+                                               int32_t outputSize, int32_t textureWidth, int32_t textureHeight,
+                                               bool dxt5, bool premultiplied);
+TESSALY_AUTOMATION_API int32_t AutoYCoCgCompress(const uint8_t* picture, int32_t stride, int32_t pictureSize,
+                                                 int32_t width, int32_t height, bool alpha, uint8_t* output,
+                                                 int32_t outputSize, int32_t textureWidth, int32_t textureHeight,
+                                                 bool dxt5, bool premultiplied);
+TESSALY_AUTOMATION_API int32_t AutoDdsUncompress(const uint8_t* texture, int32_t textureSize, uint8_t* output,
+                                                 int32_t outputSize, bool alpha);
+TESSALY_AUTOMATION_API int32_t AutoYCoCgUncompress(const uint8_t* texture, int32_t textureSize, uint8_t* output,
+                                                   int32_t outputSize, bool alpha);
+TESSALY_AUTOMATION_API int32_t AutoDdsGetCompressedDataSize(int32_t* width, int32_t* height, bool dxt5);
+TESSALY_AUTOMATION_API int32_t AutoDdsGetUncompressedDataSize(const uint8_t* texture, int32_t textureSize,
+                                                              int32_t* width, int32_t* height, bool alpha);
