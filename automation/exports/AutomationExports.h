@@ -49,3 +49,22 @@ TESSALY_AUTOMATION_API int32_t AutoYCoCgUncompress(const uint8_t* texture, int32
 TESSALY_AUTOMATION_API int32_t AutoDdsGetCompressedDataSize(int32_t* width, int32_t* height, bool dxt5);
 TESSALY_AUTOMATION_API int32_t AutoDdsGetUncompressedDataSize(const uint8_t* texture, int32_t textureSize,
                                                               int32_t* width, int32_t* height, bool alpha);
+
+// TsyBmap bitmaps (automation/codecs/TsyBmap.h).
+TESSALY_AUTOMATION_API int32_t AutoDdsBuildTsyBmap(const uint8_t* picture, int32_t stride, int32_t pictureSize,
+                                                   bool alpha, uint8_t* output, int32_t outputSize, int32_t width,
+                                                   int32_t height);
+TESSALY_AUTOMATION_API int32_t AutoDdsGetTsyBmapDataSize(int32_t width, int32_t height);
+TESSALY_AUTOMATION_API int32_t AutoDdsGetUncompressedDataSizeFromTsyBmap(const uint8_t* bitmap, int32_t bitmapSize,
+                                                                         int32_t* width, int32_t* height, bool unused);
+TESSALY_AUTOMATION_API int32_t AutoDdsReadTsyBmap(const uint8_t* bitmap, int32_t bitmapSize, uint8_t* output,
+                                                  int32_t stride, int32_t outputSize, bool alpha, int32_t width,
+                                                  int32_t height);
+
+// Snapped data (automation/codecs/SnappedData.h).
+TESSALY_AUTOMATION_API int32_t AutoSnpGetSnappedDataSize(int32_t length);
+TESSALY_AUTOMATION_API int32_t AutoSnpSnap(const uint8_t* data, int32_t length, uint8_t formatCode, int32_t first,
+                                           int32_t second, uint8_t* output, int32_t outputSize, int32_t* written);
+TESSALY_AUTOMATION_API int32_t AutoSnpAnalyzeSnappedData(const uint8_t* data, int32_t size, uint8_t* formatCode,
+                                                         int32_t* first, int32_t* second, int32_t* unpackedLength);
+TESSALY_AUTOMATION_API int32_t AutoSnpUnsnap(const uint8_t* data, int32_t size, uint8_t* output, int32_t outputSize);
