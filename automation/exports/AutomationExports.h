@@ -68,3 +68,7 @@ TESSALY_AUTOMATION_API int32_t AutoSnpSnap(const uint8_t* data, int32_t length, 
 TESSALY_AUTOMATION_API int32_t AutoSnpAnalyzeSnappedData(const uint8_t* data, int32_t size, uint8_t* formatCode,
                                                          int32_t* first, int32_t* second, int32_t* unpackedLength);
 TESSALY_AUTOMATION_API int32_t AutoSnpUnsnap(const uint8_t* data, int32_t size, uint8_t* output, int32_t outputSize);
+
+// PNG decoding (automation/codecs/PngReader.h).
+TESSALY_AUTOMATION_API int32_t AutoPngUncompress(const uint8_t* data, int32_t size, uint8_t* output, int32_t outputSize,
+                                                 bool alpha, int32_t width, int32_t height);

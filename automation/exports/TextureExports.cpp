@@ -1,6 +1,7 @@
 #include "automation/exports/AutomationExports.h"
 
 #include "automation/codecs/DdsTexture.h"
+#include "automation/codecs/PngReader.h"
 #include "automation/codecs/SnappedData.h"
 #include "automation/codecs/TsyBmap.h"
 
@@ -76,4 +77,9 @@ TESSALY_AUTOMATION_API int32_t AutoSnpAnalyzeSnappedData(const uint8_t* data, in
 
 TESSALY_AUTOMATION_API int32_t AutoSnpUnsnap(const uint8_t* data, int32_t size, uint8_t* output, int32_t outputSize) {
     return SnappedData::Unsnap(data, size, output, outputSize);
+}
+
+TESSALY_AUTOMATION_API int32_t AutoPngUncompress(const uint8_t* data, int32_t size, uint8_t* output, int32_t outputSize,
+                                                 bool alpha, int32_t width, int32_t height) {
+    return PngReader::Uncompress(data, size, output, outputSize, alpha, width, height);
 }
