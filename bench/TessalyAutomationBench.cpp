@@ -1,4 +1,9 @@
 #include "automation/client/AU_Output.h"
+#include "automation/codecs/CO_ThreadPool.h"
+#include "automation/codecs/DdsTexture.h"
+#include "automation/codecs/PngReader.h"
+#include "automation/codecs/SnappedData.h"
+#include "automation/codecs/YCoCgDxt5.h"
 #include "automation/framing/AU_NetworkParser.h"
 #include "automation/network/UT_NetworkHardwareAnalyzer.h"
 #include "automation/packet/AU_PacketWriter.h"
@@ -7,6 +12,9 @@
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <png.h>
+#include <snappy.h>
+#include <squish.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -14,6 +22,8 @@
 
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 using PlyraTest::FakeMediaServer;
@@ -223,5 +233,225 @@ void BM_CutTenThousandAnswers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_CutTenThousandAnswers)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The texture codecs. A picture of smooth gradients with a little texture, as video frames are.
+namespace {
+
+std::vector<uint8_t> framePicture(int width, int height) {
+    std::vector<uint8_t> p(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* px = p.data() + (static_cast<size_t>(y) * width + x) * 4;
+            px[0] = static_cast<uint8_t>(x * 255 / width);
+            px[1] = static_cast<uint8_t>(y * 255 / height);
+            px[2] = static_cast<uint8_t>(((x ^ y) & 0x1F) + 96);
+            px[3] = 255;
+        }
+    return p;
+}
+
+// Arg(1): a pool whose first worker never starts, so the calling thread compresses everything.
+const CO_Thread::ThreadStarter& starterFor(long long threads) {
+    static const CO_Thread::ThreadStarter none = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    static const CO_Thread::ThreadStarter pool;
+    return threads == 1 ? none : pool;
+}
+
+// Args: width, height, DXT5, threads (1 or 0 for the pool).
+void BM_DdsCompress(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const bool dxt5 = state.range(2) != 0;
+    const auto picture = framePicture(width, height);
+    int w = width, h = height;
+    std::vector<uint8_t> texture(static_cast<size_t>(DdsTexture::GetCompressedDataSize(&w, &h, dxt5)));
+    for (auto _ : state) {
+        const int result =
+            DdsTexture::Compress(picture.data(), width * 4, static_cast<int>(picture.size()), width, height, true,
+                                 texture.data(), static_cast<int>(texture.size()), width, height, dxt5, false,
+                                 DdsTexture::Blocks::Squish, starterFor(state.range(3)));
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_DdsCompress)
+    ->ArgsProduct({{1920}, {1080}, {0, 1}, {1, 0}})
+    ->Args({4096, 2160, 0, 1})
+    ->Args({4096, 2160, 0, 0})
+    ->Args({4096, 2160, 1, 1})
+    ->Args({4096, 2160, 1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+// The reference: the block library's own image compression of the same pixels (red first).
+void BM_SquishCompressImage(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const int flags = state.range(2) != 0 ? squish::kDxt5 : squish::kDxt1;
+    auto picture = framePicture(width, height);
+    for (size_t i = 0; i < picture.size(); i += 4)
+        std::swap(picture[i], picture[i + 2]);
+    std::vector<uint8_t> blocks(static_cast<size_t>(squish::GetStorageRequirements(width, height, flags)));
+    for (auto _ : state) {
+        squish::CompressImage(picture.data(), width, height, blocks.data(), flags);
+        benchmark::DoNotOptimize(blocks.data());
+    }
+}
+BENCHMARK(BM_SquishCompressImage)
+    ->ArgsProduct({{1920}, {1080}, {0, 1}})
+    ->Args({4096, 2160, 0})
+    ->Args({4096, 2160, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+void BM_YCoCgBlocks(benchmark::State& state) {
+    const auto picture = framePicture(256, 256);  // 4096 blocks' worth of pixels
+    std::vector<uint8_t> out(16);
+    size_t block = 0;
+    for (auto _ : state) {
+        uint8_t* cursor = nullptr;
+        CompressYCoCgDxt5Block(cursor, picture.data() + (block++ % 4096) * 64, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_YCoCgBlocks);
+
+void BM_DdsUncompress(benchmark::State& state) {
+    const int width = 4096, height = 2160;
+    const bool dxt5 = state.range(0) != 0;
+    const auto picture = framePicture(width, height);
+    int w = width, h = height;
+    std::vector<uint8_t> texture(static_cast<size_t>(DdsTexture::GetCompressedDataSize(&w, &h, dxt5)));
+    DdsTexture::Compress(picture.data(), width * 4, static_cast<int>(picture.size()), width, height, true,
+                         texture.data(), static_cast<int>(texture.size()), width, height, dxt5, false,
+                         DdsTexture::Blocks::Squish);
+    std::vector<uint8_t> out(picture.size());
+    for (auto _ : state) {
+        const int result = DdsTexture::Uncompress(texture.data(), static_cast<int>(texture.size()), out.data(),
+                                                  static_cast<int>(out.size()), true, DdsTexture::Blocks::Squish);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_DdsUncompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+std::vector<uint8_t> snapInput() {
+    std::vector<uint8_t> data(64u << 20);
+    uint32_t state = 1;
+    for (size_t i = 0; i < data.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        data[i] = static_cast<uint8_t>((i / 256) % 5 == 0 ? state >> 24 : (i / 3) & 0x7F);
+    }
+    return data;
+}
+
+void BM_Snap64MB(benchmark::State& state) {
+    const auto data = snapInput();
+    std::vector<uint8_t> out(static_cast<size_t>(SnappedData::GetSnappedDataSize(static_cast<int>(data.size()))));
+    int32_t written = 0;
+    for (auto _ : state)
+        SnappedData::Snap(data.data(), static_cast<int>(data.size()), 1, 0, 0, out.data(), static_cast<int>(out.size()),
+                          &written);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_Snap64MB)->Unit(benchmark::kMillisecond);
+
+void BM_BareRawCompress64MB(benchmark::State& state) {
+    const auto data = snapInput();
+    std::vector<char> out(snappy::MaxCompressedLength(data.size()));
+    size_t written = 0;
+    for (auto _ : state)
+        snappy::RawCompress(reinterpret_cast<const char*>(data.data()), data.size(), out.data(), &written);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_BareRawCompress64MB)->Unit(benchmark::kMillisecond);
+
+void BM_Unsnap64MB(benchmark::State& state) {
+    const auto data = snapInput();
+    std::vector<uint8_t> packed(static_cast<size_t>(SnappedData::GetSnappedDataSize(static_cast<int>(data.size()))));
+    int32_t written = 0;
+    SnappedData::Snap(data.data(), static_cast<int>(data.size()), 1, 0, 0, packed.data(),
+                      static_cast<int>(packed.size()), &written);
+    std::vector<uint8_t> out(data.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SnappedData::Unsnap(packed.data(), written, out.data(), static_cast<int>(out.size())));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_Unsnap64MB)->Unit(benchmark::kMillisecond);
+
+void BM_BareRawUncompress64MB(benchmark::State& state) {
+    const auto data = snapInput();
+    std::vector<char> packed(snappy::MaxCompressedLength(data.size()));
+    size_t written = 0;
+    snappy::RawCompress(reinterpret_cast<const char*>(data.data()), data.size(), packed.data(), &written);
+    std::vector<char> out(data.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(snappy::RawUncompress(packed.data(), written, out.data()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(BM_BareRawUncompress64MB)->Unit(benchmark::kMillisecond);
+
+// A 4096 x 2160 RGBA PNG, written by the image library's simplified writer.
+const std::vector<uint8_t>& largePng() {
+    static const std::vector<uint8_t> file = [] {
+        auto picture = framePicture(4096, 2160);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 4096;
+        image.height = 2160;
+        image.format = PNG_FORMAT_RGBA;
+        png_alloc_size_t size = 0;
+        png_image_write_to_memory(&image, nullptr, &size, 0, picture.data(), 0, nullptr);
+        std::vector<uint8_t> out(size);
+        png_image_write_to_memory(&image, out.data(), &size, 0, picture.data(), 0, nullptr);
+        out.resize(size);
+        return out;
+    }();
+    return file;
+}
+
+void BM_PngUncompress(benchmark::State& state) {
+    const auto& file = largePng();
+    std::vector<uint8_t> out(4096u * 2160u * 4u);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PngReader::Uncompress(file.data(), static_cast<int>(file.size()), out.data(),
+                                                       static_cast<int>(out.size()), true, 4096, 2160));
+}
+BENCHMARK(BM_PngUncompress)->Unit(benchmark::kMillisecond);
+
+void BM_PngImageFinishRead(benchmark::State& state) {
+    const auto& file = largePng();
+    std::vector<uint8_t> out(4096u * 2160u * 4u);
+    for (auto _ : state) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_memory(&image, file.data(), file.size());
+        image.format = PNG_FORMAT_RGBA;
+        benchmark::DoNotOptimize(png_image_finish_read(&image, nullptr, out.data(), 0, nullptr));
+        png_image_free(&image);
+    }
+}
+BENCHMARK(BM_PngImageFinishRead)->Unit(benchmark::kMillisecond);
+
+// What a pool costs around a run of 2001 blocks: ten threads started, fed, polled and joined.
+void BM_PoolInitToDeinit(benchmark::State& state) {
+    const auto picture = framePicture(2001 * 4, 4);
+    std::vector<uint8_t> grid(2001 * 64);
+    for (size_t i = 0; i < grid.size(); ++i)
+        grid[i] = picture[i];
+    std::vector<uint8_t> out(2001 * 16);
+    for (auto _ : state) {
+        CO_ThreadPool pool;
+        pool.Init();
+        pool.AssignTasksCompressDxt(7, 2001, grid.data(), 64, out.data(), 16);
+        pool.WaitForTasks();
+        pool.Deinit();
+    }
+}
+BENCHMARK(BM_PoolInitToDeinit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
