@@ -11,8 +11,6 @@
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
-constexpr auto kFirstStopWait = std::chrono::milliseconds(1000);
-constexpr auto kSecondStopWait = std::chrono::milliseconds(3000);
 
 std::thread startStdThread(std::function<void()> procedure) {
     return std::thread(std::move(procedure));
@@ -113,9 +111,9 @@ void CO_Thread::Stop() {
     if (m_thread.joinable()) {
         auto stop = std::make_unique<CO_ThreadTask>();
         AddTask(stop.release());
-        if (m_ended.wait_for(kFirstStopWait) != std::future_status::ready) {
+        if (m_ended.wait_for(m_firstStopWait) != std::future_status::ready) {
             Halvane::outputDebugString("CO_Thread::Stop: first timeout.\r\n");
-            if (m_ended.wait_for(kSecondStopWait) != std::future_status::ready)
+            if (m_ended.wait_for(m_secondStopWait) != std::future_status::ready)
                 Halvane::outputDebugString("CO_Thread::Stop: second timeout.\r\n");
         }
         // A worker still busy is waited for: deleting it under its thread would free what it runs on.
@@ -126,6 +124,16 @@ void CO_Thread::Stop() {
     for (CO_ThreadTask* task : m_queue)
         delete task;
     m_queue.clear();
+}
+
+void CO_Thread::SetStopWaits(std::chrono::milliseconds first, std::chrono::milliseconds second) {
+    m_firstStopWait = first;
+    m_secondStopWait = second;
+}
+
+void CO_ThreadPool::SetStopWaits(std::chrono::milliseconds first, std::chrono::milliseconds second) {
+    m_firstStopWait = first;
+    m_secondStopWait = second;
 }
 
 CO_ThreadPool::CO_ThreadPool(CO_Thread::ThreadStarter starter)
@@ -142,6 +150,7 @@ bool CO_ThreadPool::Init() {
     DestroyThreads();
     for (int i = 0; i < m_threadCount; ++i) {
         auto worker = std::make_unique<CO_Thread>();
+        worker->SetStopWaits(m_firstStopWait, m_secondStopWait);
         if (!worker->Start(this, m_starter)) {
             DestroyThreads();
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -53,9 +54,14 @@ public:
     /// "CO_Thread::Stop: first timeout.\r\n", after 3000 ms more the second text, and then joins
     /// all the same, so that no worker outlives its pool. Tasks still queued are deleted unrun.
     void Stop();
+    /// The two waits of Stop (1000 and 3000 ms unless set; tests shorten them).
+    void SetStopWaits(std::chrono::milliseconds first, std::chrono::milliseconds second);
 
 private:
     void Run();
+
+    std::chrono::milliseconds m_firstStopWait{1000};
+    std::chrono::milliseconds m_secondStopWait{3000};
 
     std::thread m_thread;
     std::future<void> m_ended;  // ready when Run has returned
@@ -91,6 +97,8 @@ public:
     /// The worker that got the last task; -1 before the first.
     int LastThread() const { return m_lastThread; }
     bool IsInitialised() const { return m_initialised; }
+    /// The stop waits of the workers that Init creates from now on.
+    void SetStopWaits(std::chrono::milliseconds first, std::chrono::milliseconds second);
 
     void TaskDone() { m_pending.fetch_sub(1); }
 
@@ -101,4 +109,6 @@ private:
     std::atomic<int32_t> m_pending{0};  // tasks handed out and not yet done
     int m_lastThread = -1;
     CO_Thread::ThreadStarter m_starter;
+    std::chrono::milliseconds m_firstStopWait{1000};
+    std::chrono::milliseconds m_secondStopWait{3000};
 };

@@ -6,7 +6,9 @@
 #include <squish.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <system_error>
 #include <vector>
 
@@ -131,6 +133,32 @@ TEST(CompressionPool, InitFailsWhenAWorkerDoesNotStartAndStopsTheOthers) {
     const auto grid = gridOf(2001);
     std::vector<uint8_t> out(2001 * 8);
     EXPECT_FALSE(pool.AssignTasksCompressDxt(1, 2001, grid.data(), 64, out.data(), 8));
+}
+
+TEST(CompressionPool, StopWritesBothTimeoutsAndStillWaitsForAWorkerThatIsLate) {
+    PlatformTesting::CapturingDebugOutput debug;
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<int> started{0};
+    CO_ThreadPool pool([&started, opened](std::function<void()> procedure) {
+        const bool late = started.fetch_add(1) == 0;  // the first worker runs once the gate opens
+        return std::thread([late, opened, procedure = std::move(procedure)] {
+            if (late)
+                opened.wait();
+            procedure();
+        });
+    });
+    pool.SetStopWaits(std::chrono::milliseconds(10), std::chrono::milliseconds(10));
+    ASSERT_TRUE(pool.Init());
+    std::thread opener([&] {
+        debug.waitFor("CO_Thread::Stop: second timeout.\r\n");
+        gate.set_value();
+    });
+    pool.Deinit();  // returns only once the late worker has ended
+    opener.join();
+    EXPECT_EQ(debug.count("CO_Thread::Stop: first timeout.\r\n"), 1);
+    EXPECT_EQ(debug.count("CO_Thread::Stop: second timeout.\r\n"), 1);
+    EXPECT_EQ(debug.count("CO_ThreadTask    ->   Stop\r\n"), 10);
 }
 
 // The workers write disjoint runs of one output while the caller waits (TSan, ASan).

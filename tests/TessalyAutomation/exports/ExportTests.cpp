@@ -147,7 +147,22 @@ TEST(AutomationLibrary, ExportsTheCatalogueNamesOnly) {
                                             "AutoSetPreferredAdapterName",
                                             "AutoStopWaitingForConnection",
                                             "AutoUnInitialize",
-                                            "AutoWaitForConnection"};
+                                            "AutoWaitForConnection",
+                                            "AutoDdsBuildTsyBmap",
+                                            "AutoDdsCompress",
+                                            "AutoDdsGetCompressedDataSize",
+                                            "AutoDdsGetTsyBmapDataSize",
+                                            "AutoDdsGetUncompressedDataSize",
+                                            "AutoDdsGetUncompressedDataSizeFromTsyBmap",
+                                            "AutoDdsReadTsyBmap",
+                                            "AutoDdsUncompress",
+                                            "AutoPngUncompress",
+                                            "AutoSnpAnalyzeSnappedData",
+                                            "AutoSnpGetSnappedDataSize",
+                                            "AutoSnpSnap",
+                                            "AutoSnpUnsnap",
+                                            "AutoYCoCgCompress",
+                                            "AutoYCoCgUncompress"};
     EXPECT_EQ(names, expected);
 }
 
