@@ -129,6 +129,23 @@ TEST(DdsTexture, APictureTwoRowsHighLandsInItsBlocksAndComesBack) {
     EXPECT_EQ(TessalyTest::hex(picture.data() + 32, 4), "00 00 00 00");  // rows 2 and 3: the block's zeros
 }
 
+TEST(DdsTexture, AHandWrittenTextureTwoRowsHighDecodesItsRows) {
+    // Written out by hand as another tool writes it: 4 x 2 pixels, one DXT1 block of pure red.
+    const std::string text = TessalyTest::bytes(
+        "44 44 53 20 7C 00 00 00 07 10 08 00 02 00 00 00 04 00 00 00 08 00 00 00 "
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 20 00 00 00 04 00 00 00 44 58 54 31 "
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 10 00 00 "
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 F8 00 00 00 00 00 00");
+    const Bytes texture(text.begin(), text.end());
+    ASSERT_EQ(texture.size(), 136u);
+    Bytes out(24, 0xCD);  // two rows of 12 bytes, exactly
+    ASSERT_EQ(AutoDdsUncompress(texture.data(), 136, out.data(), 24, false), 0);
+    for (int pixel = 0; pixel < 8; ++pixel)
+        EXPECT_EQ(TessalyTest::hex(out.data() + 3 * pixel, 3), "00 00 FF") << pixel;
+}
+
 TEST(DdsTexture, Dxt5ComesBackPremultipliedAndKeepsOpaqueAndClearColours) {
     // Three solid blocks: white clear, blue opaque, white half covered.
     const auto picture = pictureOf(12, 4, 4, [](int x, int) {
