@@ -168,8 +168,9 @@ int Uncompress(const uint8_t* texture, int textureSize, uint8_t* output, int out
     const bool dxt5 = std::memcmp(texture + 84, "DXT5", 4) == 0;
     if (outputSize <= 0 || width <= 0 || height <= 0)
         return 1;
+    // A row longer than the output settles it before a product that could pass 64 bits.
     const int64_t rowSize = (static_cast<int64_t>(width) * (alpha ? 32 : 24) + 31) / 32 * 4;
-    if (rowSize * height > outputSize)
+    if (rowSize > outputSize || rowSize * height > outputSize)
         return 4;
     const int64_t across = (static_cast<int64_t>(width) + 3) / 4;
     const int64_t down = (static_cast<int64_t>(height) + 3) / 4;
@@ -217,9 +218,11 @@ int GetUncompressedDataSize(const uint8_t* texture, int textureSize, int* width,
     *width = getLE32(texture + 16);
     if (*width <= 0 || *height <= 0)
         return -54;
-    const int64_t size = alpha ? static_cast<int64_t>(*height) * *width * 4
-                               : static_cast<int64_t>(*height) * ((static_cast<int64_t>(*width) * 24 + 31) / 32) * 4;
-    return size > INT_MAX ? -1 : static_cast<int>(size);
+    const int64_t rowSize =
+        alpha ? static_cast<int64_t>(*width) * 4 : (static_cast<int64_t>(*width) * 24 + 31) / 32 * 4;
+    if (rowSize > INT_MAX || rowSize * *height > INT_MAX)
+        return -1;
+    return static_cast<int>(rowSize * *height);
 }
 
 }  // namespace DdsTexture

@@ -54,7 +54,8 @@ int Uncompress(const uint8_t* data, int size, uint8_t* output, int outputSize, b
     if (!output || !data || size <= 0 || outputSize <= 0 || width <= 0 || height <= 0)
         return 1;
     const size_t rowSize = alpha ? static_cast<size_t>(width) * 4 : (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-    if (rowSize * static_cast<size_t>(height) > static_cast<size_t>(outputSize))
+    if (rowSize > static_cast<size_t>(outputSize) ||
+        rowSize * static_cast<size_t>(height) > static_cast<size_t>(outputSize))
         return 5;
     std::vector<png_bytep> rows;
     try {

@@ -57,8 +57,10 @@ bool usable(const Header& h, int bitmapSize) {
 int GetDataSize(int width, int height) {
     if (width <= 0 || height <= 0)
         return 0;
-    const int64_t size = static_cast<int64_t>(width) * height * 4 + kHeaderSize;
-    return size > INT_MAX ? 0 : static_cast<int>(size);
+    const int64_t rowBytes = static_cast<int64_t>(width) * 4;
+    if (rowBytes > INT_MAX || rowBytes * height + kHeaderSize > INT_MAX)
+        return 0;
+    return static_cast<int>(rowBytes * height + kHeaderSize);
 }
 
 int Build(const uint8_t* picture, int stride, int pictureSize, bool alpha, uint8_t* output, int outputSize, int width,
@@ -68,9 +70,10 @@ int Build(const uint8_t* picture, int stride, int pictureSize, bool alpha, uint8
     const int bpp = alpha ? 4 : 3;
     if (span(height, stride, width, bpp) > pictureSize)
         return 1;
-    const int64_t pixelBytes = static_cast<int64_t>(width) * 4 * height;
-    if (outputSize < pixelBytes + kHeaderSize)
+    const int64_t rowBytes = static_cast<int64_t>(width) * 4;
+    if (rowBytes > outputSize || rowBytes * height + kHeaderSize > outputSize)
         return 2;
+    const int64_t pixelBytes = rowBytes * height;
     std::memset(output, 0, kHeaderSize);
     output[0] = 'B';
     output[1] = 'M';
@@ -111,8 +114,11 @@ int GetUncompressedDataSize(const uint8_t* bitmap, int bitmapSize, int* width, i
         *height = h.height;
     if (h.bitsPerPixel != 32 || h.width < 0)
         return -1;
-    const int64_t size = static_cast<int64_t>(h.width) * h.height * 4 + h.pixelOffset;
-    return size > INT_MAX ? -1 : static_cast<int>(size);
+    // Each factor is bounded first, so that no product passes 64 bits.
+    const int64_t rowBytes = static_cast<int64_t>(h.width) * 4;
+    if (rowBytes > INT_MAX || rowBytes * h.height + h.pixelOffset > INT_MAX)
+        return -1;
+    return static_cast<int>(rowBytes * h.height + h.pixelOffset);
 }
 
 int Read(const uint8_t* bitmap, int bitmapSize, uint8_t* output, int stride, int outputSize, bool alpha, int width,
@@ -128,7 +134,7 @@ int Read(const uint8_t* bitmap, int bitmapSize, uint8_t* output, int stride, int
         return 3;
     const int64_t rowBytes = static_cast<int64_t>(width) * 4;
     const int bpp = alpha ? 4 : 3;
-    if (static_cast<int64_t>(h.pixelOffset) + rowBytes * height > bitmapSize ||
+    if (rowBytes > bitmapSize || static_cast<int64_t>(h.pixelOffset) + rowBytes * height > bitmapSize ||
         span(height, stride, width, bpp) > outputSize)
         return 4;
     const uint8_t* pixels = bitmap + h.pixelOffset;

@@ -208,6 +208,23 @@ TEST(DdsTexture, RefusesBadArgumentsShortTexturesAndSmallOutputs) {
     EXPECT_EQ(AutoDdsCompress(picture.data(), 32, 256, 8, 8, true, texture.data(), n, 0, 8, false, false), 1);
 }
 
+TEST(DdsTexture, HeaderSizesWhoseProductsPassSixtyFourBitsAreRefused) {
+    Bytes header(136, 0);
+    std::memcpy(header.data(), "DDS ", 4);
+    for (size_t at : {12u, 16u}) {  // height and width 0x7FFFFFFF
+        header[at] = header[at + 1] = header[at + 2] = 0xFF;
+        header[at + 3] = 0x7F;
+    }
+    int w = 0, h = 0;
+    for (const bool alpha : {true, false}) {
+        SCOPED_TRACE(alpha);
+        EXPECT_EQ(AutoDdsGetUncompressedDataSize(header.data(), 136, &w, &h, alpha), -1);
+        Bytes out(64, 0xCD);
+        EXPECT_EQ(AutoDdsUncompress(header.data(), 136, out.data(), 64, alpha), 4);
+        EXPECT_EQ(out, Bytes(64, 0xCD));
+    }
+}
+
 TEST(DdsTexture, APictureLargerThanItsTextureIsClipped) {
     const auto picture = pictureOf(8, 8, 3, [](int x, int) {
         return std::array<uint8_t, 4>{0, 0, static_cast<uint8_t>(x < 4 ? 255 : 0), 0};

@@ -106,6 +106,19 @@ TEST(TsyBmap, RefusesHeadersItCannotUse) {
     EXPECT_EQ(out, Bytes(24, 0xCD));
 }
 
+TEST(TsyBmap, HeaderSizesWhoseProductsPassSixtyFourBitsAreRefused) {
+    EXPECT_EQ(AutoDdsGetTsyBmapDataSize(INT32_MAX, INT32_MAX), 0);
+    Bytes bitmap = built(picture3x2(4), 12, true);
+    for (size_t at : {18u, 22u}) {  // width and height 0x7FFFFFFF
+        bitmap[at] = bitmap[at + 1] = bitmap[at + 2] = 0xFF;
+        bitmap[at + 3] = 0x7F;
+    }
+    EXPECT_EQ(AutoDdsGetUncompressedDataSizeFromTsyBmap(bitmap.data(), 78, nullptr, nullptr, false), -1);
+    Bytes out(24, 0xCD);
+    EXPECT_EQ(AutoDdsReadTsyBmap(bitmap.data(), 78, out.data(), 1, 24, true, INT32_MAX, INT32_MAX), 4);
+    EXPECT_EQ(out, Bytes(24, 0xCD));
+}
+
 TEST(TsyBmap, ReadsNothingIntoAnOutputThatCannotHoldTheRows) {
     const Bytes bitmap = built(picture3x2(4), 12, true);
     // Sized exactly, so that ASan sees any write past them.
