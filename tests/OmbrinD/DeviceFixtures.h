@@ -153,6 +153,14 @@ enum Host : int {
     kVelkorBuilder,
     kVelkorBuilderRefusals,
     kVelkorStress,
+    kQXRCommands,
+    kQXRExternalName,
+    kQXREmulator,
+    kQXREmulatorStress,
+    kQXRWhiteBlends,
+    kQXRBlackBlends,
+    kQXRArtifacts,
+    kQXRRouted,
     kHostEnd
 };
 /// "127.0.0.<host>".

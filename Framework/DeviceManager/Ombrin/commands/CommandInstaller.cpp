@@ -44,6 +44,12 @@ void OmbrinDevice::setTimingProfileCollector(TimingProfileSampleFunction collect
     // The previous collector goes when `collector` does, outside the lock.
 }
 
+void OmbrinDevice::setTimingProfileEmulator(TimingProfileSampleFunction emulator) {
+    std::lock_guard<std::mutex> lock(m_timingMutex);
+    m_timingEmulator.swap(emulator);
+    // The previous emulator goes when `emulator` does, outside the lock.
+}
+
 // A handler that hands the command's value to a copy of the action member.
 template <class C, class T>
 void OmbrinDevice::registerSetAction(SetAction<T> OmbrinDevice::*action) {

@@ -51,7 +51,7 @@ enum ColorBlendSupportLevel : int {
 /// when construction ends; every exchange with the projector is serialised by the shared
 /// interpreter. The polling thread reads the interface table under the device lock and calls no
 /// virtual member of the device, so it may run while a derived device is constructed. Commands
-/// run on any thread; the timing-profile collector is swapped under its own mutex and copied at
+/// run on any thread; the timing-profile collector and emulator are swapped under their mutex and copied at
 /// each use, the action members are assigned during construction only.
 class OmbrinDevice : public Device2Bridge, public virtual Halvane::DeviceFramework2::Device::BaseDevice {
 public:
@@ -121,6 +121,8 @@ public:
     TimingProfileSampleFunction timingProfileCollector() const;
     TimingProfileSampleFunction timingProfileEmulator() const;
     void setTimingProfileCollector(TimingProfileSampleFunction collector);
+    /// Replaces the emulator (SetTimingProfileEmulator of the web-service projectors); empty: none.
+    void setTimingProfileEmulator(TimingProfileSampleFunction emulator);
     /// Held by the drawing commands for their whole action: they switch the shared sprite
     /// processor's location and subliminal flag. Recursive, for the nested flush.
     std::recursive_mutex& drawingMutex() const { return m_drawingMutex; }
