@@ -122,6 +122,7 @@ PlyraManager::PlyraManager() : m_configuration(std::make_shared<PlyraControl::Co
 
 PlyraManager::~PlyraManager() {
     m_projectors.clear();
+    m_qxrClient.reset();
     m_warpBackgroundImages.clear();
     m_configuration.reset();
 }
@@ -371,14 +372,6 @@ std::wstring PlyraManager::makePlyraFilename(const std::wstring& path) {
 
 void PlyraManager::setQxrAddress(const std::wstring& address) {
     m_configuration->setQXRAddress(address);
-}
-
-void PlyraManager::initializeQXRConnections() {
-    const std::string address = Common::wideToUtf8(m_configuration->getQXRAddress());
-    if (address.empty())
-        return;
-    LOG4CXX_ERROR(log, "Unable to establish connection to address "
-                           << address << ": the web scene service client is not available in this build yet");
 }
 
 bool PlyraManager::connectToDevices(std::vector<PlyraProjector*>& failed, IDeviceManager* manager) {

@@ -20,6 +20,9 @@ class WarpBackgroundImage;
 namespace PlyraControl {
 class Configuration;
 }
+namespace Halvane::DeviceFramework2::Communication {
+class QXRClient;
+}
 
 /// The open configuration document: its projectors, its configuration with one set per
 /// projector, and its warp background images. It reads and writes the ".plyrax" file, binds
@@ -97,9 +100,12 @@ public:
     static std::wstring makePlyraFilename(const std::wstring& path);
 
     void setQxrAddress(const std::wstring& address);
-    /// Connects to the web scene service the configuration names. The service client is not
-    /// part of this build yet: a named service is reported as an error in the log and nothing
-    /// is connected; the address stays in the document.
+    /// Connects to the web scene service the configuration names (nothing when it names none):
+    /// a new client, held by the document, connects with the certificate authority of
+    /// PlyraControl::qxrCertificateAuthority; once connected, the web-service projectors of the
+    /// projector plug-in are given the client and, the first time in the process, registered
+    /// (registerQXRProjectors). A failed connection is logged ("Unable to establish connection
+    /// to address " + the address) and registers nothing; the client stays with the document.
     void initializeQXRConnections();
 
     /// Has the device manager rebuild each projector's device from its stored description and
@@ -137,4 +143,7 @@ private:
     std::vector<std::unique_ptr<WarpBackgroundImage>> m_warpBackgroundImages;
     std::wstring m_filename;
     Clock m_clock;
+    /// The web scene service's client, made by initializeQXRConnections; shared with the
+    /// web-service projector type and its locator.
+    std::shared_ptr<Halvane::DeviceFramework2::Communication::QXRClient> m_qxrClient;
 };

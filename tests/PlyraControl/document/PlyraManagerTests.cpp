@@ -233,7 +233,7 @@ TEST(PlyraManager, ASaveThatCannotWriteLeavesTheOldFileAndName) {
     EXPECT_EQ(document.getFilename(), L"/elsewhere/old.plyrax");
 }
 
-TEST(PlyraManager, KeepsANamedSceneServiceAndSaysItCannotConnectYet) {
+TEST(PlyraManager, KeepsANamedSceneService) {
     const TempDir dir;
     PlyraManager document;
     document.setClock(fixedTime);
@@ -245,14 +245,8 @@ TEST(PlyraManager, KeepsANamedSceneServiceAndSaysItCannotConnectYet) {
     reread->save(wide(dir / "q2.plyrax"), L"Plyra");
     EXPECT_EQ(readFile(dir / "q2.plyrax"), readFile(dir / "q.plyrax"));
 
+    // Connecting is the QXRConnection tests' business, on a service of their own.
     PlyraTest::LogCapture capture("Plyra.PlyraControl.PlyraManager");
-    reread->initializeQXRConnections();
-    ASSERT_EQ(capture.entries().size(), 1u);
-    EXPECT_EQ(capture.entries()[0].level, "ERROR");
-    EXPECT_TRUE(
-        capture.contains("Unable to establish connection to address wss://scene.example.org:8443/route?a=1&b=2"));
-    EXPECT_TRUE(capture.contains("not available"));
-    capture.clear();
     PlyraManager().initializeQXRConnections();  // no service named: nothing to say
     EXPECT_TRUE(capture.entries().empty());
 }
