@@ -15,3 +15,6 @@ target_link_libraries(OmbrinDBench PRIVATE OpenSSL::Crypto)
 target_sources(OmbrinDBench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/BenchMesh.h)
 # The sprite and blend rows make their images with the plug-in's image library.
 target_link_libraries(OmbrinDBench PRIVATE OmbrinImage)
+# The web-service projector's encoders write their hardware artifacts into a diagnostics
+# folder of the bench's own.
+target_link_libraries(OmbrinDBench PRIVATE PlatformTesting PlatformDevices DevFlags)

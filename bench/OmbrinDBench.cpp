@@ -21,7 +21,10 @@
 #include "DeviceManager/Ombrin/commands/SetWarp.h"
 #include "DeviceManager/Ombrin/GetBlackLevelBlendType.h"
 #include "DeviceManager/Ombrin/geometry/MeshSigning.h"
+#include "DeviceManager/Ombrin/device/DaventaProductTables.h"
 #include "DeviceManager/Ombrin/device/OmbrinDevice.h"
+#include "DeviceManager/Ombrin/device/QXRProjector.h"
+#include "DeviceManager/Ombrin/image/PngFile.h"
 #include "DeviceManager/Ombrin/locator/OmbrinDeviceFinder.h"
 #include "DeviceManager/Ombrin/script/K7QScriptRecorder.h"
 #include "DeviceManager/Ombrin/features/OmbrinFirmware.h"
@@ -44,7 +47,10 @@
 #include "Communicator/EthernetCommunicator.h"
 
 #include "FakeJsonRpcProjector.h"
+#include "Testing/FakeDiagnostics.h"
 #include "Testing/FakeHttpUploadServer.h"
+#include "Devices/DeviceDiagnostics.h"
+#include "devflags/DeveloperSettings.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -69,6 +75,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -1197,3 +1204,139 @@ void BM_VelkorBareTryMap(benchmark::State& state) {
 }  // namespace
 BENCHMARK(BM_VelkorEncodeBinaryWarp)->Apply(oemWarpCases);
 BENCHMARK(BM_VelkorBareTryMap)->Apply(oemWarpCases);
+
+// The web-service projector's blend encoders, execEncodeWhiteBlend (16-bit sRGB grey PNG) and
+// execEncodeBlackBlend (RGB PNG), on a 4096 x 2160 blend of 3 and 9 channels with the hardware
+// artifacts off and on (on: every channel as a PNG file and the three codec files as well),
+// beside the bare writePngToBuffer of one 16-bit grey image of that size.
+namespace {
+
+constexpr int kQXRWidth = 4096;
+constexpr int kQXRHeight = 2160;
+
+// Answers the artifact setting while it lives.
+class BenchArtifactSetting : public DeveloperSettings::Provider {
+public:
+    explicit BenchArtifactSetting(bool on) : m_on(on) { setInstance(this); }
+    ~BenchArtifactSetting() override { setInstance(nullptr); }
+    bool getValue(const char* key, bool fallback) const override {
+        return std::string(key) == "qxrSavesHardwareArtifacts" ? m_on : fallback;
+    }
+    bool exists(const char* key) const override { return std::string(key) == "qxrSavesHardwareArtifacts"; }
+
+private:
+    bool m_on;
+};
+
+// An OEM projector as the web-service projector's construction asks it, with its product tables.
+struct BenchVelkor {
+    BenchVelkor() {
+        std::istringstream ini("[FirmwareMinimum]\nVelkor A=1.3.0\n[Subfamily]\nVelkor A=J52\n");
+        previous = Halvane::DeviceFramework2::DaventaProductTables::install(
+            std::make_shared<const Halvane::DeviceFramework2::DaventaProductTables>(
+                Halvane::DeviceFramework2::DaventaProductTables::read(ini)));
+        Json::Value modules(Json::arrayValue);
+        modules.append(Json::Value(Json::objectValue))["module"] = "FW";
+        modules[0]["version"] = "1.3.0";
+        modules.append(Json::Value(Json::objectValue))["module"] = "geometry";
+        modules[1]["version"] = 3;
+        Json::Value conf(Json::arrayValue);
+        conf.append(Json::Value(Json::objectValue))["value"] = "Velkor A";
+        projector.setRecording(false);
+        projector.setResult("getModules", modules);
+        projector.setResult("status:getItem", "CONF", conf);
+        projector.setResult("system:getFamilySubType", "J52");
+        Json::Value version(Json::arrayValue);
+        version.append(Json::Value(Json::objectValue))["value"] = "2.1.0";
+        Json::Value sprites(Json::objectValue);
+        sprites["version"] = 3;
+        projector.setResult("system:getFamily", 58);
+        projector.setResult("status:getItem", "VERS", version);
+        projector.setResult("sprites:version", sprites);
+        projector.setResult("get", "NET+MAC0", "00:04:a3:00:00:02");
+        projector.setResult("get", "NET+HOST", "bench-velkor");
+        projector.setResult("get", "PWR", 1);
+        projector.setResult("removeAllListeners", 0);
+    }
+    ~BenchVelkor() { Halvane::DeviceFramework2::DaventaProductTables::install(previous); }
+    std::unique_ptr<Halvane::DeviceFramework2::QXRProjector> device() {
+        return std::make_unique<Halvane::DeviceFramework2::QXRProjector>(
+            L"Velkor", new EthernetCommunicator(L"127.0.0.1", projector.port(), 2000), L"bench", nullptr);
+    }
+    PlyraTest::FakeJsonRpcProjector projector;
+    std::shared_ptr<const Halvane::DeviceFramework2::DaventaProductTables> previous;
+};
+
+Halvane::DeviceFramework2::Device::Geometry::ColorBlendParams benchQXRBlend(std::size_t channels) {
+    Halvane::DeviceFramework2::Device::Geometry::ColorBlendParams params;
+    for (std::size_t c = 0; c < channels; ++c) {
+        auto image = std::make_shared<image_t>(GREY_FLOAT, kQXRWidth, kQXRHeight);
+        auto* pixels = reinterpret_cast<float*>(image->pixels());
+        for (int y = 0; y < kQXRHeight; ++y)
+            for (int x = 0; x < kQXRWidth; ++x)
+                pixels[static_cast<std::size_t>(y) * kQXRWidth + x] =
+                    std::min(1.0f, (x + 97.0f * static_cast<float>(c)) / (kQXRWidth / 4.0f)) * 0.125f;
+        params.images.push_back(image);
+    }
+    params.name = "Bench";
+    params.xml = "<whiteblend></whiteblend>";
+    return params;
+}
+
+// Arguments: channels, artifacts (0 off, 1 on), black (0 white, 1 black).
+void runQXREncode(benchmark::State& state) {
+    const bool artifacts = state.range(1) != 0;
+    BenchArtifactSetting setting(artifacts);
+    auto diagnostics = std::make_shared<PlatformTesting::FakeDiagnostics>();
+    Halvane::DeviceDiagnostics::setGlobalDiagnosticsInstance(diagnostics);
+    BenchVelkor velkor;
+    auto device = velkor.device();
+    const auto params = benchQXRBlend(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        const auto result =
+            state.range(2) ? device->execEncodeBlackBlend(params) : device->execEncodeWhiteBlend(params);
+        benchmark::DoNotOptimize(result.bytes.data());
+        if (artifacts) {
+            state.PauseTiming();
+            std::filesystem::remove_all(diagnostics->dataFolder());
+            std::filesystem::create_directories(diagnostics->dataFolder());
+            state.ResumeTiming();
+        }
+    }
+    device.reset();
+    Halvane::DeviceDiagnostics::setGlobalDiagnosticsInstance(nullptr);
+}
+
+void BM_QXRExecEncodeWhiteBlend(benchmark::State& state) {
+    runQXREncode(state);
+}
+
+void BM_QXRExecEncodeBlackBlend(benchmark::State& state) {
+    runQXREncode(state);
+}
+
+void BM_BareWritePngToBuffer16(benchmark::State& state) {
+    const auto params = benchQXRBlend(1);
+    const image_t grey = params.images[0]->convertTo(GREY_16);
+    std::vector<std::uint8_t> bytes;
+    for (auto _ : state) {
+        bytes.clear();
+        if (!writePngToBuffer(bytes, grey)) {
+            state.SkipWithError("writePngToBuffer failed");
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
+void qxrEncodeCases(benchmark::internal::Benchmark* b, int black) {
+    for (int artifacts : {0, 1})
+        for (int channels : {3, 9})
+            b->Args({channels, artifacts, black});
+    b->ArgNames({"channels", "artifacts", "black"})->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+BENCHMARK(BM_QXRExecEncodeWhiteBlend)->Apply([](benchmark::internal::Benchmark* b) { qxrEncodeCases(b, 0); });
+BENCHMARK(BM_QXRExecEncodeBlackBlend)->Apply([](benchmark::internal::Benchmark* b) { qxrEncodeCases(b, 1); });
+BENCHMARK(BM_BareWritePngToBuffer16)->UseRealTime()->Unit(benchmark::kMillisecond);
