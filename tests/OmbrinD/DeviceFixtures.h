@@ -161,6 +161,7 @@ enum Host : int {
     kQXRBlackBlends,
     kQXRArtifacts,
     kQXRRouted,
+    kQXRUploads,
     kHostEnd
 };
 /// "127.0.0.<host>".

@@ -13,7 +13,16 @@
 #include "DeviceHub/DeviceTemplate.h"
 #include "DeviceHub/Locator.h"
 #include "Device/Commands/DeviceCommands.h"
+#include "DeviceManager/Ombrin/image/PngFile.h"
+#include "DeviceManager/Ombrin/image/image_t.h"
+#include "DeviceManager/Ombrin/transfer/CurlFunctions.h"
+#include "Devices/GeometryInterfaces.h"
+#include "TestCertificates.h"
+#include "Testing/FakeHttpUploadServer.h"
 #include "Testing/FakeServiceClient.h"
+#include "geometry/GeometryTestSupport.h"
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <atomic>
@@ -72,9 +81,9 @@ std::vector<Found> discover(FakeDiscovery& service) {
 }
 
 // Keeps what a search reports; may stop the search at its first report.
-class Observer : public BroadcastWorkerObserver {
+class ReportKeeper : public BroadcastWorkerObserver {
 public:
-    explicit Observer(DeviceFramework1Locator* stopAtFirst = nullptr) : m_stopAtFirst(stopAtFirst) {}
+    explicit ReportKeeper(DeviceFramework1Locator* stopAtFirst = nullptr) : m_stopAtFirst(stopAtFirst) {}
     void deviceFound(DeviceTemplate* deviceTemplate, Communicator* communicator) override {
         found.emplace_back(deviceTemplate);
         EXPECT_EQ(communicator, nullptr);
@@ -224,19 +233,19 @@ TEST(QXRProjectorLocator, ReportsEachProjectorUntilStopped) {
     FakeDiscovery service;
     service.reply = parsed(R"({"result":[{"_id":"A","name":"a"},{"_id":"B","name":"b"},{"_id":"C","name":"c"}]})");
     QXRProjectorLocator locator;
-    Observer nobody;
+    ReportKeeper nobody;
     locator.broadcastObserverSearch(&nobody, 0);  // no client: nothing asked, nothing reported
     EXPECT_TRUE(nobody.found.empty());
 
     locator.setServiceLink(service.link());
     locator.stopBroadcastObserverSearch();  // a stop before the search does not touch it
-    Observer all;
+    ReportKeeper all;
     locator.broadcastObserverSearch(&all, 0);
     ASSERT_EQ(all.found.size(), 3u);
     EXPECT_EQ(all.found[2]->getLocationDes(), L"C");
     EXPECT_EQ(all.found[0]->getDetails(nullptr).getId(), L"a");
 
-    Observer first(&locator);  // stops during its first report
+    ReportKeeper first(&locator);  // stops during its first report
     locator.broadcastObserverSearch(&first, 0);
     ASSERT_EQ(first.found.size(), 1u);
     EXPECT_EQ(first.found[0]->getLocationDes(), L"A");
@@ -254,7 +263,7 @@ TEST(QXRProjectorLocator, FailuresOfTheDiscoveryReachTheCallerBeforeAnyReport) {
     service.reply = parsed(R"({"result":[{"_id":"A"}]})");
     QXRProjectorLocator locator;
     locator.setServiceLink(service.link("wss://svc.local/a/scene1"));
-    Observer observer;
+    ReportKeeper observer;
     try {
         locator.broadcastObserverSearch(&observer, 0);
         ADD_FAILURE() << "searched";
@@ -430,7 +439,7 @@ TEST(QXRProjectorLocator, SearchesStopsAndNewClientsFromSeveralThreads) {
     std::atomic<int> reported{0};
     std::thread searcher([&] {
         for (int i = 0; i < 300; ++i) {
-            Observer observer;
+            ReportKeeper observer;
             locator.broadcastObserverSearch(&observer, 0);
             reported += int(observer.found.size());
             for (const auto& each : observer.found)
@@ -457,4 +466,60 @@ TEST(QXRProjectorLocator, SearchesStopsAndNewClientsFromSeveralThreads) {
     EXPECT_LE(reported.load(), 3 * asked.load());
     setQXRProjectorServiceClient(nullptr);
     EXPECT_EQ(qxrProjectorServiceClient(), nullptr);
+}
+
+TEST(QXRProjectorBuilder, ARoutedProjectorPostsItsWhiteBlendToTheServiceOverHttps) {
+    VelkorTables tables;
+    VelkorProjector projector(kQXRUploads);
+    RelayingService service(projector);
+    setQXRProjectorServiceClient(service.client);
+
+    PlyraTest::TestCertificates certificates;
+    const auto identity = certificates.serverFor("svc.local");
+    PlatformTesting::FakeHttpUploadServer server(
+        "127.0.0.1", {identity.certificatePem.toStdString(), identity.keyPem.toStdString()});
+    const std::string path = "/api/v1/simulation/sceneId/scene1/projectorId/P7/cgi-bin/upload.cgi/blendW";
+    server.setReply(path, R"({"result": 0, "token": "tok-w"})");
+    QTemporaryDir dir;
+    QFile authority(dir.filePath(QStringLiteral("authority.pem")));
+    ASSERT_TRUE(authority.open(QIODevice::WriteOnly));
+    authority.write(certificates.authorityPem());
+    authority.close();
+    CurlFunctions::setConnectTo({"svc.local:443:127.0.0.1:" + std::to_string(server.port())});
+    CurlFunctions::setCertificateAuthorityFile(authority.fileName().toStdString());
+
+    const auto found = makeQXRProjectorDeviceTemplate(parsed(R"({"_id":"P7","name":"Left"})"),
+                                                      L"svc.local/api/v1/simulation/sceneId/scene1/projectorId/P7");
+    std::unique_ptr<Device> device(QXRProjectorBuilder::getInstance()->build(*found));
+    ASSERT_NE(device, nullptr);
+    auto* blending = dynamic_cast<BlendingInterface*>(device->getInterface(BlendingInterface::interfaceTypeName));
+    ASSERT_NE(blending, nullptr);
+    OmbrinGeometryTest::TestBlend blend(L"Edge", L"<blend/>", 0.5f);
+    blending->saveBlend(2, nullptr, nullptr, nullptr, &blend, nullptr);
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, path);
+    EXPECT_EQ(requests[0].headers.at("content-type"), "image/png");
+    std::string text;
+    const image_t sent =
+        readPngFromBuffer(std::vector<std::uint8_t>(requests[0].body.begin(), requests[0].body.end()), text);
+    EXPECT_EQ(sent.format(), GREY_16);
+    EXPECT_EQ(sent.width(), 2);
+    // The upload's token is shown through the routed message.
+    bool shown = false;
+    for (const Json::Value& message : service.client->sent())
+        if (message["params"]["message"].asString().find("geometry:show") != std::string::npos) {
+            shown = true;
+            EXPECT_EQ(message["method"].asString(), "route:message");
+            EXPECT_EQ(message["params"]["to"].asString(), "P7");
+        }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(projector.paramsOf("geometry:show").back(), parsed(R"({"srcName":"tok-w","type":"blendW"})"));
+
+    device.reset();
+    CurlFunctions::setConnectTo({});
+    CurlFunctions::setCertificateAuthorityFile(std::string());
+    setQXRProjectorServiceClient(nullptr);
 }
