@@ -38,12 +38,14 @@ declare -A MAX_LEN=(
   [DeviceTrafficFuzzer]=4096
   [UploadTokenFuzzer]=1024
   [TextureCodecFuzzer]=8192
+  [AutomationStreamFuzzer]=4096
 )
 ALL_TARGETS=(DocumentReaderFuzzer ObjTextFuzzer StlReaderFuzzer JaydevReplyFuzzer JaydevImageFuzzer
              ProtocolMessageFuzzer PfmHeaderFuzzer PngReaderFuzzer
              PqzFrameFuzzer PqzStreamFuzzer SerialProtocolFuzzer KelvraDocumentFuzzer KelvraDiscoveryFuzzer
              OmbrinLocatorFuzzer BlendFileFuzzer WarpFileFuzzer JsonMeshFuzzer DeviceTrafficFuzzer
-             UploadTokenFuzzer PrevisorDiscoveryFuzzer TextureCodecFuzzer)
+             UploadTokenFuzzer PrevisorDiscoveryFuzzer TextureCodecFuzzer
+             AutomationStreamFuzzer)
 if [ $# -gt 0 ]; then TARGETS=("$@"); else TARGETS=("${ALL_TARGETS[@]}"); fi
 for t in "${TARGETS[@]}"; do
   [ -n "${MAX_LEN[$t]:-}" ] || { echo "unknown fuzz target: $t (known: ${ALL_TARGETS[*]})" >&2; exit 2; }
