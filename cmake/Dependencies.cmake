@@ -17,6 +17,10 @@ find_package(ZLIB REQUIRED)
 # libcurl carries the projector plug-in's HTTP uploads.
 find_package(CURL REQUIRED)
 pkg_check_modules(jsoncpp REQUIRED IMPORTED_TARGET jsoncpp)
+# stb_image decodes the frames of the OEM projectors' camera. Its decoder is compiled into the
+# image library from the header, so only the include folder is taken, not Debian's library.
+pkg_check_modules(stb REQUIRED IMPORTED_TARGET GLOBAL stb)
+set_target_properties(PkgConfig::stb PROPERTIES INTERFACE_LINK_LIBRARIES "" INTERFACE_LINK_OPTIONS "")
 # libxcb opens the X display of a window run before Qt tries (Qt aborts when it cannot).
 pkg_check_modules(xcb REQUIRED IMPORTED_TARGET xcb)
 # Lua 5.1 runs the scripts of the scripted projection model.
@@ -24,6 +28,9 @@ pkg_check_modules(lua51 REQUIRED IMPORTED_TARGET GLOBAL lua5.1)
 # GoogleTest for the tests and for the warp fixtures that the benchmarks share with them.
 if(PLYRA_BUILD_TESTS OR PLYRA_BUILD_BENCHMARKS)
   find_package(GTest REQUIRED)
+  # libjpeg-turbo writes the simulated camera's grey frames and is the speed reference of the
+  # frames' decoding.
+  find_package(JPEG REQUIRED)
 endif()
 if(PLYRA_BUILD_TESTS)
   find_package(Qt5 5.15 REQUIRED COMPONENTS Test)

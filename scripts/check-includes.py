@@ -37,6 +37,8 @@ OUTSIDE = [
     (re.compile(r"^json/"), {"PkgConfig::jsoncpp"}),
     (re.compile(r"^curl/"), {"CURL::libcurl"}),
     (re.compile(r"^png\.h$"), {"PNG::PNG"}),
+    (re.compile(r"^stb/"), {"PkgConfig::stb"}),
+    (re.compile(r"^jpeglib\.h$"), {"JPEG::JPEG"}),
     (re.compile(r"^zlib\.h$"), {"ZLIB::ZLIB"}),
     (re.compile(r"^minizip/"), {"PkgConfig::minizip"}),
     (re.compile(r"^lua\.hpp$|^lua\.h$|^lauxlib\.h$|^lualib\.h$"), {"PkgConfig::lua51"}),

@@ -61,6 +61,14 @@ image_t::image_t(std::int32_t format, std::int32_t width, std::int32_t height, s
     }
 }
 
+image_t::image_t(std::int32_t format, std::int32_t width, std::int32_t height, std::uint8_t* buffer, Deleter deleter)
+    : m_format(format), m_width(width), m_height(height), m_pixels(buffer), m_deleter(deleter) {
+    if (!isValidImageFormat(format)) {
+        m_format = 0;
+        release();
+    }
+}
+
 image_t::image_t(image_t&& other) noexcept
     : m_format(other.m_format), m_width(other.m_width), m_height(other.m_height),
       m_pixels(std::exchange(other.m_pixels, nullptr)), m_deleter(std::exchange(other.m_deleter, nullptr)) {}

@@ -95,6 +95,10 @@ public:
     /// whatever the mode. Throws std::bad_alloc when the buffer cannot be allocated.
     image_t(std::int32_t format, std::int32_t width, std::int32_t height, std::uint8_t* buffer = nullptr,
             ImageBufferMode mode = ImageBufferMode::Copy);
+    /// Takes over `buffer` (of the code's size), which `deleter` frees: the pixels of a decoder
+    /// that allocates them itself. An invalid code gives code 0 and no pixels; the buffer is
+    /// still freed.
+    image_t(std::int32_t format, std::int32_t width, std::int32_t height, std::uint8_t* buffer, Deleter deleter);
 
     /// Takes the pixels; the source keeps its code and size but holds no pixels.
     image_t(image_t&& other) noexcept;
