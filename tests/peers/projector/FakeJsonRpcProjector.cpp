@@ -42,6 +42,11 @@ FakeJsonRpcProjector::Answer& FakeJsonRpcProjector::Answer::thenNotify(const std
     return *this;
 }
 
+FakeJsonRpcProjector::Answer& FakeJsonRpcProjector::Answer::heldBack() {
+    held = true;
+    return *this;
+}
+
 FakeJsonRpcProjector::FakeJsonRpcProjector() : FakeJsonRpcProjector("127.0.0.1", 0) {}
 
 FakeJsonRpcProjector::FakeJsonRpcProjector(const std::string& address, int port) : m_port(port), m_address(address) {
@@ -105,6 +110,45 @@ void FakeJsonRpcProjector::clearAnswer(const std::string& method, const std::str
 void FakeJsonRpcProjector::setResponder(Responder responder) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_responder = std::move(responder);
+}
+
+void FakeJsonRpcProjector::setMethodResponder(const std::string& method, Responder responder) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (responder)
+        m_methodResponders[method] = std::move(responder);
+    else
+        m_methodResponders.erase(method);
+}
+
+void FakeJsonRpcProjector::hold(const Request& request, std::vector<std::string> sends) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held.push_back({request, std::move(sends)});
+}
+
+std::size_t FakeJsonRpcProjector::releaseHeld() {
+    std::vector<Held> held;
+    int life = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        held.swap(m_held);
+        life = m_life;
+    }
+    for (const Held& h : held) {
+        if (h.request.life != life || !m_rpc)
+            continue;  // its connection ended with its life
+        try {
+            for (const std::string& send : h.sends)
+                m_rpc->tcp().sendTo(h.request.connection, send);
+        } catch (const std::runtime_error&) {
+            // The client closed the connection before its answer: nothing to deliver.
+        }
+    }
+    return held.size();
+}
+
+std::size_t FakeJsonRpcProjector::heldCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_held.size();
 }
 
 void FakeJsonRpcProjector::setHttpReply(const std::string& path, const std::string& json) {
@@ -202,8 +246,13 @@ std::vector<std::string> FakeJsonRpcProjector::answer(int life, const JsonRpcPee
             m_requests.push_back(record);
         m_arrived.notify_all();
         responder = m_responder;
+        const auto [method, item] = methodAndItem(request.text);
+        if (!responder) {
+            const auto own = m_methodResponders.find(method);
+            if (own != m_methodResponders.end())
+                responder = own->second;
+        }
         if (!responder && value.isObject() && value.isMember("id")) {
-            const auto [method, item] = methodAndItem(request.text);
             auto script = m_table.find({method, item});
             if (script == m_table.end())
                 script = m_table.find({method, std::string()});
@@ -223,6 +272,10 @@ std::vector<std::string> FakeJsonRpcProjector::answer(int life, const JsonRpcPee
                 case Answer::Kind::Silence: break;
                 }
                 sends.insert(sends.end(), answer.pushes.begin(), answer.pushes.end());
+                if (answer.held) {
+                    m_held.push_back({record, std::move(sends)});
+                    sends.clear();
+                }
             }
         }
     }

@@ -35,6 +35,11 @@ namespace PlyraTest {
 /// such a test listens on a loopback address of its own (127.0.0.x, x > 1); the HTTP side stays
 /// on 127.0.0.1 with a port the system chose.
 ///
+/// An answer may be held back: it goes out, on the connection its request came on, only when
+/// releaseHeld() is called (by the test or by a responder, for instance one that answers a
+/// cancel sent on another connection), so a late answer needs no real waiting. A responder of
+/// one method answers that method in place of the table, the table the others.
+///
 /// kill() stops both sides as a projector that crashed or lost power: open connections end and
 /// new ones are refused. restart() listens again on the same address and ports; the table, the
 /// responder, the HTTP replies and every record stay, and the requests of the new life carry
@@ -63,6 +68,7 @@ public:
         std::string message;              //
         std::vector<std::string> sends;   // Raw: sent as they stand (a NUL only where written)
         std::vector<std::string> pushes;  // sent after the answer, also after silence
+        bool held = false;                // the answer and its pushes wait for releaseHeld()
 
         static Answer withResult(const Json::Value& result);
         static Answer withError(int code, const std::string& message);
@@ -70,6 +76,8 @@ public:
         static Answer raw(std::vector<std::string> sends);
         /// Pushes {"jsonrpc":"2.0","method":method,"params":params} and a NUL after the answer.
         Answer& thenNotify(const std::string& method, const Json::Value& params);
+        /// Holds the answer back until releaseHeld().
+        Answer& heldBack();
     };
 
     /// The JSON-RPC port of the family's projectors.
@@ -106,6 +114,18 @@ public:
     void clearAnswer(const std::string& method, const std::string& item = std::string());
     /// Answers every request in place of the table (null: the table again).
     void setResponder(Responder responder);
+    /// Answers the requests of `method` in place of the table (null: the table again); the
+    /// responder of every request, when set, comes first.
+    void setMethodResponder(const std::string& method, Responder responder);
+    /// Keeps `sends` back until releaseHeld(), to go out on the connection of `request`. For
+    /// responders, which may call it on the peer's thread.
+    void hold(const Request& request, std::vector<std::string> sends);
+    /// Sends the held answers of this life, oldest first, each on the connection its request came
+    /// on (one that has closed meanwhile gets nothing), and answers how many there were. From any
+    /// thread, a responder's too.
+    std::size_t releaseHeld();
+    /// Answers held back and not yet released.
+    std::size_t heldCount() const;
     /// What the HTTP side answers on `path`.
     void setHttpReply(const std::string& path, const std::string& json);
 
@@ -146,6 +166,12 @@ private:
     };
     std::map<std::pair<std::string, std::string>, Script> m_table;  // by method and item
     Responder m_responder;
+    std::map<std::string, Responder> m_methodResponders;
+    struct Held {
+        Request request;
+        std::vector<std::string> sends;
+    };
+    std::vector<Held> m_held;
     std::vector<Request> m_requests;
     std::size_t m_requestCount = 0;
     bool m_recording = true;
