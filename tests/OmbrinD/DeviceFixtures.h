@@ -162,6 +162,23 @@ enum Host : int {
     kQXRArtifacts,
     kQXRRouted,
     kQXRUploads,
+    kCameraSetup,
+    kCameraSetupRefusals,
+    kCameraSetupOnce,
+    kCameraTimeouts,
+    kCameraCaptures,
+    kCameraIds,
+    kCameraImages,
+    kCameraResolutions,
+    kCameraExposure,
+    kCameraFailures,
+    kCameraUndecodable,
+    kCameraLongFrame,
+    kCameraAcmTimeout,
+    kCameraAcmLost,
+    kCameraAcmCancel,
+    kCameraAcmSelect,
+    kCameraStress,
     kHostEnd
 };
 /// "127.0.0.<host>".

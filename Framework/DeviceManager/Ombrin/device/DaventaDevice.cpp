@@ -1,6 +1,7 @@
 #include "DeviceManager/Ombrin/device/DaventaDevice.h"
 
 #include "DeviceManager/Ombrin/PngBlendEncoders.h"
+#include "DeviceManager/Ombrin/camera/DaventaCameraState.h"
 #include "DeviceManager/Ombrin/device/DaventaProductTables.h"
 #include "DeviceManager/Ombrin/device/OmbrinDeviceType.h"
 #include "DeviceManager/Ombrin/device/OmbrinSettings.h"
@@ -45,7 +46,8 @@ Interface* addOwned(OmbrinDevice& device, std::unique_ptr<Interface> made) {
 
 DaventaDevice::DaventaDevice(const std::wstring& name, Communicator* communicator, const std::wstring& id,
                              std::shared_ptr<Jaydev::JsonInterpreter> jsonInterpreter, Ombrin::PollingTiming timing)
-    : OmbrinDevice(name, communicator, id, std::move(jsonInterpreter), true, std::move(timing)) {
+    : OmbrinDevice(name, communicator, id, std::move(jsonInterpreter), true, std::move(timing)),
+      m_camera(std::make_unique<CameraState>()) {
     addInterfaceFromRow(InterfaceRow::Color);
     addOwned(*this, std::make_unique<DaventasControl>(this, interpreter));
     for (const InterfaceRow row :

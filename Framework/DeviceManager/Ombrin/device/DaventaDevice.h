@@ -22,8 +22,13 @@ namespace Halvane::DeviceFramework2 {
 /// white blends as PNG files; both are only shown on the projector and stored on request
 /// (RunSaveLastSetWarp, RunSaveLastSetWhiteLevelBlend), while their progress is polled.
 ///
+/// Its built-in camera (camera/) captures JPEG frames and matches the colours of several
+/// projectors through its own JSON requests; the camera is set up on the first command that
+/// needs it.
+///
 /// Thread rule: as the family device's; the predicates and handlers are set during
-/// construction only, and commands run on their callers' threads.
+/// construction only, and commands run on their callers' threads. The camera's state keeps its
+/// own rule (camera/DaventaCameraState.h).
 class DaventaDevice : public OmbrinDevice {
 public:
     /// A JSON-RPC call that answers the whole reply: {"jsonrpc", "id", "result"}.
@@ -77,9 +82,17 @@ public:
 protected:
     ColorBlendSupportLevel getColorBlendSupportLevel() const override;
     void addQuillonD1Interfaces() override;
-    /// The built-in camera's commands (commands/DaventaCameraCommandHandlers.cpp); it registers
-    /// none until the camera is supported.
+    /// The built-in camera's thirteen commands (camera/DaventaCameraCommandHandlers.cpp): capture,
+    /// the images made from it, exposure and auto colour matching.
     void installCameraCmdHandlers();
+    /// Sets the camera up from the `oculon_` settings: checks that it is there and idle, sets the
+    /// protocol's default time-out and the 3A lock, reads its version (and, when the camera's
+    /// logger logs at INFO, the address and serial number) and its shutter time. Runs through
+    /// the once-flag only (ensureCameraInitialized).
+    void lazyCameraInitialize();
+    /// Runs lazyCameraInitialize unless it has succeeded once; commands arriving while it runs wait
+    /// for it, and after a failure the next one runs it again.
+    void ensureCameraInitialized();
     /// Files `body` as the handler of the command class C. A failure of the command framework
     /// goes to the failure callback when there is one, else it leaves; a failure of the maker's
     /// family leaves as WrappedD1Exception with its message, no callback called; after success
@@ -91,9 +104,14 @@ protected:
     std::function<bool(Halvane::DeviceFramework2::Device::EPowerState)> canSaveInPowerStatePredicate;
 
 private:
+    struct CameraState;
+
     void installCmdHandlers() override;
     void uploadImage(const std::string& typeName,
                      const Halvane::DeviceFramework2::Device::Drawing::UploadImageParameters& parameters);
+    void fillCameraImplementations();
+
+    std::unique_ptr<CameraState> m_camera;  // owned for the device's life
 };
 
 }  // namespace Halvane::DeviceFramework2
