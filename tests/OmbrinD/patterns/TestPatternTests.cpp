@@ -1,5 +1,6 @@
 #include "../features/FeatureTestSupport.h"
 
+#include "DeviceManager/Ombrin/patterns/DaventaTestPattern.h"
 #include "DeviceManager/Ombrin/patterns/OmbrinTestPattern.h"
 #include "LogCapture.h"
 #include <gtest/gtest.h>
@@ -165,6 +166,28 @@ TEST(OmbrinTestPattern, InternalPatternsListAndSelection) {
     EXPECT_EQ(sent[0].method, "addListener");
     EXPECT_EQ(sent[1].method, "removeListener");
     EXPECT_EQ(sent[1].params, json(R"(["ITP",true])"));
+    pattern.deregisterObserver(&observer);
+}
+
+// A list the projector pushes is read as one it is asked for: the OEM variant maps its native
+// numbers by name, so the observer, the selection and a pushed value all see internal indexes.
+TEST(OmbrinTestPattern, APushedListGoesThroughTheVariantsNameMap) {
+    PatternWire p(3);
+    DaventaTestPattern pattern(nullptr, p.wire.interpreter(), p.sprites);
+    p.wire->setResult("set", "ITP", Json::Value(true));
+    PatternRecorder observer;
+    pattern.registerObserver(&observer);
+    p.wire->notify("notify", json(R"({"code":"ITP","list":[[12,"White"],[2,"Black"]]})"));
+    p.wire->notify("notify", json(R"({"code":"ITP","value":2})"));
+    ASSERT_TRUE(observer.log.waitFor(p.wire, 2));
+    EXPECT_EQ(observer.log.calls(), (std::vector<std::string>{"list 2", "pattern 1"}));
+    EXPECT_EQ(pattern.getInternalTestPatternList(), (std::vector<TestPatternItem>{{3, L"White"}, {5, L"Black"}}));
+
+    p.wire.mark();
+    pattern.setInternalTestPattern(5);
+    const std::vector<Sent> sent = p.wire.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].params, json(R"(["ITP",2])"));
     pattern.deregisterObserver(&observer);
 }
 

@@ -133,14 +133,19 @@ void OmbrinTestPattern::onTestPattern(const Jaydev::DeviceMessage& message) {
         return;
     if (params.isMember("list")) {
         Ombrin::runHandlerStep(logger, "OmbrinTestPattern list", [&] {
-            m_internalTestPatterns = Ombrin::readPairList(params["list"]);
+            // Through addTestPattern, as a list that was asked for: a derived class maps the
+            // projector's numbers to the indexes the list holds.
+            const std::vector<TestPatternItem> items = Ombrin::readPairList(params["list"]);
+            m_internalTestPatterns.clear();
+            for (const TestPatternItem& item : items)
+                addTestPattern(item.first, item.second);
             if (TestPatternObserver* observer = m_observer.current())
                 observer->patternListChanged(m_internalTestPatterns);
         });
     }
     if (params.isMember("value")) {
         Ombrin::runHandlerStep(logger, "OmbrinTestPattern value", [&] {
-            const int value = Ombrin::readInt(params["value"]);
+            const int value = toHalvaneTestPatternNumber(Ombrin::readInt(params["value"]));
             const auto found = std::find_if(m_internalTestPatterns.begin(), m_internalTestPatterns.end(),
                                             [value](const TestPatternItem& item) { return item.first == value; });
             unsigned index = 0;
