@@ -225,6 +225,24 @@ TEST(DaventaCommands, AWarpGoesAsPfmIsShownAndIsSavedOnRequest) {
     EXPECT_EQ(projector.paramsOf("geometry:getSaveStatus").back(), json("[]"));
 }
 
+TEST(DaventaCommands, TheWarpsArtifactsHoldTheOemPfmFile) {
+    VelkorTables tables;
+    OmbrinTest::TestSettings settings;
+    OmbrinGeometryTest::DiagnosticsScope diagnostics;
+    VelkorProjector projector(kVelkorWarpArtifacts);
+    const auto device = projector.makeDevice();
+    settings.set("qxrSavesHardwareArtifacts", 1);
+    const FunctionField identity = FunctionField::identity(1920, 1200);
+    OmbrinGeometryTest::TestMesh mesh(identity, L"Left", L"<warp/>");
+    auto* warp = dynamic_cast<WarpInterface*>(device->getInterface(WarpInterface::interfaceTypeName));
+    ASSERT_NE(warp, nullptr);
+    EXPECT_EQ(warp->saveWarp(2, &mesh, false), 0);
+    const auto pfm = OmbrinGeometryTest::filesEndingIn(diagnostics.dataFolder(), "_Daventa.PFM");
+    ASSERT_EQ(pfm.size(), 1u);
+    EXPECT_EQ(OmbrinGeometryTest::contentOf(pfm[0]), uploadedFiles(projector).at(0).content);
+    EXPECT_EQ(OmbrinGeometryTest::filesEndingIn(diagnostics.dataFolder(), ".K7VW").size(), 2u);
+}
+
 TEST(DaventaCommands, AWhiteBlendGoesAsPngIsShownAndIsSavedOnRequest) {
     VelkorTables tables;
     VelkorProjector projector(kVelkorBlendSave);

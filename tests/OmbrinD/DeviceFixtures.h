@@ -147,6 +147,7 @@ enum Host : int {
     kVelkorUploadImage,
     kVelkorNoUpload,
     kVelkorWarpSave,
+    kVelkorWarpArtifacts,
     kVelkorBlendSave,
     kVelkorNoGeometry,
     kVelkorWhiteBlend,

@@ -262,7 +262,9 @@ TEST(OmbrinWarp, EvaluatesTheWarpIntoSegmentsOfKindOneReportedOnce) {
     EXPECT_TRUE(straight.lines.empty());
 }
 
-TEST(OmbrinWarp, KeepsThreeEncodingsAmongTheDiagnosticsWhenAsked) {
+// The family's own binary encoding is kept once, as "_Vento4_binary": a file named as the OEM
+// projectors' PFM encoding is written only by their warp implementation.
+TEST(OmbrinWarp, KeepsTheFamilysEncodingsAmongTheDiagnosticsWhenAsked) {
     OmbrinTest::TestSettings settings;
     DiagnosticsScope diagnostics;
     GeometryDevice g(OmbrinTest::kWarpArtifacts);
@@ -275,16 +277,14 @@ TEST(OmbrinWarp, KeepsThreeEncodingsAmongTheDiagnosticsWhenAsked) {
 
     settings.set("qxrSavesHardwareArtifacts", 1);
     g.warp()->saveWarp(1, &mesh, false);
-    const auto oem = filesEndingIn(diagnostics.dataFolder(), "_P-1-A-b_Daventa.PFM");
     const auto json = filesEndingIn(diagnostics.dataFolder(), "_P-1-A-b_Vento5_mesh.K7VW");
     const auto binary = filesEndingIn(diagnostics.dataFolder(), "_P-1-A-b_Vento4_binary.K7VW");
-    ASSERT_EQ(oem.size(), 1u);
     ASSERT_EQ(json.size(), 1u);
     ASSERT_EQ(binary.size(), 1u);
-    EXPECT_EQ(filesEndingIn(diagnostics.dataFolder(), "").size(), 3u);
+    EXPECT_TRUE(filesEndingIn(diagnostics.dataFolder(), "_Daventa.PFM").empty());
+    EXPECT_EQ(filesEndingIn(diagnostics.dataFolder(), "").size(), 2u);
     EXPECT_EQ(contentOf(json[0]), meshTextOf(mesh));
     EXPECT_EQ(contentOf(binary[0]), codecFileOf(mesh));
-    EXPECT_EQ(contentOf(oem[0]), codecFileOf(mesh));  // this family's own encoder behind the virtual call
 }
 
 TEST(OmbrinWarp, ReadsTheStoredWarpAndBlendBackFromTheProjector) {

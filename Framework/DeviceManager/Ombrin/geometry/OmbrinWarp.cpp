@@ -122,7 +122,9 @@ int OmbrinWarp::saveOrPreviewWarp(int location, MeshProxy* mesh, bool) {
 void OmbrinWarp::saveHardwareArtifacts(const WarpEncodeParameters& encode) {
     const std::string uid = Ombrin::Geometry::resultOf(getDevice(), D2::GetUid());
     const std::wstring prefix = Common::utf8ToWide(Common::sanitizeFileName(uid, "-"));
-    {
+    // Only the OEM implementation encodes a PFM file; the family's own binary encoding is the
+    // "_Vento4_binary" copy below, and is not written again under the PFM name.
+    if (dynamic_cast<DaventaWarpImpl*>(m_impl.get())) {
         WarpParams params;
         m_impl->encodeBinaryWarp(params, encode, 0, nullptr);
         Halvane::DeviceDiagnostics::writeTimestampedDiagnosticsDataFile(

@@ -95,7 +95,9 @@ private:
     int saveOrPreviewAll(int warpLocation, int blendLocation, int maskLocation, int screenMaskLocation,
                          int uniformityLocation, MeshProxy* mesh, BlendProxy* mask, BlendProxy* screenMask,
                          BlendProxy* blend, BlendProxy* uniformity, bool preview);
-    /// Writes the three encodings of the warp among the diagnostics data, named by the device's id.
+    /// Writes the encodings of the warp among the diagnostics data, named by the device's id: the
+    /// OEM implementation's PFM file (only when the implementation is the OEM one), the JSON mesh
+    /// and the family's binary file.
     void saveHardwareArtifacts(const Halvane::DeviceFramework2::Device::Geometry::WarpEncodeParameters& encode);
     std::string getDownloadFileAddress(int location, const std::string& type);
     std::wstring getHostAddress() const;
