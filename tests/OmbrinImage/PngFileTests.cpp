@@ -123,7 +123,7 @@ TEST(PngRead, PalettesExpandToRgbWithoutAlpha) {
     EXPECT_EQ(pixelsOf(transparent), expected);
 }
 
-TEST(PngRead, TheFirstTextBeforeTheImageDataIsReturned) {
+TEST(PngRead, TheFirstXmlTextBeforeTheImageDataIsReturned) {
     const Bytes rows = PngBytes::imageData({0, 7});
     const Bytes twoTexts = PngBytes::concat({PngBytes::signature(), PngBytes::header(1, 1, 8, 0),
                                              PngBytes::text("xml", "<blend a=\"1\"/>"),
@@ -132,17 +132,33 @@ TEST(PngRead, TheFirstTextBeforeTheImageDataIsReturned) {
     ASSERT_EQ(readPngFromBuffer(twoTexts, text).format(), GREY_8);
     EXPECT_EQ(text, "<blend a=\"1\"/>");
 
-    // Whatever its keyword.
-    const Bytes otherKey = PngBytes::concat(
-        {PngBytes::signature(), PngBytes::header(1, 1, 8, 0), PngBytes::text("Title", "t"), rows, PngBytes::end()});
-    ASSERT_EQ(readPngFromBuffer(otherKey, text).format(), GREY_8);
-    EXPECT_EQ(text, "t");
-
-    const Bytes afterData = PngBytes::concat(
-        {PngBytes::signature(), PngBytes::header(1, 1, 8, 0), rows, PngBytes::text("xml", "<late/>"), PngBytes::end()});
+    // Other tools put texts of their own first ("Software", "date:create"): those are skipped.
+    const Bytes toolFirst =
+        PngBytes::concat({PngBytes::signature(), PngBytes::header(1, 1, 8, 0), PngBytes::text("Software", "an editor"),
+                          PngBytes::text("xml", "<b/>"), PngBytes::text("xml", "<second/>"), rows, PngBytes::end()});
     text = "old";
-    ASSERT_EQ(readPngFromBuffer(afterData, text).format(), GREY_8);
-    EXPECT_EQ(text, "old");
+    ASSERT_EQ(readPngFromBuffer(toolFirst, text).format(), GREY_8);
+    EXPECT_EQ(text, "<b/>");
+
+    struct Case {
+        const char* what;
+        Bytes png;
+    };
+    const Case none[] = {
+        {"another keyword only", PngBytes::concat({PngBytes::signature(), PngBytes::header(1, 1, 8, 0),
+                                                   PngBytes::text("Title", "t"), rows, PngBytes::end()})},
+        {"a keyword that only starts with xml",
+         PngBytes::concat({PngBytes::signature(), PngBytes::header(1, 1, 8, 0), PngBytes::text("xmlx", "<x/>"), rows,
+                           PngBytes::end()})},
+        {"xml after the image data", PngBytes::concat({PngBytes::signature(), PngBytes::header(1, 1, 8, 0), rows,
+                                                       PngBytes::text("xml", "<late/>"), PngBytes::end()})},
+    };
+    for (const Case& c : none) {
+        SCOPED_TRACE(c.what);
+        text = "old";
+        ASSERT_EQ(readPngFromBuffer(c.png, text).format(), GREY_8);
+        EXPECT_EQ(text, "old");
+    }
 }
 
 TEST(PngRead, BrokenAndHostileFilesGiveTheEmptyImage) {

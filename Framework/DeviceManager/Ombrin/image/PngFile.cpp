@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <sstream>
@@ -237,15 +238,19 @@ image_t readPng(std::istream& stream, std::string& text, std::string& reason) {
         return image_t();
     }
 
-    // The text chunks met so far stand before the image data.
+    // The text chunks met so far stand before the image data; other tools may put texts of
+    // their own before the "xml" one.
     png_textp texts = nullptr;
     int count = 0;
     png_get_text(structs.png, structs.info, &texts, &count);
-    if (count > 0 && texts) {
-        const png_text& first = texts[0];
+    for (int i = 0; texts && i < count; ++i) {
+        const png_text& chunk = texts[i];
+        if (!chunk.key || std::strcmp(chunk.key, "xml") != 0)
+            continue;
         const std::size_t length =
-            first.compression >= PNG_ITXT_COMPRESSION_NONE ? first.itxt_length : first.text_length;
-        text.assign(first.text ? first.text : "", first.text ? length : 0);
+            chunk.compression >= PNG_ITXT_COMPRESSION_NONE ? chunk.itxt_length : chunk.text_length;
+        text.assign(chunk.text ? chunk.text : "", chunk.text ? length : 0);
+        break;
     }
     reason.clear();
     return image;

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-/// Decodes a PNG held in memory. `text` receives the first text chunk met before the image
-/// data, byte for byte; it is left as it was when there is none or the read fails. Any
+/// Decodes a PNG held in memory. `text` receives the first "xml" text chunk met before the
+/// image data, byte for byte, whatever texts of other keywords stand before it; it is left as
+/// it was when there is none or the read fails. Any
 /// failure gives the empty image (code 0, 0 x 0).
 image_t readPngFromBuffer(const std::vector<std::uint8_t>& bytes, std::string& text);
 
