@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,22 @@ Bytes withSize(Bytes jpeg, int width, int height) {
     return jpeg;
 }
 
+// The hand-written JPEG with one more Huffman table (class 0, id 1, not used by the scan) before
+// its own: 255 codes of 15 bits and 255 of 16, a valid code of 510 symbols where a table has
+// room for 256.
+Bytes withOversizedHuffmanTable(Bytes jpeg) {
+    const std::size_t tables = 7 + 64 + 13;  // the first DHT marker, after the frame header
+    Bytes extra = {0xFF, 0xC4, 0x00, 0x00, 0x01};
+    for (int i = 0; i < 16; ++i)
+        extra.push_back(i >= 14 ? 0xFF : 0x00);
+    extra.insert(extra.end(), 510, 0x00);
+    const std::size_t length = extra.size() - 2;
+    extra[2] = static_cast<std::uint8_t>(length >> 8);
+    extra[3] = static_cast<std::uint8_t>(length);
+    jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(tables), extra.begin(), extra.end());
+    return jpeg;
+}
+
 TEST(EncodedImages, BytesThatHoldNoImageGiveNoPixels) {
     const Bytes jpeg = handWrittenGreyJpeg();
     Bytes samples;
@@ -190,11 +207,56 @@ TEST(EncodedImages, BytesThatHoldNoImageGiveNoPixels) {
         {"a PNG cut in its image data", Bytes(png.begin(), png.end() - 20)},
         {"a 30000 x 30000 JPEG of 190 bytes", withSize(jpeg, 30000, 30000)},
         {"a 0 x 8 JPEG", withSize(jpeg, 0, 8)},
+        {"a JPEG with a Huffman table of more than 256 codes", withOversizedHuffmanTable(jpeg)},
         {"a BMP", bmp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(readImageFromBuffer(c.bytes).hasPixels());
+    }
+}
+
+// The hand-written JPEG with three components, of which its one scan carries only the first:
+// the other two planes are never decoded.
+Bytes withTwoPlanesNeverScanned(const Bytes& grey) {
+    const std::size_t frame = 7 + 64;  // the SOF0 marker
+    Bytes jpeg(grey.begin(), grey.begin() + static_cast<std::ptrdiff_t>(frame));
+    const Bytes threeComponents = {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x08, 0x00, 0x08, 0x03,
+                                   0x01, 0x11, 0x00, 0x02, 0x11, 0x00, 0x03, 0x11, 0x00};
+    jpeg.insert(jpeg.end(), threeComponents.begin(), threeComponents.end());
+    jpeg.insert(jpeg.end(), grey.begin() + static_cast<std::ptrdiff_t>(frame + 13), grey.end());
+    return jpeg;
+}
+
+// Leaves freed blocks of the decoder's sizes filled with `pattern` on the heap.
+void dirtyTheHeap(std::uint8_t pattern) {
+    std::vector<void*> blocks;
+    for (std::size_t size : {79u, 79u, 79u, 192u, 256u, 1024u, 4096u, 16384u, 20000u})
+        for (int i = 0; i < 4; ++i) {
+            void* block = std::malloc(size);
+            std::memset(block, pattern, size);
+            asm volatile("" : : "g"(block) : "memory");  // the filling is not optimised away
+            blocks.push_back(block);
+        }
+    for (void* block : blocks)
+        std::free(block);
+}
+
+// A JPEG whose planes are not all decoded gives the same pixels whatever the heap held before:
+// the decoder's buffers start as zeros, never as memory left by others.
+TEST(EncodedImages, PlanesNoScanFilledDoNotShowWhatTheHeapHeld) {
+    const Bytes jpeg = withTwoPlanesNeverScanned(handWrittenGreyJpeg());
+    dirtyTheHeap(0x00);
+    const image_t clean = readImageFromBuffer(jpeg);
+    ASSERT_TRUE(clean.hasPixels());
+    ASSERT_EQ(clean.format(), RGB_8);
+    const Bytes first(clean.pixels(), clean.pixels() + clean.sizeInBytes());
+    for (std::uint8_t pattern : {0xFF, 0xA5, 0x5A}) {
+        SCOPED_TRACE(int(pattern));
+        dirtyTheHeap(pattern);
+        const image_t again = readImageFromBuffer(jpeg);
+        ASSERT_TRUE(again.hasPixels());
+        EXPECT_EQ(Bytes(again.pixels(), again.pixels() + again.sizeInBytes()), first);
     }
 }
 

@@ -1,11 +1,18 @@
 #include "DeviceManager/Ombrin/image/EncodedImage.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 // The decoder is compiled into this file alone, with its functions local to it. Only the two
 // formats that images reach the plug-in in are built: the decoders of the other formats are
 // not needed and are left out of what outside bytes can reach.
+// Its buffers start as zeros: planes or blocks that a damaged frame never fills would otherwise
+// show whatever the heap held before.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
+#define STBI_FREE(pointer) std::free(pointer)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -35,6 +42,34 @@ bool isJpeg(const std::vector<std::uint8_t>& bytes) {
     return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
 }
 
+// The decoder fills a Huffman table of a JPEG's DHT segment with as many codes as the segment's
+// sixteen counts add up to, into room for 256, before it checks them. Every DHT segment the
+// decoder can read follows the two bytes FF C4, so each place of those two bytes is read as a
+// segment, as the decoder would (bytes past the end as 0), and any table of more than 256 codes
+// refuses the image. Entropy-coded data never holds FF C4; bytes inside other segments that
+// look like such a table refuse an image that is otherwise sound, which is taken as the price.
+bool huffmanTablesFit(const std::vector<std::uint8_t>& bytes) {
+    const auto byteAt = [&bytes](std::size_t at) -> int { return at < bytes.size() ? bytes[at] : 0; };
+    for (std::size_t marker = 0; marker + 1 < bytes.size(); ++marker) {
+        if (bytes[marker] != 0xFF || bytes[marker + 1] != 0xC4)
+            continue;
+        std::size_t at = marker + 2;
+        long remaining = (long(byteAt(at)) << 8 | byteAt(at + 1)) - 2;
+        at += 2;
+        while (remaining > 0 && at < bytes.size()) {
+            ++at;  // the table's class and id
+            long codes = 0;
+            for (int length = 0; length < 16; ++length)
+                codes += byteAt(at++);
+            if (codes > 256)
+                return false;
+            at += static_cast<std::size_t>(codes);
+            remaining -= 17 + codes;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 image_t readImageFromBuffer(const std::vector<std::uint8_t>& bytes) {
@@ -42,6 +77,9 @@ image_t readImageFromBuffer(const std::vector<std::uint8_t>& bytes) {
         return image_t();
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
+    // Before the decoder reads any of it: reading the header fills the tables before the frame.
+    if (isJpeg(bytes) && !huffmanTablesFit(bytes))
+        return image_t();
     int width = 0;
     int height = 0;
     int channels = 0;
