@@ -187,6 +187,12 @@ Bytes withOversizedHuffmanTable(Bytes jpeg) {
     return jpeg;
 }
 
+// The JPEG with a fill byte before its start-of-image marker, which the decoder skips.
+Bytes withFillByte(Bytes jpeg) {
+    jpeg.insert(jpeg.begin(), 0xFF);
+    return jpeg;
+}
+
 TEST(EncodedImages, BytesThatHoldNoImageGiveNoPixels) {
     const Bytes jpeg = handWrittenGreyJpeg();
     Bytes samples;
@@ -208,6 +214,7 @@ TEST(EncodedImages, BytesThatHoldNoImageGiveNoPixels) {
         {"a 30000 x 30000 JPEG of 190 bytes", withSize(jpeg, 30000, 30000)},
         {"a 0 x 8 JPEG", withSize(jpeg, 0, 8)},
         {"a JPEG with a Huffman table of more than 256 codes", withOversizedHuffmanTable(jpeg)},
+        {"the same after a fill byte", withFillByte(withOversizedHuffmanTable(jpeg))},
         {"a BMP", bmp},
     };
     for (const Case& c : cases) {

@@ -38,8 +38,12 @@ std::int32_t formatOf(int channels, bool sixteenBits) {
     return sixteenBits ? sixteenBit[channels - 1] : eightBit[channels - 1];
 }
 
+// As the decoder tells a JPEG: its start-of-image marker, after any number of fill bytes.
 bool isJpeg(const std::vector<std::uint8_t>& bytes) {
-    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] == 0xFF)
+        ++at;
+    return at > 0 && at < bytes.size() && bytes[at] == 0xD8;
 }
 
 // The decoder fills a Huffman table of a JPEG's DHT segment with as many codes as the segment's
