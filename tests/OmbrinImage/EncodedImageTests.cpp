@@ -125,6 +125,22 @@ TEST(EncodedImages, PngSamplesGiveTheFormatOfTheirChannelsAndDepth) {
     }
 }
 
+// Empty image data chunks are allowed anywhere among the others, the first place included, and
+// add nothing (the sanitizer build sees the decoder's copy of an empty first chunk).
+TEST(EncodedImages, EmptyPngImageDataChunksAddNothing) {
+    const Bytes data = PngBytes::imageData({0, 0x10, 0x20});
+    const Bytes rows = Bytes(data.begin() + 8, data.end() - 4);  // the compressed rows alone
+    const Bytes empty = PngBytes::chunk("IDAT", {});
+    const Bytes halves[] = {Bytes(rows.begin(), rows.begin() + 5), Bytes(rows.begin() + 5, rows.end())};
+    const Bytes png = PngBytes::concat({PngBytes::signature(), PngBytes::header(2, 1, 8, 0), empty,
+                                        PngBytes::chunk("IDAT", halves[0]), empty, PngBytes::chunk("IDAT", halves[1]),
+                                        empty, PngBytes::end()});
+    const image_t image = readImageFromBuffer(png);
+    ASSERT_TRUE(image.hasPixels());
+    EXPECT_EQ(image.format(), GREY_8);
+    EXPECT_EQ(Bytes(image.pixels(), image.pixels() + image.sizeInBytes()), (Bytes{0x10, 0x20}));
+}
+
 TEST(EncodedImages, JpegsAsLibjpegWritesThemDecodeToGreyOrRgb) {
     struct Case {
         const char* name;

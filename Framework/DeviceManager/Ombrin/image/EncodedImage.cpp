@@ -1,9 +1,12 @@
 #include "DeviceManager/Ombrin/image/EncodedImage.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 // The decoder is compiled into this file alone, with its functions local to it. Only the two
 // formats that images reach the plug-in in are built: the decoders of the other formats are
@@ -74,11 +77,42 @@ bool huffmanTablesFit(const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-}  // namespace
+std::uint32_t bigEndian32(const std::uint8_t* at) {
+    return std::uint32_t(at[0]) << 24 | std::uint32_t(at[1]) << 16 | std::uint32_t(at[2]) << 8 | at[3];
+}
 
-image_t readImageFromBuffer(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX))
-        return image_t();
+// A PNG's image data chunks without the empty ones, which add nothing to the image: the decoder
+// copies an empty first chunk to a buffer it has not made yet. Empty when there are none to take
+// out (the PNG is then decoded as it stands); the chunks after one that runs past the end stay.
+std::vector<std::uint8_t> withoutEmptyImageData(const std::vector<std::uint8_t>& bytes) {
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin()))
+        return {};
+    std::vector<std::pair<std::size_t, std::size_t>> empty;  // each chunk's start and end
+    std::size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const std::uint64_t end = std::uint64_t(at) + 12 + bigEndian32(&bytes[at]);
+        if (end > bytes.size())
+            break;
+        if (bigEndian32(&bytes[at]) == 0 && std::equal(&bytes[at + 4], &bytes[at + 8], "IDAT"))
+            empty.emplace_back(at, static_cast<std::size_t>(end));
+        at = static_cast<std::size_t>(end);
+    }
+    if (empty.empty())
+        return {};
+    std::vector<std::uint8_t> kept;
+    kept.reserve(bytes.size());
+    std::size_t from = 0;
+    for (const auto& [start, end] : empty) {
+        kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(start));
+        from = end;
+    }
+    kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end());
+    return kept;
+}
+
+image_t decode(const std::vector<std::uint8_t>& bytes) {
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
     // Before the decoder reads any of it: reading the header fills the tables before the frame.
@@ -109,4 +143,13 @@ image_t readImageFromBuffer(const std::vector<std::uint8_t>& bytes) {
         return image_t();
     }
     return image_t(format, width, height, static_cast<std::uint8_t*>(pixels), freeDecoded);
+}
+
+}  // namespace
+
+image_t readImageFromBuffer(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX))
+        return image_t();
+    const std::vector<std::uint8_t> cleaned = withoutEmptyImageData(bytes);
+    return decode(cleaned.empty() ? bytes : cleaned);
 }
