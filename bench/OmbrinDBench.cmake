@@ -18,3 +18,6 @@ target_link_libraries(OmbrinDBench PRIVATE OmbrinImage)
 # The web-service projector's encoders write their hardware artifacts into a diagnostics
 # folder of the bench's own.
 target_link_libraries(OmbrinDBench PRIVATE PlatformTesting PlatformDevices DevFlags)
+# The camera rows capture from the OEM projectors' simulated camera and decode its frame with
+# libjpeg-turbo beside the plug-in.
+target_link_libraries(OmbrinDBench PRIVATE PlyraTestCamera JPEG::JPEG)

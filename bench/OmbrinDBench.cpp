@@ -31,6 +31,9 @@
 #include "DeviceManager/Ombrin/geometry/OmbrinWarpImpl.h"
 #include "DeviceManager/Ombrin/geometry/DaventaCodec.h"
 #include "DeviceManager/Ombrin/geometry/DaventaWarpImpl.h"
+#include "DeviceManager/Ombrin/device/DaventaDevice.h"
+#include "DeviceManager/Ombrin/device/DaventaProductTables.h"
+#include "Device/Commands/Capture.h"
 #include "Transforms/RadialBasisFunction.h"
 #include "Devices/GeometryInterfaces.h"
 #include "Devices/Proxies.h"
@@ -48,6 +51,7 @@
 
 #include "FakeJsonRpcProjector.h"
 #include "Testing/FakeDiagnostics.h"
+#include "FakeOculonCamera.h"
 #include "Testing/FakeHttpUploadServer.h"
 #include "Devices/DeviceDiagnostics.h"
 #include "devflags/DeveloperSettings.h"
@@ -73,6 +77,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <jpeglib.h>  // after <cstdio>: it names FILE
 #include <dirent.h>
 #include <filesystem>
 #include <sstream>
@@ -81,6 +86,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -1340,3 +1346,136 @@ void qxrEncodeCases(benchmark::internal::Benchmark* b, int black) {
 BENCHMARK(BM_QXRExecEncodeWhiteBlend)->Apply([](benchmark::internal::Benchmark* b) { qxrEncodeCases(b, 0); });
 BENCHMARK(BM_QXRExecEncodeBlackBlend)->Apply([](benchmark::internal::Benchmark* b) { qxrEncodeCases(b, 1); });
 BENCHMARK(BM_BareWritePngToBuffer16)->UseRealTime()->Unit(benchmark::kMillisecond);
+// ---- the OEM projectors' built-in camera ----------------------------------------------------
+// A capture of a 3840 x 2160 JPEG frame whose settings are already sent (only "Frame" goes), the
+// native and grey images filled from it, beside the bare decoding of the same frame by
+// libjpeg-turbo and the base64 decoding of its text.
+namespace {
+
+constexpr int kFrameWidth = 3840;
+constexpr int kFrameHeight = 2160;
+
+// An OEM projector with its camera on the loopback, its device, and the frame's bytes.
+struct BenchCamera {
+    BenchCamera() : camera(projector) {
+        std::istringstream ini("[FirmwareMinimum]\nVelkor A=1.3.0\n[Subfamily]\nVelkor A=J52\n");
+        previousTables = Halvane::DeviceFramework2::DaventaProductTables::install(
+            std::make_shared<const Halvane::DeviceFramework2::DaventaProductTables>(
+                Halvane::DeviceFramework2::DaventaProductTables::read(ini)));
+        answerConstruction(projector);
+        Json::Value modules(Json::arrayValue);
+        for (const auto& [name, version] : std::vector<std::pair<std::string, Json::Value>>{
+                 {"FW", "1.3.0"}, {"geometry", 3}, {"sprites", 3}, {"testPattern", 1}}) {
+            Json::Value module(Json::objectValue);
+            module["module"] = name;
+            module["version"] = version;
+            modules.append(module);
+        }
+        projector.setResult("getModules", modules);
+        Json::Value model(Json::arrayValue);
+        model.append(Json::Value(Json::objectValue))["value"] = "Velkor A";
+        projector.setResult("status:getItem", "CONF", model);
+        projector.setResult("system:getFamilySubType", "J52");
+        jpeg = PlyraTest::FakeOculonCamera::drawnJpeg(kFrameWidth, kFrameHeight);
+        camera.setFrameBytes(jpeg);
+        device = std::make_unique<Halvane::DeviceFramework2::DaventaDevice>(
+            L"Velkor", new EthernetCommunicator(L"127.0.0.1", projector.port(), 2000), L"bench", nullptr);
+    }
+    ~BenchCamera() {
+        device.reset();
+        Halvane::DeviceFramework2::DaventaProductTables::install(previousTables);
+    }
+
+    template <class C>
+    std::shared_ptr<C> run(std::shared_ptr<C> cmd) {
+        return std::dynamic_pointer_cast<C>(device->execInternal(cmd, {}));
+    }
+    // The capture parameters of the camera's own exposure and resolution.
+    Halvane::DeviceFramework2::Device::Capture::CaptureImageParams captureParameters() {
+        namespace Capture = Halvane::DeviceFramework2::Device::Capture;
+        Capture::CaptureImageParams parameters;
+        parameters.exposureUs = run(std::make_shared<Capture::GetExposure>())->getResult();
+        parameters.resolution = run(std::make_shared<Capture::GetNativeResolution>())->getResult();
+        return parameters;
+    }
+
+    std::shared_ptr<const Halvane::DeviceFramework2::DaventaProductTables> previousTables;
+    PlyraTest::FakeJsonRpcProjector projector;
+    PlyraTest::FakeOculonCamera camera;
+    std::vector<std::uint8_t> jpeg;
+    std::unique_ptr<Halvane::DeviceFramework2::DaventaDevice> device;
+};
+
+void BM_CameraCaptureImageCached(benchmark::State& state) {
+    namespace Capture = Halvane::DeviceFramework2::Device::Capture;
+    BenchCamera bench;
+    const Capture::CaptureImageParams parameters = bench.captureParameters();
+    bench.run(std::make_shared<Capture::CaptureImage>(parameters));  // sends the settings once
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.run(std::make_shared<Capture::CaptureImage>(parameters))->getResult().id);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(bench.jpeg.size()));
+}
+
+template <class Fill>
+void fillFromCamera(benchmark::State& state) {
+    BenchCamera bench;
+    {
+        image_t first;
+        bench.run(std::make_shared<Fill>(&first));  // sets the camera up, sends the settings once
+        if (first.width() != kFrameWidth) {
+            state.SkipWithError("the frame was not decoded");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        image_t image;
+        bench.run(std::make_shared<Fill>(&image));
+        benchmark::DoNotOptimize(image.pixels());
+    }
+    state.SetItemsProcessed(state.iterations() * kFrameWidth * kFrameHeight);
+}
+void BM_CameraFillNativeImageCached(benchmark::State& state) {
+    fillFromCamera<Halvane::DeviceFramework2::Device::Capture::FillNativeImage>(state);
+}
+void BM_CameraFillMonoImageCached(benchmark::State& state) {
+    fillFromCamera<Halvane::DeviceFramework2::Device::Capture::FillMonoImage>(state);
+}
+
+void BM_LibjpegTurboDecode3840x2160(benchmark::State& state) {
+    const std::vector<std::uint8_t> jpeg = PlyraTest::FakeOculonCamera::drawnJpeg(kFrameWidth, kFrameHeight);
+    std::vector<std::uint8_t> pixels;
+    for (auto _ : state) {
+        jpeg_decompress_struct decoder{};
+        jpeg_error_mgr errors{};
+        decoder.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&decoder);
+        jpeg_mem_src(&decoder, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+        jpeg_read_header(&decoder, TRUE);
+        jpeg_start_decompress(&decoder);
+        const std::size_t stride = std::size_t(decoder.output_width) * decoder.output_components;
+        pixels.resize(stride * decoder.output_height);
+        while (decoder.output_scanline < decoder.output_height) {
+            JSAMPROW row = pixels.data() + stride * decoder.output_scanline;
+            jpeg_read_scanlines(&decoder, &row, 1);
+        }
+        jpeg_finish_decompress(&decoder);
+        jpeg_destroy_decompress(&decoder);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFrameWidth * kFrameHeight);
+}
+
+void BM_Base64DecodeOfTheFrame(benchmark::State& state) {
+    const std::vector<std::uint8_t> jpeg = PlyraTest::FakeOculonCamera::drawnJpeg(kFrameWidth, kFrameHeight);
+    const std::string text = Common::base64Encode(std::string(jpeg.begin(), jpeg.end()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Common::base64Decode(text).size());
+    state.SetBytesProcessed(state.iterations() * std::int64_t(text.size()));
+}
+
+}  // namespace
+BENCHMARK(BM_CameraCaptureImageCached)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CameraFillNativeImageCached)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CameraFillMonoImageCached)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibjpegTurboDecode3840x2160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Base64DecodeOfTheFrame)->Unit(benchmark::kMillisecond);
