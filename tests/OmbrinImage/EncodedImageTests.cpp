@@ -7,11 +7,19 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocation hooks (GCC installs no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void*, std::size_t),
+                                                         void (*freed)(const volatile void*));
+#define OMBRIN_TESTS_SEE_ALLOCATIONS 1
+#endif
 
 namespace {
 
@@ -280,6 +288,47 @@ TEST(EncodedImages, PlanesNoScanFilledDoNotShowWhatTheHeapHeld) {
         const image_t again = readImageFromBuffer(jpeg);
         ASSERT_TRUE(again.hasPixels());
         EXPECT_EQ(Bytes(again.pixels(), again.pixels() + again.sizeInBytes()), first);
+    }
+}
+
+#if defined(OMBRIN_TESTS_SEE_ALLOCATIONS)
+// The largest block allocated since the test reset it, seen through the address sanitizer's
+// hook.
+std::atomic<std::size_t> g_largestAllocation{0};
+void recordAllocation(const volatile void*, std::size_t size) {
+    std::size_t largest = g_largestAllocation.load();
+    while (size > largest && !g_largestAllocation.compare_exchange_weak(largest, size)) {
+    }
+}
+void ignoreFree(const volatile void*) {}
+#endif
+
+// A few bytes of PNG that claim a GiB, in a chunk's length or in the header, make the decoder
+// allocate nothing of that size: they give no pixels.
+TEST(EncodedImages, AFewPngBytesCannotClaimGigabytes) {
+    Bytes samples;
+    const Bytes small = twoPixelPng(16, 0, 1, samples);
+    // An image data chunk of 0x49444100 bytes after the image's own, cut off after its type.
+    Bytes hugeChunk(small.begin(), small.end() - 12);
+    const Bytes claim = {0x49, 0x44, 0x41, 0x00, 'I', 'D', 'A', 'T', 0xAE, 0x60, 0x82};
+    hugeChunk.insert(hugeChunk.end(), claim.begin(), claim.end());
+    // 16384 x 16384 RGBA is 1 GiB of pixels; the image data holds one row.
+    const Bytes hugeImage = PngBytes::concat({PngBytes::signature(), PngBytes::header(16384, 16384, 8, 6),
+                                              PngBytes::imageData(Bytes(1 + 16384 * 4, 0)), PngBytes::end()});
+    // The largest header a PNG may have, whose rows' size passes any 64-bit number.
+    const Bytes largest = PngBytes::concat({PngBytes::signature(), PngBytes::header(0x7FFFFFFF, 0x7FFFFFFF, 16, 6),
+                                            PngBytes::imageData(Bytes(1, 0)), PngBytes::end()});
+    const Bytes* const claims[] = {&hugeChunk, &hugeImage, &largest};
+    for (const Bytes* png : claims) {
+        SCOPED_TRACE(png == &hugeChunk ? "chunk" : png == &hugeImage ? "header" : "largest header");
+        EXPECT_FALSE(readImageFromBuffer(*png).hasPixels());
+#if defined(OMBRIN_TESTS_SEE_ALLOCATIONS)
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(recordAllocation, ignoreFree) != 0;
+        ASSERT_TRUE(installed);
+        g_largestAllocation = 0;
+        EXPECT_FALSE(readImageFromBuffer(*png).hasPixels());
+        EXPECT_LT(g_largestAllocation.load(), std::size_t(16) << 20);
+#endif
     }
 }
 

@@ -81,12 +81,48 @@ std::uint32_t bigEndian32(const std::uint8_t* at) {
     return std::uint32_t(at[0]) << 24 | std::uint32_t(at[1]) << 16 | std::uint32_t(at[2]) << 8 | at[3];
 }
 
+bool isPng(const std::vector<std::uint8_t>& bytes) {
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return bytes.size() >= 8 && std::equal(signature, signature + 8, bytes.begin());
+}
+
+// The decoder makes room for an image data chunk's whole length before it reads it, and for all
+// the image's inflated rows before it inflates them: a few bytes could make it allocate
+// gigabytes. Every chunk up to the end marker must lie within the bytes (the decoder fails on
+// one that does not, only later), and the rows the header announces (a filter byte and the
+// samples of each) may not take more than deflate, which packs at most 1032 bytes into one,
+// could carry in the bytes.
+constexpr std::int64_t kMaxPngInflation = 1100;
+
+bool pngClaimsFit(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() >= 8 + 8 + 13 && std::equal(&bytes[12], &bytes[16], "IHDR")) {
+        static const int channelsOfColourType[7] = {1, 0, 3, 1, 2, 0, 4};
+        const std::int64_t width = bigEndian32(&bytes[16]);
+        const std::int64_t height = bigEndian32(&bytes[20]);
+        const int depth = bytes[24];
+        const int channels = bytes[25] < 7 ? channelsOfColourType[bytes[25]] : 0;
+        const std::int64_t rowBytes = (width * channels * depth + 7) / 8;
+        const std::int64_t limit = kMaxPngInflation * std::int64_t(bytes.size());
+        if (height > 0 && 1 + rowBytes > limit / height)  // height x (1 + rowBytes) > limit
+            return false;
+    }
+    std::size_t at = 8;
+    while (bytes.size() - at >= 8) {
+        if (std::equal(&bytes[at + 4], &bytes[at + 8], "IEND"))
+            return true;
+        const std::uint64_t end = std::uint64_t(at) + 12 + bigEndian32(&bytes[at]);
+        if (end > bytes.size())
+            return false;
+        at = static_cast<std::size_t>(end);
+    }
+    return true;
+}
+
 // A PNG's image data chunks without the empty ones, which add nothing to the image: the decoder
 // copies an empty first chunk to a buffer it has not made yet. Empty when there are none to take
 // out (the PNG is then decoded as it stands); the chunks after one that runs past the end stay.
 std::vector<std::uint8_t> withoutEmptyImageData(const std::vector<std::uint8_t>& bytes) {
-    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin()))
+    if (!isPng(bytes))
         return {};
     std::vector<std::pair<std::size_t, std::size_t>> empty;  // each chunk's start and end
     std::size_t at = 8;
@@ -117,6 +153,8 @@ image_t decode(const std::vector<std::uint8_t>& bytes) {
     const int length = static_cast<int>(bytes.size());
     // Before the decoder reads any of it: reading the header fills the tables before the frame.
     if (isJpeg(bytes) && !huffmanTablesFit(bytes))
+        return image_t();
+    if (isPng(bytes) && !pngClaimsFit(bytes))
         return image_t();
     int width = 0;
     int height = 0;

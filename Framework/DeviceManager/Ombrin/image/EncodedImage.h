@@ -11,8 +11,9 @@
 /// GREY_ALPHA_16, RGB_16 or RGBA_16. Bytes that cannot be decoded give an image without pixels
 /// (its code, width and height then mean nothing), and so do images whose pixels would take
 /// more than kMaxDecodedImageBytes or more than the bytes could describe (a JPEG spends at
-/// least one bit on each block of 8 x 8 pixels), and JPEGs with a Huffman table of more than
-/// 256 codes. Nothing is thrown; any thread may decode.
+/// least one bit on each block of 8 x 8 pixels, deflate packs at most 1032 bytes of a PNG's
+/// rows into one), PNGs with a chunk that runs past the end, and JPEGs with a Huffman table of
+/// more than 256 codes. Nothing is thrown; any thread may decode.
 image_t readImageFromBuffer(const std::vector<std::uint8_t>& bytes);
 
 /// The most bytes the pixels of a decoded image may take.
