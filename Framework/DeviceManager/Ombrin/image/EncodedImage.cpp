@@ -1,5 +1,7 @@
 #include "DeviceManager/Ombrin/image/EncodedImage.h"
 
+#include "DeviceManager/Ombrin/image/StbDecoder.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -8,21 +10,6 @@
 #include <utility>
 #include <vector>
 
-// The decoder is compiled into this file alone, with its functions local to it. Only the two
-// formats that images reach the plug-in in are built: the decoders of the other formats are
-// not needed and are left out of what outside bytes can reach.
-// Its buffers start as zeros: planes or blocks that a damaged frame never fills would otherwise
-// show whatever the heap held before.
-#define STBI_MALLOC(size) std::calloc(1, size)
-#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
-#define STBI_FREE(pointer) std::free(pointer)
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-
 namespace {
 
 // A JPEG holds at least one bit for each 8 x 8 block of its full-size component, so a header
@@ -30,7 +17,7 @@ namespace {
 constexpr std::int64_t kMaxJpegPixelsPerByte = 1024;
 
 void freeDecoded(std::uint8_t* pixels) {
-    stbi_image_free(pixels);
+    StbDecoder::release(pixels);
 }
 
 std::int32_t formatOf(int channels, bool sixteenBits) {
@@ -149,7 +136,7 @@ std::vector<std::uint8_t> withoutEmptyImageData(const std::vector<std::uint8_t>&
 }
 
 image_t decode(const std::vector<std::uint8_t>& bytes) {
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const std::uint8_t* data = bytes.data();
     const int length = static_cast<int>(bytes.size());
     // Before the decoder reads any of it: reading the header fills the tables before the frame.
     if (isJpeg(bytes) && !huffmanTablesFit(bytes))
@@ -159,9 +146,9 @@ image_t decode(const std::vector<std::uint8_t>& bytes) {
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!stbi_info_from_memory(data, length, &width, &height, &channels) || width <= 0 || height <= 0)
+    if (!StbDecoder::info(data, length, width, height, channels) || width <= 0 || height <= 0)
         return image_t();
-    const bool sixteenBits = stbi_is_16_bit_from_memory(data, length) != 0;
+    const bool sixteenBits = StbDecoder::is16Bit(data, length);
     const std::int32_t format = formatOf(channels, sixteenBits);
     if (format == 0 || imageSizeInBytes(format, width, height) > kMaxDecodedImageBytes)
         return image_t();
@@ -170,14 +157,11 @@ image_t decode(const std::vector<std::uint8_t>& bytes) {
     int decodedWidth = 0;
     int decodedHeight = 0;
     int decodedChannels = 0;
-    void* pixels = sixteenBits ? static_cast<void*>(stbi_load_16_from_memory(data, length, &decodedWidth,
-                                                                             &decodedHeight, &decodedChannels, 0))
-                               : static_cast<void*>(stbi_load_from_memory(data, length, &decodedWidth, &decodedHeight,
-                                                                          &decodedChannels, 0));
+    void* pixels = StbDecoder::load(data, length, sixteenBits, decodedWidth, decodedHeight, decodedChannels);
     if (!pixels)
         return image_t();
     if (decodedWidth != width || decodedHeight != height || decodedChannels != channels) {
-        stbi_image_free(pixels);
+        StbDecoder::release(pixels);
         return image_t();
     }
     return image_t(format, width, height, static_cast<std::uint8_t*>(pixels), freeDecoded);
