@@ -25,6 +25,7 @@ declare -A MAX_LEN=(
   [ProtocolMessageFuzzer]=4096
   [PfmHeaderFuzzer]=256
   [PngReaderFuzzer]=8192
+  [EncodedImageFuzzer]=4096
   [PqzFrameFuzzer]=4096
   [PqzStreamFuzzer]=4096
   [SerialProtocolFuzzer]=4096
@@ -41,7 +42,7 @@ declare -A MAX_LEN=(
   [AutomationStreamFuzzer]=4096
 )
 ALL_TARGETS=(DocumentReaderFuzzer ObjTextFuzzer StlReaderFuzzer JaydevReplyFuzzer JaydevImageFuzzer
-             ProtocolMessageFuzzer PfmHeaderFuzzer PngReaderFuzzer
+             ProtocolMessageFuzzer PfmHeaderFuzzer PngReaderFuzzer EncodedImageFuzzer
              PqzFrameFuzzer PqzStreamFuzzer SerialProtocolFuzzer KelvraDocumentFuzzer KelvraDiscoveryFuzzer
              OmbrinLocatorFuzzer BlendFileFuzzer WarpFileFuzzer JsonMeshFuzzer DeviceTrafficFuzzer
              UploadTokenFuzzer PrevisorDiscoveryFuzzer TextureCodecFuzzer
