@@ -72,3 +72,14 @@ TESSALY_AUTOMATION_API int32_t AutoSnpUnsnap(const uint8_t* data, int32_t size, 
 // PNG decoding (automation/codecs/PngReader.h).
 TESSALY_AUTOMATION_API int32_t AutoPngUncompress(const uint8_t* data, int32_t size, uint8_t* output, int32_t outputSize,
                                                  bool alpha, int32_t width, int32_t height);
+
+// Time conversion, with no output object.
+/// Splits `time` (100-ns units) into hours, minutes, seconds (truncated towards zero, each with
+/// the sign of the time) and the frame of the second's fraction at `fps` (0 for fps 0); false,
+/// writing nothing, when an out pointer is null.
+TESSALY_AUTOMATION_API bool GetHoursMinutesSecondsFramesFromHiResTime(int64_t time, int32_t fps, int32_t* hours,
+                                                                      int32_t* minutes, int32_t* seconds,
+                                                                      int32_t* frames);
+/// The same with the fraction as milliseconds.
+TESSALY_AUTOMATION_API bool GetHoursMinutesSecondsMsFromHiResTime(int64_t time, int32_t* hours, int32_t* minutes,
+                                                                  int32_t* seconds, int32_t* milliseconds);

@@ -162,7 +162,9 @@ TEST(AutomationLibrary, ExportsTheCatalogueNamesOnly) {
                                             "AutoSnpSnap",
                                             "AutoSnpUnsnap",
                                             "AutoYCoCgCompress",
-                                            "AutoYCoCgUncompress"};
+                                            "AutoYCoCgUncompress",
+                                            "GetHoursMinutesSecondsFramesFromHiResTime",
+                                            "GetHoursMinutesSecondsMsFromHiResTime"};
     EXPECT_EQ(names, expected);
 }
 
