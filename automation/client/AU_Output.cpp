@@ -119,7 +119,7 @@ bool AU_Output::CheckAnswer(int16_t code, AU_PacketReader& reader) {
     return false;
 }
 
-bool AU_Output::SendPacket(AU_PacketWriter& writer, bool wait) {
+bool AU_Output::SendPacket(AU_PacketWriter& writer, bool wait, int32_t awaitedCode) {
     if (!IsConnected())
         return false;
     AU_PacketBody body = writer.detach();
@@ -130,7 +130,9 @@ bool AU_Output::SendPacket(AU_PacketWriter& writer, bool wait) {
         return true;
     }
     const uint32_t id = ConnectionId();
-    const auto code = static_cast<int16_t>(body.length >= 2 ? TessalyAutomation::Wire::getUint16(body.data()) : 0);
+    const auto code = static_cast<int16_t>(awaitedCode != kSentCode ? awaitedCode
+                                           : body.length >= 2       ? TessalyAutomation::Wire::getUint16(body.data())
+                                                                    : 0);
     const std::vector<uint8_t> header =
         m_headerParser.writeHeader(id, Domain(), body.length, m_udpMode.load() ? kUdpCommand : kTcpCommand);
     std::unique_ptr<UT_NetworkStreamData> data;

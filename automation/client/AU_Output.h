@@ -68,8 +68,10 @@ public:
     /// Sends the writer's body (taking it over) on the link. In passive mode it goes to the
     /// host's entry and the answer is what the host stored: true. Without `wait`: true once the
     /// packet is written, or after the flush wait. With `wait`: true once the answer came (it
-    /// replaces the stored one), else false with last error 1.
-    bool SendPacket(AU_PacketWriter& writer, bool wait);
+    /// replaces the stored one), else false with last error 1. The answer awaited is the one of
+    /// `awaitedCode` (or -1); kSentCode: of the command's own code.
+    static constexpr int32_t kSentCode = INT32_MIN;
+    bool SendPacket(AU_PacketWriter& writer, bool wait, int32_t awaitedCode = kSentCode);
     /// A body of the command code alone.
     bool SendCode(int16_t code, bool wait);
     /// The code and an int32, awaited.

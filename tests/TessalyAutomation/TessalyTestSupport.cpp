@@ -2,6 +2,7 @@
 
 #include "automation/network/UT_NetworkHardwareAnalyzer.h"
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace TessalyTest {
@@ -55,6 +56,16 @@ AU_Output::Waits shortWaits() {
     waits.handshake = std::chrono::milliseconds(800);
     waits.backgroundRetry = std::chrono::milliseconds(50);
     return waits;
+}
+
+PlyraTest::FakeMediaServer& processServer() {
+    static PlyraTest::FakeMediaServer* server = [] {
+        auto* made = new PlyraTest::FakeMediaServer();
+        ::setenv("HALVANE_TESSALY_TCP_PORT", std::to_string(made->tcpPort()).c_str(), 1);
+        ::setenv("HALVANE_TESSALY_UDP_PORT", std::to_string(made->udpPort()).c_str(), 1);
+        return made;
+    }();
+    return *server;
 }
 
 namespace {
