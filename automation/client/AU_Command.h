@@ -59,6 +59,11 @@ struct WideText {
     size_t max = 0;
     Missing missing = Missing::Error;
 };
+/// Bytes behind an int32 length; refused (previous error left) when null or not positive.
+struct Blob {
+    const void* bytes;
+    int32_t length;
+};
 /// An out pointer the answer is read into: checked, never written.
 struct Out {
     const void* pointer;
@@ -105,6 +110,10 @@ inline void missing(const Utf16Text& f, int32_t& verdict) {
 }
 inline void missing(const WideText& f, int32_t& verdict) {
     missingOf(f.text, f.missing, verdict);
+}
+inline void missing(const Blob& f, int32_t& verdict) {
+    if (verdict < 0 && (!f.bytes || f.length <= 0))
+        verdict = 0;
 }
 inline void missing(const Out& f, int32_t& verdict) {
     missingOf(f.pointer, f.missing, verdict);
@@ -153,6 +162,9 @@ inline void write(AU_PacketWriter& w, const Utf16Text& f) {
 inline void write(AU_PacketWriter& w, const WideText& f) {
     if (f.text)
         w.writeWideString(std::u16string_view(f.text, units(f.text)));
+}
+inline void write(AU_PacketWriter& w, const Blob& f) {
+    w.writeBlob(f.bytes, f.length);
 }
 inline void write(AU_PacketWriter&, const Out&) {}
 

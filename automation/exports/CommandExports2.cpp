@@ -1,0 +1,682 @@
+#include "automation/exports/CommandExports2.h"
+
+#include "automation/client/AU_Command.h"
+#include "automation/client/AU_Output.h"
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace AU_Command;
+
+namespace {
+
+AU_Output& out() {
+    return AU_Output::Instance();
+}
+
+constexpr size_t kNameLimit = 100;
+
+template <typename... Fields>
+bool askBool(int16_t code, const Fields&... fields) {
+    AU_PacketReader reader;
+    if (Send(out(), code, code, &reader, fields...) != Outcome::Done)
+        return false;
+    return reader.readBool();
+}
+
+template <typename... Fields>
+int32_t askInt(int32_t failure, int16_t code, const Fields&... fields) {
+    AU_PacketReader reader;
+    if (Send(out(), code, code, &reader, fields...) != Outcome::Done)
+        return failure;
+    return reader.readInt32();
+}
+
+// Zeroes the field and copies the text into it, cut to leave room for the NUL.
+void copyField(char* field, size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+template <size_t N>
+void copyField(char (&field)[N], const std::string& text) {
+    copyField(field, N, text);
+}
+
+// An answer text read as UTF-8 and handed out as a new system string.
+BSTR systemString(const std::u16string& text) {
+    return SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+// An int32 array answer (a blob of little-endian values) as a variant; false when it is empty.
+bool intArray(AU_PacketReader& reader, VARIANT* value, int32_t* count) {
+    const std::vector<uint8_t> blob = reader.readBlob();
+    const auto elements = static_cast<uint32_t>(blob.size() / 4);
+    if (elements == 0)
+        return false;
+    SAFEARRAYBOUND bound{elements, 0};
+    SAFEARRAY* array = SafeArrayCreate(VT_I4, 1, &bound);
+    if (!array)
+        return false;
+    for (uint32_t i = 0; i < elements; ++i) {
+        const uint8_t* p = blob.data() + 4 * i;
+        const int32_t element =
+            static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+        const auto index = static_cast<int32_t>(i);
+        SafeArrayPutElement(array, &index, &element);
+    }
+    value->vt = VT_ARRAY | VT_I4;
+    value->parray = array;
+    *count = static_cast<int32_t>(elements);
+    return true;
+}
+
+// A byte array answer as a variant; false when it is empty.
+bool byteArray(AU_PacketReader& reader, VARIANT* value, int32_t* length) {
+    const std::vector<uint8_t> blob = reader.readBlob();
+    if (blob.empty())
+        return false;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<uint32_t>(blob.size()));
+    if (!array)
+        return false;
+    for (size_t i = 0; i < blob.size(); ++i) {
+        const auto index = static_cast<int32_t>(i);
+        SafeArrayPutElement(array, &index, &blob[i]);
+    }
+    value->vt = VT_ARRAY | VT_UI1;
+    value->parray = array;
+    if (length)
+        *length = static_cast<int32_t>(blob.size());
+    return true;
+}
+
+template <typename... Fields>
+bool askText(BSTR* text, int16_t code, const Fields&... fields) {
+    AU_PacketReader reader;
+    if (Send(out(), code, code, &reader, fields..., Out{text}) != Outcome::Done)
+        return false;
+    *text = systemString(reader.readUtf8String());
+    return true;
+}
+
+// Four int32 of the answer into fields 2 to 5; the connection is looked at before the record.
+template <typename... Fields>
+bool askTime(TimeStruct* time, int16_t code, const Fields&... fields) {
+    if (!out().IsConnected())
+        return false;
+    AU_PacketReader reader;
+    if (Send(out(), code, code, &reader, fields..., Out{time}) != Outcome::Done)
+        return false;
+    for (int i = 1; i < 5; ++i)
+        time->values[i] = reader.readInt32();
+    return true;
+}
+
+// "no answer: true": only an answer of another code fails.
+template <typename Read, typename... Fields>
+bool askOrTrue(int16_t code, Read read, const Fields&... fields) {
+    AU_PacketReader reader;
+    const Outcome outcome = Send(out(), code, code, &reader, fields...);
+    if (outcome == Outcome::Unanswered)
+        return true;
+    if (outcome != Outcome::Done)
+        return false;
+    return read(reader);
+}
+
+bool mediaInfo1(int16_t code, int32_t a1, MediaInfoStruct1* info) {
+    AU_PacketReader reader;
+    if (Send(out(), code, code, &reader, Int32{a1}, Out{info}) != Outcome::Done)
+        return false;
+    info->first = reader.readInt32();
+    info->second = reader.readInt32();
+    const std::string text1 = reader.readString();
+    const std::string text2 = reader.readString();
+    const std::string text3 = reader.readString();
+    copyField(info->text, text2);
+    copyField(info->joined, text3 + text1);
+    for (int32_t& value : info->values)
+        value = reader.readInt32();
+    for (int32_t& value : info->more)
+        value = reader.readInt32();
+    const int32_t flags = reader.readInt32();
+    for (int bit = 0; bit < 8; ++bit)
+        info->flags[bit] = flags & (1 << bit);
+    return true;
+}
+
+bool paramRes(int32_t a1, int32_t a2, const char* a3, ParamResStruct* a4, bool media) {
+    return askOrTrue(
+        105,
+        [&](AU_PacketReader& reader) {
+            const int32_t first = reader.readInt32();
+            a4->first = reader.readInt32();
+            a4->second = first;
+            copyField(a4->text, reader.readString());
+            return true;
+        },
+        Int32{a1}, Int32{a2}, Bool{media}, Text{a3}, Out{a4});
+}
+
+bool paramRes1(int32_t a1, int32_t a2, const char* a3, ParamResStruct1* a4, bool media) {
+    return askOrTrue(
+        105,
+        [&](AU_PacketReader& reader) {
+            const int32_t first = reader.readInt32();
+            a4->first = reader.readInt32();
+            a4->second = first;
+            copyField(a4->text, reader.readString());
+            copyField(a4->text2, reader.readString());
+            return true;
+        },
+        Int32{a1}, Int32{a2}, Bool{media}, Text{a3}, Out{a4});
+}
+
+template <typename... Fields>
+bool playlistState(PlaylistStateStruct* first, PlaylistStateStruct* second, int16_t code, const Fields&... fields) {
+    // The null checks come first; then both records are marked unfilled.
+    if (!first || !second) {
+        out().SetLastError(8);
+        return false;
+    }
+    first->state = -1;
+    second->state = -1;
+    AU_PacketReader reader;
+    if (Send(out(), code, code, &reader, fields...) != Outcome::Done)
+        return false;
+    const int32_t count = reader.readInt32();
+    PlaylistStateStruct* records[2] = {first, second};
+    for (int32_t i = 0; i < std::min(count, 2); ++i) {
+        records[i]->state = reader.readInt16();
+        records[i]->playing = reader.readByte();
+        for (int64_t& value : records[i]->values)
+            value = reader.readInt64();
+    }
+    return true;
+}
+
+}  // namespace
+
+TESSALY_AUTOMATION_API bool AutoEnablePixelOrientedValues(bool a1) {
+    return Post(out(), 375, Bool{a1});
+}
+
+TESSALY_AUTOMATION_API bool AutoEncodeFileById(int32_t a1, int32_t a2, const char* a3) {
+    return Post(out(), 230, Int32{a1}, Int32{a2}, Text{a3, 0, Missing::Unchanged});
+}
+
+TESSALY_AUTOMATION_API bool AutoEncodeFileByName(const char* a1, const char* a2) {
+    return Post(out(), 228, Text{a1, 0, Missing::Unchanged}, Text{a2, 0, Missing::Unchanged});
+}
+
+TESSALY_AUTOMATION_API bool AutoEncodeFileToTargetById(int32_t a1, int32_t a2, const char* a3, bool a4,
+                                                       const char* a5) {
+    return Post(out(), 231, Int32{a1}, Int32{a2}, Text{a3, 0, Missing::Unchanged}, Bool{a4},
+                Text{a5, 0, Missing::Unchanged});
+}
+
+TESSALY_AUTOMATION_API bool AutoEncodeFileToTargetByName(const char* a1, const char* a2, bool a3, const char* a4) {
+    return Post(out(), 229, Text{a1, 0, Missing::Unchanged}, Text{a2, 0, Missing::Unchanged}, Bool{a3},
+                Text{a4, 0, Missing::Unchanged});
+}
+
+TESSALY_AUTOMATION_API bool AutoExecuteCanvasCmdBlockedByDmxId(int32_t a1, int32_t a2, const char* a3, bool a4) {
+    return askBool(349, Int32{a1}, Int32{a2}, Text{a3, 0, Missing::Unchanged}, Bool{a4});
+}
+
+TESSALY_AUTOMATION_API bool AutoExecuteCanvasCmdBlockedByItemId(int32_t a1, const char* a2, bool a3) {
+    return askBool(351, Int32{a1}, Text{a2, 0, Missing::Unchanged}, Bool{a3});
+}
+
+TESSALY_AUTOMATION_API bool AutoExecuteCanvasCmdBlockedByPath(const char* a1, const char* a2, bool a3) {
+    return askBool(350, Text{a1}, Text{a2, 0, Missing::Unchanged}, Bool{a3});
+}
+
+TESSALY_AUTOMATION_API bool AutoExecuteCanvasCmdByDmxId(int32_t a1, int32_t a2, const char* a3, bool a4) {
+    return Post(out(), 245, Int32{a1}, Int32{a2}, Text{a3, 0, Missing::Unchanged}, Bool{a4});
+}
+
+TESSALY_AUTOMATION_API bool AutoExecuteCanvasCmdByItemId(int32_t a1, const char* a2, bool a3) {
+    return Post(out(), 247, Int32{a1}, Text{a2, 0, Missing::Unchanged}, Bool{a3});
+}
+
+TESSALY_AUTOMATION_API bool AutoExecuteCanvasCmdByPath(const char* a1, const char* a2, bool a3) {
+    return Post(out(), 246, Text{a1, 0, Missing::Unchanged}, Text{a2, 0, Missing::Unchanged}, Bool{a3});
+}
+
+TESSALY_AUTOMATION_API bool AutoExportCanvasById(int32_t a1, int32_t a2, const char* a3) {
+    return Post(out(), 368, Int32{a1}, Int32{a2}, Text{a3, 0, Missing::Omit});
+}
+
+TESSALY_AUTOMATION_API bool AutoExportCanvasByName(const char* a1, const char* a2) {
+    return Post(out(), 369, Text{a1, 0, Missing::Omit}, Text{a2, 0, Missing::Omit});
+}
+
+TESSALY_AUTOMATION_API bool AutoExportCanvasByTreeItem(int32_t a1, const char* a2) {
+    return Post(out(), 370, Int32{a1}, Text{a2, 0, Missing::Omit});
+}
+
+TESSALY_AUTOMATION_API bool AutoExportVideo(const char* a1, const char* a2, int32_t a3, int32_t a4, int32_t a5,
+                                            int32_t a6, int32_t a7, int32_t a8, int32_t a9, int32_t a10, int32_t a11) {
+    return Post(out(), 227, Text{a1, 0, Missing::Unchanged}, Text{a2, 0, Missing::Unchanged}, Int32{a3}, Int32{a4},
+                Int32{a5}, Int32{a6}, Int32{a7}, Int32{a8}, Int32{a9}, Int32{a10}, Int32{a11});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetCanvasDrawCommandsByDmxId(int32_t a1, int32_t a2, BSTR* a3) {
+    return askText(a3, 248, Int32{a1}, Int32{a2});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetCanvasDrawCommandsByItemId(int32_t a1, BSTR* a2) {
+    return askText(a2, 250, Int32{a1});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetCanvasDrawCommandsByPath(const char* a1, BSTR* a2) {
+    return askText(a2, 249, Text{a1});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetClipRemainingTime(int32_t a1, int32_t a2, int32_t a3, TimeStruct* a4) {
+    return askTime(a4, 77, Int32{a1}, Int32{a2}, Int32{a3});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetCompositingPassRenderTargetSize(int32_t a1, int32_t a2, int32_t* a3, int32_t* a4) {
+    AU_PacketReader reader;
+    if (Send(out(), 383, 383, &reader, Int32{a1}, Int32{a2}, Out{a3, Missing::Unchanged},
+             Out{a4, Missing::Unchanged}) != Outcome::Done)
+        return false;
+    *a3 = reader.readInt32();
+    *a4 = reader.readInt32();
+    return true;
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetContentIsConsistent(int32_t a1, int32_t a2) {
+    return askInt(-1, 127, Int32{a1}, Int32{a2});
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetContentIsConsistentByName(const char* a1) {
+    return askInt(-1, 128, Utf16Text{a1, 0, Missing::Unchanged});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetCueName(int32_t a1, int32_t a2, BSTR* a3) {
+    return askText(a3, 277, Int32{a1}, Int32{a2});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetDeviceAttribute(int32_t a1, int32_t a2, const char* a3, VARIANT* a4) {
+    AU_PacketReader reader;
+    if (Send(out(), 322, 322, &reader, Int32{a1}, Int32{a2}, Text{a3, 0, Missing::Unchanged}) != Outcome::Done)
+        return false;
+    if (!a4)
+        return false;
+    switch (reader.readByte()) {
+    case 0:
+        a4->vt = VT_UI1;
+        a4->bVal = reader.readByte();
+        return true;
+    case 1:
+        a4->vt = VT_I2;
+        a4->iVal = reader.readInt16();
+        return true;
+    case 2:
+        a4->vt = VT_I4;
+        a4->lVal = reader.readInt32();
+        return true;
+    case 3:
+        a4->vt = VT_I8;
+        a4->llVal = reader.readInt64();
+        return true;
+    case 4:
+        a4->vt = VT_BOOL;
+        a4->boolVal = reader.readBool() ? VARIANT_TRUE : VARIANT_FALSE;
+        return true;
+    case 5:
+        a4->vt = VT_R4;
+        a4->fltVal = reader.readFloat();
+        return true;
+    case 6:
+        a4->vt = VT_R8;
+        a4->dblVal = reader.readDouble();
+        return true;
+    case 8:
+        a4->vt = VT_BSTR;
+        a4->bstrVal = systemString(reader.readUtf8String());
+        return true;
+    default: return false;
+    }
+}
+
+TESSALY_AUTOMATION_API bool AutoGetDeviceIds(int32_t a1, VARIANT* a2, int32_t* a3) {
+    AU_PacketReader reader;
+    if (Send(out(), 320, 320, &reader, Int32{a1}) != Outcome::Done)
+        return false;
+    if (reader.readInt32() <= 0 || !a2 || !a3)
+        return false;
+    return intArray(reader, a2, a3);
+}
+
+TESSALY_AUTOMATION_API bool AutoGetDeviceName(int32_t a1, int32_t a2, BSTR* a3) {
+    return askText(a3, 385, Int32{a1}, Int32{a2});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetDeviceRenderOutput(int32_t a1, int32_t a2, int32_t* a3, int32_t* a4, VARIANT* a5) {
+    AU_PacketReader reader;
+    if (Send(out(), 403, 403, &reader, Int32{a1}, Int32{a2}, Out{a3}, Out{a4}, Out{a5}) != Outcome::Done)
+        return false;
+    *a3 = reader.readInt32();
+    *a4 = reader.readInt32();
+    return byteArray(reader, a5, nullptr);
+}
+
+TESSALY_AUTOMATION_API bool AutoGetDeviceTreeItemInfo(int32_t a1, TreeItemInfoStruct* a2) {
+    AU_PacketReader reader;
+    if (Send(out(), 372, 372, &reader, Int32{a1}, Out{a2}) != Outcome::Done)
+        return false;
+    a2->first = reader.readInt32();
+    a2->second = reader.readInt32();
+    copyField(a2->name, reader.readUtf16String());
+    return true;
+}
+
+TESSALY_AUTOMATION_API bool AutoGetDeviceType(int32_t a1, int32_t a2, BSTR* a3) {
+    return askText(a3, 321, Int32{a1}, Int32{a2});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetEnableDvoFaderExt() {
+    return askBool(116, Bool{false});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetEnableDvoJogShuttle() {
+    return askBool(116, Bool{true});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetFolderExists(const char* a1) {
+    return askOrTrue(
+        382, [](AU_PacketReader& reader) { return reader.readBool(); }, Text{a1});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetFolderSpreadsToSite(const char* a1, int32_t a2, bool* a3) {
+    return askOrTrue(
+        312,
+        [a3](AU_PacketReader& reader) {
+            *a3 = reader.readBool();
+            return true;
+        },
+        Text{a1}, Int32{a2}, Out{a3});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetFolderSpreadsToSiteByTreeItem(int32_t a1, int32_t a2, bool* a3) {
+    if (a1 < 0) {
+        out().SetLastError(8);
+        return false;
+    }
+    return askOrTrue(
+        313,
+        [a3](AU_PacketReader& reader) {
+            *a3 = reader.readBool();
+            return true;
+        },
+        Int32{a1}, Int32{a2}, Out{a3});
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetHostRevisionNumber() {
+    return askInt(0, 334);
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetIsAutoSpreadEnabled() {
+    AU_PacketReader reader;
+    if (Send(out(), 393, 393, &reader) != Outcome::Done)
+        return -1;
+    return reader.readBool() ? 1 : 0;
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetIsFullscreen() {
+    AU_PacketReader reader;
+    if (Send(out(), 367, 367, &reader) != Outcome::Done)
+        return -1;
+    return reader.readBool() ? 1 : 0;
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetMediaHeightByDmxId(int32_t a1, int32_t a2) {
+    return askInt(-1, 254, Int32{a1}, Int32{a2});
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetMediaHeightByItemId(int32_t a1) {
+    return askInt(-1, 256, Int32{a1});
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetMediaHeightByPath(const char* a1) {
+    return askInt(-1, 255, Text{a1});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetMediaInfo1(int32_t a1, MediaInfoStruct1* a2) {
+    return mediaInfo1(76, a1, a2);
+}
+
+TESSALY_AUTOMATION_API bool AutoGetMediaInfoFromTreeItem(int32_t a1, MediaInfoStruct1* a2) {
+    return mediaInfo1(152, a1, a2);
+}
+
+TESSALY_AUTOMATION_API bool AutoGetMediaTransportMode(int32_t a1, int32_t a2, int32_t* a3) {
+    return askOrTrue(
+        108,
+        [a3](AU_PacketReader& reader) {
+            *a3 = reader.readInt32();
+            return true;
+        },
+        Int32{a1}, Int32{a2}, Out{a3});
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetMediaWidthByDmxId(int32_t a1, int32_t a2) {
+    return askInt(-1, 251, Int32{a1}, Int32{a2});
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetMediaWidthByItemId(int32_t a1) {
+    return askInt(-1, 253, Int32{a1});
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetMediaWidthByPath(const char* a1) {
+    return askInt(-1, 252, Text{a1});
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetNumMediaInProject() {
+    return askInt(0, 82);
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetNumSelectedLayers() {
+    return askInt(0, 81);
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetNumTreeItemsInDeviceTree() {
+    return askInt(0, 373);
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetNumTreeItemsInProject() {
+    return askInt(0, 150);
+}
+
+TESSALY_AUTOMATION_API double AutoGetParam(int32_t a1, int32_t a2, const char* a3) {
+    AU_PacketReader reader;
+    if (Send(out(), 79, 79, &reader, Int32{a1}, Int32{a2}, Text{a3, kNameLimit}) != Outcome::Done)
+        return 0.0;
+    return reader.readDouble();
+}
+
+TESSALY_AUTOMATION_API bool AutoGetParamByteTuples(int32_t a1, int32_t a2, const char* a3, int32_t* a4, VARIANT* a5,
+                                                   int32_t* a6) {
+    AU_PacketReader reader;
+    if (Send(out(), 132, 132, &reader, Int32{a1}, Int32{a2}, Utf16Text{a3, kNameLimit}, Out{a4}, Out{a6}, Out{a5}) !=
+        Outcome::Done)
+        return false;
+    *a4 = reader.readInt32();
+    return byteArray(reader, a5, a6);
+}
+
+TESSALY_AUTOMATION_API bool AutoGetParamMedia(int32_t a1, int32_t a2, const char* a3, ParamResStruct* a4) {
+    return paramRes(a1, a2, a3, a4, true);
+}
+
+TESSALY_AUTOMATION_API bool AutoGetParamMedia1(int32_t a1, int32_t a2, const char* a3, ParamResStruct1* a4) {
+    return paramRes1(a1, a2, a3, a4, true);
+}
+
+TESSALY_AUTOMATION_API bool AutoGetParamObject(int32_t a1, int32_t a2, const char* a3, ParamResStruct* a4) {
+    return paramRes(a1, a2, a3, a4, false);
+}
+
+TESSALY_AUTOMATION_API bool AutoGetParamObject1(int32_t a1, int32_t a2, const char* a3, ParamResStruct1* a4) {
+    return paramRes1(a1, a2, a3, a4, false);
+}
+
+TESSALY_AUTOMATION_API double AutoGetPixelsPerUnit() {
+    AU_PacketReader reader;
+    if (Send(out(), 392, 392, &reader) != Outcome::Done)
+        return -1.0;
+    return reader.readDouble();
+}
+
+TESSALY_AUTOMATION_API bool AutoGetPlaylistEntryIndicesByDmxId(int32_t a1, int32_t a2, VARIANT* a3, int32_t* a4) {
+    AU_PacketReader reader;
+    if (Send(out(), 196, 196, &reader, Int32{a1}, Int32{a2}, Out{a3, Missing::Unchanged},
+             Out{a4, Missing::Unchanged}) != Outcome::Done)
+        return false;
+    return intArray(reader, a3, a4);
+}
+
+TESSALY_AUTOMATION_API bool AutoGetPlaylistEntryIndicesByItemId(int32_t a1, VARIANT* a2, int32_t* a3) {
+    AU_PacketReader reader;
+    if (Send(out(), 198, 198, &reader, Int32{a1}) != Outcome::Done || !a2 || !a3)
+        return false;
+    return intArray(reader, a2, a3);
+}
+
+TESSALY_AUTOMATION_API bool AutoGetPlaylistEntryIndicesByPath(const char* a1, VARIANT* a2, int32_t* a3) {
+    AU_PacketReader reader;
+    if (Send(out(), 197, 197, &reader, Text{a1, 0, Missing::Unchanged}) != Outcome::Done || !a2 || !a3)
+        return false;
+    return intArray(reader, a2, a3);
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetPlaylistSizeByDmxId(int32_t a1, int32_t a2) {
+    return askInt(0, 190, Int32{a1}, Int32{a2});
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetPlaylistSizeByItemId(int32_t a1) {
+    return askInt(0, 192, Int32{a1});
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetPlaylistSizeByPath(const char* a1) {
+    return askInt(0, 191, Text{a1, 0, Missing::Unchanged});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetPlaylistStateByDmxId(int32_t a1, int32_t a2, int32_t a3, int32_t a4, const char* a5,
+                                                        PlaylistStateStruct* a6, PlaylistStateStruct* a7) {
+    if (!a5) {
+        out().SetLastError(8);
+        return false;
+    }
+    return playlistState(a6, a7, 325, Int32{a1}, Int32{a2}, Int32{a3}, Int32{a4}, Text{a5});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetPlaylistStateByItemId(int32_t a1, int32_t a2, int32_t a3, const char* a4,
+                                                         PlaylistStateStruct* a5, PlaylistStateStruct* a6) {
+    if (!a4) {
+        out().SetLastError(8);
+        return false;
+    }
+    return playlistState(a5, a6, 327, Int32{a1}, Int32{a2}, Int32{a3}, Text{a4});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetPlaylistStateByPath(const char* a1, int32_t a2, int32_t a3, const char* a4,
+                                                       PlaylistStateStruct* a5, PlaylistStateStruct* a6) {
+    if (!a4 || !a1) {
+        out().SetLastError(8);
+        return false;
+    }
+    return playlistState(a5, a6, 326, Text{a1}, Int32{a2}, Int32{a3}, Text{a4});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetProjectPathOnDisc(BSTR* a1) {
+    return askText(a1, 257);
+}
+
+TESSALY_AUTOMATION_API bool AutoGetRemainingTimeUntilNextCue(int32_t a1, TimeStruct* a2) {
+    return askTime(a2, 78, Int32{a1});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetResourceIsConsistentById(int32_t a1, int32_t a2) {
+    return AutoGetContentIsConsistent(a1, a2) == 0;
+}
+
+TESSALY_AUTOMATION_API bool AutoGetResourceIsConsistentByName(const char* a1) {
+    return AutoGetContentIsConsistentByName(a1) == 0;
+}
+
+TESSALY_AUTOMATION_API bool AutoGetResourceIsConsistentByTreeItem(int32_t a1) {
+    return askInt(-1, 296, Int32{a1}) == 0;
+}
+
+TESSALY_AUTOMATION_API bool AutoGetResourceMetaDataAreValid(const char* a1) {
+    return askBool(398, Text{a1});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetResourceMetaDataAreValidByDmxId(int32_t a1, int32_t a2) {
+    return askBool(399, Int32{a1}, Int32{a2});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetSelectedLayer(int32_t a1, SelectedLayerStruct* a2) {
+    AU_PacketReader reader;
+    if (Send(out(), 75, 75, &reader, Int32{a1}, Out{a2}) != Outcome::Done)
+        return false;
+    a2->values[1] = reader.readInt32();
+    a2->values[2] = reader.readInt32();
+    return true;
+}
+
+TESSALY_AUTOMATION_API bool AutoGetSequenceTime(int32_t a1, TimeStruct* a2) {
+    AU_PacketReader reader;
+    if (Send(out(), 73, 73, &reader, Int32{a1}, Out{a2}) != Outcome::Done)
+        return false;
+    for (int i = 1; i < 5; ++i)
+        a2->values[i] = reader.readInt32();
+    return true;
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetSequenceTransparency(int32_t a1) {
+    return askInt(0, 91, Int32{a1});
+}
+
+TESSALY_AUTOMATION_API int32_t AutoGetSequenceTransportMode(int32_t a1) {
+    return askInt(0, 72, Int32{a1});
+}
+
+TESSALY_AUTOMATION_API bool AutoExecuteCanvasBinaryCmdByDmxId(int32_t a1, int32_t a2, const uint8_t* a3, int32_t a4,
+                                                              bool a5) {
+    if (a5)
+        return askBool(343, Int32{a1}, Int32{a2}, Blob{a3, a4});
+    return Post(out(), 328, Int32{a1}, Int32{a2}, Blob{a3, a4});
+}
+
+TESSALY_AUTOMATION_API bool AutoExecuteCanvasBinaryCmdByItemId(int32_t a1, const uint8_t* a2, int32_t a3, bool a4) {
+    if (a4)
+        return askBool(345, Int32{a1}, Blob{a2, a3});
+    return Post(out(), 330, Int32{a1}, Blob{a2, a3});
+}
+
+TESSALY_AUTOMATION_API bool AutoExecuteCanvasBinaryCmdByPath(const char* a1, const uint8_t* a2, int32_t a3, bool a4) {
+    if (a4)
+        return askBool(344, Text{a1, 0, Missing::Unchanged}, Blob{a2, a3});
+    return Post(out(), 329, Text{a1, 0, Missing::Unchanged}, Blob{a2, a3});
+}
+
+TESSALY_AUTOMATION_API bool AutoExecuteMeshGeneratedBinaryCmdByDmxId(int32_t a1, int32_t a2, const uint8_t* a3,
+                                                                     int32_t a4) {
+    return Post(out(), 331, Int32{a1}, Int32{a2}, Blob{a3, a4});
+}
+
+TESSALY_AUTOMATION_API bool AutoExecuteMeshGeneratedBinaryCmdByItemId(int32_t a1, const uint8_t* a2, int32_t a3) {
+    return Post(out(), 333, Int32{a1}, Blob{a2, a3});
+}
+
+TESSALY_AUTOMATION_API bool AutoExecuteMeshGeneratedBinaryCmdByPath(const char* a1, const uint8_t* a2, int32_t a3) {
+    return Post(out(), 332, Text{a1, 0, Missing::Unchanged}, Blob{a2, a3});
+}
