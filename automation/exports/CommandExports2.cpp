@@ -197,6 +197,27 @@ bool playlistState(PlaylistStateStruct* first, PlaylistStateStruct* second, int1
     return true;
 }
 
+// Four int32 of the answer into fields 2 to 5 of a time record.
+void readTime(AU_PacketReader& reader, TimeStruct& time) {
+    for (int i = 1; i < 5; ++i)
+        time.values[i] = reader.readInt32();
+}
+
+template <typename... Fields>
+bool playlistEntry(PlaylistEntryStruct* entry, int16_t code, const Fields&... fields) {
+    AU_PacketReader reader;
+    if (Send(out(), code, code, &reader, fields...) != Outcome::Done || !entry)
+        return false;
+    entry->first = reader.readInt32();
+    copyField(entry->name, reader.readString());
+    copyField(entry->text, reader.readString());
+    for (TimeStruct& time : entry->times)
+        readTime(reader, time);
+    entry->second = reader.readInt32();
+    copyField(entry->text2, reader.readString());
+    return true;
+}
+
 }  // namespace
 
 TESSALY_AUTOMATION_API bool AutoEnablePixelOrientedValues(bool a1) {
@@ -679,4 +700,51 @@ TESSALY_AUTOMATION_API bool AutoExecuteMeshGeneratedBinaryCmdByItemId(int32_t a1
 
 TESSALY_AUTOMATION_API bool AutoExecuteMeshGeneratedBinaryCmdByPath(const char* a1, const uint8_t* a2, int32_t a3) {
     return Post(out(), 332, Text{a1, 0, Missing::Unchanged}, Blob{a2, a3});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetPlaylistEntryByDmxId(int32_t a1, int32_t a2, int32_t a3, PlaylistEntryStruct* a4) {
+    return playlistEntry(a4, 193, Int32{a1}, Int32{a2}, Int32{a3});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetPlaylistEntryByItemId(int32_t a1, int32_t a2, PlaylistEntryStruct* a3) {
+    return playlistEntry(a3, 195, Int32{a1}, Int32{a2});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetPlaylistEntryByPath(const char* a1, int32_t a2, PlaylistEntryStruct* a3) {
+    return playlistEntry(a3, 194, Text{a1, 0, Missing::Unchanged}, Int32{a2});
+}
+
+TESSALY_AUTOMATION_API bool AutoGetCurrentTimeCueInfo(int32_t a1, TimeCueInfoStruct* a2) {
+    AU_PacketReader reader;
+    if (Send(out(), 295, 295, &reader, Int32{a1}, Out{a2}) != Outcome::Done)
+        return false;
+    readTime(reader, a2->time3);
+    a2->first = reader.readInt32();
+    copyField(a2->name, reader.readString());
+    readTime(reader, a2->time);
+    a2->second = reader.readInt32();
+    a2->third = reader.readInt32();
+    copyField(a2->name2, reader.readString());
+    readTime(reader, a2->time2);
+    a2->fourth = reader.readInt32();
+    return true;
+}
+
+TESSALY_AUTOMATION_API bool AutoGetMediaInfo(int32_t a1, MediaInfoStruct* a2) {
+    AU_PacketReader reader;
+    if (Send(out(), 76, 76, &reader, Int32{a1}, Out{a2}) != Outcome::Done)
+        return false;
+    a2->first = reader.readInt32();
+    a2->second = reader.readInt32();
+    copyField(a2->name, reader.readString());
+    copyField(a2->text, reader.readString());
+    reader.readString();
+    for (int32_t& value : a2->values)
+        value = reader.readInt32();
+    for (int32_t& value : a2->more)
+        value = reader.readInt32();
+    const int32_t flags = reader.readInt32();
+    for (int bit = 0; bit < 8; ++bit)
+        a2->flags[bit] = flags & (1 << bit);
+    return true;
 }

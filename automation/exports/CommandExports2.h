@@ -62,6 +62,43 @@ struct MediaInfoStruct1 {
     int32_t flags[8];
 };
 
+/// A playlist entry: its number, two names, four times, another number and a third text.
+struct PlaylistEntryStruct {
+    int32_t first;
+    char name[64];
+    char text[128];
+    TimeStruct times[4];
+    int32_t second;
+    char text2[256];
+};
+
+/// The current time cue: numbers, the names of this cue and of the next, their times.
+struct TimeCueInfoStruct {
+    int32_t first;   // the answer's fifth number
+    int32_t second;  // the answer's tenth
+    char name[64];
+    TimeStruct time;  // numbers 6 to 9
+    int32_t third;    // number 11
+    int32_t fourth;   // number 16, the last
+    char name2[64];
+    TimeStruct time2;  // numbers 12 to 15
+    TimeStruct time3;  // numbers 1 to 4
+};
+
+/// The older media description: the first and ninth values are not the server's; the first text
+/// goes to a 64-byte field, the second to a 128-byte one, the third is dropped.
+struct MediaInfoStruct {
+    int32_t unused;
+    int32_t first;
+    int32_t second;
+    char name[64];
+    char text[128];
+    int32_t values[3];
+    int32_t unused2;
+    int32_t more[4];
+    int32_t flags[8];
+};
+
 TESSALY_AUTOMATION_API bool AutoEnablePixelOrientedValues(bool a1);
 TESSALY_AUTOMATION_API bool AutoEncodeFileById(int32_t a1, int32_t a2, const char* a3);
 TESSALY_AUTOMATION_API bool AutoEncodeFileByName(const char* a1, const char* a2);
@@ -152,3 +189,8 @@ TESSALY_AUTOMATION_API bool AutoExecuteMeshGeneratedBinaryCmdByDmxId(int32_t a1,
                                                                      int32_t a4);
 TESSALY_AUTOMATION_API bool AutoExecuteMeshGeneratedBinaryCmdByItemId(int32_t a1, const uint8_t* a2, int32_t a3);
 TESSALY_AUTOMATION_API bool AutoExecuteMeshGeneratedBinaryCmdByPath(const char* a1, const uint8_t* a2, int32_t a3);
+TESSALY_AUTOMATION_API bool AutoGetPlaylistEntryByDmxId(int32_t a1, int32_t a2, int32_t a3, PlaylistEntryStruct* a4);
+TESSALY_AUTOMATION_API bool AutoGetPlaylistEntryByItemId(int32_t a1, int32_t a2, PlaylistEntryStruct* a3);
+TESSALY_AUTOMATION_API bool AutoGetPlaylistEntryByPath(const char* a1, int32_t a2, PlaylistEntryStruct* a3);
+TESSALY_AUTOMATION_API bool AutoGetCurrentTimeCueInfo(int32_t a1, TimeCueInfoStruct* a2);
+TESSALY_AUTOMATION_API bool AutoGetMediaInfo(int32_t a1, MediaInfoStruct* a2);

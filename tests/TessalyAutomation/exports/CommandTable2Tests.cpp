@@ -29,6 +29,9 @@ ParamResStruct g_param;
 ParamResStruct1 g_param1;
 MediaInfoStruct1 g_info;
 PlaylistStateStruct g_state1, g_state2;
+PlaylistEntryStruct g_entry;
+TimeCueInfoStruct g_cue;
+MediaInfoStruct g_oldInfo;
 const uint8_t kBytes[3] = {0xAA, 0xBB, 0xCC};
 
 // The text a BSTR out argument received, freed.
@@ -59,6 +62,20 @@ const std::string kDoubleM1 = "00 00 00 00 00 00 F0 BF";  // -1.0
 
 long long d(double value) {
     return static_cast<long long>(value * 10);
+}
+
+// Numbers 1 to 18 around the texts of a playlist entry.
+std::string entryAnswer(const std::string& name = "n") {
+    std::string answer = cat({i32(1), s(name), s("t")});
+    for (int i = 2; i <= 17; ++i)
+        answer += " " + i32(i);
+    return cat({answer, i32(18), s("u")});
+}
+
+// Numbers 1 to 16 around the two texts of a time cue.
+std::string cueAnswer() {
+    return cat({i32(1), i32(2), i32(3), i32(4), i32(5), s("a"), i32(6), i32(7), i32(8), i32(9), i32(10), i32(11),
+                s("b"), i32(12), i32(13), i32(14), i32(15), i32(16)});
 }
 
 std::vector<Row> secondTable() {
@@ -272,6 +289,23 @@ std::vector<Row> secondTable() {
         {"AutoGetParamObject1", [] { return r(AutoGetParamObject1(1, 2, "n", nullptr)); }, kNothing, 0, 8},
         {"AutoGetPixelsPerUnit", [] { return d(AutoGetPixelsPerUnit()); }, i16(392), 25, 0, 392, answer(392, kDouble25),
          -10},
+        {"AutoGetPlaylistEntryByDmxId", [] { return r(AutoGetPlaylistEntryByDmxId(1, 2, 3, &g_entry)); },
+         cat({i16(193), i32(1), i32(2), i32(3)}), 1, 0, 193, answer(193, entryAnswer())},
+        {"AutoGetPlaylistEntryByDmxId", [] { return r(AutoGetPlaylistEntryByDmxId(1, 2, 3, nullptr)); },
+         cat({i16(193), i32(1), i32(2), i32(3)}), 0, 0, 193, answer(193, entryAnswer())},
+        {"AutoGetPlaylistEntryByItemId", [] { return r(AutoGetPlaylistEntryByItemId(1, 2, &g_entry)); },
+         cat({i16(195), i32(1), i32(2)}), 1, 0, 195, answer(195, entryAnswer())},
+        {"AutoGetPlaylistEntryByPath", [] { return r(AutoGetPlaylistEntryByPath("p", 2, &g_entry)); },
+         cat({i16(194), s("p"), i32(2)}), 1, 0, 194, answer(194, entryAnswer())},
+        {"AutoGetPlaylistEntryByPath", [] { return r(AutoGetPlaylistEntryByPath(nullptr, 2, &g_entry)); }, kNothing, 0,
+         kPrevious},
+        {"AutoGetCurrentTimeCueInfo", [] { return r(AutoGetCurrentTimeCueInfo(1, &g_cue)); }, cat({i16(295), i32(1)}),
+         1, 0, 295, answer(295, cueAnswer())},
+        {"AutoGetCurrentTimeCueInfo", [] { return r(AutoGetCurrentTimeCueInfo(1, nullptr)); }, kNothing, 0, 8},
+        {"AutoGetMediaInfo", [] { return r(AutoGetMediaInfo(1, &g_oldInfo)); }, cat({i16(76), i32(1)}), 1, 0, 76,
+         answer(76, cat({i32(1), i32(2), s("a"), s("b"), s("c"), i32(3), i32(4), i32(5), i32(6), i32(7), i32(8), i32(9),
+                         i32(0xA5)}))},
+        {"AutoGetMediaInfo", [] { return r(AutoGetMediaInfo(1, nullptr)); }, kNothing, 0, 8},
         {"AutoGetPlaylistEntryIndicesByDmxId",
          [] {
              reset();
@@ -523,4 +557,60 @@ TEST_F(CommandTable, TextAnswersBecomeSystemStrings) {
     EXPECT_EQ(std::u16string(text), u"\u00e9!");
     EXPECT_EQ(SysStringLen(text), 2u);
     SysFreeString(text);
+}
+
+TEST_F(CommandTable, PlaylistEntriesAndTimeCuesFillTheirRecords) {
+    ASSERT_TRUE(AutoInitializeTCP("127.0.0.1", 0, false));
+    struct Guarded {
+        PlaylistEntryStruct entry;
+        char guard[16];
+    } guarded;
+    std::memset(&guarded, 0x5A, sizeof guarded);
+    // A 2000-byte name into the 64-byte field: 63 bytes and the NUL, the next field intact.
+    server->setNextReply(195, FakeMediaServer::echo(195, TessalyTest::bytes(entryAnswer(std::string(2000, 'n')))));
+    ASSERT_TRUE(AutoGetPlaylistEntryByItemId(1, 2, &guarded.entry));
+    const PlaylistEntryStruct& entry = guarded.entry;
+    EXPECT_EQ(std::string(entry.name), std::string(63, 'n'));
+    EXPECT_STREQ(entry.text, "t");
+    EXPECT_EQ(entry.first, 1);
+    EXPECT_EQ(entry.times[0].values[0], 0x5A5A5A5A);  // the caller's
+    EXPECT_EQ(entry.times[0].values[1], 2);
+    EXPECT_EQ(entry.times[3].values[4], 17);
+    EXPECT_EQ(entry.second, 18);
+    EXPECT_STREQ(entry.text2, "u");
+    EXPECT_EQ(std::string(guarded.guard, sizeof guarded.guard), std::string(sizeof guarded.guard, '\x5A'));
+
+    TimeCueInfoStruct cue;
+    std::memset(&cue, 0x5A, sizeof cue);
+    server->setNextReply(295, FakeMediaServer::echo(295, TessalyTest::bytes(cueAnswer())));
+    ASSERT_TRUE(AutoGetCurrentTimeCueInfo(1, &cue));
+    EXPECT_EQ(cue.first, 5);
+    EXPECT_EQ(cue.second, 10);
+    EXPECT_STREQ(cue.name, "a");
+    EXPECT_EQ(cue.time.values[1], 6);
+    EXPECT_EQ(cue.time.values[4], 9);
+    EXPECT_EQ(cue.third, 11);
+    EXPECT_EQ(cue.fourth, 16);
+    EXPECT_STREQ(cue.name2, "b");
+    EXPECT_EQ(cue.time2.values[1], 12);
+    EXPECT_EQ(cue.time3.values[1], 1);
+    EXPECT_EQ(cue.time3.values[4], 4);
+    EXPECT_EQ(cue.time3.values[0], 0x5A5A5A5A);
+
+    MediaInfoStruct info;
+    std::memset(&info, 0x5A, sizeof info);
+    server->setNextReply(
+        76, FakeMediaServer::echo(76, TessalyTest::bytes(cat({i32(1), i32(2), s("a"), s("b"), s("c"), i32(3), i32(4),
+                                                              i32(5), i32(6), i32(7), i32(8), i32(9), i32(0x81)}))));
+    ASSERT_TRUE(AutoGetMediaInfo(1, &info));
+    EXPECT_EQ(info.unused, 0x5A5A5A5A);
+    EXPECT_EQ(info.first, 1);
+    EXPECT_STREQ(info.name, "a");
+    EXPECT_STREQ(info.text, "b");
+    EXPECT_EQ(info.values[2], 5);
+    EXPECT_EQ(info.unused2, 0x5A5A5A5A);
+    EXPECT_EQ(info.more[3], 9);
+    EXPECT_EQ(info.flags[0], 1);
+    EXPECT_EQ(info.flags[1], 0);
+    EXPECT_EQ(info.flags[7], 128);
 }
