@@ -1,6 +1,7 @@
 #include "automation/client/AU_Output.h"
 
 #include "automation/network/UT_NetworkHardwareAnalyzer.h"
+#include "automation/threads/GN_Functor.h"
 #include "automation/packet/WireNumbers.h"
 #include "System/DebugOutput.h"
 #include <arpa/inet.h>
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 using namespace std::chrono;
 
@@ -25,6 +27,8 @@ constexpr int32_t kNoAddress = 12;
 constexpr int32_t kAlreadyInitialised = 17;
 constexpr int32_t kNegativeDomain = 20;
 constexpr int32_t kNoHandshake = 31;
+
+constexpr int16_t kDomainRequest = 384;
 
 constexpr uint8_t kTcpCommand = 0;
 constexpr uint8_t kUdpCommand = 1;
@@ -412,6 +416,49 @@ void AU_Output::SetPassiveMode(bool on) {
         FreeAnswer();
     }
     m_hostEntry = nullptr;
+}
+
+int32_t AU_Output::DomainOfConnection() {
+    if (!IsConnected())
+        return 0;
+    if (m_passive.load() || !IsRunning())
+        return -1;  // no connection: the host program answers in-process
+    // The jobs run in the order posted: after the connection's own addition, before the
+    // request's write, and after its answer.
+    const int32_t domain = Domain();
+    SetDomain(AU_NetworkParser::kWildcardDomain);
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> found = done->get_future();
+    PostJob(makeJob(this, &AU_Output::SetFirstConnectionDomain, AU_NetworkParser::kWildcardDomain, done));
+    bool hasConnection = false;
+    if (found.wait_for(milliseconds(m_answerWaitMs.load())) == std::future_status::ready) {
+        try {
+            hasConnection = found.get();
+        } catch (const std::future_error&) {
+            // The network stopped before the job ran.
+        }
+    }
+    int32_t result = -1;
+    if (hasConnection) {
+        AU_PacketWriter writer;
+        writer.writeInt16(kDomainRequest);
+        if (SendPacket(writer, true)) {
+            AU_PacketReader reader = AnswerReader();
+            if (CheckAnswer(kDomainRequest, reader))
+                result = reader.readInt32();
+        }
+    }
+    SetDomain(domain);
+    PostJob(makeJob(this, &AU_Output::SetFirstConnectionDomain, domain, std::shared_ptr<std::promise<bool>>()));
+    return result;
+}
+
+void AU_Output::SetFirstConnectionDomain(int32_t domain, std::shared_ptr<std::promise<bool>> done) {
+    const bool found = !Connections().empty();
+    if (found)
+        Connections().front()->SetDomain(domain);
+    if (done)
+        done->set_value(found);
 }
 
 bool AU_Output::SetPreferredAdapterName(const char* name) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -97,6 +98,11 @@ public:
     /// Loads the host program (its entry "DvoHostInvokeAutomation") to switch passive mode on,
     /// unloads it to switch off.
     void SetPassiveMode(bool on);
+    /// Asks the server which domain this link is in: the request goes out in the wildcard domain,
+    /// and the first connection takes an answer of any domain, for this exchange only. 0 with
+    /// error 1 unconnected; -1 without a connection (passive mode), or when no answer or another
+    /// came.
+    int32_t DomainOfConnection();
     /// Makes the adapter of `name` the one every later socket binds to; always true.
     bool SetPreferredAdapterName(const char* name);
 
@@ -106,6 +112,9 @@ protected:
 
 private:
     bool LinkUp() const;
+    /// On the network thread, by a job: the domain the first connection takes answers of;
+    /// `done` (when given) learns whether there was one.
+    void SetFirstConnectionDomain(int32_t domain, std::shared_ptr<std::promise<bool>> done);
     bool BackgroundConnectionLoop();
     void FreeAnswer();
     std::string Address() const;

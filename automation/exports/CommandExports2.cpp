@@ -748,3 +748,7 @@ TESSALY_AUTOMATION_API bool AutoGetMediaInfo(int32_t a1, MediaInfoStruct* a2) {
         a2->flags[bit] = flags & (1 << bit);
     return true;
 }
+
+TESSALY_AUTOMATION_API int32_t AutoGetDomainOfConnection() {
+    return out().DomainOfConnection();
+}

@@ -194,3 +194,6 @@ TESSALY_AUTOMATION_API bool AutoGetPlaylistEntryByItemId(int32_t a1, int32_t a2,
 TESSALY_AUTOMATION_API bool AutoGetPlaylistEntryByPath(const char* a1, int32_t a2, PlaylistEntryStruct* a3);
 TESSALY_AUTOMATION_API bool AutoGetCurrentTimeCueInfo(int32_t a1, TimeCueInfoStruct* a2);
 TESSALY_AUTOMATION_API bool AutoGetMediaInfo(int32_t a1, MediaInfoStruct* a2);
+/// The domain the server puts this link in (asked in the wildcard domain); 0 unconnected, -1
+/// without a connection or an answer.
+TESSALY_AUTOMATION_API int32_t AutoGetDomainOfConnection();

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -613,4 +614,46 @@ TEST_F(CommandTable, PlaylistEntriesAndTimeCuesFillTheirRecords) {
     EXPECT_EQ(info.flags[0], 1);
     EXPECT_EQ(info.flags[1], 0);
     EXPECT_EQ(info.flags[7], 128);
+}
+
+// The domain query goes out in the wildcard domain and takes an answer of another domain; the
+// link's own domain is back afterwards, for the header and for the answers taken.
+TEST_F(CommandTable, TheDomainQueryUsesTheWildcardForItsExchangeOnly) {
+    EXPECT_EQ(AutoGetDomainOfConnection(), 0);
+    EXPECT_EQ(AutoGetLastError(), 1);
+    ASSERT_TRUE(AutoInitializeTCP("127.0.0.1", 5, false));
+    const size_t before = server->packets().size();
+    FakeMediaServer::Reply reply = FakeMediaServer::echo(384, TessalyTest::bytes(i32(42)));
+    reply.domain = 99;
+    server->setNextReply(384, reply);
+    EXPECT_EQ(AutoGetDomainOfConnection(), 42);
+    EXPECT_EQ(AutoGetLastError(), 0);
+    ASSERT_TRUE(server->waitForPackets(before + 1));
+    EXPECT_EQ(server->packets()[before].domain, 11259375);
+    EXPECT_EQ(TessalyTest::hex(server->packets()[before].body), i16(384));
+
+    server->setNextReply(384, FakeMediaServer::error(6));
+    EXPECT_EQ(AutoGetDomainOfConnection(), -1);
+    EXPECT_EQ(AutoGetLastError(), 6);
+
+    // Back in domain 5: an answer of domain 99 no longer counts.
+    FakeMediaServer::Reply foreign = FakeMediaServer::echo(82, TessalyTest::bytes(i32(3)));
+    foreign.domain = 99;
+    server->setNextReply(82, foreign);
+    EXPECT_EQ(AutoGetNumMediaInProject(), 0);
+    EXPECT_EQ(AutoGetLastError(), 1);
+    const auto packets = server->packets();
+    EXPECT_EQ(packets.back().domain, 5);
+    server->setNextReply(82, FakeMediaServer::echo(82, TessalyTest::bytes(i32(3))));
+    EXPECT_EQ(AutoGetNumMediaInProject(), 3);
+
+    // Passive mode has no connection to ask on.
+    AutoUnInitialize();
+    ::setenv("HALVANE_TESSALY_HOST", FAKE_TESSALY_HOST, 1);
+    AutoSetPassiveMode(true);
+    ASSERT_TRUE(AutoGetIsConnected());
+    EXPECT_EQ(AutoGetDomainOfConnection(), -1);
+    EXPECT_EQ(AutoGetLastError(), 0);
+    AutoSetPassiveMode(false);
+    ::unsetenv("HALVANE_TESSALY_HOST");
 }
