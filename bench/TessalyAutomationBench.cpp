@@ -4,6 +4,8 @@
 #include "automation/codecs/PngReader.h"
 #include "automation/codecs/SnappedData.h"
 #include "automation/codecs/YCoCgDxt5.h"
+#include "automation/exports/AutomationExports.h"
+#include "automation/exports/CommandExports2.h"
 #include "automation/framing/AU_NetworkParser.h"
 #include "automation/network/UT_NetworkHardwareAnalyzer.h"
 #include "automation/packet/AU_PacketWriter.h"
@@ -20,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -117,6 +120,35 @@ void BM_AwaitedRoundTrips(benchmark::State& state) {
     output->UnInitialize();
 }
 BENCHMARK(BM_AwaitedRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 1,000 awaited AutoGetParam queries through the export and the process-wide output, answered
+// by the code and a double: the checks, the field list, the exchange and the answer's double.
+void BM_AwaitedGetParamExports(benchmark::State& state) {
+    static FakeMediaServer* server = [] {
+        auto* made = new FakeMediaServer();
+        ::setenv("HALVANE_TESSALY_TCP_PORT", std::to_string(made->tcpPort()).c_str(), 1);
+        return made;
+    }();
+    server->setRecording(false);
+    server->setReply(79, FakeMediaServer::echo(79, std::string("\x00\x00\x00\x00\x00\x00\x04\x40", 8)));
+    AutoSetPreferredAdapterName("");
+    if (!AutoInitializeTCP("127.0.0.1", 0, false)) {
+        state.SkipWithError("no link to the fake media server");
+        return;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kRoundTrips; ++i) {
+            if (AutoGetParam(1, i, "Opacity") != 2.5) {
+                state.SkipWithError("a round trip failed");
+                AutoUnInitialize();
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+    AutoUnInitialize();
+}
+BENCHMARK(BM_AwaitedGetParamExports)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same exchange on a plain socket: the packet written and the answer read by hand.
 void BM_AwaitedRoundTripsOnABareSocket(benchmark::State& state) {

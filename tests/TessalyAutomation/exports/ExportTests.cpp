@@ -173,6 +173,11 @@ TEST(AutomationLibrary, LoadsOnItsOwnAndStartsNoThread) {
     EXPECT_EQ(revision(), 6030482);
     EXPECT_FALSE(connected());
     EXPECT_EQ(threadsOfThisProcess(), before);
+    // This copy of the library was never initialised: its un-initialisation still succeeds.
+    auto unInitialize = reinterpret_cast<Connected>(::dlsym(library, "AutoUnInitialize"));
+    ASSERT_NE(unInitialize, nullptr);
+    EXPECT_TRUE(unInitialize());
+    EXPECT_EQ(revision(), 6030482);
     EXPECT_EQ(::dlsym(library, "_ZN9AU_Output8InstanceEv"), nullptr);  // C++ names stay inside
     EXPECT_EQ(::dlclose(library), 0);
 }
