@@ -79,23 +79,7 @@ protected:
         return QPointF(p->position.x, p->position.y);
     }
 
-    QPoint at(QPointF p) const { return view->mapFromScene(grid->mapToScene(p)); }
-    void press(QPointF p, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mousePress(view->viewport(), button, modifiers, at(p));
-        m_held |= button;
-    }
-    void moveTo(QPointF p) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at(p)), Qt::NoButton, m_held, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &move);
-    }
-    void release(QPointF p, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseRelease(view->viewport(), button, modifiers, at(p));
-        m_held &= ~Qt::MouseButtons(button);
-    }
-    void click(QPointF p, Qt::KeyboardModifiers modifiers = {}) {
-        press(p, modifiers);
-        release(p, modifiers);
-    }
+    QPoint at(QPointF p) const override { return view->mapFromScene(grid->mapToScene(p)); }
     void hover(QPointF p, Qt::KeyboardModifiers modifiers = {}) {
         QTest::mouseMove(view->viewport(), at(p) + QPoint(1, 1));
         QMouseEvent move(QEvent::MouseMove, QPointF(at(p)), Qt::NoButton, Qt::NoButton, modifiers);
@@ -127,9 +111,6 @@ protected:
     BULayer* layer = nullptr;
     BrightnessGrid* grid = nullptr;
     BrightnessUniformity* map = nullptr;
-
-private:
-    Qt::MouseButtons m_held;
 };
 
 }  // namespace BrightnessEditorTesting

@@ -84,37 +84,12 @@ protected:
     }
 
     // The viewport pixel over an editor point, and the editor point a mouse event there carries.
-    QPoint at(QPointF p) const { return view->mapFromScene(editor->mapToScene(p)); }
+    QPoint at(QPointF p) const override { return view->mapFromScene(editor->mapToScene(p)); }
     QPointF seen(QPointF p) const { return editor->mapFromScene(view->mapToScene(at(p))); }
 
     void hover(QPointF p) {
         QTest::mouseMove(view->viewport(), at(p) + QPoint(1, 1));
         QTest::mouseMove(view->viewport(), at(p));
-    }
-    void press(QPointF p, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mousePress(view->viewport(), button, modifiers, at(p));
-        m_held |= button;
-    }
-    void moveTo(QPointF p) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at(p)), Qt::NoButton, m_held, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &move);
-    }
-    void release(QPointF p, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseRelease(view->viewport(), button, modifiers, at(p));
-        m_held &= ~Qt::MouseButtons(button);
-    }
-    void click(QPointF p, Qt::KeyboardModifiers modifiers = {}) {
-        press(p, modifiers);
-        release(p, modifiers);
-    }
-    void drag(QPointF from, QPointF to) {
-        press(from);
-        moveTo((from + to) / 2);
-        moveTo(to);
-        release(to);
-    }
-    void key(int key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(view->viewport(), Qt::Key(key), modifiers);
     }
 
     // The UID of the control point at `p` (white points first); empty when none lies there.
@@ -155,7 +130,6 @@ protected:
     std::unique_ptr<EdgeBlendGraphic> editor;
 
 private:
-    Qt::MouseButtons m_held;
     mutable std::vector<Point<double, 2>*> m_whites, m_blacks;
 };
 

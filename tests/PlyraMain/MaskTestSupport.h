@@ -62,34 +62,9 @@ protected:
     }
 
     // The viewport pixel over a raster point, and the raster point a mouse event there carries.
-    QPoint at(QPointF p) const { return view->mapFromScene(widget->mapToScene(p)); }
+    QPoint at(QPointF p) const override { return view->mapFromScene(widget->mapToScene(p)); }
     QPointF seen(QPointF p) const { return widget->mapFromScene(view->mapToScene(at(p))); }
 
-    void press(QPointF p, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mousePress(view->viewport(), button, modifiers, at(p));
-        m_held |= button;
-    }
-    void moveTo(QPointF p) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at(p)), Qt::NoButton, m_held, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &move);
-    }
-    void release(QPointF p, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseRelease(view->viewport(), button, modifiers, at(p));
-        m_held &= ~Qt::MouseButtons(button);
-    }
-    void click(QPointF p, Qt::KeyboardModifiers modifiers = {}) {
-        press(p, modifiers);
-        release(p, modifiers);
-    }
-    void drag(QPointF from, QPointF to) {
-        press(from);
-        moveTo((from + to) / 2);
-        moveTo(to);
-        release(to);
-    }
-    void key(int key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(view->viewport(), Qt::Key(key), modifiers);
-    }
     /// A hover move straight to the editor, at a raster point no viewport pixel may reach.
     void hover(MaskGraphic* editor, QPointF p) {
         QGraphicsSceneHoverEvent event(QEvent::GraphicsSceneHoverMove);
@@ -105,9 +80,6 @@ protected:
     }
 
     ProjectorWidget* widget = nullptr;
-
-private:
-    Qt::MouseButtons m_held;
 };
 
 }  // namespace MaskTesting

@@ -6,9 +6,13 @@
 #include "CanvasWorld.h"
 #include "FakeProjectors.h"
 
+#include <QApplication>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -116,11 +120,49 @@ protected:
         return image.pixelColor(static_cast<int>(p.x()), static_cast<int>(p.y()));
     }
 
+    /// The viewport pixel over point `p` of what a test drives (a fixture maps its own item's
+    /// points); here, a scene point.
+    virtual QPoint at(QPointF p) const { return view->mapFromScene(p); }
+    /// What a fixture does before each press at `p` (e.g. scroll it into the view).
+    virtual void beforePress(QPointF) {}
+
+    // Mouse and keys through the view's viewport at points `at` maps; a move carries the
+    // buttons pressed and not yet released.
+    void press(QPointF p, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
+        beforePress(p);
+        QTest::mousePress(view->viewport(), button, modifiers, at(p));
+        m_held |= button;
+    }
+    void moveTo(QPointF p) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at(p)), Qt::NoButton, m_held, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+    }
+    void release(QPointF p, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseRelease(view->viewport(), button, modifiers, at(p));
+        m_held &= ~Qt::MouseButtons(button);
+    }
+    void click(QPointF p, Qt::KeyboardModifiers modifiers = {}) {
+        press(p, modifiers);
+        release(p, modifiers);
+    }
+    void drag(QPointF from, QPointF to) {
+        press(from);
+        moveTo((from + to) / 2);
+        moveTo(to);
+        release(to);
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(view->viewport(), Qt::Key(key), modifiers);
+    }
+
     std::shared_ptr<PlatformTesting::FakeCallLog> log = std::make_shared<PlatformTesting::FakeCallLog>();
     PlatformTesting::FakeDeviceManager manager;
     RecordingCanvas canvas;
     std::vector<std::unique_ptr<PlyraControl::Set>> sets;
     std::vector<std::unique_ptr<ProjectorWidget>> widgets;  // before the canvas goes
+
+private:
+    Qt::MouseButtons m_held;
 };
 
 }  // namespace ProjectorWidgetTesting

@@ -110,40 +110,15 @@ protected:
     }
     // The view is brought over `p` at every press and hover, so that points all over the raster
     // are reached at zoom 1; moves and releases of a gesture use the same scroll.
-    QPoint at(QPointF p) const { return view->mapFromScene(editor()->mapToScene(p)); }
+    QPoint at(QPointF p) const override { return view->mapFromScene(editor()->mapToScene(p)); }
     QPointF seen(QPointF p) const { return editor()->mapFromScene(view->mapToScene(at(p))); }
     void bringOver(QPointF p) { view->centerOn(editor()->mapToScene(p)); }
+    void beforePress(QPointF p) override { bringOver(p); }
 
     void hover(QPointF p) {
         bringOver(p);
         QTest::mouseMove(view->viewport(), at(p) + QPoint(1, 1));
         QTest::mouseMove(view->viewport(), at(p));
-    }
-    void press(QPointF p, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
-        bringOver(p);
-        QTest::mousePress(view->viewport(), button, modifiers, at(p));
-        m_held |= button;
-    }
-    void moveTo(QPointF p) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at(p)), Qt::NoButton, m_held, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &move);
-    }
-    void release(QPointF p, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseRelease(view->viewport(), button, modifiers, at(p));
-        m_held &= ~Qt::MouseButtons(button);
-    }
-    void click(QPointF p, Qt::KeyboardModifiers modifiers = {}) {
-        press(p, modifiers);
-        release(p, modifiers);
-    }
-    void drag(QPointF from, QPointF to) {
-        press(from);
-        moveTo((from + to) / 2);
-        moveTo(to);
-        release(to);
-    }
-    void key(int key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(view->viewport(), Qt::Key(key), modifiers);
     }
 
     ControlPoint* point(double x, double y) const { return editor()->getControlPoint(x, y); }
@@ -189,7 +164,6 @@ protected:
     PlyraControl::Set* set = nullptr;
 
 private:
-    Qt::MouseButtons m_held;
     mutable QRect m_region;
 };
 
