@@ -127,6 +127,9 @@ BlendRenderer::~BlendRenderer() {
 }
 
 void BlendRenderer::disconnectFromManager() {
+    // The disconnection frees the connection's slot object, which the last render read on the
+    // thread: that read is handed over through the render's end.
+    Common::handOffAcquire(this);
     if (m_managerConnection)
         disconnect(m_managerConnection);
 }
@@ -173,8 +176,10 @@ void BlendRenderer::tintPixel(float weight, std::uint8_t* pixel) {
 
 void BlendRenderer::render() {
     Common::handOffAcquire(this);
-    if (!m_buffer || m_width <= 0 || m_height <= 0)
+    if (!m_buffer || m_width <= 0 || m_height <= 0) {
+        Common::handOffRelease(this);
         return;
+    }
     setBusy(true);
     // The picture is made aside and copied whole, so the layer never copies half of one.
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(m_width) * m_height * 4, 0);

@@ -19,7 +19,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -134,10 +136,10 @@ TEST(QXRConnection, ADocumentNamingTheServiceRegistersItsProjectorsOnce) {
     PlyraTest::TestCertificates certificates;
     const auto server = certificates.serverFor("localhost");
     const PlyraTest::WebSocketPeer::Tls tls{server.certificatePem, server.keyPem};
-    PlyraTest::FakeSceneService first(&tls);
-    first.setProjectors(records({{"P7", "Left"}, {"P8", "Right"}}));
-    PlyraTest::FakeSceneService second(&tls);
-    second.setProjectors(records({{"Q1", "Other"}}));
+    auto first = std::make_unique<PlyraTest::FakeSceneService>(&tls);
+    first->setProjectors(records({{"P7", "Left"}, {"P8", "Right"}}));
+    auto second = std::make_unique<PlyraTest::FakeSceneService>(&tls);
+    second->setProjectors(records({{"Q1", "Other"}}));
 
     const TempDir dir;
     const QByteArray authority = certificates.authorityPem();
@@ -147,7 +149,7 @@ TEST(QXRConnection, ADocumentNamingTheServiceRegistersItsProjectorsOnce) {
 
     PlyraTest::LogCapture capture("Plyra.PlyraControl.PlyraManager");
     PlyraManager document;
-    document.setQxrAddress(Common::utf8ToWide(first.url("localhost", "/a/b/scene1")));
+    document.setQxrAddress(Common::utf8ToWide(first->url("localhost", "/a/b/scene1")));
     document.initializeQXRConnections();
     EXPECT_TRUE(capture.entries().empty()) << capture.messages().front();
     ASSERT_TRUE(PlyraControl::qxrProjectorsRegistered());
@@ -165,11 +167,11 @@ TEST(QXRConnection, ADocumentNamingTheServiceRegistersItsProjectorsOnce) {
     const std::vector<std::wstring> ids = found.waitFor(2);
     DeviceFinderManager::getInstance().stopSearch(false, 0);
     EXPECT_EQ(ids, (std::vector<std::wstring>{L"Left", L"Right"}));
-    EXPECT_EQ(first.count("projector:discover"), 1u);
+    EXPECT_EQ(first->count("projector:discover"), 1u);
 
     // A second document only replaces the service client: the locator asks the first service.
     PlyraManager later;
-    later.setQxrAddress(Common::utf8ToWide(second.url("localhost", "/a/b/scene2")));
+    later.setQxrAddress(Common::utf8ToWide(second->url("localhost", "/a/b/scene2")));
     later.initializeQXRConnections();
     EXPECT_TRUE(capture.entries().empty()) << capture.messages().front();
     EXPECT_EQ(type->getLocator(), locator);
@@ -181,6 +183,16 @@ TEST(QXRConnection, ADocumentNamingTheServiceRegistersItsProjectorsOnce) {
     DeviceFinderManager::getInstance().broadcastSearch(0, &again, 0, std::string());
     EXPECT_EQ(again.waitFor(2).size(), 2u);
     DeviceFinderManager::getInstance().stopSearch(false, 0);
-    EXPECT_EQ(first.count("projector:discover"), 2u);
-    EXPECT_EQ(second.count("projector:discover"), 0u);
+    EXPECT_EQ(first->count("projector:discover"), 2u);
+    EXPECT_EQ(second->count("projector:discover"), 0u);
+
+    // The process keeps its service client, whose reports of a lost connection are logged on
+    // its own thread. The services close here and their reports are awaited, so that none is
+    // still being logged while the process ends (the next attempt is a second away).
+    first.reset();
+    second.reset();
+    const std::string lost = "Unable to establish connection to address ";
+    for (int wait = 0; wait < 1000 && !capture.contains(lost); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(capture.contains(lost));
 }

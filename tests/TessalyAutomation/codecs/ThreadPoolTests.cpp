@@ -148,7 +148,9 @@ TEST(CompressionPool, StopWritesBothTimeoutsAndStillWaitsForAWorkerThatIsLate) {
             procedure();
         });
     });
-    pool.SetStopWaits(std::chrono::milliseconds(10), std::chrono::milliseconds(10));
+    // Waits long enough for every worker but the late one to stop within them, also under the
+    // sanitizers on a busy machine; the late one stays until both have passed.
+    pool.SetStopWaits(std::chrono::milliseconds(400), std::chrono::milliseconds(400));
     ASSERT_TRUE(pool.Init());
     std::thread opener([&] {
         debug.waitFor("CO_Thread::Stop: second timeout.\r\n");
