@@ -2,12 +2,14 @@
 
 #include "automation/client/AU_Command.h"
 #include "automation/client/AU_Output.h"
+#include "automation/exports/AnswerValues.h"
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 using namespace AU_Command;
+using namespace AnswerValues;
 
 namespace {
 
@@ -31,65 +33,6 @@ int32_t askInt(int32_t failure, int16_t code, const Fields&... fields) {
     if (Send(out(), code, code, &reader, fields...) != Outcome::Done)
         return failure;
     return reader.readInt32();
-}
-
-// Zeroes the field and copies the text into it, cut to leave room for the NUL.
-void copyField(char* field, size_t size, const std::string& text) {
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
-template <size_t N>
-void copyField(char (&field)[N], const std::string& text) {
-    copyField(field, N, text);
-}
-
-// An answer text read as UTF-8 and handed out as a new system string.
-BSTR systemString(const std::u16string& text) {
-    return SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
-}
-
-// An int32 array answer (a blob of little-endian values) as a variant; false when it is empty.
-bool intArray(AU_PacketReader& reader, VARIANT* value, int32_t* count) {
-    const std::vector<uint8_t> blob = reader.readBlob();
-    const auto elements = static_cast<uint32_t>(blob.size() / 4);
-    if (elements == 0)
-        return false;
-    SAFEARRAYBOUND bound{elements, 0};
-    SAFEARRAY* array = SafeArrayCreate(VT_I4, 1, &bound);
-    if (!array)
-        return false;
-    for (uint32_t i = 0; i < elements; ++i) {
-        const uint8_t* p = blob.data() + 4 * i;
-        const int32_t element =
-            static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-        const auto index = static_cast<int32_t>(i);
-        SafeArrayPutElement(array, &index, &element);
-    }
-    value->vt = VT_ARRAY | VT_I4;
-    value->parray = array;
-    *count = static_cast<int32_t>(elements);
-    return true;
-}
-
-// A byte array answer as a variant; false when it is empty.
-bool byteArray(AU_PacketReader& reader, VARIANT* value, int32_t* length) {
-    const std::vector<uint8_t> blob = reader.readBlob();
-    if (blob.empty())
-        return false;
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<uint32_t>(blob.size()));
-    if (!array)
-        return false;
-    for (size_t i = 0; i < blob.size(); ++i) {
-        const auto index = static_cast<int32_t>(i);
-        SafeArrayPutElement(array, &index, &blob[i]);
-    }
-    value->vt = VT_ARRAY | VT_UI1;
-    value->parray = array;
-    if (length)
-        *length = static_cast<int32_t>(blob.size());
-    return true;
 }
 
 template <typename... Fields>
@@ -329,41 +272,7 @@ TESSALY_AUTOMATION_API bool AutoGetDeviceAttribute(int32_t a1, int32_t a2, const
         return false;
     if (!a4)
         return false;
-    switch (reader.readByte()) {
-    case 0:
-        a4->vt = VT_UI1;
-        a4->bVal = reader.readByte();
-        return true;
-    case 1:
-        a4->vt = VT_I2;
-        a4->iVal = reader.readInt16();
-        return true;
-    case 2:
-        a4->vt = VT_I4;
-        a4->lVal = reader.readInt32();
-        return true;
-    case 3:
-        a4->vt = VT_I8;
-        a4->llVal = reader.readInt64();
-        return true;
-    case 4:
-        a4->vt = VT_BOOL;
-        a4->boolVal = reader.readBool() ? VARIANT_TRUE : VARIANT_FALSE;
-        return true;
-    case 5:
-        a4->vt = VT_R4;
-        a4->fltVal = reader.readFloat();
-        return true;
-    case 6:
-        a4->vt = VT_R8;
-        a4->dblVal = reader.readDouble();
-        return true;
-    case 8:
-        a4->vt = VT_BSTR;
-        a4->bstrVal = systemString(reader.readUtf8String());
-        return true;
-    default: return false;
-    }
+    return readAttribute(reader, a4);
 }
 
 TESSALY_AUTOMATION_API bool AutoGetDeviceIds(int32_t a1, VARIANT* a2, int32_t* a3) {
