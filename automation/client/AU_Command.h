@@ -12,7 +12,7 @@
 //   1. a missing text or out pointer: failure, with error 8 or the previous error left;
 //   2. the last error becomes 0;
 //   3. not connected: failure, error 1;
-//   4. a text over its limit: failure, error 2, nothing sent;
+//   4. a text over its limit: failure, error 2 (or the text's own over-limit error), nothing sent;
 // then writes the code and the fields, sends, and for a command that waits checks the answer's
 // code (−1 and a number: that error; another code: 7) and leaves the reader behind it.
 namespace AU_Command {
@@ -41,11 +41,15 @@ struct Byte {
 struct Double {
     double value;
 };
-/// A string (length and bytes); `max` bytes at most when not 0.
+/// The error a text over its limit leaves unless the field says otherwise.
+inline constexpr int32_t kTextTooLong = 2;
+
+/// A string (length and bytes); `max` bytes at most when not 0, `overLimit` the error when over.
 struct Text {
     const char* text;
     size_t max = 0;
     Missing missing = Missing::Error;
+    int32_t overLimit = kTextTooLong;
 };
 /// A UTF-8 text sent as UTF-16.
 struct Utf16Text {
@@ -63,6 +67,11 @@ struct WideText {
 struct Blob {
     const void* bytes;
     int32_t length;
+};
+/// `count` int32 values; refused with error 8 when null or `count` is not positive.
+struct Int32s {
+    const int32_t* values;
+    int32_t count;
 };
 /// An out pointer the answer is read into: checked, never written.
 struct Out {
@@ -84,7 +93,6 @@ inline constexpr int16_t kNoWait = 0;
 namespace Detail {
 
 constexpr int32_t kMissingText = 8;
-constexpr int32_t kTooLong = 2;
 
 inline size_t units(const char16_t* text) {
     size_t count = 0;
@@ -115,23 +123,28 @@ inline void missing(const Blob& f, int32_t& verdict) {
     if (verdict < 0 && (!f.bytes || f.length <= 0))
         verdict = 0;
 }
+inline void missing(const Int32s& f, int32_t& verdict) {
+    if (verdict < 0 && (!f.values || f.count <= 0))
+        verdict = kMissingText;
+}
 inline void missing(const Out& f, int32_t& verdict) {
     missingOf(f.pointer, f.missing, verdict);
 }
 
-// Step 4.
+// Step 4: the first text over its limit decides; -1 for none.
 template <typename F>
-bool fits(const F&) {
-    return true;
+void overLimit(const F&, int32_t&) {}
+inline void overLimit(const Text& f, int32_t& verdict) {
+    if (verdict < 0 && f.text && f.max != 0 && std::strlen(f.text) > f.max)
+        verdict = f.overLimit;
 }
-inline bool fits(const Text& f) {
-    return !f.text || f.max == 0 || std::strlen(f.text) <= f.max;
+inline void overLimit(const Utf16Text& f, int32_t& verdict) {
+    if (verdict < 0 && f.text && f.max != 0 && std::strlen(f.text) > f.max)
+        verdict = kTextTooLong;
 }
-inline bool fits(const Utf16Text& f) {
-    return !f.text || f.max == 0 || std::strlen(f.text) <= f.max;
-}
-inline bool fits(const WideText& f) {
-    return !f.text || f.max == 0 || units(f.text) <= f.max;
+inline void overLimit(const WideText& f, int32_t& verdict) {
+    if (verdict < 0 && f.text && f.max != 0 && units(f.text) > f.max)
+        verdict = kTextTooLong;
 }
 
 inline void write(AU_PacketWriter& w, const Int16& f) {
@@ -166,6 +179,10 @@ inline void write(AU_PacketWriter& w, const WideText& f) {
 inline void write(AU_PacketWriter& w, const Blob& f) {
     w.writeBlob(f.bytes, f.length);
 }
+inline void write(AU_PacketWriter& w, const Int32s& f) {
+    for (int32_t i = 0; i < f.count; ++i)
+        w.writeInt32(f.values[i]);
+}
 inline void write(AU_PacketWriter&, const Out&) {}
 
 }  // namespace Detail
@@ -183,8 +200,10 @@ Outcome Send(AU_Output& output, int16_t code, int16_t answer, AU_PacketReader* r
     output.SetLastError(0);
     if (!output.IsConnected())
         return Outcome::Refused;
-    if (!(Detail::fits(fields) && ...)) {
-        output.SetLastError(Detail::kTooLong);
+    int32_t tooLong = -1;
+    (Detail::overLimit(fields, tooLong), ...);
+    if (tooLong >= 0) {
+        output.SetLastError(tooLong);
         return Outcome::Refused;
     }
     AU_PacketWriter writer;

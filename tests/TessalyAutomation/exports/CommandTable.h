@@ -76,7 +76,8 @@ struct Row {
     int32_t error;
     int16_t code = 0;  // the code the reply below answers
     std::optional<FakeMediaServer::Reply> reply{};
-    long long failure = 0;  // the result when not connected
+    long long failure = 0;     // the result when not connected
+    int32_t failureError = 1;  // the error then
 };
 
 inline FakeMediaServer::Reply answer(int16_t code, const std::string& payloadHex = {}) {
@@ -139,8 +140,8 @@ protected:
         EXPECT_EQ(server->packets().size(), before + 1);
     }
 
-    // Runs the rows unconnected: each fails with its failure value and error 1 unless it was
-    // refused before the connection is looked at; nothing goes out.
+    // Runs the rows unconnected: each fails with its failure value and error (1 for most) unless
+    // it was refused before the connection is looked at; nothing goes out.
     void runUnconnected(const std::vector<Row>& rows) {
         const size_t before = server->packets().size();
         for (const Row& row : rows) {
@@ -149,7 +150,7 @@ protected:
             SCOPED_TRACE(row.name);
             AU_Output::Instance().SetLastError(kPrevious);
             EXPECT_EQ(row.call(), row.failure);
-            EXPECT_EQ(AutoGetLastError(), 1);
+            EXPECT_EQ(AutoGetLastError(), row.failureError);
         }
         EXPECT_EQ(server->packets().size(), before);
     }
