@@ -792,3 +792,188 @@ TEST_F(CommandTable, EveryThirdTableCommandFailsWithOneUnconnected) {
     VariantInit(&g_variant);
     runUnconnected(thirdTable());
 }
+
+// The whole packet of a setter: the header counts the 29 body bytes, and its checksum is
+// version + domain + length + connection id + kind, mod 255.
+TEST_F(CommandTable, ADoubleParameterGoesInOnePacketOfTwentyNineBodyBytes) {
+    ASSERT_TRUE(AutoInitializeTCP("127.0.0.1", 0, false));
+    const size_t before = server->packets().size();
+    ASSERT_TRUE(AutoSetParamDouble(1, 2, "Opacity", 1.0));
+    ASSERT_TRUE(server->waitForPackets(before + 1));
+    const FakeMediaServer::Packet packet = server->packets()[before];
+    ASSERT_EQ(packet.connectionId, 1u);
+    EXPECT_EQ(packet.body.size(), 29u);
+    const std::string wire = TessalyTest::hex(server->tcpBytes(server->tcpConnections() - 1));
+    EXPECT_NE(wire.find("57 51 58 4A 01 00 00 00 00 00 1D 00 00 00 01 00 1F 00 54 00 00 00 01 00 00 00 02 00 07 4F 70 "
+                        "61 63 69 74 79 00 00 00 00 00 00 F0 3F 00 00"),
+              std::string::npos)
+        << wire;
+}
+
+TEST_F(CommandTable, SiteAttributesBecomeTypedVariants) {
+    ASSERT_TRUE(AutoInitializeTCP("127.0.0.1", 0, false));
+    struct Case {
+        std::string answer;
+        VARTYPE type;
+        std::function<bool(const VARIANT&)> holds;
+    };
+    const Case cases[] = {
+        {"00 FE", 17, [](const VARIANT& v) { return v.bVal == 0xFE; }},
+        {"01 FF FE", 2, [](const VARIANT& v) { return v.iVal == -2; }},
+        {"02 " + i32(-70000), 3, [](const VARIANT& v) { return v.lVal == -70000; }},
+        {"03 00 00 00 01 00 00 00 02", 20, [](const VARIANT& v) { return v.llVal == 4294967298LL; }},
+        {"04 01", 11, [](const VARIANT& v) { return v.boolVal == VARIANT_TRUE; }},
+        {"04 00", 11, [](const VARIANT& v) { return v.boolVal == VARIANT_FALSE; }},
+        {"05 00 00 C0 3F 00 00 00 00", 4, [](const VARIANT& v) { return v.fltVal == 1.5f; }},
+        {"06 " + dbl(-2.25), 5, [](const VARIANT& v) { return v.dblVal == -2.25; }},
+        {"08 00 02 C3 A9", 8,
+         [](const VARIANT& v) { return v.bstrVal && SysStringLen(v.bstrVal) == 1 && v.bstrVal[0] == 0x00E9; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        VARIANT value;
+        VariantInit(&value);
+        server->setNextReply(319, FakeMediaServer::echo(319, TessalyTest::bytes(c.answer)));
+        ASSERT_TRUE(AutoGetSiteAttribute(1, "a", &value));
+        EXPECT_EQ(AutoGetLastError(), 0);
+        EXPECT_EQ(value.vt, c.type);
+        EXPECT_TRUE(c.holds(value));
+        VariantClear(&value);
+    }
+    VARIANT value;
+    VariantInit(&value);
+    server->setNextReply(319, FakeMediaServer::echo(319, TessalyTest::bytes("07 01")));
+    AU_Output::Instance().SetLastError(kPrevious);
+    EXPECT_FALSE(AutoGetSiteAttribute(1, "a", &value));
+    EXPECT_EQ(AutoGetLastError(), 0);
+    EXPECT_EQ(value.vt, VT_EMPTY);
+}
+
+TEST_F(CommandTable, SiteIdsAndThumbnailsBecomeSafeArrays) {
+    ASSERT_TRUE(AutoInitializeTCP("127.0.0.1", 0, false));
+    for (const int16_t code : {int16_t(317), int16_t(400)}) {
+        SCOPED_TRACE(code);
+        VARIANT ids;
+        VariantInit(&ids);
+        int32_t count = 0;
+        server->setNextReply(code, FakeMediaServer::echo(code, TessalyTest::bytes("00 00 00 02 00 00 00 08 01 00 00 "
+                                                                                  "00 02 00 00 00")));
+        ASSERT_TRUE(code == 317 ? AutoGetSiteIds(&ids, &count) : AutoGetSiteIdsEffective(&ids, &count));
+        EXPECT_EQ(ids.vt, 8195);
+        EXPECT_EQ(count, 2);
+        int32_t low = -1, high = -1;
+        SafeArrayGetLBound(ids.parray, 1, &low);
+        SafeArrayGetUBound(ids.parray, 1, &high);
+        EXPECT_EQ(low, 0);
+        EXPECT_EQ(high, 1);
+        for (int32_t index = 0; index < 2; ++index) {
+            int32_t element = 0;
+            SafeArrayGetElement(ids.parray, &index, &element);
+            EXPECT_EQ(element, index + 1);
+        }
+        VariantClear(&ids);
+    }
+
+    VARIANT pixels;
+    VariantInit(&pixels);
+    int32_t width = 0, height = 0;
+    server->setNextReply(162,
+                         FakeMediaServer::echo(162, TessalyTest::bytes(cat({i32(2), i32(3), blob("AA BB CC", 3)}))));
+    ASSERT_TRUE(AutoGetThumbnailByPath("p", &width, &height, &pixels));
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 3);
+    EXPECT_EQ(pixels.vt, 8209);
+    int32_t high = -1;
+    SafeArrayGetUBound(pixels.parray, 1, &high);
+    EXPECT_EQ(high, 2);
+    for (int32_t index = 0; index < 3; ++index) {
+        uint8_t byte = 0;
+        SafeArrayGetElement(pixels.parray, &index, &byte);
+        EXPECT_EQ(byte, kBytes[index]);
+    }
+    VariantClear(&pixels);
+
+    // A blob longer than the answer reads empty: no array.
+    server->setNextReply(163, FakeMediaServer::echo(163, TessalyTest::bytes(cat({i32(2), i32(3), i32(1000), "AA"}))));
+    EXPECT_FALSE(AutoGetThumbnailByItemIndex(1, &width, &height, &pixels));
+    EXPECT_EQ(pixels.vt, VT_EMPTY);
+}
+
+TEST_F(CommandTable, KioskStateFillsItsWordsInTheAnswersOrder) {
+    ASSERT_TRUE(AutoInitializeTCP("127.0.0.1", 0, false));
+    KioskStateStruct state;
+    for (int32_t& word : state.words)
+        word = -7;
+    server->setNextReply(
+        362, FakeMediaServer::echo(362, TessalyTest::bytes(cat({i32(1), "02 00", i32(4), i32(5), i32(6), i32(7), i32(8),
+                                                                i32(9), i32(10), i32(11), i32(12), i32(13)}))));
+    ASSERT_TRUE(AutoKioskGetState(&state));
+    const int32_t expected[15] = {4, 1, 0, 1, -7, 6, 7, 8, 9, -7, 10, 11, 12, 13, 5};
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(state.words[i], expected[i]) << "word " << i;
+}
+
+TEST_F(CommandTable, TreeItemTextsAreCutToTheirFields) {
+    ASSERT_TRUE(AutoInitializeTCP("127.0.0.1", 0, false));
+    struct Guarded {
+        ProjectTreeItemStruct item;
+        char guard[16];
+    } guarded;
+    std::memset(&guarded, 0x5A, sizeof guarded);
+    const std::string longText = u(std::string(2000, 'x'));
+    const size_t before = server->packets().size();
+    server->setNextReply(151, FakeMediaServer::echo(151, TessalyTest::bytes(cat({i32(9), longText, longText}))));
+    ASSERT_TRUE(AutoGetTreeItemInfo(-3, &guarded.item));
+    EXPECT_EQ(TessalyTest::hex(server->packets()[before].body), cat({i16(151), i32(-3)}));
+    EXPECT_EQ(guarded.item.value, 9);
+    EXPECT_EQ(std::string(guarded.item.name), std::string(1023, 'x'));
+    EXPECT_EQ(std::string(guarded.item.kind), std::string(255, 'x'));
+    EXPECT_EQ(std::string(guarded.guard, sizeof guarded.guard), std::string(sizeof guarded.guard, '\x5A'));
+
+    // Short texts leave zeros behind them.
+    server->setNextReply(151, FakeMediaServer::echo(151, TessalyTest::bytes(cat({i32(1), u("ab"), u("c")}))));
+    ASSERT_TRUE(AutoGetTreeItemInfo(1, &guarded.item));
+    EXPECT_STREQ(guarded.item.name, "ab");
+    EXPECT_EQ(guarded.item.name[1023], '\0');
+    EXPECT_STREQ(guarded.item.kind, "c");
+    EXPECT_EQ(guarded.item.kind[255], '\0');
+}
+
+// Every query: a refusal by the server leaves its number, an answer of another code 7, and the
+// query's failure value either way; nothing is handed out.
+TEST_F(CommandTable, EveryQueryFailsWithTheServersNumberOrSeven) {
+    ASSERT_TRUE(AutoInitializeTCP("127.0.0.1", 0, false));
+    VariantInit(&g_variant);
+    struct Query {
+        const char* name;
+        int16_t code;
+        std::function<bool()> call;
+    };
+    const Query queries[] = {
+        {"AutoGetSiteAttribute", 319, [] { return AutoGetSiteAttribute(1, "a", &g_variant); }},
+        {"AutoGetSiteIds", 317, [] { return AutoGetSiteIds(&g_variant, &g_a); }},
+        {"AutoGetSiteIdsEffective", 400, [] { return AutoGetSiteIdsEffective(&g_variant, &g_a); }},
+        {"AutoGetSiteType", 318, [] { return AutoGetSiteType(1, &g_text); }},
+        {"AutoGetThumbnailByItemIndex", 163, [] { return AutoGetThumbnailByItemIndex(1, &g_a, &g_b, &g_variant); }},
+        {"AutoGetThumbnailByPath", 162, [] { return AutoGetThumbnailByPath("p", &g_a, &g_b, &g_variant); }},
+        {"AutoGetTreeItemInfo", 151, [] { return AutoGetTreeItemInfo(1, &g_item); }},
+        {"AutoGetWatchedFolderPropertyValue", 310, [] { return AutoGetWatchedFolderPropertyValue("p", 1, &g_flag); }},
+        {"AutoGetWatchedFolderPropertyValueByTreeItem", 311,
+         [] { return AutoGetWatchedFolderPropertyValueByTreeItem(1, 2, &g_flag); }},
+        {"AutoGetYawPitchRoll", 324, [] { return AutoGetYawPitchRoll(1, 2, false, &g_yaw, &g_pitch, &g_roll); }},
+        {"AutoIsLayerReallySelected", 74, [] { return AutoIsLayerReallySelected(1, 2); }},
+        {"AutoIsSiteConnected", 109, [] { return AutoIsSiteConnected(1); }},
+        {"AutoKioskGetState", 362, [] { return AutoKioskGetState(&g_kiosk); }},
+    };
+    for (const Query& query : queries) {
+        SCOPED_TRACE(query.name);
+        server->setNextReply(query.code, FakeMediaServer::error(42));
+        EXPECT_FALSE(query.call());
+        EXPECT_EQ(AutoGetLastError(), 42);
+        server->setNextReply(query.code, FakeMediaServer::code(0));
+        EXPECT_FALSE(query.call());
+        EXPECT_EQ(AutoGetLastError(), 7);
+        EXPECT_EQ(g_variant.vt, VT_EMPTY);
+        EXPECT_EQ(g_text, nullptr);
+    }
+}
