@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -976,4 +977,17 @@ TEST_F(CommandTable, EveryQueryFailsWithTheServersNumberOrSeven) {
         EXPECT_EQ(g_variant.vt, VT_EMPTY);
         EXPECT_EQ(g_text, nullptr);
     }
+}
+
+// The table has rows for all 226 commands of the third group, each exported by the library.
+TEST(CommandCatalogue, TheSharedLibraryExportsEveryThirdTableRow) {
+    std::set<std::string> names;
+    for (const Row& row : thirdTable())
+        names.insert(row.name);
+    EXPECT_EQ(names.size(), 226u);
+    void* library = ::dlopen(TESSALY_AUTOMATION_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    for (const std::string& name : names)
+        EXPECT_NE(::dlsym(library, name.c_str()), nullptr) << name;
+    EXPECT_EQ(::dlclose(library), 0);
 }
