@@ -6,18 +6,15 @@
 
 namespace AnswerValues {
 
-// Zeroes the field and copies the text into it, cut to leave room for the NUL.
 void copyField(char* field, size_t size, const std::string& text) {
     std::memset(field, 0, size);
     std::memcpy(field, text.data(), std::min(text.size(), size - 1));
 }
 
-// An answer text read as UTF-8 and handed out as a new system string.
 BSTR systemString(const std::u16string& text) {
     return SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
 }
 
-// An int32 array answer (a blob of little-endian values) as a variant; false when it is empty.
 bool intArray(AU_PacketReader& reader, VARIANT* value, int32_t* count) {
     const std::vector<uint8_t> blob = reader.readBlob();
     const auto elements = static_cast<uint32_t>(blob.size() / 4);
@@ -41,7 +38,6 @@ bool intArray(AU_PacketReader& reader, VARIANT* value, int32_t* count) {
     return true;
 }
 
-// A byte array answer as a variant; false when it is empty.
 bool byteArray(AU_PacketReader& reader, VARIANT* value, int32_t* length) {
     const std::vector<uint8_t> blob = reader.readBlob();
     if (blob.empty())

@@ -96,8 +96,8 @@ TESSALY_AUTOMATION_API bool AutoGetTreeItemInfo(int32_t a1, ProjectTreeItemStruc
     if (!out().CheckAnswer(151, reader))
         return false;
     a2->value = reader.readInt32();
-    copyField(a2->name, reader.readUtf16String());
-    copyField(a2->kind, reader.readUtf16String());
+    copyField(a2->text, reader.readUtf16String());
+    copyField(a2->text2, reader.readUtf16String());
     return true;
 }
 

@@ -14,11 +14,11 @@
 // AutoSetTextProperties, error 0 for the others), AutoLoadProject's texts at most 300 (error 2).
 // Strings and variants handed out are the caller's to free (SysFreeString, VariantClear).
 
-/// A project tree item: its name and its kind, cut to 1023 and 255 bytes and NUL-ended, and the
-/// number the server gave.
+/// A project tree item: the answer's two texts, cut to 1023 and 255 bytes and NUL-ended with
+/// zeros behind them, and its number.
 struct ProjectTreeItemStruct {
-    char name[1024];
-    char kind[256];
+    char text[1024];
+    char text2[256];
     int32_t value;
 };
 

@@ -927,17 +927,17 @@ TEST_F(CommandTable, TreeItemTextsAreCutToTheirFields) {
     ASSERT_TRUE(AutoGetTreeItemInfo(-3, &guarded.item));
     EXPECT_EQ(TessalyTest::hex(server->packets()[before].body), cat({i16(151), i32(-3)}));
     EXPECT_EQ(guarded.item.value, 9);
-    EXPECT_EQ(std::string(guarded.item.name), std::string(1023, 'x'));
-    EXPECT_EQ(std::string(guarded.item.kind), std::string(255, 'x'));
+    EXPECT_EQ(std::string(guarded.item.text), std::string(1023, 'x'));
+    EXPECT_EQ(std::string(guarded.item.text2), std::string(255, 'x'));
     EXPECT_EQ(std::string(guarded.guard, sizeof guarded.guard), std::string(sizeof guarded.guard, '\x5A'));
 
     // Short texts leave zeros behind them.
     server->setNextReply(151, FakeMediaServer::echo(151, TessalyTest::bytes(cat({i32(1), u("ab"), u("c")}))));
     ASSERT_TRUE(AutoGetTreeItemInfo(1, &guarded.item));
-    EXPECT_STREQ(guarded.item.name, "ab");
-    EXPECT_EQ(guarded.item.name[1023], '\0');
-    EXPECT_STREQ(guarded.item.kind, "c");
-    EXPECT_EQ(guarded.item.kind[255], '\0');
+    EXPECT_STREQ(guarded.item.text, "ab");
+    EXPECT_EQ(guarded.item.text[1023], '\0');
+    EXPECT_STREQ(guarded.item.text2, "c");
+    EXPECT_EQ(guarded.item.text2[255], '\0');
 }
 
 // Every query: a refusal by the server leaves its number, an answer of another code 7, and the
