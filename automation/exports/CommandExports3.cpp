@@ -21,9 +21,9 @@ constexpr int32_t kNameOverLimit = 0;
 
 bool siteIds(int16_t code, VARIANT* ids, int32_t* count) {
     AU_PacketReader reader;
-    if (Send(out(), code, code, &reader) != Outcome::Done)
+    if (Send(out(), code, code, &reader, Out{ids, Missing::Unchanged}, Out{count, Missing::Unchanged}) != Outcome::Done)
         return false;
-    if (reader.readInt32() <= 0 || !ids || !count)
+    if (reader.readInt32() <= 0)
         return false;
     return intArray(reader, ids, count);
 }

@@ -708,6 +708,9 @@ std::vector<Row> specialRows() {
              return takeVariant(ok) + (ok ? 10 * g_a : 0);
          },
          i16(317), 21, 0, 317, answer(317, cat({i32(2), blob("01 00 00 00 02 00 00 00", 8)}))},
+        {"AutoGetSiteIds", [] { return takeVariant(AutoGetSiteIds(nullptr, &g_a)); }, kNothing, 0, kPrevious},
+        {"AutoGetSiteIdsEffective", [] { return takeVariant(AutoGetSiteIdsEffective(&g_variant, nullptr)); }, kNothing,
+         0, kPrevious},
         {"AutoGetSiteIdsEffective", [] { return takeVariant(AutoGetSiteIdsEffective(&g_variant, &g_a)); }, i16(400), 1,
          0, 400, answer(400, cat({i32(1), blob("09 00 00 00", 4)}))},
         {"AutoGetSiteType", [] { return takeText(AutoGetSiteType(3, &g_text)); }, cat({i16(318), i32(3)}), 2, 0, 318,
