@@ -28,6 +28,26 @@ namespace {
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Common.ParallelFor");
 }  // namespace
 
+namespace {
+
+// This file is built without the thread sanitizer's instrumentation in its builds (see
+// CMakeLists.txt), so its hand-overs call the sanitizer's runtime directly.
+#if defined(PLYRA_UNINSTRUMENTED_UNDER_TSAN)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+void sanitizerAcquire(void* token) {
+    __tsan_acquire(token);
+}
+void sanitizerRelease(void* token) {
+    __tsan_release(token);
+}
+#else
+void sanitizerAcquire(void*) {}
+void sanitizerRelease(void*) {}
+#endif
+
+}  // namespace
+
 WorkerStart startParallelWorkers(std::chrono::milliseconds timeout) {
     WorkerStart start;
     start.slots = tbb::this_task_arena::max_concurrency();
@@ -47,13 +67,21 @@ WorkerStart startParallelWorkers(std::chrono::milliseconds timeout) {
         int arrived = 0;
         bool released = false;
     };
-    const auto gathering = std::make_shared<Gathering>();
+    // Whichever of this call and the tasks lets go of the gathering last frees it; the share's
+    // count is invisible to the thread sanitizer here, so each marks its last look at it.
+    const std::shared_ptr<Gathering> gathering(new Gathering, [](Gathering* done) {
+        sanitizerAcquire(done);
+        delete done;
+    });
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const auto task = [gathering, deadline] {
-        std::unique_lock<std::mutex> lock(gathering->mutex);
-        ++gathering->arrived;
-        gathering->changed.notify_all();
-        gathering->changed.wait_until(lock, deadline, [&] { return gathering->released; });
+        {
+            std::unique_lock<std::mutex> lock(gathering->mutex);
+            ++gathering->arrived;
+            gathering->changed.notify_all();
+            gathering->changed.wait_until(lock, deadline, [&] { return gathering->released; });
+        }
+        sanitizerRelease(gathering.get());
     };
     std::vector<std::unique_ptr<tbb::task_arena>> arenas;  // an arena stays while its task runs
     std::exception_ptr failure;
@@ -89,6 +117,7 @@ WorkerStart startParallelWorkers(std::chrono::milliseconds timeout) {
         gathering->released = true;
         gathering->changed.notify_all();
     }
+    sanitizerRelease(gathering.get());
 
     if (failure) {
         try {

@@ -450,8 +450,8 @@ TEST(CameraCapture, AFrameLongerThanTheReplyLimitFailsAndTheNextOneIsRead) {
     CameraRig rig(kCameraLongFrame);
     CameraLogLevel quiet("WARN");
     // The 64 MiB frame crosses the loopback before its length is refused; under the sanitizers
-    // that takes longer than the protocol's 10 s, so the wait is widened (the rig restores it).
-    DaventaCamera::Protocol::setDefaultTimeout(std::chrono::minutes(2));
+    // that takes longer than the protocol's 10 s, so the camera's wait is widened.
+    rig.settings.set("oculon_defaultTimeoutMs", 120000);
     rig.settings.set("oculon_resolution", std::string("640x480"));
     const auto device = rig.makeDevice();
     rig.camera.setFrameText(std::string(64u * 1024u * 1024u + 16u, 'A'));
