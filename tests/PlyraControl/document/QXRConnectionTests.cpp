@@ -186,13 +186,24 @@ TEST(QXRConnection, ADocumentNamingTheServiceRegistersItsProjectorsOnce) {
     EXPECT_EQ(first->count("projector:discover"), 2u);
     EXPECT_EQ(second->count("projector:discover"), 0u);
 
-    // The process keeps its service client, whose reports of a lost connection are logged on
-    // its own thread. The services close here and their reports are awaited, so that none is
-    // still being logged while the process ends (the next attempt is a second away).
+    // The process keeps its service clients, whose reports of a lost connection are logged on
+    // their own threads. The services close here and both clients' reports are awaited until
+    // none has come for a while, so that none is still being logged while the process ends
+    // (their next attempts are a second away).
+    const std::string firstUrl = first->url("localhost", "/a/b/scene1");
+    const std::string secondUrl = second->url("localhost", "/a/b/scene2");
     first.reset();
     second.reset();
     const std::string lost = "Unable to establish connection to address ";
-    for (int wait = 0; wait < 1000 && !capture.contains(lost); ++wait)
+    std::size_t seen = 0;
+    int quiet = 0;
+    for (int wait = 0; wait < 1000 && quiet < 30; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(capture.contains(lost));
+        const std::size_t now = capture.entries().size();
+        const bool both = capture.contains(lost + firstUrl) && capture.contains(lost + secondUrl);
+        quiet = both && now == seen ? quiet + 1 : 0;
+        seen = now;
+    }
+    EXPECT_TRUE(capture.contains(lost + firstUrl));
+    EXPECT_TRUE(capture.contains(lost + secondUrl));
 }
