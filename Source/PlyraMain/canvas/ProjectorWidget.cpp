@@ -15,6 +15,7 @@
 #include "PlyraMain/canvas/LineSegmentsRelay.h"
 #include "PlyraMain/canvas/MaskGraphic.h"
 #include "PlyraMain/canvas/MaskLayer.h"
+#include "PlyraMain/canvas/ProjectorContextMenu.h"
 #include "PlyraMain/canvas/SurfaceSnapGuide.h"
 #include "PlyraMain/canvas/WarpGraphic.h"
 #include "PlyraMain/canvas/WarpLayer.h"
@@ -990,7 +991,10 @@ void ProjectorWidget::mousePressEvent(QGraphicsSceneMouseEvent* event) {
                 Q_EMIT invokeProjectorControlDialog(m_uid);
         }
         if (getRubberBandRect().contains(point)) {
-            event->ignore();
+            // A right press is kept, so that its release opens the context menu over the
+            // selection as it stands (the scene clears the selection on a press nobody takes).
+            if (event->button() != Qt::RightButton)
+                event->ignore();
         } else if (!isSelected() || !(event->modifiers() & Qt::ControlModifier)) {
             if (ProjectorWidgetLayer* item = getLayer(enabledLayer()))
                 item->focusEditor();
@@ -1069,6 +1073,11 @@ void ProjectorWidget::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
 
 void ProjectorWidget::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     QGraphicsObject::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton) {
+        if (event->buttons() == Qt::NoButton && enabledLayer() != ProjectorLayer::Identify)
+            CanvasGuard::run([&] { openContextMenu(event->pos(), event->screenPos()); });
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     bool released = false;
@@ -1084,6 +1093,21 @@ void ProjectorWidget::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
         m_gridUpdateGuard = false;
     }
     setCursor(Qt::OpenHandCursor);
+}
+
+ProjectorContextMenu* ProjectorWidget::openContextMenu(QPointF itemPosition, QPoint screenPosition) {
+    auto* canvas = dynamic_cast<CanvasScene*>(m_scene);
+    if (!canvas)
+        return nullptr;
+    if (!isSelected())
+        canvas->exclusivelySelect(this);
+    if (ProjectorWidgetLayer* layer = getLayer(enabledLayer()))
+        layer->setRightClickPositions(mapToItem(layer, itemPosition), QPointF(screenPosition));
+    const bool inside = getRubberBandRect().contains(itemPosition);
+    auto* menu = new ProjectorContextMenu(this, canvas, ProjectorContextMenu::sample(this, canvas, inside),
+                                          m_view ? m_view->viewport() : nullptr);  // deletes itself when hidden
+    menu->popup(screenPosition);
+    return menu;
 }
 
 void ProjectorWidget::keyPressEvent(QKeyEvent* event) {

@@ -36,6 +36,7 @@ class QGraphicsView;
 class LineSegmentsRelay;
 class MaskLayer;
 class PastedLayerContext;
+class ProjectorContextMenu;
 class SurfaceSnapGuide;
 class WarpGraphic;
 class WarpLayer;
@@ -160,6 +161,11 @@ public:
     ICanvasScene* canvasScene() const override;
     bool canvasEditsScreenMask() const override;
 
+    /// Selects the widget alone unless it is selected, gives the enabled layer the right-click
+    /// positions and pops the context menu up at `screenPosition` without waiting; the menu
+    /// deletes itself when it closes. Null on a scene that is not the canvas scene.
+    ProjectorContextMenu* openContextMenu(QPointF itemPosition, QPoint screenPosition);
+
     /// The display name of a layer ("Warp", "Blend", ...); empty for any other value.
     static QString layerDisplayName(ProjectorLayer layer);
 
@@ -217,7 +223,8 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     /// Drags every selected widget; a target cell that is taken keeps all of them in theirs.
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
-    /// Every dragged widget takes the cell its guide shows.
+    /// Every dragged widget takes the cell its guide shows; the right button opens the context
+    /// menu once no button is held, unless the canvas identifies projectors.
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
