@@ -18,6 +18,7 @@
 #include "Transforms/ControlPoint.h"
 #include "CanvasWorld.h"
 #include "FakeProjectors.h"
+#include "Screenshot.h"
 #include "SettingsSandbox.h"
 #include "WaitUntil.h"
 #include "Testing/FakeDeviceManager.h"
@@ -599,3 +600,85 @@ TEST_F(ContextMenuTest, AMenuClosedWithoutAChoiceChangesNothingAndIsDeleted) {
 }
 
 }  // namespace
+
+/// An entry and the picture its icon shows.
+struct IconCase {
+    ProjectorLayer layer;
+    const char* title;
+    const char* picture;
+};
+
+TEST_F(ContextMenuTest, EntriesShowTheirPictures) {
+    const IconCase cases[] = {
+        {ProjectorLayer::Warp, "Projector Properties...\tCtrl+P", "projector_preview_16_black.png"},
+        {ProjectorLayer::Warp, "Add Point\tAlt+Click", "add_point_16.png"},
+        {ProjectorLayer::Warp, "Change Grid Size...\tCtrl+G", "warp_res_16.png"},
+        {ProjectorLayer::Warp, "Reset Warp", "reset.png"},
+        {ProjectorLayer::Warp, "Send Warp", "send_16.png"},
+        {ProjectorLayer::Blend, "Add Blend", "blend_add_16.png"},
+        {ProjectorLayer::Blend, "Delete Blend", "blend_delete_16.png"},
+        {ProjectorLayer::Blend, "Custom Drop-off Curve...", "blend_dropoff_16.png"},
+        {ProjectorLayer::BrightnessUniformity, "Create Polyline Boundary", "createPolyline.png"},
+        {ProjectorLayer::BrightnessUniformity, "Create Polygon Boundary", "createPolygon.png"},
+        {ProjectorLayer::BrightnessUniformity, "Change Global Intensity...\tCtrl+I", "globalbrightnessuniformity.png"},
+    };
+    ProjectorWidget* widget = addToDocument(L"P1");
+    configuration().setBlendMode(BlendModeManual);
+    widget->setBUMode(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QImage picture(QStringLiteral(":/Plyra/Resources/") + QLatin1String(c.picture));
+        ASSERT_EQ(picture.size(), QSize(16, 16));
+        EXPECT_FALSE(PlyraTest::isOneColour(picture));
+        canvas.setEnabledLayer(c.layer);
+        rightClick(widget, QPointF(500, 300));
+        QAction* action = entry(activeMenu(), QString::fromUtf8(c.title));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+                  picture.convertToFormat(QImage::Format_ARGB32));
+        closeMenu();
+    }
+
+    // The submenu's picture takes the current colour, each colour entry its own: the key-green
+    // squares of the drawings, read at their middles (bytes B, G, R, A).
+    widget->setTestPatternColour(6);
+    rightClick(widget, QPointF(500, 300));
+    QAction* colours = entry(activeMenu(), kColour);
+    ASSERT_NE(colours, nullptr);
+    const QImage tinted = colours->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    const uchar* yellow = tinted.constScanLine(4) + 4 * 4;
+    EXPECT_EQ(std::vector<int>(yellow, yellow + 4), (std::vector<int>{0, 255, 255, 255}));
+    const QImage cyan = entry(colours->menu(), QStringLiteral("Cyan"))
+                            ->icon()
+                            .pixmap(16, 16)
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32);
+    const uchar* middle = cyan.constScanLine(8) + 8 * 4;
+    EXPECT_EQ(std::vector<int>(middle, middle + 4), (std::vector<int>{255, 255, 0, 255}));
+}
+
+TEST_F(ContextMenuTest, Screenshot) {
+    const QString folder = PlyraTest::screenshotFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the screenshot entry sets the folder";
+    ProjectorWidget* widget = addToDocument(L"Projector 1");
+    configuration().setBlendMode(BlendModeManual);
+    canvas.setEnabledLayer(ProjectorLayer::Blend);
+    addEdgeBlend(widget, QPointF(5, 600));
+    addEdgeBlend(widget, QPointF(1915, 600));
+    ASSERT_EQ(blendOf(widget)->getEdgeBlendGraphics().size(), 2u);
+    view->setTransform(QTransform::fromScale(0.4, 0.4));
+    view->centerOn(widget->mapToScene(QPointF(1500, 900)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    const QPoint pixel = view->mapFromScene(widget->mapToScene(QPointF(960, 300)));
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, pixel);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, pixel);
+    QMenu* menu = activeMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QRect inView(view->mapFromGlobal(menu->geometry().topLeft()), menu->size());
+    EXPECT_TRUE(view->rect().contains(inView)) << "the menu lies over the view";
+    const QImage picture = PlyraTest::takeScreenshot(view.get(), folder, "ProjectorContextMenu", {});
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_FALSE(PlyraTest::isOneColour(picture.copy(inView)));
+}
