@@ -11,6 +11,7 @@
 #include "PlyraMain/shell/PlyraModel.h"
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/EdgeBlend.h"
+#include "PlyraControl/blend/Mask.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Set.h"
@@ -245,6 +246,7 @@ struct MenuCase {
     ProjectorLayer clipboard;                       // Identify: nothing on the clipboard
     std::vector<std::pair<QString, bool>> entries;  // title, enabled
     std::vector<QString> absent;
+    bool onOther = false;  // the click goes to the second widget, which holds no edge blend then
 };
 
 TEST_F(ContextMenuTest, EntriesAreEnabledByTheStateOfTheCanvas) {
@@ -334,6 +336,33 @@ TEST_F(ContextMenuTest, EntriesAreEnabledByTheStateOfTheCanvas) {
           {kColour, false},
           {deleteBlend, true}},
          {}},
+        {"the other alone, without edge blends",
+         ProjectorLayer::Blend,
+         BlendModeManual,
+         false,
+         false,
+         false,
+         false,
+         false,
+         none,
+         {{QStringLiteral("Delete Blend"), false},
+          {QStringLiteral("Custom Drop-off Curve..."), false},
+          {kAddPoint, false},
+          {QStringLiteral("Add Blend"), true}},
+         {},
+         true},
+        {"two selected, clicked on the one without edge blends",
+         ProjectorLayer::Blend,
+         BlendModeManual,
+         false,
+         true,
+         false,
+         false,
+         false,
+         none,
+         {{QStringLiteral("Delete Blend"), true}, {QStringLiteral("Custom Drop-off Curve..."), false}},
+         {},
+         true},
         {"title bar of a manual blend",
          ProjectorLayer::Blend,
          BlendModeManual,
@@ -450,12 +479,13 @@ TEST_F(ContextMenuTest, EntriesAreEnabledByTheStateOfTheCanvas) {
         else
             model.setClipboardTextFromLayer(*other->getSet(), c.clipboard,
                                             ProjectorWidget::layerDisplayName(c.clipboard));
-        canvas.exclusivelySelect(widget);
+        ProjectorWidget* clicked = c.onOther ? other : widget;
+        canvas.exclusivelySelect(clicked);
         if (c.twoSelected)
-            other->setSelected(true);
+            (c.onOther ? widget : other)->setSelected(true);
         ASSERT_EQ(canvas.multipleProjectorsSelected(), c.twoSelected);
 
-        rightClick(widget, c.inTitleBar ? titleBar(widget) : QPointF(500, 300));
+        rightClick(clicked, c.inTitleBar ? titleBar(clicked) : QPointF(500, 300));
         QMenu* menu = activeMenu();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(canvas.multipleProjectorsSelected(), c.twoSelected) << "the selection stands";
@@ -681,4 +711,37 @@ TEST_F(ContextMenuTest, Screenshot) {
     const QImage picture = PlyraTest::takeScreenshot(view.get(), folder, "ProjectorContextMenu", {});
     ASSERT_FALSE(picture.isNull());
     EXPECT_FALSE(PlyraTest::isOneColour(picture.copy(inView)));
+}
+
+TEST_F(ContextMenuTest, MaskEntriesReachTheMaskLayerOfTheEnabledValue) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    auto* mask = dynamic_cast<MaskLayer*>(widget->getLayer(ProjectorLayer::Mask));
+    auto* blendMask = dynamic_cast<MaskLayer*>(widget->getLayer(ProjectorLayer::BlendMask));
+    ASSERT_TRUE(mask && blendMask);
+    const std::size_t maskPoints = mask->getMask()->getCtrlPts().size();
+    const std::size_t blendMaskPoints = blendMask->getMask()->getCtrlPts().size();
+    canvas.setEnabledLayer(ProjectorLayer::BlendMask);
+    rightClick(widget, QPointF(480, 0));
+    choose(activeMenu(), entry(activeMenu(), kAddPoint));
+    EXPECT_EQ(blendMask->getMask()->getCtrlPts().size(), blendMaskPoints + 1);
+    EXPECT_EQ(mask->getMask()->getCtrlPts().size(), maskPoints);
+    // Where the click landed, within the five raster pixels one view pixel covers here.
+    EXPECT_NEAR(blendMask->rightClickPosition().x(), 480, 5);
+    EXPECT_NEAR(blendMask->rightClickPosition().y(), 0, 5);
+    EXPECT_EQ(mask->rightClickPosition(), QPointF()) << "only the enabled layer is told";
+}
+
+TEST_F(ContextMenuTest, ChangeGridSizeOpensTheDialogWhereTheMenuOpened) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    rightClick(widget, QPointF(500, 300));
+    const QPoint pixel = view->mapFromScene(widget->mapToScene(QPointF(500, 300)));
+    const QPointF screen = widget->getLayer(ProjectorLayer::Warp)->rightClickScreenPosition();
+    EXPECT_EQ(screen, QPointF(view->viewport()->mapToGlobal(pixel)));
+    choose(activeMenu(), entry(activeMenu(), QStringLiteral("Change Grid Size...\tCtrl+G")));
+    QWidget* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("warpResolutionDialog"))
+            dialog = top;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
 }
