@@ -56,6 +56,7 @@ protected:
         showWithUndo(&canvas);
         QApplication::setActiveWindow(view.get());
         QApplication::clipboard()->clear();  // earlier tests of the program may have left a layer there
+        view->setTransform(QTransform::fromScale(0.2, 0.2));
     }
     ~ContextMenuTest() override {
         closeMenu();
@@ -513,11 +514,31 @@ TEST_F(ContextMenuTest, RightClickingAnUnselectedWidgetSelectsItAlone) {
     EXPECT_FALSE(canvas.multipleProjectorsSelected());
 }
 
-TEST_F(ContextMenuTest, IdentifyOpensNoMenu) {
+TEST_F(ContextMenuTest, IdentifyAndAHeldButtonOpenNoMenu) {
     ProjectorWidget* widget = addToDocument(L"P1");
     canvas.setEnabledLayer(ProjectorLayer::Identify);
     rightClick(widget, QPointF(500, 300));
     EXPECT_EQ(activeMenu(), nullptr);
+
+    canvas.setEnabledLayer(ProjectorLayer::Warp);
+    look(widget, titleBar(widget));
+    const QPoint pixel = view->mapFromScene(widget->mapToScene(titleBar(widget)));
+    // Left pressed, right pressed and released, then left released: each event carries the
+    // buttons still down.
+    const struct {
+        QEvent::Type type;
+        Qt::MouseButton button;
+        Qt::MouseButtons held;
+    } steps[] = {{QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton},
+                 {QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton},
+                 {QEvent::MouseButtonRelease, Qt::RightButton, Qt::LeftButton},
+                 {QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton}};
+    for (const auto& step : steps) {
+        const QPointF global(view->viewport()->mapToGlobal(pixel));  // the scene finds items by it
+        QMouseEvent event(step.type, QPointF(pixel), QPointF(pixel), global, step.button, step.held, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+        EXPECT_EQ(activeMenu(), nullptr) << "a button is still held, or none was released";
+    }
 }
 
 TEST_F(ContextMenuTest, TheColourSubmenuChecksTheCurrentColourAndSetsTheChosenOne) {
@@ -744,4 +765,22 @@ TEST_F(ContextMenuTest, ChangeGridSizeOpensTheDialogWhereTheMenuOpened) {
             dialog = top;
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(ContextMenuTest, ReturnAndEnterChooseTheHighlightedEntryNotTheSend) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    QSignalSpy sent(widget, &ProjectorWidget::sendToProj);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        rightClick(widget, QPointF(500, 300));
+        QMenu* menu = activeMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction* flip = entry(menu, QStringLiteral("Flip Vertically"));
+        menu->setActiveAction(flip);
+        QSignalSpy flipped(flip, &QAction::triggered);
+        QTest::keyClick(menu, key);
+        EXPECT_EQ(flipped.count(), 1);
+        EXPECT_EQ(sent.count(), 0);
+        closeMenu();
+    }
 }
