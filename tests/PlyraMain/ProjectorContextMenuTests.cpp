@@ -712,7 +712,7 @@ TEST_F(ContextMenuTest, Screenshot) {
     const QString folder = PlyraTest::screenshotFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "the screenshot entry sets the folder";
-    ProjectorWidget* widget = addToDocument(L"Projector 1");
+    ProjectorWidget* widget = addToDocument(L"P1");
     configuration().setBlendMode(BlendModeManual);
     canvas.setEnabledLayer(ProjectorLayer::Blend);
     addEdgeBlend(widget, QPointF(5, 600));
