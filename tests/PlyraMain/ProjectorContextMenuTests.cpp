@@ -6,6 +6,7 @@
 #include "PlyraMain/canvas/MaskLayer.h"
 #include "PlyraMain/canvas/ProjectorContextMenu.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
+#include "PlyraMain/canvas/SurfaceSnapGuide.h"
 #include "PlyraMain/canvas/WarpGraphic.h"
 #include "PlyraMain/dialogs/DropOffDialog.h"
 #include "PlyraMain/shell/PlyraModel.h"
@@ -783,4 +784,23 @@ TEST_F(ContextMenuTest, ReturnAndEnterChooseTheHighlightedEntryNotTheSend) {
         EXPECT_EQ(sent.count(), 0);
         closeMenu();
     }
+}
+
+TEST_F(ContextMenuTest, ARightDragMovesNoWidget) {
+    ProjectorWidget* widget = addToDocument(L"P1");
+    look(widget, QPointF(500, 300));
+    const QPoint from = view->mapFromScene(widget->mapToScene(QPointF(500, 300)));
+    const QPoint to = from + QPoint(60, 40);
+    const QPointF before = widget->pos();
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(to), QPointF(view->viewport()->mapToGlobal(to)),
+                     Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    bool guideShown = false;
+    for (QGraphicsItem* child : widget->childItems())
+        guideShown |= dynamic_cast<SurfaceSnapGuide*>(child) && child->isVisible();
+    EXPECT_FALSE(guideShown) << "no drag begins";
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, to);
+    EXPECT_EQ(widget->pos(), before);
+    EXPECT_EQ(widget->zValue(), 0);
 }

@@ -1055,7 +1055,8 @@ void ProjectorWidget::endDrag() {
 }
 
 void ProjectorWidget::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
-    if (m_gridUpdateGuard)
+    // Only the left button drags: a drag begun under the right one would never be dropped.
+    if (m_gridUpdateGuard || !(event->buttons() & Qt::LeftButton))
         return;
     const std::vector<ProjectorWidget*> selected = selectedWidgets();
     for (ProjectorWidget* widget : selected)

@@ -221,7 +221,8 @@ protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    /// Drags every selected widget; a target cell that is taken keeps all of them in theirs.
+    /// With the left button held, drags every selected widget; a target cell that is taken keeps
+    /// all of them in theirs.
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     /// Every dragged widget takes the cell its guide shows; the right button opens the context
     /// menu once no button is held, unless the canvas identifies projectors.
