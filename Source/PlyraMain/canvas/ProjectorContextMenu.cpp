@@ -20,7 +20,6 @@
 #include <QIcon>
 #include <QKeySequence>
 
-#include <functional>
 #include <memory>
 
 namespace {
