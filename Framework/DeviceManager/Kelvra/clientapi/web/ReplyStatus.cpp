@@ -47,12 +47,21 @@ QString statusFailure(const QNetworkReply& reply, QNetworkReply::NetworkError& c
     return text;
 }
 
-QString networkFailure(const QNetworkReply& reply, QNetworkReply::NetworkError code, qint64 received) {
+QString shortBodyFailure(const QNetworkReply& reply, qint64 received) {
     const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-    if (code == QNetworkReply::RemoteHostClosedError && length.isValid() && received < length.toLongLong())
-        return QStringLiteral("The connection closed after %1 of the %2 bytes the reply announced")
-            .arg(received)
-            .arg(length.toLongLong());
+    if (!length.isValid() || received >= length.toLongLong())
+        return QString();
+    return QStringLiteral("The connection closed after %1 of the %2 bytes the reply announced")
+        .arg(received)
+        .arg(length.toLongLong());
+}
+
+QString networkFailure(const QNetworkReply& reply, QNetworkReply::NetworkError code, qint64 received) {
+    if (code == QNetworkReply::RemoteHostClosedError) {
+        const QString cut = shortBodyFailure(reply, received);
+        if (!cut.isEmpty())
+            return cut;
+    }
     return reply.errorString();
 }
 

@@ -15,4 +15,9 @@ QString statusFailure(const QNetworkReply& reply, QNetworkReply::NetworkError& c
 /// body have come: a connection closed before the announced length says how much is missing.
 QString networkFailure(const QNetworkReply& reply, QNetworkReply::NetworkError code, qint64 received);
 
+/// Why a reply that ended with `received` bytes of body is cut short: the length it announced is
+/// more. Empty when it announced none or all of it came. The network layer does not always see a
+/// connection closed early as an error, so the end of every transfer asks this too.
+QString shortBodyFailure(const QNetworkReply& reply, qint64 received);
+
 }  // namespace LibClientApi

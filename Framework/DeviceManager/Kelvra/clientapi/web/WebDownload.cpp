@@ -136,6 +136,12 @@ void CWebDownload::transferFinished() {
         // What arrived with the end: its status (when no headers came before) and its last bytes.
         checkHeaders();
         storeData();
+        // A peer that closes before the announced length can end the reply without an error.
+        if (!m_failed) {
+            const QString cut = shortBodyFailure(*m_reply, m_written);
+            if (!cut.isEmpty())
+                fail(QNetworkReply::RemoteHostClosedError, cut, false);
+        }
         m_reply->deleteLater();
         m_reply = nullptr;
     }

@@ -150,6 +150,13 @@ void CWebUpload::transferFinished() {
     if (m_reply) {
         // A status that came with the end only (a reply without headers before it) decides too.
         checkStatus();
+        discardReply();
+        // A peer that closes before the announced length can end the reply without an error.
+        if (!m_errorOccurred) {
+            const QString cut = shortBodyFailure(*m_reply, m_replyBytes);
+            if (!cut.isEmpty())
+                fail(QNetworkReply::RemoteHostClosedError, cut, false);
+        }
         m_reply->deleteLater();
         m_reply = nullptr;
     }
