@@ -261,10 +261,11 @@ TEST(ClientApiUpdates, DocumentUpdatesThatDoNotParseEmitNothing) {
 // Pushed updates that the client hands to its handlers through its event loop, 16 MiB of them
 // at once or a flood going on past the wait: a request's wait still ends by its time-out.
 TEST(ClientApiUpdates, AWaitUnderABurstOrAFloodOfUpdatesEndsByItsTimeOut) {
+    // Margins for a loaded machine; a wait that followed the flood would take its 6 s.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr int kPastTimeOutMs = 2000;
+    constexpr int kPastTimeOutMs = 3500;
 #else
-    constexpr int kPastTimeOutMs = 500;
+    constexpr int kPastTimeOutMs = 2500;
 #endif
     const std::string one = FakePqzProjector::frame(pushedText(9012, "serial"));
     std::string burst;

@@ -462,8 +462,14 @@ TEST(QXRProjectorLocator, SearchesStopsAndNewClientsFromSeveralThreads) {
     searcher.join();
     stopper.join();
     linker.join();
-    EXPECT_GT(asked.load(), 0);
     EXPECT_LE(reported.load(), 3 * asked.load());
+    // The stopper may have ended every search of the storm before it asked; no stop outlives it.
+    const int askedInTheStorm = asked.load();
+    locator.setServiceLink(linkOf("D"));
+    ReportKeeper calm;
+    locator.broadcastObserverSearch(&calm, 0);
+    EXPECT_EQ(asked.load(), askedInTheStorm + 1);
+    EXPECT_EQ(calm.found.size(), 3u);
     setQXRProjectorServiceClient(nullptr);
     EXPECT_EQ(qxrProjectorServiceClient(), nullptr);
 }
