@@ -3,7 +3,8 @@
 # Each entry of the .qrc that ends in ".png" names a picture that is rendered at build time
 # from the drawing beside the .qrc with the same path and ".svg" (SvgToPng, tools/SvgToPng);
 # an entry that ends in ".gif" is rendered from its drawing as an animation of it turning once
-# around its centre; every other entry is taken as it stands. The collection is compiled into
+# around its centre, and one that ends in ".ico" as an icon holding the drawing at six sizes
+# from 16 to 256 pixels; every other entry is taken as it stands. The collection is compiled into
 # <target> under the .qrc's base name, so it registers when <target> is loaded and
 # Q_INIT_RESOURCE(<base name>) inside <target> registers it again. The .qrc itself is not a
 # source of <target>: the target's automatic rcc would look for the pictures beside it.
@@ -22,8 +23,8 @@ function(plyra_add_resources target qrc)
   foreach(entry IN LISTS entries)
     string(REGEX REPLACE "<file[^>]*>([^<]+)</file>" "\\1" path "${entry}")
     string(STRIP "${path}" path)
-    if(path MATCHES "\\.(png|gif)$")
-      string(REGEX REPLACE "\\.(png|gif)$" ".svg" drawing "${path}")
+    if(path MATCHES "\\.(png|gif|ico)$")
+      string(REGEX REPLACE "\\.(png|gif|ico)$" ".svg" drawing "${path}")
       if(NOT EXISTS ${source_dir}/${drawing})
         message(FATAL_ERROR "${qrc}: ${path} has no drawing ${drawing} beside it")
       endif()

@@ -1,13 +1,17 @@
 // Renders SVG drawings into the pictures of the resource collections, at the size each
 // drawing declares (its width and height), on a transparent background. Used at build time.
 //
-//   SvgToPng <drawing.svg> <picture.png|picture.gif> [<drawing.svg> <picture> ...]
+//   SvgToPng <drawing.svg> <picture.png|picture.gif|picture.ico> [<drawing.svg> <picture> ...]
 //
-// A ".png" picture is the drawing as it stands. A ".gif" picture is an endless animation of the
+// A ".png" picture is the drawing as it stands (without an alpha channel when it covers every
+// pixel). A ".gif" picture is an endless animation of the
 // drawing turning once around its centre, clockwise, in kGifFrames steps of kGifFrameDelay
 // hundredths of a second; Qt writes no GIF, so giflib does. GIF knows one transparent colour and
 // no partial transparency: a pixel less than half covered becomes transparent, the others keep
 // their colour at full cover, brought to the 6 x 6 x 6 colour cube of the palette.
+//
+// An ".ico" picture holds the drawing at each of kIconSizes, square, every one a PNG entry of
+// the icon container; Qt's writer stores one image per file, so the container is written here.
 //
 // Runs on the offscreen platform, so a build needs no display.
 
@@ -20,6 +24,9 @@
 
 #include <gif_lib.h>
 
+#include <QBuffer>
+
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -28,6 +35,7 @@ namespace {
 constexpr int kGifFrames = 12;
 constexpr int kGifFrameDelay = 8;     // hundredths of a second
 constexpr int kTransparentIndex = 0;  // palette entry 0; the colour cube follows from 1
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 256};
 
 bool loadDrawing(QSvgRenderer& renderer, const QString& svgPath, QSize& size) {
     if (!renderer.load(svgPath) || !renderer.isValid()) {
@@ -42,6 +50,7 @@ bool loadDrawing(QSvgRenderer& renderer, const QString& svgPath, QSize& size) {
     return true;
 }
 
+// The drawing scaled to `size`, turned by `degrees` around the centre.
 QImage renderFrame(QSvgRenderer& renderer, const QSize& size, double degrees) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -50,7 +59,7 @@ QImage renderFrame(QSvgRenderer& renderer, const QSize& size, double degrees) {
     painter.translate(size.width() / 2.0, size.height() / 2.0);
     painter.rotate(degrees);
     painter.translate(-size.width() / 2.0, -size.height() / 2.0);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }
@@ -60,7 +69,16 @@ bool renderPng(const QString& svgPath, const QString& pngPath) {
     QSize size;
     if (!loadDrawing(renderer, svgPath, size))
         return false;
-    const QImage image = renderFrame(renderer, size, 0.0);
+    QImage image = renderFrame(renderer, size, 0.0);
+    // A drawing that covers every pixel is stored as an RGB picture, without an alpha channel.
+    bool opaque = true;
+    for (int y = 0; opaque && y < image.height(); ++y) {
+        const QRgb* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; opaque && x < image.width(); ++x)
+            opaque = qAlpha(pixels[x]) == 255;
+    }
+    if (opaque)
+        image = image.convertToFormat(QImage::Format_RGB32);
     // Written under a temporary name and renamed, so an interrupted build leaves no half picture.
     QSaveFile file(pngPath);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
@@ -154,6 +172,57 @@ bool renderGif(const QString& svgPath, const QString& gifPath) {
     return true;
 }
 
+void putLittleEndian(QByteArray& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+// The icon container: a 6-byte header (reserved 0, type 1, entry count), one 16-byte directory
+// entry per picture (width and height, 0 meaning 256; no palette; one plane; 32 bits per pixel;
+// the length and the offset of its data), then the pictures' PNG data in directory order.
+bool renderIco(const QString& svgPath, const QString& icoPath) {
+    QSvgRenderer renderer;
+    QSize declared;
+    if (!loadDrawing(renderer, svgPath, declared))
+        return false;
+    std::vector<QByteArray> pngs;
+    for (const int side : kIconSizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !renderFrame(renderer, QSize(side, side), 0.0).save(&buffer, "PNG")) {
+            std::fprintf(stderr, "SvgToPng: %s could not be drawn at %d pixels\n", qPrintable(svgPath), side);
+            return false;
+        }
+        pngs.push_back(png);
+    }
+    const int count = int(pngs.size());
+    QByteArray out;
+    putLittleEndian(out, 0, 2);
+    putLittleEndian(out, 1, 2);
+    putLittleEndian(out, std::uint32_t(count), 2);
+    std::uint32_t offset = 6 + 16 * std::uint32_t(count);
+    for (int i = 0; i < count; ++i) {
+        const int side = kIconSizes[i];
+        putLittleEndian(out, side >= 256 ? 0 : std::uint32_t(side), 1);
+        putLittleEndian(out, side >= 256 ? 0 : std::uint32_t(side), 1);
+        putLittleEndian(out, 0, 1);  // colours in a palette: none
+        putLittleEndian(out, 0, 1);  // reserved
+        putLittleEndian(out, 1, 2);  // planes
+        putLittleEndian(out, 32, 2);
+        putLittleEndian(out, std::uint32_t(pngs[size_t(i)].size()), 4);
+        putLittleEndian(out, offset, 4);
+        offset += std::uint32_t(pngs[size_t(i)].size());
+    }
+    for (const QByteArray& png : pngs)
+        out.append(png);
+    QSaveFile file(icoPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+        std::fprintf(stderr, "SvgToPng: %s could not be written\n", qPrintable(icoPath));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,14 +230,18 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty() || arguments.size() % 2 != 0) {
-        std::fprintf(stderr, "usage: SvgToPng <drawing.svg> <picture.png|.gif> [<drawing.svg> <picture> ...]\n");
+        std::fprintf(stderr, "usage: SvgToPng <drawing.svg> <picture.png|.gif|.ico> [<drawing.svg> <picture> ...]\n");
         return 2;
     }
     for (int i = 0; i < arguments.size(); i += 2) {
         const QString& picture = arguments[i + 1];
-        const bool ok = picture.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
-                            ? renderGif(arguments[i], picture)
-                            : renderPng(arguments[i], picture);
+        bool ok = false;
+        if (picture.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive))
+            ok = renderGif(arguments[i], picture);
+        else if (picture.endsWith(QStringLiteral(".ico"), Qt::CaseInsensitive))
+            ok = renderIco(arguments[i], picture);
+        else
+            ok = renderPng(arguments[i], picture);
         if (!ok)
             return 1;
     }
