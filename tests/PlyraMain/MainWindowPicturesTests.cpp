@@ -10,6 +10,10 @@
 #include <QMovie>
 #include <QRegularExpression>
 #include <QSet>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QToolButton>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -36,6 +40,24 @@ private:
     char m_name[16] = "PlyraPictures";
     char* m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QApplication> m_application;
+};
+
+/// A tool button painted by its style as if it had the keyboard focus (no window needs to be
+/// active for it).
+class FocusedButton : public QToolButton {
+public:
+    QImage paintFocused(QSize size) {
+        resize(size);
+        ensurePolished();
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.state |= QStyle::State_HasFocus;
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, this);
+        return image;
+    }
 };
 
 QString path(const PlyraResourcePaths::Picture& picture) {
@@ -179,6 +201,35 @@ TEST_F(MainWindowPictures, FocusBordersFrameAClearMiddle) {
     const QImage in = QImage(QString::fromLatin1(PlyraResourcePaths::kSideFocusIn));
     EXPECT_GT(qGray(out.pixel(4, 1)), qGray(out.pixel(4, 7)));
     EXPECT_LT(qGray(in.pixel(4, 1)), qGray(in.pixel(4, 7)));
+}
+
+// On a focused button the border picture draws a frame as wide as the button's border and
+// leaves the button's face as its style paints it.
+TEST_F(MainWindowPictures, AFocusBorderFramesAFocusedButton) {
+    const QString activeLayerStyle = QStringLiteral(
+        "QToolButton { background-color: rgb(146, 146, 146 ); border:none; border-width:3; }:hover{ "
+        "background-color: rgb(146, 146, 146 )}:focus{ border-image: url(:/Plyra/Resources/focus_border.png) repeat; "
+        "}");
+    const QString sideStyle = QStringLiteral(
+        "QToolButton { background-color: rgb(146, 146, 146); border: 1px solid #9E9E9E; } QToolButton:focus { "
+        "border-width: 3px; border-image: url(%1) repeat; }");
+    const QString styles[] = {activeLayerStyle, sideStyle.arg(QString::fromLatin1(PlyraResourcePaths::kSideFocusFlat)),
+                              sideStyle.arg(QString::fromLatin1(PlyraResourcePaths::kSideFocusOut)),
+                              sideStyle.arg(QString::fromLatin1(PlyraResourcePaths::kSideFocusIn))};
+    const char* const borders[] = {PlyraResourcePaths::kFocusBorder, PlyraResourcePaths::kSideFocusFlat,
+                                   PlyraResourcePaths::kSideFocusOut, PlyraResourcePaths::kSideFocusIn};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(borders[i]);
+        const QImage border = QImage(QString::fromLatin1(borders[i])).convertToFormat(QImage::Format_ARGB32);
+        FocusedButton button;
+        button.setStyleSheet(styles[i]);
+        const QImage shown = button.paintFocused(QSize(60, 40));
+        ASSERT_EQ(shown.size(), QSize(60, 40));
+        EXPECT_EQ(shown.pixel(1, 20), border.pixel(1, 4));   // left side
+        EXPECT_EQ(shown.pixel(30, 38), border.pixel(4, 7));  // bottom side
+        EXPECT_EQ(shown.pixel(30, 20), qRgb(146, 146, 146));
+        EXPECT_EQ(shown.pixel(3, 3), qRgb(146, 146, 146));
+    }
 }
 
 // Every ":/Plyra/Resources/" picture the library's sources and forms name loads: a path
