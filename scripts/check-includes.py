@@ -66,7 +66,9 @@ QT_BASES = {"Qt5::Gui": {"Qt5::Core"}, "Qt5::Widgets": {"Qt5::Gui", "Qt5::Core"}
 # Which deliverables each deliverable may link. The common helpers (FrameworkCommon) and our
 # stand-ins for outside libraries (the targets under Platform/) may be linked by any of them.
 LINK_GRAPH = {
-    "Plyra": {"PlyraMain", "PlyraControl", "HVLQtGui", "CommonDiagnostics"},
+    "Plyra": {"PlyraLauncher", "PlyraMain", "PlyraControl", "HVLQtGui", "CommonDiagnostics"},
+    # The launcher's own code as a static library, which the program and its in-process tests carry.
+    "PlyraLauncher": set(),
     "PlyraMain": {"PlyraControl", "PlyraUILogic", "MultiDevice", "DevFlags", "Tessaly", "HVLQtGui",
                   "CommonDiagnostics"},
     # The common widget toolkit and the common diagnostics code, parts of the main window
