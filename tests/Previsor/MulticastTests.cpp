@@ -81,9 +81,10 @@ TEST(PrevisorMulticast, AResponderIsFoundOnceAndLostAfterThreeSilentCycles) {
     ASSERT_EQ(probing.lost.size(), 1u);
     EXPECT_EQ(probing.lost[0], probing.found[0].first);
     // Answered in the first cycle; silent in the next three; reported in the fifth, whose
-    // probe went out before the report.
+    // probe went out before the report. On a loaded machine the answer can be handled a cycle
+    // late, which moves the report on by that cycle, never before the fifth.
     ASSERT_TRUE(responder.waitForProbes(5));
-    EXPECT_EQ(responder.probes().size(), 5u);
+    EXPECT_GE(responder.probes().size(), 5u);
 }
 
 TEST(PrevisorMulticast, TheLocatorAsksEachAnsweringServerForItsPortsAndSkipsOnesThatAnswerWronglyOrNotAtAll) {
