@@ -71,6 +71,13 @@ TEST_F(SelectedPointsColours, TheTablesRowsAndIdentifiers) {
         SCOPED_TRACE(c.identifier);
         EXPECT_EQ(selectedPointsColourIndex(c.identifier), c.row);
     }
+    // The names the model and the projector menu show; a widget takes the first seven.
+    EXPECT_EQ(selectedPointsColourCount(), 7);
+    const char* const names[] = {
+        "Blue", "Green", "Cyan", "Red", "Magenta", "Yellow", "White", "Mixed (multiple projectors selected)", ""};
+    for (int row = 0; row < 9; ++row)
+        EXPECT_EQ(selectedPointsColourName(row).toStdString(), names[row]) << row;
+    EXPECT_TRUE(selectedPointsColourName(-1).isEmpty());
 }
 
 TEST_F(SelectedPointsColours, IconsByRoleRowAndMixedState) {

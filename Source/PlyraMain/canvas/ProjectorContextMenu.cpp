@@ -10,13 +10,12 @@
 #include "PlyraMain/canvas/WarpLayer.h"
 #include "PlyraMain/shell/PastedLayerContext.h"
 #include "PlyraMain/shell/PlyraModel.h"
+#include "PlyraMain/shell/ShowSelectedPointsModel.h"
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/document/Set.h"
-#include "Qt/HVLQtGui/IconHelpers.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QColor>
 #include <QIcon>
 #include <QKeySequence>
 
@@ -25,23 +24,6 @@
 namespace {
 
 const QString kResources = QStringLiteral(":/Plyra/Resources/");
-
-struct ColourEntry {
-    const char* title;
-    Qt::GlobalColor colour;
-};
-
-// Position p holds colour value p + 1.
-const ColourEntry kColours[] = {
-    {QT_TRANSLATE_NOOP("ProjectorContextMenu", "Blue"), Qt::blue},
-    {QT_TRANSLATE_NOOP("ProjectorContextMenu", "Green"), Qt::green},
-    {QT_TRANSLATE_NOOP("ProjectorContextMenu", "Cyan"), Qt::cyan},
-    {QT_TRANSLATE_NOOP("ProjectorContextMenu", "Red"), Qt::red},
-    {QT_TRANSLATE_NOOP("ProjectorContextMenu", "Magenta"), Qt::magenta},
-    {QT_TRANSLATE_NOOP("ProjectorContextMenu", "Yellow"), Qt::yellow},
-    {QT_TRANSLATE_NOOP("ProjectorContextMenu", "White"), Qt::white},
-};
-constexpr int kColourCount = static_cast<int>(sizeof(kColours) / sizeof(kColours[0]));
 
 bool isMask(ProjectorLayer layer) {
     return layer == ProjectorLayer::Mask || layer == ProjectorLayer::BlendMask || layer == ProjectorLayer::MapperMask ||
@@ -85,14 +67,6 @@ SendEntry sendEntryOf(ProjectorLayer layer) {
 }
 
 }  // namespace
-
-int ProjectorContextMenu::selectedPointsColourAt(int position) {
-    return position >= 0 && position < kColourCount ? position + 1 : -1;
-}
-
-int ProjectorContextMenu::selectedPointsColourIndex(int colour) {
-    return colour >= 1 && colour <= kColourCount ? colour - 1 : -1;
-}
 
 ProjectorContextMenu::State ProjectorContextMenu::sample(ProjectorWidget* widget, CanvasScene* canvas, bool inside) {
     State state;
@@ -145,18 +119,20 @@ ProjectorContextMenu::ProjectorContextMenu(ProjectorWidget* widget, CanvasScene*
 ProjectorContextMenu::~ProjectorContextMenu() = default;
 
 void ProjectorContextMenu::addColourMenu(ProjectorWidget* widget, const State& state) {
-    const int current = selectedPointsColourIndex(widget->getTestPatternColour());
-    const QColor tint = current >= 0 ? QColor(kColours[current].colour) : QColor(Qt::white);
-    QMenu* colours = addMenu(recolorIcon(kResources + QStringLiteral("selectpts_color.png"), tint),
+    const int count = selectedPointsColourCount();
+    int current = selectedPointsColourIndex(widget->getTestPatternColour());
+    if (current >= count)
+        current = -1;  // no colour of a widget: no entry checked, the menu's picture white
+    const int white = selectedPointsColourIndex(7);
+    QMenu* colours = addMenu(selectedPointsColourIcon(Qt::DecorationRole, current >= 0 ? current : white, false),
                              QStringLiteral("Selected Points Color"));
     colours->setObjectName(QStringLiteral("selectedPointsColorMenu"));
     colours->menuAction()->setEnabled(!state.automatic && !state.busy && !state.multiple);
     m_colours = new QActionGroup(this);  // a child of the menu, deleted with it
     m_colours->setExclusive(true);
-    for (int position = 0; position < kColourCount; ++position) {
-        QAction* action = colours->addAction(
-            recolorIcon(kResources + QStringLiteral("bullet_square.png"), QColor(kColours[position].colour)),
-            tr(kColours[position].title));
+    for (int position = 0; position < count; ++position) {
+        QAction* action = colours->addAction(selectedPointsColourIcon(Qt::UserRole, position, false),
+                                             selectedPointsColourName(position));
         action->setCheckable(true);
         action->setChecked(position == current);
         m_colours->addAction(action);

@@ -49,11 +49,6 @@ public:
     /// The seven entries of the selected-points colour submenu, Blue to White.
     QActionGroup* colourGroup() const { return m_colours; }
 
-    /// The colour values 1 Blue ... 7 White, at positions 0 ... 6; -1 outside.
-    static int selectedPointsColourAt(int position);
-    /// The position of a colour value in the table; -1 when it is not there.
-    static int selectedPointsColourIndex(int colour);
-
 private:
     void addColourMenu(ProjectorWidget* widget, const State& state);
     void addLayerEntries(ProjectorWidget* widget, CanvasScene* canvas, const State& state);

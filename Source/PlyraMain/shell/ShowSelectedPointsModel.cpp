@@ -53,6 +53,14 @@ int selectedPointsColourAt(int row) {
     return inTable(row) ? kColours[row].identifier : -1;
 }
 
+QString selectedPointsColourName(int row) {
+    return inTable(row) ? QString::fromLatin1(kColours[row].name) : QString();
+}
+
+int selectedPointsColourCount() {
+    return kMixedRow;
+}
+
 ShowSelectedPointsModel::ShowSelectedPointsModel() = default;
 
 ShowSelectedPointsModel::~ShowSelectedPointsModel() = default;

@@ -4,6 +4,7 @@
 #include <QAbstractListModel>
 #include <QIcon>
 #include <QPointer>
+#include <QString>
 #include <QVariant>
 
 #include <set>
@@ -24,6 +25,10 @@ PLYRAMAIN_EXPORT QIcon selectedPointsColourIcon(int role, int row, bool mixed);
 PLYRAMAIN_EXPORT int selectedPointsColourIndex(int identifier);
 /// The colour identifier of `row`; -1 for the mixed row and for a row outside the table.
 PLYRAMAIN_EXPORT int selectedPointsColourAt(int row);
+/// The name of `row` ("Blue" ... "White", the mixed entry's text); empty outside the table.
+PLYRAMAIN_EXPORT QString selectedPointsColourName(int row);
+/// The number of colours a widget can take (the table without its mixed entry): 7.
+PLYRAMAIN_EXPORT int selectedPointsColourCount();
 
 /// The list behind the ribbon's selected-points colour combo: the colours, the one the selected
 /// projector widgets share as the current row, a mixed row when they differ, and the chosen row
