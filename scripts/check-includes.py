@@ -101,7 +101,9 @@ LINK_GRAPH = {
     # The code of TessalyAutomation as a static library, which the shared library, its tests and
     # its benchmark carry.
     "TessalyAutomationCore": set(),
-    "Tessaly": {"Journaling", "DevFlags"},
+    "Tessaly": {"TessalyCore", "Journaling", "DevFlags", "OmbrinImage"},
+    # The code of Tessaly as a static library, which the module and the plug-in's tests carry.
+    "TessalyCore": {"Journaling", "DevFlags", "OmbrinImage"},
     "Previsor": {"PrevisorCore", "Jaydev"},
     # The code of Previsor as a static library, which the module and the plug-in's tests carry.
     "PrevisorCore": {"Jaydev"},

@@ -47,12 +47,13 @@ bool linkInto(const QString& target, const QString& folder) {
 
 }  // namespace
 
-TEST(DevicePluginModules, TheBuildHasTheFourFamiliesModules) {
+TEST(DevicePluginModules, TheBuildHasTheFiveFamiliesModules) {
     QStringList names;
     for (const QString& file : pluginFiles())
         names << QFileInfo(file).fileName();
     names.sort();
-    EXPECT_EQ(names, (QStringList{"libKelvraDevice.so", "libOmbrinD.so", "libPhantomProjector.so", "libPrevisor.so"}));
+    EXPECT_EQ(names, (QStringList{"libKelvraDevice.so", "libOmbrinD.so", "libPhantomProjector.so", "libPrevisor.so",
+                                  "libTessaly.so"}));
 }
 
 // Each module opens in a process that links nothing of the tree, from the build tree's

@@ -1,0 +1,3 @@
+#pragma once
+
+#define TESSALY_EXPORT __attribute__((visibility("default")))
