@@ -104,6 +104,8 @@ LINK_GRAPH = {
     "Tessaly": {"TessalyCore", "Journaling", "DevFlags", "OmbrinImage"},
     # The code of Tessaly as a static library, which the module and the plug-in's tests carry.
     "TessalyCore": {"Journaling", "DevFlags", "OmbrinImage"},
+    # The network helpers of the common code, a static library over the system stand-in.
+    "CommonNetwork": set(),
     "Previsor": {"PrevisorCore", "Jaydev"},
     # The code of Previsor as a static library, which the module and the plug-in's tests carry.
     "PrevisorCore": {"Jaydev"},
