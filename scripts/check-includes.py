@@ -101,9 +101,9 @@ LINK_GRAPH = {
     # The code of TessalyAutomation as a static library, which the shared library, its tests and
     # its benchmark carry.
     "TessalyAutomationCore": set(),
-    "Tessaly": {"TessalyCore", "Journaling", "DevFlags", "OmbrinImage"},
+    "Tessaly": {"TessalyCore", "Journaling", "DevFlags", "OmbrinImage", "CommonNetwork"},
     # The code of Tessaly as a static library, which the module and the plug-in's tests carry.
-    "TessalyCore": {"Journaling", "DevFlags", "OmbrinImage"},
+    "TessalyCore": {"Journaling", "DevFlags", "OmbrinImage", "CommonNetwork"},
     # The network helpers of the common code, a static library over the system stand-in.
     "CommonNetwork": set(),
     "Previsor": {"PrevisorCore", "Jaydev"},
