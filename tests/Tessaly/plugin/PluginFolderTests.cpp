@@ -74,6 +74,11 @@ TEST(TessalyPluginFolder, TheAutomationLibrarySitsBesideTheModule) {
 // The device manager opens every library of the folder: the automation library has no entry, is
 // closed again and has started no thread meanwhile.
 TEST(TessalyPluginFolder, TheLoaderOpensAndClosesTheAutomationLibraryWhichStartsNothing) {
+    // The automation library's texture codec brings in the OpenMP run-time, whose start-up
+    // allocations the leak checker would count once the library that loaded it has gone; this
+    // process holds it, as a program that uses it does.
+    void* openMp = dlopen("libgomp.so.1", RTLD_NOW | RTLD_GLOBAL);
+    (void)openMp;
     AutomationOnlyFolder folder;
     PlyraTest::LogCapture log("DeviceManager.DeviceHub.DeviceManager");
     const std::string library = (folder.path() / "libTessalyAutomation64.so").string();
