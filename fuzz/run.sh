@@ -40,13 +40,14 @@ declare -A MAX_LEN=(
   [UploadTokenFuzzer]=1024
   [TextureCodecFuzzer]=8192
   [AutomationStreamFuzzer]=4096
+  [TessalyDiscoveryFuzzer]=256
 )
 ALL_TARGETS=(DocumentReaderFuzzer ObjTextFuzzer StlReaderFuzzer JaydevReplyFuzzer JaydevImageFuzzer
              ProtocolMessageFuzzer PfmHeaderFuzzer PngReaderFuzzer EncodedImageFuzzer
              PqzFrameFuzzer PqzStreamFuzzer SerialProtocolFuzzer KelvraDocumentFuzzer KelvraDiscoveryFuzzer
              OmbrinLocatorFuzzer BlendFileFuzzer WarpFileFuzzer JsonMeshFuzzer DeviceTrafficFuzzer
              UploadTokenFuzzer PrevisorDiscoveryFuzzer TextureCodecFuzzer
-             AutomationStreamFuzzer)
+             AutomationStreamFuzzer TessalyDiscoveryFuzzer)
 if [ $# -gt 0 ]; then TARGETS=("$@"); else TARGETS=("${ALL_TARGETS[@]}"); fi
 for t in "${TARGETS[@]}"; do
   [ -n "${MAX_LEN[$t]:-}" ] || { echo "unknown fuzz target: $t (known: ${ALL_TARGETS[*]})" >&2; exit 2; }
