@@ -4,6 +4,7 @@
 #include "DeviceManager/Tessaly/plugin/TessalySettings.h"
 #include "Common/Network/DatagramListener.h"
 #include "journaling/Context.h"
+#include "journaling/Mediator.h"
 
 #include <log4cxx/logger.h>
 
@@ -39,6 +40,9 @@ TessalyListener::~TessalyListener() {
 }
 
 TessalyListener& TessalyListener::instance() {
+    // The journal's mediator is made first so that it outlives the listener: the discovery thread
+    // may journal until the listener's destructor has joined it.
+    Halvane::Journaling::getGlobalMediator();
     static TessalyListener listener;
     return listener;
 }
