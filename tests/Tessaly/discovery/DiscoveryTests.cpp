@@ -65,11 +65,15 @@ TEST(TessalyDiscovery, AHealthPacketToItsGroupRecordsItsAddressWithoutDomain) {
     PlyraTest::LogCapture log("DeviceManager.Tessaly.TessalyDiscovery");
     Discovery discovery;
     discovery.start();
+    discovery.start();  // started once
     ASSERT_TRUE(discovery.switchToHealth());
     ASSERT_TRUE(sendDatagram(healthGroup, TessalyListener::healthPort, TessalyTest::healthPacket(5)));
     ASSERT_TRUE(journal.waitFor("TSY found at 10.0.0.5"));
     EXPECT_EQ(listed(discovery.listener->managers()), (std::vector<std::string>{"10.0.0.5"}));
-    EXPECT_TRUE(log.contains("initializing once (per DLL)"));
+    int starts = 0;
+    for (const auto& message : log.messages())
+        starts += message == "initializing once (per DLL)";
+    EXPECT_EQ(starts, 1);
     EXPECT_TRUE(log.contains("starting TessalyMultiUserPresencePacket listener"));
     EXPECT_TRUE(log.contains("starting TessalyHealthPacket listener"));
 }

@@ -127,3 +127,11 @@ TEST(TessalyRecords, ListsTakenWhileManagersAreRecordedAreEachAPrefixOfTheOrderH
     EXPECT_EQ(faults.load(), 0);
     EXPECT_EQ(listener.managers().size(), 64u);
 }
+
+// The plug-in's own listener exists from the first use on, running and empty, until it is started.
+TEST(TessalyRecords, TheProcessWideListenerIsOneObjectThatStartsEmpty) {
+    TessalyListener& listener = TessalyListener::instance();
+    EXPECT_EQ(&listener, &TessalyListener::instance());
+    EXPECT_TRUE(listener.running);
+    EXPECT_TRUE(listener.empty());
+}
