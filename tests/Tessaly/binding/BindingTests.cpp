@@ -1,0 +1,216 @@
+#include "DeviceManager/Tessaly/binding/TsyBinding.h"
+
+#include "binding/StubLibrary.h"
+#include "LogCapture.h"
+#include "System/ModulePath.h"
+#include "TestSettings.h"
+#include <gtest/gtest.h>
+#include <log4cxx/logger.h>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using TessalyTest::BoundLibrary;
+using TessalyTest::RecordedSleeps;
+
+const char* const kLogger = "DeviceManager.Tessaly.TessalyAutomation";
+
+// A capture whose logger passes warnings only, as with debug logging off.
+void warningsOnly() {
+    log4cxx::Logger::getLogger(kLogger)->setLevel(log4cxx::Level::getWarn());
+}
+
+TEST(TsyBinding, OpensTheLibraryFromTheFolderOfItsOwnModule) {
+    TSY::setLibraryFolderForTesting({});
+    // The binding is linked into this program, so its folder is the program's.
+    EXPECT_EQ(TSY::libraryPath(), Halvane::programDirectory() + "/libTessalyAutomation64.so");
+}
+
+TEST(TsyBinding, AMissingLibraryWarnsAndEveryWrapperFails) {
+    const std::filesystem::path empty = std::filesystem::temp_directory_path() / "tessaly-binding-no-library";
+    std::filesystem::create_directories(empty);
+    PlyraTest::LogCapture log(kLogger);
+    BoundLibrary library(empty.string());
+    EXPECT_FALSE(library.loaded());
+    EXPECT_FALSE(TSY::isLoaded());
+    const auto entries = log.entries();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[0].level, "WARN");
+    EXPECT_EQ(entries[0].message.rfind("Failed to load libTessalyAutomation64.so error: ", 0), 0u)
+        << entries[0].message;
+    EXPECT_EQ(entries[1].level, "DEBUG");
+    EXPECT_NE(entries[1].message.find("libTessalyAutomation64.so"), std::string::npos) << entries[1].message;
+
+    log.clear();
+    EXPECT_FALSE(TSY::SetDeviceName(1, 2, "Left"));
+    EXPECT_EQ(TSY::GetParam(1, 2, "X"), 0.0);
+    EXPECT_EQ(TSY::GetPixelsPerUnit(), -1.0);
+    EXPECT_EQ(TSY::GetDomainOfConnection(), -1);
+    EXPECT_EQ(TSY::AddGraphicLayer(1), 0);
+    const auto lines = log.entries();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].level, "WARN");
+    EXPECT_EQ(lines[0].message, "AutoSetDeviceName res=0 (lastErr=-1) | args= 1 2 Left");
+    EXPECT_EQ(lines[1].message, "AutoGetParam res=0 (lastErr=-1) | args= 1 2 X");
+    EXPECT_EQ(lines[2].message, "AutoGetPixelsPerUnit res=-1 (lastErr=-1) | args=");
+    EXPECT_EQ(lines[4].level, "WARN");
+    std::filesystem::remove_all(empty);
+}
+
+TEST(TsyBinding, AFailingCallWritesOneWarningWithTheLastErrorAndTheArguments) {
+    BoundLibrary library(TessalyTest::automationFolder());
+    ASSERT_TRUE(library.loaded());
+    PlyraTest::LogCapture log(kLogger);
+    warningsOnly();
+    // Not connected: the library refuses with error 1.
+    EXPECT_FALSE(TSY::SetDeviceName(1, 2, "Left"));
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].logger, kLogger);
+    EXPECT_EQ(entries[0].level, "WARN");
+    EXPECT_EQ(entries[0].message, "AutoSetDeviceName res=0 (lastErr=1) | args= 1 2 Left");
+
+    // A layer id of 0 is a failure too.
+    log.clear();
+    EXPECT_EQ(TSY::AddGraphicLayer(4), 0);
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].message, "AutoAddGraphicLayer res=0 (lastErr=1) | args= 4");
+}
+
+TEST(TsyBinding, ASucceedingCallWithDebugOffWritesNothingAndDoesNotAskTheLastError) {
+    BoundLibrary library(TessalyTest::stubFolder("full"));
+    ASSERT_TRUE(library.loaded());
+    PlyraTest::LogCapture log(kLogger);
+    warningsOnly();
+    EXPECT_TRUE(TSY::SetDeviceName(1, 2, "Left"));
+    EXPECT_EQ(library.calls("AutoSetDeviceName"), 1);
+    EXPECT_EQ(library.calls("AutoGetLastError"), 0);
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST(TsyBinding, DebugLinesPrintBooleansNumbersTextsAndPointers) {
+    BoundLibrary library(TessalyTest::stubFolder("full"));
+    ASSERT_TRUE(library.loaded());
+    PlyraTest::LogCapture log(kLogger);
+    EXPECT_EQ(TSY::AddGraphicLayer(3), 5);
+    EXPECT_TRUE(TSY::SetParamDouble(1, 2, "Z Angle", 1.5));
+    EXPECT_TRUE(TSY::SetRenderLayerInPass(1, 2, 3, true));
+    const unsigned char bytes[2] = {1, 2};
+    EXPECT_TRUE(TSY::ExecuteCanvasBinaryCmdByDmxId(1001, 203, bytes, 2, true));
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 4u);
+    for (const auto& entry : entries)
+        EXPECT_EQ(entry.level, "DEBUG") << entry.message;
+    EXPECT_EQ(entries[0].message, "AutoAddGraphicLayer res=5 (lastErr=1) | args= 3");
+    EXPECT_EQ(entries[1].message, "AutoSetParamDouble res=1 (lastErr=1) | args= 1 2 Z Angle 1.5");
+    EXPECT_EQ(entries[2].message, "AutoSetRenderLayerInPass res=1 (lastErr=1) | args= 1 2 3 1");
+    std::ostringstream pointer;
+    pointer << static_cast<const void*>(bytes);
+    EXPECT_EQ(entries[3].message,
+              "AutoExecuteCanvasBinaryCmdByDmxId res=1 (lastErr=1) | args= 1001 203 " + pointer.str() + " 2 1");
+    EXPECT_EQ(library.calls("AutoGetLastError"), 4);
+}
+
+TEST(TsyBinding, SetParamDoubleRefusesValuesThatAreNotFinite) {
+    BoundLibrary library(TessalyTest::stubFolder("full"));
+    ASSERT_TRUE(library.loaded());
+    PlyraTest::LogCapture log(kLogger);
+    for (double value : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(TSY::SetParamDouble(1, 2, "X Pos", value));
+    EXPECT_EQ(library.calls("AutoSetParamDouble"), 0);
+    EXPECT_TRUE(log.entries().empty());
+    for (double value : {0.0, std::numeric_limits<double>::denorm_min(), -3.0})
+        EXPECT_TRUE(TSY::SetParamDouble(1, 2, "X Pos", value));
+    EXPECT_EQ(library.calls("AutoSetParamDouble"), 3);
+}
+
+TEST(TsyBinding, ZeroSitesAreAskedElevenTimesTwoHundredMillisecondsApart) {
+    BoundLibrary library(TessalyTest::stubFolder("full"));
+    ASSERT_TRUE(library.loaded());
+    RecordedSleeps sleeps;
+    PlyraTest::LogCapture log(kLogger);
+    VARIANT ids;
+    VariantInit(&ids);
+    std::int32_t count = -1;
+    EXPECT_TRUE(TSY::GetSiteIds(&ids, &count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(library.calls("AutoGetSiteIdsEffective"), 11);
+    EXPECT_EQ(library.calls("AutoGetSiteIds"), 0);
+    EXPECT_EQ(sleeps.sleeps(), std::vector<long long>(10, 200));
+    int repeated = 0;
+    for (const auto& entry : log.entries())
+        if (entry.message == "repeated failures getting SiteIds") {
+            EXPECT_EQ(entry.level, "WARN");
+            ++repeated;
+        }
+    EXPECT_EQ(repeated, 1);
+    VariantClear(&ids);
+}
+
+TEST(TsyBinding, ALibraryWithoutTheBlockedCreationStillBinds) {
+    BoundLibrary library(TessalyTest::stubFolder("without-blocked"));
+    ASSERT_TRUE(library.loaded());
+    std::lock_guard<std::recursive_mutex> lock(TSY::automationMutex());
+    EXPECT_EQ(TSY::functions().AutoCreateCanvasWithNameBlocked, nullptr);
+    EXPECT_NE(TSY::functions().AutoCreateCanvasWithName, nullptr);
+    PlyraTest::LogCapture log(kLogger);
+    EXPECT_FALSE(TSY::CreateCanvasWithNameBlocked(true, 1001, 203, "n"));
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].level, "DEBUG");
+    EXPECT_EQ(log.entries()[0].message, "AutoCreateCanvasWithNameBlocked res=0 (lastErr=1) | args= 1 1001 203 n");
+}
+
+TEST(TsyBinding, TheFullStandInBindsAllFiftyNineAndAMissingLastErrorPrintsMinusOne) {
+    {
+        BoundLibrary library(TessalyTest::stubFolder("full"));
+        ASSERT_TRUE(library.loaded());
+        std::lock_guard<std::recursive_mutex> lock(TSY::automationMutex());
+        const auto& table = TSY::functions();
+        static_assert(sizeof(TSY::AutomationFunctions) == TSY::kBoundExportCount * sizeof(void*));
+        void* slots[TSY::kBoundExportCount];
+        std::memcpy(slots, &table, sizeof slots);
+        for (int i = 0; i < TSY::kBoundExportCount; ++i)
+            EXPECT_NE(slots[i], nullptr) << i;
+    }
+    BoundLibrary library(TessalyTest::stubFolder("without-last-error"));
+    ASSERT_TRUE(library.loaded());
+    PlyraTest::LogCapture log(kLogger);
+    EXPECT_TRUE(TSY::RemoveMediaById(1, 2));
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].message, "AutoRemoveMediaById res=1 (lastErr=-1) | args= 1 2");
+}
+
+TEST(TsyBinding, ConfiguringCallsWaitTheConfiguredDelayHoldingTheLock) {
+    BoundLibrary library(TessalyTest::stubFolder("full"));
+    ASSERT_TRUE(library.loaded());
+    TessalyTest::TestSettings settings;
+    settings.setValue("tessalyDelayCanvasConfig", 30);
+    RecordedSleeps sleeps;
+    std::atomic<int> lockedElsewhere{0};
+    sleeps.onSleep([&] {
+        std::thread other([&] {
+            if (!TSY::automationMutex().try_lock())
+                ++lockedElsewhere;
+            else
+                TSY::automationMutex().unlock();
+        });
+        other.join();
+    });
+    TSY::MoveContentToFolder("a", "b");
+    TSY::SetCanvasUpdateForSingleSite(1, 2, 3);
+    TSY::SetMediaAnisotropicFilteringById(1, 2, true);
+    TSY::SetResourceMutantStateByDmxId(1, 2, false);
+    TSY::SpreadToSiteById(1, 2, 3);
+    TSY::SetCanvasResolutionByDmxId(1, 2, 3, 4);  // no delay
+    EXPECT_EQ(sleeps.sleeps(), std::vector<long long>(5, 30));
+    EXPECT_EQ(lockedElsewhere, 5);
+}
+
+}  // namespace
