@@ -2,7 +2,10 @@
 
 #include "DeviceManager/Tessaly/binding/TsyBinding.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 
@@ -100,6 +103,18 @@ std::vector<int> commandsSince(std::size_t from) {
     for (std::size_t i = from; i < packets.size(); ++i)
         codes.push_back(packets[i].code());
     return codes;
+}
+
+bool waitForCommand(std::size_t from, int code) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const auto codes = commandsSince(from);
+        if (std::find(codes.begin(), codes.end(), code) != codes.end())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::vector<std::string> bodiesSince(std::size_t from) {

@@ -31,6 +31,8 @@ std::string idList(std::initializer_list<std::int32_t> ids);
 
 /// The commands (codes) that reached the server since `from` packets, in order.
 std::vector<int> commandsSince(std::size_t from);
+/// Waits until a packet of `code` came after the first `from` packets; false after ten seconds.
+bool waitForCommand(std::size_t from, int code);
 /// The body behind the code of each packet since `from`.
 std::vector<std::string> bodiesSince(std::size_t from);
 
