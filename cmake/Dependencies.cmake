@@ -45,6 +45,8 @@ if(PLYRA_BUILD_BENCHMARKS)
   # OpenBLAS's LU (through LAPACKE) is the speed reference of the spline's dense solver.
   pkg_check_modules(openblas REQUIRED IMPORTED_TARGET GLOBAL openblas)
   pkg_check_modules(lapacke REQUIRED IMPORTED_TARGET GLOBAL lapacke)
+  # pixman's OVER is the speed reference of the media-server plug-in's compositing.
+  pkg_check_modules(pixman REQUIRED IMPORTED_TARGET GLOBAL pixman-1)
   # tinyobjloader is the speed reference of the OBJ screen loading benchmark; only that benchmark links it.
   find_package(tinyobjloader CONFIG REQUIRED)
 endif()

@@ -50,6 +50,7 @@ OUTSIDE = [
     (re.compile(r"^boost/filesystem"), {"Boost::filesystem"}),
     (re.compile(r"^tiny_obj_loader\.h$"), {"tinyobjloader::tinyobjloader"}),
     (re.compile(r"^lapacke\.h$"), {"PkgConfig::lapacke"}),
+    (re.compile(r"^pixman\.h$"), {"PkgConfig::pixman"}),
     (re.compile(r"^Qt(Core|Gui|Widgets|Network|Xml|WebSockets|Concurrent|Test|Svg)/|^Q[A-Z]\w*$"), None),
 ]
 QT_MODULES = {"QtCore": "Qt5::Core", "QtGui": "Qt5::Gui", "QtWidgets": "Qt5::Widgets", "QtNetwork": "Qt5::Network",

@@ -14,6 +14,7 @@ PACKAGES=(
   qtbase5-dev libqt5websockets5-dev libqt5svg5-dev libminizip-dev libimath-dev libavahi-compat-libdnssd-dev
   libjsoncpp-dev libxcb1-dev zlib1g-dev liblua5.1-0-dev libcurl4-openssl-dev libgif-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libopenblas-dev liblapacke-dev libjpeg62-turbo-dev
+  libpixman-1-dev
   python3 clang-format-14 locales fonts-dejavu-core xvfb xauth unzip openssl avahi-daemon avahi-utils dbus-daemon iproute2
   clang-14 libclang-rt-14-dev
 )
