@@ -2,6 +2,7 @@
 
 #include "DeviceManager/Tessaly/binding/TsyBinding.h"
 #include "binding/StubLibrary.h"
+#include "LogCapture.h"
 #include "support/MediaServer.h"
 #include <gtest/gtest.h>
 
@@ -43,6 +44,20 @@ TEST_F(TsyQueries, IdListsComeFromTheVariantsArray) {
     // An error answer gives the empty list.
     server().setReply(320, FakeMediaServer::error(5));
     EXPECT_TRUE(TSY::deviceIdList(4).empty());
+}
+
+TEST_F(TsyQueries, WhenTheSitesInEffectFailTheAllSitesAnswerAndBothAreLogged) {
+    server().setNextReply(400, FakeMediaServer::error(3));
+    server().setNextReply(317, FakeMediaServer::echo(317, idList({9})));
+    PlyraTest::LogCapture log("DeviceManager.Tessaly.TessalyAutomation");
+    EXPECT_EQ(TSY::siteIdList(), (std::vector<std::int32_t>{9}));
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].level, "WARN");
+    EXPECT_EQ(entries[0].message.rfind("AutoGetSiteIdsEffective res=0 (lastErr=3) | args= 0x", 0), 0u)
+        << entries[0].message;
+    EXPECT_EQ(entries[1].level, "DEBUG");
+    EXPECT_EQ(entries[1].message.rfind("AutoGetSiteIds res=1 (lastErr=0) | args= 0x", 0), 0u) << entries[1].message;
 }
 
 TEST_F(TsyQueries, TwoOutputsAndOneCameraPairTheSecondWithMinusOneAndANonOutputCachesZero) {

@@ -164,6 +164,62 @@ TEST_F(Canvases, TheFirstFlushCreatesConfiguresAndMovesTheCanvasThenSendsIt) {
     EXPECT_EQ(bodyOf(380), i32(1001) + i32(203) + flag(false));
 }
 
+TEST_F(Canvases, BlockedCreationIsTriedFirstAndFallsBackToTheOrdinaryOne) {
+    settings.setValue("tessalyCreateBlocked", true);
+    TessalyCanvas blend(Halvane::Blend, 1, 2, 4, 2);
+    std::size_t before = mark();
+    blend.flush(false);
+    ASSERT_TRUE(waitForCommand(before, 380));
+    EXPECT_EQ(sentAmong(before, {391, 388}), (std::vector<int>{391}));
+
+    server().setNextReply(391, FakeMediaServer::error(4));
+    before = mark();
+    blend.flush(false);
+    ASSERT_TRUE(waitForCommand(before, 380));
+    EXPECT_EQ(sentAmong(before, {391, 388}), (std::vector<int>{391, 388}));
+}
+
+TEST_F(Canvases, WithoutTheBlockedExportTheOrdinaryCreationIsUsed) {
+    BoundLibrary library(stubFolder("without-blocked"));
+    ASSERT_TRUE(library.loaded());
+    settings.setValue("tessalyCreateBlocked", true);
+    settings.setValue("tessalyLazyWarpBlend", false);
+    // This stand-in never has the resource: the canvas is made at once, and again by the flush
+    // that follows, as it still is not there.
+    TessalyCanvas blend(Halvane::Blend, 1, 2, 4, 2);
+    EXPECT_EQ(library.calls("AutoCreateCanvasWithName"), 2);
+    EXPECT_EQ(library.calls("AutoExecuteCanvasBinaryCmdByDmxId"), 1);
+    EXPECT_FALSE(blend.dirty);
+}
+
+TEST_F(Canvases, AGraphicLayerFollowsTheCameraOffsetsWhileTheOutputShowsAWarp) {
+    settings.setValue("tessalyUseLayers", true);
+    server().setNextReply(96, FakeMediaServer::echo(96, i32(7)));
+    TessalyCanvas graphic(Halvane::Graphic, 1, 2, 4, 2);
+    const std::int32_t camera = graphic.cameraId();
+    // "PW Map" holds this canvas (folder first in the record: the answer gives the file first).
+    server().setNextReply(105, FakeMediaServer::echo(105, i32(202) + i32(1001) + text("") + text("")));
+    server().setNextReply(79, FakeMediaServer::echo(79, real(2.5)));
+    server().setNextReply(79, FakeMediaServer::echo(79, real(0.0)));
+    server().setNextReply(79, FakeMediaServer::echo(79, real(-1.0)));
+    const std::size_t before = mark();
+    EXPECT_TRUE(graphic.show(true));
+    ASSERT_TRUE(waitForCommand(before, 376));
+    EXPECT_EQ(sentAmong(before, {377, 105, 79, 84, 376}), (std::vector<int>{377, 105, 79, 84, 79, 79, 84, 376}));
+    const auto codes = commandsSince(before);
+    const auto bodies = bodiesSince(before);
+    std::vector<std::string> moves;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == 84)
+            moves.push_back(bodies[i]);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_TRUE(carries(moves[0], "X Pos"));
+    EXPECT_NE(moves[0].find(real(-2.5)), std::string::npos);
+    EXPECT_TRUE(carries(moves[1], "Z Angle"));
+    EXPECT_NE(moves[1].find(real(1.0)), std::string::npos);
+    EXPECT_EQ(bodies.back().substr(0, 12), i32(1) + i32(7) + i32(camera));
+}
+
 TEST_F(Canvases, ACleanCanvasSendsNothing) {
     TessalyCanvas warp(Halvane::Warp, 1, 2, 4, 2);
     warp.dirty = false;

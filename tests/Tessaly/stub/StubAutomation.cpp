@@ -2,7 +2,8 @@
 // as libTessalyAutomation64.so in a folder of its own: the full set, one without
 // AutoCreateCanvasWithNameBlocked (STUB_WITHOUT_BLOCKED), one without AutoGetLastError
 // (STUB_WITHOUT_LAST_ERROR). Every call succeeds and is counted; the site queries answer success
-// with no site, the last error is 1. StubCalls(name) answers how often an export was called,
+// with no site, the last error is 1. Resources are consistent (present), except in the one
+// without the blocked creation, whose project holds none. StubCalls(name) answers how often an export was called,
 // StubReset() forgets the counts.
 #include "System/OleAuto.h"
 #include <cstdint>
@@ -91,7 +92,14 @@ STUB_DOUBLE(AutoGetParam, 0.0, std::int32_t, std::int32_t, const char*)
 STUB_BOOL(AutoGetParamMedia1, std::int32_t, std::int32_t, const char*, void*)
 STUB_DOUBLE(AutoGetPixelsPerUnit, 1.0)
 STUB_BOOL(AutoGetFolderExists, const char*)
-STUB_BOOL(AutoGetResourceIsConsistentById, std::int32_t, std::int32_t)
+STUB_EXPORT bool AutoGetResourceIsConsistentById(std::int32_t, std::int32_t) {
+    count("AutoGetResourceIsConsistentById");
+#ifdef STUB_WITHOUT_BLOCKED
+    return false;
+#else
+    return true;
+#endif
+}
 STUB_BOOL(AutoSetParamDouble, std::int32_t, std::int32_t, const char*, double)
 STUB_BOOL(AutoResetParam, std::int32_t, std::int32_t, const char*)
 STUB_BOOL(AutoClearActiveParam, std::int32_t, std::int32_t, const char*)
