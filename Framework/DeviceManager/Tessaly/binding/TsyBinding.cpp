@@ -185,7 +185,9 @@ std::string libraryPath() {
     if (folder.empty()) {
         const std::string module = Halvane::modulePath(reinterpret_cast<const void*>(&libraryPath));
         const auto slash = module.rfind('/');
-        folder = slash == std::string::npos ? std::string(".") : module.substr(0, slash);
+        if (module.empty() || module[0] != '/' || slash == std::string::npos)
+            return {};
+        folder = module.substr(0, slash);
     }
     return folder + "/" + kLibraryName;
 }
@@ -195,8 +197,16 @@ bool load() {
     Binding& state = binding();
     if (state.libraryHandle)
         return true;
+    // Only ever by its full path in the plug-in's folder: a bare name would let the loader's
+    // search order pick up a library from elsewhere.
+    const std::string path = libraryPath();
+    if (path.empty()) {
+        LOG4CXX_WARN(TessalyLoggers::automation, "Failed to load " << kLibraryName << " error: " << 0u);
+        LOG4CXX_DEBUG(TessalyLoggers::automation, "the plug-in's own folder is unknown");
+        return false;
+    }
     auto library = std::make_unique<Halvane::DynamicLibrary>();
-    if (!library->open(libraryPath(), true)) {
+    if (!library->open(path, true)) {
         LOG4CXX_WARN(TessalyLoggers::automation,
                      "Failed to load " << kLibraryName << " error: " << static_cast<unsigned>(library->errorCode()));
         LOG4CXX_DEBUG(TessalyLoggers::automation, library->errorText());

@@ -102,7 +102,8 @@ std::recursive_mutex& automationMutex();
 /// The table; read it under automationMutex.
 const AutomationFunctions& functions();
 
-/// The file the plug-in opens: "libTessalyAutomation64.so" in the plug-in's own folder.
+/// The file the plug-in opens: "libTessalyAutomation64.so" in the plug-in's own folder, by its
+/// full path; empty when that folder is unknown (nothing is then opened).
 std::string libraryPath();
 
 /// Opens and binds the library unless that happened already; on failure warns

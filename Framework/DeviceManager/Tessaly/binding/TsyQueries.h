@@ -9,7 +9,8 @@
 // Plain answers from the automation library's raw ones (id arrays, system strings, render
 // buffers), and the plug-in's own folders in the media-server project. Each library call goes
 // through its wrapper, which holds the automation lock for that call only; a caller that needs
-// one consistent view holds a TSY::Connection around the whole sequence. Nothing here throws:
+// one consistent view holds a TSY::Connection around the whole sequence. The camera cache is
+// shared by every thread and looked at only under the automation mutex. Nothing here throws:
 // failures give empty lists, empty texts, false, 0 or -1 ids and the empty picture.
 namespace TSY {
 
