@@ -220,6 +220,36 @@ TEST_F(Canvases, AGraphicLayerFollowsTheCameraOffsetsWhileTheOutputShowsAWarp) {
     EXPECT_EQ(bodies.back().substr(0, 12), i32(1) + i32(7) + i32(camera));
 }
 
+TEST_F(Canvases, WithoutActiveConnectShowingAWarpAlsoClearsTheActiveParameter) {
+    settings.setValue("tessalyActiveConnect", false);
+    TessalyCanvas warp(Halvane::Warp, 1, 2, 4, 2);
+    std::size_t before = mark();
+    EXPECT_TRUE(warp.show(false));
+    ASSERT_TRUE(waitForCommand(before, 16));
+    EXPECT_EQ(commandsSince(before), (std::vector<int>{283, 16}));
+    EXPECT_TRUE(carries(bodiesSince(before)[1], "PW Map"));
+    // A graphic canvas is assigned only.
+    TessalyCanvas graphic(Halvane::Graphic, 1, 2, 4, 2);
+    before = mark();
+    EXPECT_TRUE(graphic.show(false));
+    ASSERT_TRUE(waitForCommand(before, 283));
+    EXPECT_EQ(sentAmong(before, {283, 16}), (std::vector<int>{283}));
+    EXPECT_TRUE(carries(bodiesSince(before)[0], "Camera"));
+}
+
+TEST_F(Canvases, WithoutPersistingAGraphicFlushLeavesTheResourceStateAlone) {
+    settings.setValue("tessalyPersistToDisk", false);
+    TessalyCanvas graphic(Halvane::Graphic, 1, 2, 4, 2);
+    TessalyCanvas blend(Halvane::Blend, 1, 2, 4, 2);
+    std::size_t before = mark();
+    graphic.flush(false);
+    blend.flush(false);
+    ASSERT_TRUE(waitForCommand(before, 380));
+    // Both created and sent; only the blend's state is reset.
+    const auto codes = sentAmong(before, {343, 380});
+    EXPECT_EQ(codes, (std::vector<int>{343, 343, 380}));
+}
+
 TEST_F(Canvases, ACleanCanvasSendsNothing) {
     TessalyCanvas warp(Halvane::Warp, 1, 2, 4, 2);
     warp.dirty = false;
