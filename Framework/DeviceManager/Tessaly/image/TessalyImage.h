@@ -23,7 +23,8 @@ inline void compositeOver(const std::uint8_t colour[4], std::uint8_t pixel[4]) {
     for (int channel = 0; channel < 3; ++channel) {
         const std::int32_t premultiplied = mul(pixel[channel], targetAlpha);
         const std::int32_t mixed = mul(colour[channel] - premultiplied, sourceAlpha) + premultiplied;
-        pixel[channel] = static_cast<std::uint8_t>(mixed * 255 / alpha);
+        // An opaque result needs no division: r × 255 ÷ 255 is r.
+        pixel[channel] = static_cast<std::uint8_t>(alpha == 255 ? mixed : mixed * 255 / alpha);
     }
     pixel[3] = static_cast<std::uint8_t>(alpha);
 }
