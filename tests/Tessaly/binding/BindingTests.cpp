@@ -1,6 +1,7 @@
 #include "DeviceManager/Tessaly/binding/TsyBinding.h"
 
 #include "binding/StubLibrary.h"
+#include "DecimalCommaLocale.h"
 #include "LogCapture.h"
 #include "System/ModulePath.h"
 #include "TestSettings.h"
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <locale>
+#include <stdexcept>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -115,6 +118,25 @@ TEST(TsyBinding, DebugLinesPrintBooleansNumbersTextsAndPointers) {
     EXPECT_EQ(entries[3].message,
               "AutoExecuteCanvasBinaryCmdByDmxId res=1 (lastErr=1) | args= 1001 203 " + pointer.str() + " 2 1");
     EXPECT_EQ(library.calls("AutoGetLastError"), 4);
+}
+
+TEST(TsyBinding, NumbersInTheLinesIgnoreTheProgramsLocale) {
+    PlyraTest::DecimalCommaLocale cLocale;
+    ASSERT_TRUE(cLocale.active());
+    std::locale comma;
+    try {
+        comma = std::locale("de_DE.UTF-8");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no de_DE.UTF-8 for the C++ library";
+    }
+    const std::locale previous = std::locale::global(comma);
+    BoundLibrary library(TessalyTest::stubFolder("full"));
+    ASSERT_TRUE(library.loaded());
+    PlyraTest::LogCapture log(kLogger);
+    EXPECT_TRUE(TSY::SetParamDouble(1, 2, "X Pos", 1234.5));
+    std::locale::global(previous);
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].message, "AutoSetParamDouble res=1 (lastErr=1) | args= 1 2 X Pos 1234.5");
 }
 
 TEST(TsyBinding, SetParamDoubleRefusesValuesThatAreNotFinite) {

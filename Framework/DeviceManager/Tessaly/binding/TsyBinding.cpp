@@ -6,6 +6,7 @@
 #include "System/ModulePath.h"
 #include <log4cxx/logger.h>
 #include <cmath>
+#include <locale>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -157,6 +158,7 @@ R callLogged(const log4cxx::spi::LocationInfo& location, const char* name, R (*f
     if (!logger->isEnabledFor(lineLevel))
         return result;
     std::ostringstream line;
+    line.imbue(std::locale::classic());  // numbers as the C locale writes them, whatever the program's
     line << name << " res=";
     printResult(line, result);
     line << " (lastErr=" << lastErrorUnlocked() << ") | args=";
@@ -201,14 +203,14 @@ bool load() {
     // search order pick up a library from elsewhere.
     const std::string path = libraryPath();
     if (path.empty()) {
-        LOG4CXX_WARN(TessalyLoggers::automation, "Failed to load " << kLibraryName << " error: " << 0u);
+        LOG4CXX_WARN(TessalyLoggers::automation, std::string("Failed to load ") + kLibraryName + " error: 0");
         LOG4CXX_DEBUG(TessalyLoggers::automation, "the plug-in's own folder is unknown");
         return false;
     }
     auto library = std::make_unique<Halvane::DynamicLibrary>();
     if (!library->open(path, true)) {
-        LOG4CXX_WARN(TessalyLoggers::automation,
-                     "Failed to load " << kLibraryName << " error: " << static_cast<unsigned>(library->errorCode()));
+        LOG4CXX_WARN(TessalyLoggers::automation, std::string("Failed to load ") + kLibraryName + " error: " +
+                                                     std::to_string(static_cast<unsigned>(library->errorCode())));
         LOG4CXX_DEBUG(TessalyLoggers::automation, library->errorText());
         return false;
     }

@@ -85,8 +85,9 @@ bool connect_internal(TessalyManager& manager) {
         sleepFor(std::chrono::milliseconds(100));
         timing.lap("sleepHack(100)");
     }
-    LOG4CXX_WARN(TessalyLoggers::automation, "Initialized, but failing to connect: connected="
-                                                 << (connected ? 1 : 0) << " domain=" << manager.domain.value_or(-1));
+    LOG4CXX_WARN(TessalyLoggers::automation,
+                 "Initialized, but failing to connect: connected=" + std::string(connected ? "1" : "0") +
+                     " domain=" + std::to_string(manager.domain.value_or(-1)));
     return false;
 }
 

@@ -350,7 +350,8 @@ void TessalyCanvas::writeDiagnosticImage() const {
         std::ofstream file(path);
         if (!file)
             return;
-        file << (m_kind == Blend ? "P2" : "P3") << "\n" << width << " " << height << "\n255\n";
+        file << (m_kind == Blend ? "P2" : "P3") << "\n"
+             << std::to_string(width) << " " << std::to_string(height) << "\n255\n";
         for (std::uint32_t y = 0; y < height; ++y) {
             const std::uint8_t* row = pixels + std::size_t(stride) * y;
             std::string line;

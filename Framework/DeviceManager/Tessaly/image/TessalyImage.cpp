@@ -3,6 +3,7 @@
 #include "DeviceManager/Tessaly/plugin/TessalyLoggers.h"
 #include <log4cxx/logger.h>
 #include <cstddef>
+#include <string>
 
 namespace Halvane {
 
@@ -36,16 +37,14 @@ bool TessalyImage::hide(bool flag) {
 void TessalyImage::addColour(std::int64_t offset, const std::uint8_t colour[4]) {
     if (offset < 0 || offset > m_maxPixelOffset) {
         LOG4CXX_WARN(TessalyLoggers::image,
-                     "addColour( " << offset << ", "
-                                   << ", colour )"
-                                   << " called with an invalid offset; m_maxPixelOffset = " << m_maxPixelOffset);
+                     "addColour( " + std::to_string(offset) + ", " + ", colour )" +
+                         " called with an invalid offset; m_maxPixelOffset = " + std::to_string(m_maxPixelOffset));
         return;
     }
     dirty = true;
     if (!pixels) {
-        LOG4CXX_ERROR(TessalyLoggers::image, "addColour( " << offset << ", "
-                                                           << ", colour )"
-                                                           << " called on an image with null data ");
+        LOG4CXX_ERROR(TessalyLoggers::image, "addColour( " + std::to_string(offset) + ", " + ", colour )" +
+                                                 " called on an image with null data ");
         return;
     }
     compositeOver(colour, pixels + offset);
