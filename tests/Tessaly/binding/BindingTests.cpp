@@ -14,6 +14,7 @@
 #include <locale>
 #include <stdexcept>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -137,6 +138,71 @@ TEST(TsyBinding, NumbersInTheLinesIgnoreTheProgramsLocale) {
     std::locale::global(previous);
     ASSERT_EQ(log.entries().size(), 1u);
     EXPECT_EQ(log.entries()[0].message, "AutoSetParamDouble res=1 (lastErr=1) | args= 1 2 X Pos 1234.5");
+}
+
+struct WrapperCase {
+    const char* exportName;
+    std::function<void()> call;
+    const char* arguments;  // as the line prints them
+};
+
+TEST(TsyBinding, EachWrapperCallsItsOwnExportAndNamesItWithItsArguments) {
+    BoundLibrary library(TessalyTest::stubFolder("full"));
+    ASSERT_TRUE(library.loaded());
+    BSTR text = nullptr;
+    TSY::ParamResStruct1 record{};
+    const WrapperCase cases[] = {
+        {"AutoGetIsAutoSpreadEnabled", [] { TSY::GetIsAutoSpreadEnabled(); }, ""},
+        {"AutoGetSiteType", [&] { TSY::GetSiteType(3, &text); }, " 3 0x"},
+        {"AutoGetDeviceType", [&] { TSY::GetDeviceType(3, 4, &text); }, " 3 4 0x"},
+        {"AutoGetDeviceName", [&] { TSY::GetDeviceName(3, 4, &text); }, " 3 4 0x"},
+        {"AutoGetParam", [] { TSY::GetParam(3, 4, "Z Roll"); }, " 3 4 Z Roll"},
+        {"AutoGetParamMedia1", [&] { TSY::GetParamMedia1(3, 4, "Camera", &record); }, " 3 4 Camera 0x"},
+        {"AutoGetPixelsPerUnit", [] { TSY::GetPixelsPerUnit(); }, ""},
+        {"AutoGetFolderExists", [] { TSY::GetFolderExists("f"); }, " f"},
+        {"AutoGetResourceIsConsistentById", [] { TSY::GetResourceIsConsistentById(1001, 203); }, " 1001 203"},
+        {"AutoResetParam", [] { TSY::ResetParam(3, 4, "PW Map"); }, " 3 4 PW Map"},
+        {"AutoClearActiveParam", [] { TSY::ClearActiveParam(3, 4, "SE Media"); }, " 3 4 SE Media"},
+        {"AutoAssignMediaToParam", [] { TSY::AssignMediaToParam(3, 4, 1003, 402, "Camera"); }, " 3 4 1003 402 Camera"},
+        {"AutoEnablePixelOrientedValues", [] { TSY::EnablePixelOrientedValues(true); }, " 1"},
+        {"AutoRemoveGraphicLayer", [] { TSY::RemoveGraphicLayer(3, 7); }, " 3 7"},
+        {"AutoClearRenderLayerInPass", [] { TSY::ClearRenderLayerInPass(3, 7); }, " 3 7"},
+        {"AutoRemoveMediaById", [] { TSY::RemoveMediaById(1003, 402); }, " 1003 402"},
+        {"AutoAddFolderToProject", [] { TSY::AddFolderToProject("a"); }, " a"},
+        {"AutoAddFolderToProjectPath", [] { TSY::AddFolderToProjectPath("a", "b"); }, " a b"},
+        {"AutoMoveContentToFolder", [] { TSY::MoveContentToFolder("c", "d"); }, " c d"},
+        {"AutoCreateCanvasWithName", [] { TSY::CreateCanvasWithName(true, 1003, 402, "n"); }, " 1 1003 402 n"},
+        {"AutoCreateCanvasByPathFromTemplate",
+         [] { TSY::CreateCanvasByPathFromTemplate("p", "n", "", true, 4, 2, false, 1003, 402); },
+         " p n  1 4 2 0 1003 402"},
+        {"AutoSetCanvasResolutionByDmxId", [] { TSY::SetCanvasResolutionByDmxId(1003, 402, 4, 2); }, " 1003 402 4 2"},
+        {"AutoSetCanvasTextureFormatByDmxId", [] { TSY::SetCanvasTextureFormatByDmxId(1003, 402, 1); }, " 1003 402 1"},
+        {"AutoSetCanvasUpdateForSingleSite", [] { TSY::SetCanvasUpdateForSingleSite(1003, 402, 3); }, " 1003 402 3"},
+        {"AutoSetMediaAnisotropicFilteringById", [] { TSY::SetMediaAnisotropicFilteringById(1003, 402, false); },
+         " 1003 402 0"},
+        {"AutoSetResourceMutantStateByDmxId", [] { TSY::SetResourceMutantStateByDmxId(1003, 402, true); },
+         " 1003 402 1"},
+        {"AutoSpreadToSiteById", [] { TSY::SpreadToSiteById(1003, 402, 3); }, " 1003 402 3"},
+        {"AutoInitializeTCP", [] { TSY::InitializeTCP("127.0.0.1", 2, false); }, " 127.0.0.1 2 0"},
+        {"AutoUnInitialize", [] { TSY::UnInitialize(); }, ""},
+        {"AutoSetPreferredAdapterName", [] { TSY::SetPreferredAdapterName(""); }, " "},
+        {"AutoGetIsConnected", [] { TSY::GetIsConnected(); }, ""},
+        {"AutoGetDomainOfConnection", [] { TSY::GetDomainOfConnection(); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exportName);
+        PlyraTest::LogCapture log(kLogger);
+        c.call();
+        EXPECT_EQ(library.calls(c.exportName), 1);
+        ASSERT_EQ(log.entries().size(), 1u);
+        const std::string line = log.entries()[0].message;
+        EXPECT_EQ(line.rfind(std::string(c.exportName) + " res=", 0), 0u) << line;
+        const std::string arguments = line.substr(line.find(") | args=") + 9);
+        EXPECT_EQ(arguments.rfind(c.arguments, 0), 0u) << line;
+        if (std::string(c.arguments).find("0x") == std::string::npos) {
+            EXPECT_EQ(arguments, c.arguments);
+        }
+    }
 }
 
 TEST(TsyBinding, SetParamDoubleRefusesValuesThatAreNotFinite) {
