@@ -26,12 +26,14 @@ namespace {
 // Started before any test touches the library.
 const bool g_serverStarted = (mediaServer(), true);
 
-// The automation library's link ends before the program does.
+// The built library's link ends before the program does (its network thread must not outlive
+// the library's statics), whichever library a test left bound.
 class Disconnect : public ::testing::Environment {
 public:
     void TearDown() override {
         std::lock_guard<std::recursive_mutex> lock(TSY::automationMutex());
-        if (TSY::isLoaded())
+        TSY::setLibraryFolderForTesting(std::filesystem::path(TESSALY_AUTOMATION_LIBRARY).parent_path().string());
+        if (TSY::load())
             TSY::UnInitialize();
     }
 };
