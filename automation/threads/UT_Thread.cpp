@@ -8,9 +8,11 @@ namespace {
 // The worker threads that run, each with the thread that started it.
 class ThreadRegistry {
 public:
+    // Never destroyed: threads of objects that end at process exit (the process-wide output)
+    // leave it after every function-local object made later than they are has gone.
     static ThreadRegistry& instance() {
-        static ThreadRegistry registry;
-        return registry;
+        static ThreadRegistry* const registry = new ThreadRegistry;
+        return *registry;
     }
     void enter(std::thread::id id, std::thread::id starter) {
         std::lock_guard<std::mutex> lock(m_mutex);
