@@ -15,7 +15,10 @@
 #include "CanvasWorld.h"
 #include "LogCapture.h"
 #include "RecordingMessageHook.h"
+#include "Screenshot.h"
 #include "SettingsSandbox.h"
+#include "PlyraMain/shell/ProjectorSelection.h"
+#include "PlyraControl/blend/BlendMode.h"
 
 #include "ui_Plyra.h"
 
@@ -23,7 +26,11 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDoubleSpinBox>
+#include <QGraphicsView>
 #include <QGroupBox>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QStackedWidget>
@@ -33,6 +40,7 @@
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -765,6 +773,215 @@ TEST_F(PlyraWindow, ACleanWindowClosesWithoutAQuestion) {
     messages.clear();
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(messages.messages().empty());
+}
+
+/// The window over a document of two fake projectors, shown on the canvas, both selected.
+class PlyraCanvas : public PlyraWindow {
+protected:
+    PlyraCanvas() {
+        window = std::make_unique<Plyra>();
+        addProjector(L"P1");
+        addProjector(L"P2");
+        window->setupGUI();
+        for (const wchar_t* uid : {L"P1", L"P2"})
+            model()->getProjectorSelection()->changeSelectedProjector(PlyraProjectorUID(uid), true);
+        scene = window->findChild<CanvasScene*>();
+        EXPECT_NE(scene, nullptr);
+    }
+    ~PlyraCanvas() override { window.reset(); }
+
+    bool enabled(const char* name) { return child<QWidget>(name)->isEnabled(); }
+    /// Shows the window and makes it the active one, as shortcuts need.
+    void activate() {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    double scale() { return child<QGraphicsView>("canvasView")->transform().m11(); }
+
+    CanvasScene* scene = nullptr;
+};
+
+TEST_F(PlyraCanvas, IdentificationStopsEveryCommandThatWouldChangeTheProjectors) {
+    const char* const stopped[] = {"btnFileFileSave",
+                                   "btnFileFileSaveAs",
+                                   "btnFileFileNew",
+                                   "btnFileFileOpen",
+                                   "btnHomeSendAll",
+                                   "btnHomeSendWarp",
+                                   "btnHomeSendBlend",
+                                   "btnFileDownloadWarp",
+                                   "btnFileDownloadBlend",
+                                   "btnTestPatternTestPatternAuto",
+                                   "btnTestPatternTestPatternDraw",
+                                   "btnTestPatternTestPatternClear"};
+    auto* identify = child<QToolButton>("btnHomeProjectorIdentify");
+    window->updateRibbon();
+    for (const char* name : stopped)
+        EXPECT_TRUE(enabled(name)) << name;
+    EXPECT_TRUE(identify->isEnabled());
+    EXPECT_FALSE(identify->isChecked());
+
+    scene->layerBeforeIdentify = ProjectorLayer::Warp;  // identification on
+    window->updateRibbon();
+    for (const char* name : stopped)
+        EXPECT_FALSE(enabled(name)) << name;
+    EXPECT_TRUE(identify->isEnabled());
+    EXPECT_TRUE(identify->isChecked());
+    scene->layerBeforeIdentify = ProjectorLayer::Identify;
+}
+
+TEST_F(PlyraCanvas, TheCanvasShowsWithTheLayerPanelAndTheWarpPage) {
+    EXPECT_EQ(child<QStackedWidget>("stackedPanels")->currentWidget()->objectName(), QStringLiteral("canvasView"));
+    EXPECT_FALSE(child<QWidget>("frameModeRibbon")->isHidden());
+    EXPECT_FALSE(child<QWidget>("statusBar")->isHidden());
+    EXPECT_EQ(scene->getProjectorWidgets().size(), 2u);
+    EXPECT_EQ(scene->getEnabledLayer(), ProjectorLayer::Warp);
+    EXPECT_EQ(child<QStackedWidget>("stackedSideToolBar")->currentIndex(), 0);
+    EXPECT_TRUE(enabled("btnViewZoomIn"));
+    EXPECT_TRUE(enabled("btnHomeProjectorSelectAll"));
+    EXPECT_TRUE(enabled("btnSideFixedSend"));
+    EXPECT_EQ(child<QWidget>("btnSideFixedSend")->toolTip(), QStringLiteral("Send Warp (Enter)"));
+    EXPECT_EQ(undoStack()->count(), 0);
+}
+
+TEST_F(PlyraCanvas, EditingTheBlendMaskShowsItAloneInTheActiveStyle) {
+    QSignalSpy visibility(scene, &CanvasScene::layerVisibilityChanged);
+    QTest::mouseClick(child<QWidget>("btnBlendMaskingLayer"), Qt::LeftButton);
+    EXPECT_EQ(scene->getEnabledLayer(), ProjectorLayer::BlendMask);
+    EXPECT_EQ(child<QStackedWidget>("stackedSideToolBar")->currentIndex(), 1);
+    const QString active = QStringLiteral(
+        "QToolButton { background-color: rgb(146, 146, 146 ); border:none; border-width:3; }:hover{ background-color: "
+        "rgb(146, 146, 146 )}:focus{ border-image: url(:/Plyra/Resources/focus_border.png) repeat; }");
+    const QString inactive = QStringLiteral(
+        "QToolButton { background-color: #E0E0E0; border:none; border-width:3; }:hover{background-color: #FFFFFF "
+        "}:focus{ border-image: url(:/Plyra/Resources/focus_border.png) repeat; }");
+    for (const char* name : {"btnWarpLayer", "btnBlendingLayer", "btnBlendMaskingLayer", "btnMaskingLayer",
+                             "btnMapperMaskingLayer", "btnScreenMaskingLayer", "btnBrightnessLayer"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(child<QWidget>(name)->styleSheet(), std::string(name) == "btnBlendMaskingLayer" ? active : inactive);
+    }
+    std::map<int, bool> shown;
+    for (const QList<QVariant>& change : visibility)
+        shown[int(change[0].value<ProjectorLayer>())] = change[1].toBool();
+    EXPECT_TRUE(shown[int(ProjectorLayer::BlendMask)]);
+    ASSERT_EQ(shown.count(int(ProjectorLayer::MapperMask)), 1u);
+    EXPECT_FALSE(shown[int(ProjectorLayer::MapperMask)]);
+}
+
+TEST_F(PlyraCanvas, LeavingManualBlendHidesTheEdgeBlendButtonsAndMarksTheDocument) {
+    auto configuration = model()->document->getConfiguration();
+    configuration->setBlendMode(BlendModeManual);
+    QTest::mouseClick(child<QWidget>("btnBlendingLayer"), Qt::LeftButton);
+    model()->notifyBlendChanged();
+    const char* const edgeButtons[] = {"btnSideBlendAddEdgeblend", "btnSideBlendDeleteEdgeblend",
+                                       "btnSideBlendDropoff"};
+    for (const char* name : edgeButtons)
+        EXPECT_FALSE(child<QWidget>(name)->isHidden()) << name;
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Halvane Plyra - Untitled"));
+    child<QToolButton>("btnSideBlendAddEdgeblend")->click();
+    EXPECT_TRUE(child<QToolButton>("btnSideBlendAddEdgeblend")->isChecked());
+
+    configuration->setBlendMode(BlendModePlanar);
+    model()->notifyBlendChanged();
+    for (const char* name : edgeButtons)
+        EXPECT_TRUE(child<QWidget>(name)->isHidden()) << name;
+    EXPECT_FALSE(child<QToolButton>("btnSideBlendAddEdgeblend")->isChecked());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Halvane Plyra - Untitled *"));
+}
+
+TEST_F(PlyraCanvas, TheShortcutsAreTheWindowsInTheirOrder) {
+    std::vector<QKeySequence> expected = {
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+        QKeySequence(Qt::CTRL | Qt::Key_S),
+        QKeySequence(Qt::CTRL | Qt::Key_O),
+        QKeySequence(Qt::CTRL | Qt::Key_N),
+        QKeySequence(Qt::CTRL | Qt::Key_A),
+        QKeySequence(Qt::Key_Escape),
+        QKeySequence(Qt::CTRL | Qt::Key_Plus),
+        QKeySequence(Qt::CTRL | Qt::Key_Equal),
+        QKeySequence(Qt::CTRL | Qt::Key_Minus),
+        QKeySequence(Qt::CTRL | Qt::Key_0),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+        QKeySequence(Qt::CTRL | Qt::Key_P),
+        QKeySequence(Qt::CTRL | Qt::Key_G),
+        QKeySequence(Qt::CTRL | Qt::Key_I),
+        QKeySequence(QKeySequence::Undo),
+        QKeySequence(QKeySequence::Redo),
+        QKeySequence(Qt::CTRL | Qt::Key_L),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+    };
+    if (!QKeySequence::keyBindings(QKeySequence::Redo).startsWith(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        expected.push_back(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    std::vector<QKeySequence> made;
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly)) {
+        EXPECT_EQ(shortcut->context(), Qt::WindowShortcut);
+        EXPECT_TRUE(shortcut->isEnabled());
+        made.push_back(shortcut->key());
+    }
+    EXPECT_EQ(made, expected);
+}
+
+TEST_F(PlyraCanvas, ZoomEscapeUndoAndRedoKeysReachTheirCommands) {
+    activate();
+    auto* view = child<QGraphicsView>("canvasView");
+    for (Qt::Key key : {Qt::Key_Plus, Qt::Key_Equal}) {
+        const double before = scale();
+        QTest::keyClick(view, key, Qt::ControlModifier);
+        EXPECT_GT(scale(), before) << key;
+    }
+
+    auto* add = child<QToolButton>("btnSideBlendAddEdgeblend");
+    add->setCheckable(true);
+    add->setChecked(true);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(add->isChecked());
+
+    // With the focus in the side bar the standard keys still reach the window's stack.
+    window->addUndoCommand(new QUndoCommand(QStringLiteral("edit")));
+    ASSERT_EQ(undoStack()->index(), 1);
+    auto* side = child<QWidget>("btnSideBlendMode");
+    side->setFocus();
+    ASSERT_TRUE(side->hasFocus());
+    QTest::keySequence(side, QKeySequence(QKeySequence::Undo));
+    EXPECT_EQ(undoStack()->index(), 0);
+    EXPECT_TRUE(enabled("btnHomeEditRedo"));
+    QTest::keySequence(side, QKeySequence(QKeySequence::Redo));
+    EXPECT_EQ(undoStack()->index(), 1);
+    // The tooltip's Ctrl+Y redoes on every platform.
+    QTest::keyClick(side, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undoStack()->index(), 0);
+    QTest::keyClick(side, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(undoStack()->index(), 1);
+}
+
+/// The window as it opens, for its picture.
+class PlyraIntro : public PlyraWindow {};
+
+TEST_F(PlyraIntro, Screenshot) {
+    const QString folder = PlyraTest::screenshotFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the screenshot entry sets the folder";
+    window = std::make_unique<Plyra>();
+    window->show();
+    EXPECT_FALSE(
+        PlyraTest::takeScreenshot(window.get(), folder, "Plyra-intro", {"tabWidget", "stackedPanels"}).isNull());
+}
+
+TEST_F(PlyraCanvas, Screenshot) {
+    const QString folder = PlyraTest::screenshotFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the screenshot entry sets the folder";
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(PlyraTest::waitForSettledLayout(window.get(), "the window"));
+    window->on_btnViewZoomFit_clicked();  // the canvas was fitted before the window had its size
+    window->statusMessage(QStringLiteral("2 projectors"));
+    EXPECT_FALSE(PlyraTest::takeScreenshot(window.get(), folder, "Plyra-canvas",
+                                           {"tabWidget", "frameModeRibbon", "canvasView", "statusBar"})
+                     .isNull());
 }
 
 }  // namespace
