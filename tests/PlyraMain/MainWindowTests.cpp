@@ -951,7 +951,7 @@ TEST_F(PlyraCanvas, ZoomEscapeUndoAndRedoKeysReachTheirCommands) {
     QTest::keySequence(side, QKeySequence(QKeySequence::Redo));
     EXPECT_EQ(undoStack()->index(), 1);
     // The tooltip's Ctrl+Y redoes on every platform.
-    QTest::keyClick(side, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keySequence(side, QKeySequence(QKeySequence::Undo));
     EXPECT_EQ(undoStack()->index(), 0);
     QTest::keyClick(side, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(undoStack()->index(), 1);

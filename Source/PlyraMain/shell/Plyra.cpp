@@ -113,6 +113,10 @@ Plyra::Plyra(QWidget* parent) : QMainWindow(parent) {
 Plyra::~Plyra() {
     disconnect(m_model, &PlyraModel::ribbonNeedsUpdate, this, &Plyra::updateRibbon);
     shutdownGUI();
+    // Nothing that goes after the form may reach a slot that uses it.
+    m_model->getProjectorSelection()->disconnect(this);
+    m_model->disconnect(this);
+    m_undoStack->disconnect(this);
     delete m_ui;
     m_ui = nullptr;
     delete m_model;
