@@ -6,6 +6,7 @@
 #include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "Qt/HVLQtGui/HVLApplicationDialog.h"
+#include "Qt/HVLQtGui/TimeSource.h"
 #include "Device/AbstractDevice.h"
 #include "Device/Commands/DeviceCommands.h"
 #include "Device/Exceptions.h"
@@ -464,6 +465,13 @@ TEST_F(PlyraForm, TheWindowTabsAndStacksStartAsSetUpLeavesThem) {
     EXPECT_EQ(ui.btnSideWarpKeystoneMode->icon().isNull(), false);
 }
 
+TEST_F(PlyraForm, PointAndBoundaryModeAreNotGrouped) {
+    // Without the window's slots, checking one mode leaves the other as it was.
+    ui.btnSideBUBoundaryMode->click();
+    EXPECT_TRUE(ui.btnSideBUBoundaryMode->isChecked());
+    EXPECT_TRUE(ui.btnSideBUPointMode->isChecked());
+}
+
 TEST_F(WindowApplication, AWindowThatHasANameKeepsIt) {
     QMainWindow window;
     window.setObjectName(QStringLiteral("Named"));
@@ -587,6 +595,39 @@ TEST_F(PlyraWindow, TheDeveloperTabShowsOnlyInDeveloperMode) {
         EXPECT_EQ(titles, c.tabs);
         window.reset();
     }
+}
+
+TEST_F(PlyraWindow, StatusMessagesClearAfterFiveSecondsAndBringTheSpinnerBack) {
+    auto time = std::make_shared<VirtualTimeSource>();
+    const auto previous = HVLTimeSource::install(time);
+    window = std::make_unique<Plyra>();
+    QStatusBar* bar = child<QStatusBar>("statusBar");
+    auto shown = [bar] {
+        QStringList texts;
+        for (QLabel* label : bar->findChildren<QLabel*>())
+            if (label->isVisibleTo(bar) && !label->text().isEmpty())
+                texts << label->text();
+        return texts;
+    };
+    window->statusMessage(QStringLiteral("first"));
+    EXPECT_EQ(shown(), QStringList{"first"});
+    time->advance(3000);
+    window->statusMessage(QStringLiteral("second"));
+    EXPECT_EQ(shown(), QStringList{"second"});
+    // The first message's timer is not cancelled: it takes the second away early.
+    time->advance(2000);
+    EXPECT_TRUE(shown().isEmpty());
+
+    window->spinnerMessage(QStringLiteral("Sending"));
+    EXPECT_EQ(shown(), QStringList{"Sending"});
+    window->statusMessage(QStringLiteral("File saved"));
+    EXPECT_EQ(shown(), QStringList{"File saved"});
+    time->advance(5000);
+    EXPECT_EQ(shown(), QStringList{"Sending"});
+    window->spinnerClear();
+    EXPECT_TRUE(shown().isEmpty());
+    window.reset();
+    HVLTimeSource::install(previous);
 }
 
 TEST_F(PlyraWindow, TheUndoStackKeepsTheLatestThousandCommands) {
