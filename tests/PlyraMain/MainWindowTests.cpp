@@ -931,6 +931,51 @@ TEST_F(PlyraCanvas, LeavingManualBlendHidesTheEdgeBlendButtonsAndMarksTheDocumen
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Halvane Plyra - Untitled *"));
 }
 
+TEST_F(PlyraCanvas, TheSidePageAndTheSendButtonFollowTheEditedLayer) {
+    const struct {
+        const char* button;
+        ProjectorLayer layer;
+        int page;
+        const char* sendTip;
+        bool maskReset;
+    } cases[] = {
+        {"btnBlendingLayer", ProjectorLayer::Blend, 1, "Send Blend (Enter)", true},
+        {"btnBlendMaskingLayer", ProjectorLayer::BlendMask, 1, " (Enter)", true},
+        {"btnMaskingLayer", ProjectorLayer::Mask, 2, "Send Mask (Enter)", true},
+        {"btnMapperMaskingLayer", ProjectorLayer::MapperMask, 2, " (Enter)", true},
+        {"btnScreenMaskingLayer", ProjectorLayer::ScreenMask, 2, "Send Screen Mask (Enter)", false},
+        {"btnBrightnessLayer", ProjectorLayer::BrightnessUniformity, 3, "Send Brightness Uniformity (Enter)", true},
+        {"btnWarpLayer", ProjectorLayer::Warp, 0, "Send Warp (Enter)", true},
+    };
+    auto* reset = child<QToolButton>("btnSideMaskResetMask");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        child<QToolButton>(c.button)->click();
+        EXPECT_EQ(scene->getEnabledLayer(), c.layer);
+        EXPECT_EQ(child<QStackedWidget>("stackedSideToolBar")->currentIndex(), c.page);
+        window->updateSideFixedButtons();
+        EXPECT_EQ(child<QWidget>("btnSideFixedSend")->toolTip(), QString::fromLatin1(c.sendTip));
+        EXPECT_EQ(reset->isEnabled(), c.maskReset);
+        EXPECT_EQ(reset->toolTip(), c.maskReset
+                                        ? QStringLiteral("Reset Mask")
+                                        : QStringLiteral("Screen Mask was generated in Quillon and cannot be reset"));
+    }
+}
+
+TEST_F(PlyraWindow, ACanvasWithoutProjectorsShowsTheEmptyPanel) {
+    window = std::make_unique<Plyra>();
+    window->setupGUI();
+    window->updateLayerButtons();
+    EXPECT_EQ(child<QStackedWidget>("stackedPanels")->currentWidget()->metaObject()->className(),
+              std::string("EmptyPanel"));
+    EXPECT_TRUE(child<QWidget>("frameModeRibbon")->isHidden());
+    EXPECT_TRUE(child<QWidget>("statusBar")->isHidden());
+    for (const char* name : {"btnHomeProjectorSelectAll", "btnViewZoomFit", "btnViewZoomIn", "btnViewZoomOut"})
+        EXPECT_FALSE(child<QWidget>(name)->isEnabled()) << name;
+    window->shutdownGUI();
+    EXPECT_EQ(window->findChild<CanvasScene*>(), nullptr);
+}
+
 TEST_F(PlyraCanvas, TheShortcutsAreTheWindowsInTheirOrder) {
     std::vector<QKeySequence> expected = {
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
