@@ -1,6 +1,7 @@
 #include "PlyraMain/shell/Plyra.h"
 #include "PlyraMain/shell/HVLColorDialog.h"
 #include "PlyraMain/canvas/CanvasScene.h"
+#include "PlyraMain/canvas/ProjectorWidget.h"
 #include "PlyraMain/dialogs/IntroPanel.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/PlyraManager.h"
@@ -565,6 +566,10 @@ TEST_F(PlyraWindow, AFreshWindowShowsTheIntroPanelAndTheEmptyRibbon) {
     EXPECT_TRUE(child<QWidget>("btnSideBUPointLabels")->isHidden());
     EXPECT_TRUE(child<QWidget>("groupBoxSideBUDiameter")->isHidden());
     EXPECT_EQ(child<ToolCombo>("cmbPlanarTestPatternGridDensity")->currentIndex(), 4);
+    // The point colour combo starts on its model's default row, disabled while no widget is
+    // selected.
+    EXPECT_EQ(child<ToolCombo>("cmbHomeSelectPointsColor")->currentIndex(), 5);
+    EXPECT_FALSE(child<QWidget>("cmbHomeSelectPointsColor")->isEnabled());
     EXPECT_EQ(child<QStackedWidget>("stackedSideToolBar")->currentIndex(), 1);
     for (const char* panel :
          {"collapsibleBlendMaskFrame", "collapsibleMapperMaskFrame", "collapsibleScreenMaskFrame"}) {
@@ -974,6 +979,23 @@ TEST_F(PlyraWindow, ACanvasWithoutProjectorsShowsTheEmptyPanel) {
         EXPECT_FALSE(child<QWidget>(name)->isEnabled()) << name;
     window->shutdownGUI();
     EXPECT_EQ(window->findChild<CanvasScene*>(), nullptr);
+}
+
+TEST_F(PlyraCanvas, ThePointColourComboListsTheSelectedWidgetsColourAndGivesThemAChosenOne) {
+    auto* combo = child<ToolCombo>("cmbHomeSelectPointsColor");
+    EXPECT_TRUE(combo->isEnabled());
+    EXPECT_EQ(combo->currentIndex(), 5);  // both widgets start yellow
+    QSignalSpy chosen(combo, &ToolCombo::activated);
+    ASSERT_TRUE(QMetaObject::invokeMethod(combo, "menuEntrySelected", Q_ARG(int, 2)));  // "Cyan"
+    ASSERT_EQ(chosen.count(), 1);
+    for (ProjectorWidget* widget : scene->getProjectorWidgets())
+        EXPECT_EQ(widget->getTestPatternColour(), 3);
+    window->updateHomeRibbon();
+    EXPECT_EQ(combo->currentIndex(), 2);
+
+    model()->getProjectorSelection()->clearProjectorList();
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_FALSE(combo->isEnabled());
 }
 
 TEST_F(PlyraCanvas, TheShortcutsAreTheWindowsInTheirOrder) {

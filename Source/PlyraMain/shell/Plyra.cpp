@@ -8,7 +8,9 @@
 #include "PlyraMain/dialogs/SetupWizardDialog.h"
 #include "PlyraMain/dialogs/TestPatternModels.h"
 #include "PlyraMain/shell/PlyraDefaultDialogFlags.h"
+#include "PlyraMain/shell/PlyraResourcePaths.h"
 #include "PlyraMain/shell/ProjectorSelection.h"
+#include "PlyraMain/shell/ShowSelectedPointsModel.h"
 #include "PlyraControl/document/PlyraManager.h"
 #include "Qt/HVLQtGui/CollapsibleLabelPanel.h"
 #include "Qt/HVLQtGui/HVLApplicationDialog.h"
@@ -35,7 +37,7 @@ namespace {
 
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra");
 
-const char* const kBulletSquare = ":/Plyra/Resources/bullet_square.png";
+const QString kBulletSquare = QString::fromLatin1(PlyraResourcePaths::kColourSquare);
 
 void registerDeviceType(const DeviceType& type) {
     DeviceTypeManager& manager = DeviceTypeManager::getInstance();
@@ -47,8 +49,7 @@ void registerDeviceType(const DeviceType& type) {
 }  // namespace
 
 Plyra::Plyra(QWidget* parent) : QMainWindow(parent) {
-    // The selected-points colour model comes with its own change; until then the point colour
-    // combo has no list and stays disabled (its index is -1).
+    m_showSelectedPointsModel = std::make_unique<ShowSelectedPointsModel>();
     m_developerSettings = std::make_unique<HVLQTDeveloperSettings>();
     m_ui = new Ui::Plyra();
     m_ui->setupUi(this);
@@ -65,7 +66,7 @@ Plyra::Plyra(QWidget* parent) : QMainWindow(parent) {
     spinnerLayout->addWidget(m_spinnerTextLabel);
     m_spinnerLabel = new QLabel(m_spinnerWidget);
     spinnerLayout->addWidget(m_spinnerLabel);
-    auto* spinner = new QMovie(QStringLiteral(":/Plyra/Resources/spinner.gif"), QByteArray(), m_spinnerLabel);
+    auto* spinner = new QMovie(QString::fromLatin1(PlyraResourcePaths::kSpinner), QByteArray(), m_spinnerLabel);
     m_spinnerLabel->setMovie(spinner);
     spinner->start();
     m_statusLabel = new QLabel(this);
@@ -124,6 +125,7 @@ Plyra::~Plyra() {
     delete m_undoStack;
     m_undoStack = nullptr;
     m_developerSettings.reset();
+    m_showSelectedPointsModel.reset();
 }
 
 void Plyra::registerDeviceTypes() {
@@ -140,8 +142,11 @@ void Plyra::setUpToolCombos() {
         combo->setModel(model);
         combo->setCurrentIndex(row);
     };
-    // cmbHomeSelectPointsColor: see the constructor's note on the selected-points colours.
     m_ui->cmbHomeSelectPointsColor->setDisplayMode(1);
+    m_ui->cmbHomeSelectPointsColor->setModel(m_showSelectedPointsModel.get());
+    m_ui->cmbHomeSelectPointsColor->setCurrentIndex(m_showSelectedPointsModel->defaultIndex());
+    connect(m_ui->cmbHomeSelectPointsColor, &ToolCombo::activated, m_showSelectedPointsModel.get(),
+            &ShowSelectedPointsModel::widgetItemChanged);
     setUp(m_ui->cmbPlanarTestPatternFillColor, new TestPatternFillColorModel(),
           TestPatternFillColorModel::getDefaultIndex());
     setUp(m_ui->cmbPlanarTestPatternLineColor, new TestPatternLineColorModel(),
@@ -189,7 +194,7 @@ void Plyra::setUpCollapsiblePanels() {
 }
 
 void Plyra::connectSignals() {
-    // cmbHomeSelectPointsColor activated(int) goes to the selected-points colour model.
+    // cmbHomeSelectPointsColor's activated(int) is wired with its combo's set-up.
     connect(m_ui->collapsibleBlendMaskFrame, &CollapsiblePanel::panelCollapsed, this,
             &Plyra::on_blendMaskWidget_collapsed);
     connect(m_ui->collapsibleMapperMaskFrame, &CollapsiblePanel::panelCollapsed, this,

@@ -20,6 +20,7 @@ class IntroPanel;
 class NewBlendPanel;
 class PlyraProjector;
 class ProjectorWidget;
+class ShowSelectedPointsModel;
 class QCloseEvent;
 class QLabel;
 class QUndoCommand;
@@ -211,6 +212,7 @@ private:
     QColor m_projectorCentricMajorColour{"#00FF00"};
     QColor m_projectorCentricMinorColour{"#FFFFFF"};
     QString m_fileFilter;
+    std::unique_ptr<ShowSelectedPointsModel> m_showSelectedPointsModel;  // the point colour combo's list
     std::unique_ptr<HVLQTDeveloperSettings> m_developerSettings;
     Ui::Plyra* m_ui = nullptr;           // owned; deleted in the destructor's order
     IntroPanel* m_introPanel = nullptr;  // pages of stackedPanels

@@ -9,7 +9,9 @@
 #include "PlyraMain/dialogs/EmptyPanel.h"
 #include "PlyraMain/dialogs/IntroPanel.h"
 #include "PlyraMain/dialogs/NewBlendPanel.h"
+#include "PlyraMain/shell/PlyraResourcePaths.h"
 #include "PlyraMain/shell/ProjectorSelection.h"
+#include "PlyraMain/shell/ShowSelectedPointsModel.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Set.h"
@@ -81,8 +83,8 @@ void Plyra::setupGUI() {
             SLOT(removeProjectorWidget(PlyraProjectorUID)), Qt::UniqueConnection);
     connect(m_model, SIGNAL(projectorRemoved(PlyraProjectorUID)), this, SLOT(projectorRemoved(PlyraProjectorUID)));
     connect(m_model, SIGNAL(projectorAdded(PlyraControl::Set*)), this, SLOT(updateLayerButtons()));
-    // The scene's selected-points colour change also reaches the selected-points colour model,
-    // once it is part of the window.
+    connect(m_scene, SIGNAL(showSelectedPointsColourChanged()), m_showSelectedPointsModel.get(),
+            SLOT(selectedProjectorPointColourChanged()));
     connect(m_scene, SIGNAL(showSelectedPointsColourChanged()), this, SLOT(updateHomeRibbon()));
     connect(m_scene, SIGNAL(warpResolutionChanged()), this, SLOT(handleTestPatternDrawIfRequired()));
     connect(m_scene, SIGNAL(projectorsLocationChanged()), this, SLOT(handleTestPatternDrawIfRequired()));
@@ -189,9 +191,7 @@ void Plyra::updateHomeRibbon() {
     }
     for (QToolButton* send : {m_ui->btnHomeSendAll, m_ui->btnHomeSendWarp, m_ui->btnHomeSendBlend})
         send->setEnabled(selected && !sending && !ident);
-    // The index the selected-points colour model reports; -1 (none) until that model is part of
-    // the window.
-    const int colourIndex = -1;
+    const int colourIndex = m_showSelectedPointsModel->currentIndex();
     m_ui->cmbHomeSelectPointsColor->setCurrentIndex(colourIndex);
     m_ui->cmbHomeSelectPointsColor->setEnabled(colourIndex != -1 && !ident);
     m_ui->btnHomeSelectPointsShow->setEnabled(m_scene && any && !ident);
@@ -276,14 +276,13 @@ void Plyra::updateLayerButtons() {
             if (row.eye) {
                 row.eye->setStyleSheet(style);
                 row.eye->setEnabled(row.layer != layer);
-                row.eye->setIcon(QIcon(row.eye->isChecked() ? QStringLiteral(":/Plyra/Resources/eye20.png")
-                                                            : QStringLiteral(":/Plyra/Resources/noeye20.png")));
+                row.eye->setIcon(QIcon(row.eye->isChecked() ? QString::fromLatin1(PlyraResourcePaths::kEyeShown)
+                                                            : QString::fromLatin1(PlyraResourcePaths::kEyeHidden)));
             }
             if (row.send) {
                 row.send->setStyleSheet(style);
-                row.send->setIcon(QIcon(row.send->isChecked()
-                                            ? QStringLiteral(":/Plyra/Resources/sidebar_no_sendpack_16.png")
-                                            : QStringLiteral(":/Plyra/Resources/sidebar_sendpack_16.png")));
+                row.send->setIcon(QIcon(row.send->isChecked() ? QString::fromLatin1(PlyraResourcePaths::kSendOff)
+                                                              : QString::fromLatin1(PlyraResourcePaths::kSendOn)));
             }
         }
         m_ui->btnBrightnessSendable->setEnabled(true);
@@ -426,7 +425,7 @@ void Plyra::updateShowSelectedPointsModel() {
                 widgets.insert(widget);
         }
     }
-    // `widgets` goes to the selected-points colour model once it is part of the window.
+    m_showSelectedPointsModel->setSelectedWidgets(widgets);
     updateHomeRibbon();
 }
 
