@@ -2,10 +2,12 @@
 
 #include "PlyraControl/Export.h"
 #include "Common/Point.h"
+#include "Common/Matrix3x3.h"
 #include "Common/RotationMatrix.h"
 
 /// A 3 x 3 matrix of doubles, row by row, multiplying column vectors.
 using Matrix3x3 = Common::Matrix3x3;
+using Common::invertMatrix3x3;
 
 /// The pose of a pinhole projector: the lens position, where it looks (yaw, pitch, roll in
 /// radians), the signed angles of its four picture edges from the viewing axis, and its picture
@@ -87,8 +89,5 @@ private:
     double m_tanHeight = 0.0;  // tan(bottom) - tan(top): negative for an ordinary picture
 };
 
-/// Inverts by Gauss-Jordan elimination with row pivoting; false when a pivot is below 1e-6 in
-/// magnitude (the output is then left partly reduced).
-PLYRACONTROL_EXPORT bool invertMatrix3x3(const Matrix3x3& input, Matrix3x3& output);
 /// True when the three components are exactly equal (NaN makes them unequal).
 PLYRACONTROL_EXPORT bool arePointsEqual(const Point<double, 3>& a, const Point<double, 3>& b);
