@@ -149,6 +149,14 @@ void FakeMediaServer::setNextReply(int16_t code, Reply reply) {
     m_nextReplies[code].push_back(std::move(reply));
 }
 
+void FakeMediaServer::setResponder(int16_t code, Responder respond) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (respond)
+        m_responders[code] = std::move(respond);
+    else
+        m_responders.erase(code);
+}
+
 void FakeMediaServer::setHandshake(Handshake handshake) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_handshake = handshake;
@@ -290,21 +298,27 @@ void FakeMediaServer::onTcpBytes(int index, const std::string& bytes) {
 
 void FakeMediaServer::onPacket(const Packet& request, const std::function<void(const std::string&)>& send) {
     Reply reply;
+    Responder respond;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_recording)
             m_packets.push_back(request);
         auto next = m_nextReplies.find(request.code());
         const auto scripted = m_replies.find(request.code());
+        const auto responder = m_responders.find(request.code());
         if (next != m_nextReplies.end() && !next->second.empty()) {
             reply = next->second.front();
             next->second.erase(next->second.begin());
+        } else if (responder != m_responders.end()) {
+            respond = responder->second;
         } else if (scripted != m_replies.end()) {
             reply = scripted->second;
         } else {
             reply = echo(request.code());
         }
     }
+    if (respond)
+        reply = respond(request.body.size() >= 2 ? request.body.substr(2) : std::string());
     m_changed.notify_all();
     sendReply(reply, request, send);
 }

@@ -74,6 +74,11 @@ public:
     void setReply(int16_t code, Reply reply);
     /// The answer to the next command of `code` only; later ones get what setReply said.
     void setNextReply(int16_t code, Reply reply);
+    /// Answers every later command of `code` that no next reply is queued for by what
+    /// `respond` makes of the request's body (after the code); empty: setReply's again.
+    /// `respond` runs on the server's thread, without the server's lock.
+    using Responder = std::function<Reply(const std::string& body)>;
+    void setResponder(int16_t code, Responder respond);
     void setHandshake(Handshake handshake);
 
     // What came.
@@ -125,6 +130,7 @@ private:
     std::map<int, std::string> m_streams;  // unparsed bytes per TCP connection
     std::map<int16_t, Reply> m_replies;
     std::map<int16_t, std::vector<Reply>> m_nextReplies;
+    std::map<int16_t, Responder> m_responders;
     Handshake m_handshake;
     std::vector<Packet> m_packets;
     std::vector<std::string> m_datagrams;
