@@ -1,3 +1,4 @@
+#include "DeviceManager/Tessaly/TessalyEntry.h"
 #include "DeviceHub/DeviceManager.h"
 #include "DeviceHub/DeviceType.h"
 #include "DeviceHub/PluginEntry.h"
@@ -92,19 +93,46 @@ TEST(TessalyPluginFolder, TheLoaderOpensAndClosesTheAutomationLibraryWhichStarts
     EXPECT_EQ(threadCount(), threadsBefore);
 }
 
-// Registration is checked in the test's own process: ctest runs each test alone.
-TEST(TessalyPlugin, AnswersVersionOneOnlyAndRegistersNoType) {
+// The entry is checked in the test's own process, inside a network namespace of its own (the
+// discovery it starts joins the media servers' multicast groups): ctest runs each test alone.
+TEST(TessalyDiscovery, TheEntryAnswersVersionOneOnlyStartsDiscoveryOnceAndRegistersNoType) {
+    PlyraTest::LogCapture log("DeviceManager.TessalyDevice");
     void* module = dlopen(TESSALY_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module, nullptr) << dlerror();
     const auto initialize =
         reinterpret_cast<hvl_initialize_device_plugin_fn>(dlsym(module, "hvl_initialize_device_plugin"));
     const auto uninitialize =
         reinterpret_cast<hvl_uninitialize_device_plugin_fn>(dlsym(module, "hvl_uninitialize_device_plugin"));
+    const auto deviceType = reinterpret_cast<hvl_tessaly_device_type_fn>(dlsym(module, "hvl_tessaly_device_type"));
     ASSERT_NE(initialize, nullptr);
     ASSERT_NE(uninitialize, nullptr);
+    ASSERT_NE(deviceType, nullptr);
+    const size_t threadsBefore = threadCount();
     EXPECT_EQ(initialize(0), -1);
     EXPECT_EQ(initialize(2), -1);
+    EXPECT_TRUE(log.messages().empty());
+    EXPECT_EQ(threadCount(), threadsBefore) << "no discovery";
+
+    const std::string loaded = "Tessaly device plugin loaded, device type Vexa not registered.";
     EXPECT_EQ(initialize(1), 0);
+    const size_t threadsStarted = threadCount();
+    EXPECT_GT(threadsStarted, threadsBefore) << "discovery started";
+    EXPECT_EQ(initialize(1), 0);
+    EXPECT_EQ(threadCount(), threadsStarted) << "no second discovery thread";
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& entry : entries) {
+        EXPECT_EQ(entry.level, "INFO");
+        EXPECT_EQ(entry.message, loaded);
+    }
     EXPECT_TRUE(DeviceTypeManager::getInstance().getTypes().empty());
+
+    // The type the main window registers, from the module.
+    const DeviceType* type = deviceType();
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type, deviceType());
+    EXPECT_EQ(type->getName(), L"Vexa");
+    EXPECT_EQ(type->getVersion(), L"0.1");
+    EXPECT_EQ(type->getCategory(), L"Tessaly");
     uninitialize();
 }
