@@ -17,6 +17,7 @@
 #include "Devices/ContentLayoutCommands.h"
 #include "XmlReaderKit/XMLUtil.h"
 #include "binding/StubLibrary.h"
+#include "support/CameraParameters.h"
 #include "support/MediaServer.h"
 #include "TestSettings.h"
 #include <gtest/gtest.h>
@@ -161,6 +162,42 @@ TEST_F(TessalyDevices, ExternalNamesAreTaggedAndSentWithoutTheTag) {
     auto get = run(*made, std::make_shared<D2::GetExternalName>());
     ASSERT_TRUE(get && get->hasResult());
     EXPECT_EQ(get->getResult(), "1.2 Left");
+}
+
+TEST_F(TessalyDevices, TheCameraTakesViewportsAndPointsOfViewButGivesNoPointOfView) {
+    namespace Layout = Halvane::DeviceFramework2::ContentLayoutCommands;
+    TessalyTest::CameraParameters parameters(server());
+    auto made = device();
+    std::vector<std::string> failures;
+    D2::CmdResultCallbacks callbacks;
+    callbacks.failure = [&](std::shared_ptr<D2::Cmd>, const std::exception& error) {
+        failures.push_back(error.what());
+    };
+
+    auto pointOfView = std::make_shared<Layout::GetPointOfView>();
+    EXPECT_EQ(run(*made, pointOfView, callbacks), pointOfView);
+    EXPECT_FALSE(pointOfView->hasResult());
+    EXPECT_EQ(failures, std::vector<std::string>{"Could not retrieve PointOfView from TSY"});
+    EXPECT_FALSE(run(*made, std::make_shared<Layout::GetPointOfView>())->hasResult());  // silent
+
+    failures.clear();
+    parameters.set("Z Roll", 45);
+    EXPECT_FALSE(run(*made, std::make_shared<Layout::GetPlanarViewport>(), callbacks)->hasResult());
+    EXPECT_EQ(failures, std::vector<std::string>{"TSY Camera is not using an orthogonal Z Roll"});
+
+    // At roll 0 a viewport is written into the camera and one is read from it (the mathematics
+    // has tests of its own).
+    failures.clear();
+    parameters.set("Z Roll", 0);
+    parameters.set("Aspect", 1920.0 / 1080.0);
+    run(*made, std::make_shared<Layout::SetPlanarViewport>(Layout::PlanarViewport{-2.0, 1.0, -0.5, 1.0}), callbacks);
+    bool wroteFov = false;
+    for (const auto& write : parameters.writes())
+        wroteFov = wroteFov || write.first == "FOV";
+    EXPECT_TRUE(wroteFov);
+    EXPECT_TRUE(run(*made, std::make_shared<Layout::GetPlanarViewport>(), callbacks)->hasResult());
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(made->supports(Layout::SetPointOfView()));
 }
 
 TEST_F(TessalyDevices, TheColourFrameRateIsTheSettingWithinTheRangeOfHertz) {

@@ -2,6 +2,7 @@
 
 #include "DeviceManager/Tessaly/binding/TsyBinding.h"
 #include "DeviceManager/Tessaly/binding/TsyQueries.h"
+#include "DeviceManager/Tessaly/camera/Viewport.h"
 #include "DeviceManager/Tessaly/image/TessalyImage.h"
 #include "DeviceManager/Tessaly/patterns/TessalyTestPatterns.h"
 #include "DeviceManager/Tessaly/plugin/TessalyDeviceType.h"
@@ -11,9 +12,11 @@
 #include "Common/Utf.h"
 #include "Device/Cmd.h"
 #include "Device/Commands/Capture.h"
+#include "Device/Commands/ContentLayout.h"
 #include "Device/Commands/DeviceCommands.h"
 #include "Device/Commands/Drawing.h"
 #include "Device/Exceptions.h"
+#include "Devices/ContentLayoutCommands.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
 #include <algorithm>
 #include <mutex>
@@ -71,6 +74,7 @@ TessalyDevice::TessalyDevice(std::wstring name, Communicator* communicator)
     m_output = getOutputDimensions(m_connection.address, m_connection.domain, m_connection.tag);
     const std::int32_t site = m_output.tag.site;
     const std::int32_t device = m_output.tag.device;
+    m_camera = std::make_unique<TessalyCamera>(TessalyDmxTag{site, TSY::cameraForOutput(site, device)});
     TSY::EnablePixelOrientedValues(true);
     m_canvas = std::make_unique<TessalyCanvas>(CanvasKind::Graphic, site, device, m_output.width, m_output.height);
     setName(name.empty() ? TessalyConnectionInfo::type() : name);
@@ -98,7 +102,7 @@ TessalyDevice::TessalyDevice(std::wstring name, Communicator* communicator)
     initialize();
     setCommunicatable(true);
 
-    const std::string address = Tessaly::toUtf8(m_connection.address);
+    const std::string address = ::Tessaly::toUtf8(m_connection.address);
     if (TessalySettings::mediaServerAddress() != address)
         TessalySettings::mediaServerAddress.set(address);
 }
@@ -148,6 +152,7 @@ void TessalyDevice::installCmdHandlers() {
     installCmdHandlersForCommonD1ProjectorInterfaceMethods();
     installCmdHandlersForLegacyDrawingWithD1InterfaceMethods();
     installDirectHandlers();
+    installCameraHandlers();
     installFillHandlers();
 
     bool captures = false;
@@ -219,6 +224,44 @@ void TessalyDevice::installDirectHandlers() {
         const std::string name = externalNameWithoutTag(set->getValue());
         if (!TSY::SetDeviceName(m_output.tag.site, m_output.tag.device, name.c_str()))
             fail(callbacks, cmd, "failed to update TSY output with new name");
+        return cmd;
+    });
+}
+
+void TessalyDevice::installCameraHandlers() {
+    namespace Layout = Halvane::DeviceFramework2::ContentLayoutCommands;
+    addCmdHandler<Layout::GetPlanarViewport>([this](std::shared_ptr<D2::Cmd> cmd, D2::CmdResultCallbacks callbacks) {
+        auto* get = dynamic_cast<Layout::GetPlanarViewport*>(cmd.get());
+        if (!get)
+            return cmd;
+        double viewport[4] = {0, 0, 0, 0};
+        if (!Tessaly::cameraToPlanarViewport(m_output, m_camera->tag(), viewport)) {
+            fail(callbacks, cmd, "TSY Camera is not using an orthogonal Z Roll");
+            return cmd;
+        }
+        get->setResult(Layout::PlanarViewport{viewport[0], viewport[1], viewport[2], viewport[3]});
+        return cmd;
+    });
+    addCmdHandler<Layout::SetPlanarViewport>([this](std::shared_ptr<D2::Cmd> cmd, D2::CmdResultCallbacks callbacks) {
+        auto* set = dynamic_cast<Layout::SetPlanarViewport*>(cmd.get());
+        if (!set)
+            return cmd;
+        const Layout::PlanarViewport& value = set->getValue();
+        const double viewport[4] = {value.x0, value.x1, value.y0, value.y1};
+        if (!Tessaly::planarViewportToCamera(m_output, m_camera->tag(), viewport))
+            fail(callbacks, cmd, "failed to apply planar viewport to TSY Camera");
+        return cmd;
+    });
+    addCmdHandler<Layout::GetPointOfView>([](std::shared_ptr<D2::Cmd> cmd, D2::CmdResultCallbacks callbacks) {
+        fail(callbacks, cmd, "Could not retrieve PointOfView from TSY");
+        return cmd;
+    });
+    addCmdHandler<Layout::SetPointOfView>([this](std::shared_ptr<D2::Cmd> cmd, D2::CmdResultCallbacks callbacks) {
+        auto* set = dynamic_cast<Layout::SetPointOfView*>(cmd.get());
+        if (!set)
+            return cmd;
+        if (!Tessaly::applyPointOfViewToCamera(*m_camera, set->getValue()))
+            fail(callbacks, cmd, "failed to apply PointOfView to TSY Camera");
         return cmd;
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceManager/Tessaly/camera/TessalyCamera.h"
 #include "DeviceManager/Tessaly/canvas/TessalyCanvas.h"
 #include "DeviceManager/Tessaly/device/OutputNames.h"
 #include "DeviceManager/Tessaly/patterns/TestPatternCompositor.h"
@@ -40,6 +41,7 @@ public:
 
     const TessalyConnectionInfo& connectionInfo() const { return m_connection; }
     const OutputDimensions& outputDimensions() const { return m_output; }
+    const TessalyCamera& camera() const { return *m_camera; }
 
 protected:
     void installCmdHandlers() override;
@@ -49,11 +51,13 @@ protected:
 private:
     void installDirectHandlers();
     void installFillHandlers();
+    void installCameraHandlers();
 
     std::wstring m_model;
     std::wstring m_mac;
     TessalyConnectionInfo m_connection;
     OutputDimensions m_output;
+    std::unique_ptr<TessalyCamera> m_camera;  // the output's site and its camera's device
     std::unique_ptr<TessalyCanvas> m_canvas;
     TestPatternCompositor m_compositor{nullptr, nullptr, nullptr};
 };
