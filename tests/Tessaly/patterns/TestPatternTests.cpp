@@ -93,9 +93,9 @@ TEST_F(TestPatterns, PointColoursNameTheirChannels) {
         int value;
         Bytes bytes;
     };
-    const Case cases[] = {{1, {255, 0, 0, 255}},   {2, {0, 255, 0, 255}},   {3, {255, 255, 0, 255}},
-                          {4, {0, 0, 255, 255}},   {5, {255, 0, 255, 255}}, {6, {0, 255, 255, 255}},
-                          {7, {255, 255, 255, 255}}, {8, {0, 0, 0, 255}},   {0, {255, 0, 255, 255}},
+    const Case cases[] = {{1, {255, 0, 0, 255}},     {2, {0, 255, 0, 255}},   {3, {255, 255, 0, 255}},
+                          {4, {0, 0, 255, 255}},     {5, {255, 0, 255, 255}}, {6, {0, 255, 255, 255}},
+                          {7, {255, 255, 255, 255}}, {8, {0, 0, 0, 255}},     {0, {255, 0, 255, 255}},
                           {9, {255, 0, 255, 255}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -172,10 +172,11 @@ TEST_F(TestPatterns, UnsupportedOperationsOnlyLog) {
     pattern.enablePointTestPattern(true);
     pattern.showUserTestPatternGrid(1, 2, 3, 4, 5);
     user.showUserTestPatternGrid(1, 2, 3, 4, 5);
-    EXPECT_EQ(log.messages(), (std::vector<std::string>{"TessalyTestPatternInterface::drawLines not implemented",
-                                                        "TessalyTestPatternInterface::drawBoxes not implemented",
-                                                        "TessalyTestPatternInterface::enablePointTestPattern not implemented",
-                                                        "TessalyTestPatternInterface::showUserTestPatternGrid not implemented"}));
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{"TessalyTestPatternInterface::drawLines not implemented",
+                                        "TessalyTestPatternInterface::drawBoxes not implemented",
+                                        "TessalyTestPatternInterface::enablePointTestPattern not implemented",
+                                        "TessalyTestPatternInterface::showUserTestPatternGrid not implemented"}));
     EXPECT_EQ(userLog.messages(),
               std::vector<std::string>{"TessalyUserTestPatternInterface::showUserTestPatternGrid not implemented"});
     EXPECT_EQ(sends, 0);

@@ -1,4 +1,3 @@
-#include "DeviceManager/Tessaly/TessalyEntry.h"
 #include "DeviceHub/DeviceManager.h"
 #include "DeviceHub/DeviceType.h"
 #include "DeviceHub/PluginEntry.h"
@@ -14,6 +13,11 @@
 #include <string>
 
 namespace fs = std::filesystem;
+
+// The module's own entry, as the main window declares it.
+extern "C" {
+typedef const DeviceType* (*hvl_tessaly_device_type_fn)();
+}
 
 namespace {
 

@@ -34,8 +34,8 @@ public:
     static TessalyDeviceFinder& instance();
 
     /// Does nothing: media servers are found by discovery only.
-    void detectDevices(std::list<JavaDeviceTemplate*>& found, const std::wstring& address, unsigned port,
-                       int timeoutMs, const std::wstring& password) override;
+    void detectDevices(std::list<JavaDeviceTemplate*>& found, const std::wstring& address, unsigned port, int timeoutMs,
+                       const std::wstring& password) override;
     /// Surveys each manager, and those that failed once more, unless stopped meanwhile.
     void broadcastObserverSearch(BroadcastWorkerObserver* observer, unsigned portFilter) override;
     /// At once when stopped; else asks the search to stop and waits tessalyDelayStopSearching.

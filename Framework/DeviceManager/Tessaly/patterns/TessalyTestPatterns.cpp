@@ -65,7 +65,9 @@ TessalyTestPatternInterface::TessalyTestPatternInterface(Device* device, std::ui
 
 TessalyTestPatternInterface::~TessalyTestPatternInterface() = default;
 
-int TessalyTestPatternInterface::getInternalTestPattern() { return m_currentIndex.load(); }
+int TessalyTestPatternInterface::getInternalTestPattern() {
+    return m_currentIndex.load();
+}
 
 void TessalyTestPatternInterface::setInternalTestPattern(unsigned index) {
     if (index == 0) {
@@ -180,7 +182,9 @@ void TessalyTestPatternInterface::showUserTestPatternGrid(int, int, int, int, in
     notImplemented(TessalyLoggers::testPatternInterface, "TessalyTestPatternInterface::showUserTestPatternGrid");
 }
 
-bool TessalyTestPatternInterface::isInternalTestPatternShowing() { return getInternalTestPattern() != 0; }
+bool TessalyTestPatternInterface::isInternalTestPatternShowing() {
+    return getInternalTestPattern() != 0;
+}
 
 void TessalyTestPatternInterface::drawBoxes(const std::vector<Point<int, 2>>&, int, int, int, int, int) {
     notImplemented(TessalyLoggers::testPatternInterface, "TessalyTestPatternInterface::drawBoxes");
@@ -226,7 +230,8 @@ void TessalyTestPatternInterface::flushTestPatternLocked(bool sync) {
         LOG4CXX_DEBUG(TessalyLoggers::testPatternInterface,
                       "flushTestPattern: Canvas command execution in engine succeeded.");
     else
-        LOG4CXX_WARN(TessalyLoggers::testPatternInterface, "flushTestPattern: Canvas command execution in engine failed.");
+        LOG4CXX_WARN(TessalyLoggers::testPatternInterface,
+                     "flushTestPattern: Canvas command execution in engine failed.");
     m_image->show(sync);
 }
 
@@ -303,7 +308,8 @@ void TessalyUserTestPatternInterface::clearUserTestPattern(bool sync) {
 }
 
 void TessalyUserTestPatternInterface::showUserTestPatternGrid(int, int, int, int, int) {
-    notImplemented(TessalyLoggers::userTestPatternInterface, "TessalyUserTestPatternInterface::showUserTestPatternGrid");
+    notImplemented(TessalyLoggers::userTestPatternInterface,
+                   "TessalyUserTestPatternInterface::showUserTestPatternGrid");
 }
 
 void TessalyUserTestPatternInterface::drawBoxes(const std::vector<Point<int, 2>>& centres, int width, int height,
@@ -330,9 +336,13 @@ void TessalyUserTestPatternInterface::drawLines(int x1, int y1, int x2, int y2, 
         1.0);
 }
 
-bool TessalyUserTestPatternInterface::isUserTestPatternDisplayed() { return m_image->isShown(); }
+bool TessalyUserTestPatternInterface::isUserTestPatternDisplayed() {
+    return m_image->isShown();
+}
 
-unsigned TessalyUserTestPatternInterface::getBoxLimit() const { return 65536; }
+unsigned TessalyUserTestPatternInterface::getBoxLimit() const {
+    return 65536;
+}
 
 bool TessalyUserTestPatternInterface::showImage(const image_t& image, bool sync) {
     if (image.format() != RGBA_8) {
@@ -377,7 +387,9 @@ void TessalyCheckPatternInterface::displayCheckPattern(int xSize, int ySize, int
     m_testPattern->displayCheckPattern(xSize, ySize, xShift, yShift, sync);
 }
 
-void TessalyCheckPatternInterface::clearCheckPattern(bool) { m_testPattern->clearUserTestPattern(); }
+void TessalyCheckPatternInterface::clearCheckPattern(bool) {
+    m_testPattern->clearUserTestPattern();
+}
 
 // --- TessalyUploadTestPatternInterface ---
 

@@ -11,7 +11,9 @@ TessalyDeviceType::TessalyDeviceType(DeviceFramework1Locator* locator, DeviceBui
 
 TessalyDeviceType::~TessalyDeviceType() = default;
 
-std::vector<std::wstring> TessalyDeviceType::getKnownModels() const { return {}; }
+std::vector<std::wstring> TessalyDeviceType::getKnownModels() const {
+    return {};
+}
 
 bool TessalyDeviceType::supports(const Halvane::DeviceFramework2::Device::Cmd& cmd) const {
     if (dynamic_cast<const Halvane::DeviceFramework2::ContentLayoutCommands::SetPointOfView*>(&cmd))
