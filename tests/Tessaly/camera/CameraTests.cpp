@@ -171,6 +171,7 @@ TEST_F(Cameras, APointOfViewBecomesElevenParametersWithPixelOrientationOffAround
     parameters.set("Near Plane", 0.1);
     server().setNextReply(322, FakeMediaServer::echo(322, doubleAttribute(1.0)));
     TessalyCamera camera(kCamera);
+    settle();  // the camera's own switch to pixel orientation
     const std::size_t from = server().packets().size();
     PointOfView view;
     view.x = 1, view.y = 2, view.z = 3;
