@@ -1,22 +1,287 @@
-// The media-server plug-in's test-pattern paths: a compose of two 1080p images onto the graphic
-// canvas (the user pattern over the test pattern), and a 1,000-point target pattern. Both run on
-// the caller's thread with the pattern mutexes held, so they have no all-threads row: no lock is
-// held across a parallel loop.
-#include "BenchThreads.h"
+#include "DeviceManager/Tessaly/binding/TsyBinding.h"
+#include "DeviceManager/Tessaly/canvas/TessalyCanvas.h"
 #include "DeviceManager/Tessaly/image/TessalyImage.h"
+#include "DeviceManager/Tessaly/interfaces/TessalyBlendingInterface.h"
+#include "DeviceManager/Tessaly/interfaces/TessalyWarpInterface.h"
 #include "DeviceManager/Tessaly/patterns/TessalyTestPatterns.h"
 #include "DeviceManager/Tessaly/patterns/TestPatternCompositor.h"
+#include "Devices/Images.h"
+#include "Transforms/VectorField.h"
+#include "BenchThreads.h"
+#include "FakeMediaServer.h"
+#include "TcpPeer.h"
 
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <pixman.h>
+#include <sys/socket.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <unistd.h>
 
-#include <cstdint>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
+
+using PlyraTest::FakeMediaServer;
 
 namespace {
 
-constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
 
-void fill(Halvane::TessalyImage& image, std::uint8_t alpha) {
+// The fake media server of the process-wide library, which reads its port once: made before the
+// library is first used, and connected to it.
+bool connectedLibrary() {
+    static const bool connected = [] {
+        auto* server = new FakeMediaServer();
+        server->setRecording(false);
+        ::setenv("HALVANE_TESSALY_TCP_PORT", std::to_string(server->tcpPort()).c_str(), 1);
+        server->setReply(343, FakeMediaServer::echo(343, std::string(1, '\1')));
+        TSY::setLibraryFolderForTesting(std::filesystem::path(TESSALY_AUTOMATION_LIBRARY).parent_path().string());
+        std::lock_guard<std::recursive_mutex> lock(TSY::automationMutex());
+        return TSY::load() && TSY::InitializeTCP("127.0.0.1", 0, false);
+    }();
+    return connected;
+}
+
+// A plain, blocking TCP socket to 127.0.0.1:`port`, without delay as the library's.
+int plainSocket(int port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    const int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// One 1080p warp canvas flushed: the canvas command (16,588,847 bytes) through the wrapper, the
+// library's packet and network thread to the fake media server, its answer awaited, and the
+// resource's state reset.
+void BM_WarpFlush1080p(benchmark::State& state) {
+    if (!connectedLibrary()) {
+        state.SkipWithError("no link to the fake media server");
+        return;
+    }
+    Halvane::TessalyCanvas warp(Halvane::Warp, 1, 2, kWidth, kHeight);
+    for (auto _ : state) {
+        warp.dirty = true;
+        if (!warp.flush(false)) {
+            state.SkipWithError("the flush failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(warp.commandSize()));
+}
+BENCHMARK(BM_WarpFlush1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: the same packet's bytes written on a bare socket to a sink that reads them.
+void BM_WarpBytesOnABareSocket1080p(benchmark::State& state) {
+    PlyraTest::TcpPeer sink;
+    sink.setRecording(false);
+    const int socket = plainSocket(sink.port());
+    if (socket < 0) {
+        state.SkipWithError("no link to the sink");
+        return;
+    }
+    const std::string bytes = FakeMediaServer::packet(std::string(2 + 12 + 16588847, '\0'), 0, 0, 0);
+    for (auto _ : state) {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t count = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (count <= 0) {
+                state.SkipWithError("the send failed");
+                ::close(socket);
+                return;
+            }
+            sent += size_t(count);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));
+    ::close(socket);
+}
+BENCHMARK(BM_WarpBytesOnABareSocket1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The identity content of a 1080p warp canvas: two floats per pixel.
+void BM_WarpIdentityFill1080p(benchmark::State& state) {
+    Halvane::TessalyCanvas warp(Halvane::Warp, 1, 2, kWidth, kHeight);
+    for (auto _ : state) {
+        warp.fillNeutral();
+        benchmark::DoNotOptimize(warp.pixels);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_WarpIdentityFill1080p)->Unit(benchmark::kMillisecond);
+
+// A half-transparent colour composited over every pixel of a 1080p picture, rows spread over
+// the threads.
+void BM_CompositeOver1080p(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> picture(size_t(kWidth) * kHeight * 4, 200);
+    const uint8_t colour[4] = {100, 50, 25, 128};
+    for (auto _ : state) {
+        tbb::parallel_for(tbb::blocked_range<int>(0, kHeight), [&](const tbb::blocked_range<int>& rows) {
+            for (int y = rows.begin(); y < rows.end(); ++y) {
+                uint8_t* row = picture.data() + size_t(y) * kWidth * 4;
+                for (int x = 0; x < kWidth; ++x)
+                    Halvane::compositeOver(colour, row + 4 * x);
+            }
+        });
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_CompositeOver1080p)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: pixman's OVER of a solid colour (premultiplied) onto the same picture, in the
+// same row bands.
+void BM_PixmanOver1080p(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    std::vector<uint32_t> picture(size_t(kWidth) * kHeight, 0xC8C8C8C8u);
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, picture.data(), kWidth * 4);
+    const pixman_color_t colour = {0x0C80, 0x1900, 0x3200, 0x8000};  // 16-bit, premultiplied
+    pixman_image_t* source = pixman_image_create_solid_fill(&colour);
+    for (auto _ : state) {
+        tbb::parallel_for(tbb::blocked_range<int>(0, kHeight), [&](const tbb::blocked_range<int>& rows) {
+            pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, 0, 0, 0, 0, 0, rows.begin(), kWidth,
+                                     rows.end() - rows.begin());
+        });
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+    pixman_image_unref(source);
+    pixman_image_unref(target);
+}
+BENCHMARK(BM_PixmanOver1080p)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A barrel distortion about the picture's centre: each point pulled outwards by the square of its
+// distance, so the map does arithmetic per point as a real warp does.
+class RadialField : public Halvane::Transforms::VectorField {
+public:
+    RadialField(int width, int height) : m_width(width), m_height(height) {}
+    int getWidth() const override { return m_width; }
+    int getHeight() const override { return m_height; }
+    Point<float, 2> map(float x, float y) const override {
+        const float cx = 0.5f * float(m_width), cy = 0.5f * float(m_height);
+        const float dx = (x - cx) / cx, dy = (y - cy) / cy;
+        const float k = 1.0f + 0.08f * (dx * dx + dy * dy);
+        return {cx + dx * k * cx, cy + dy * k * cy};
+    }
+
+private:
+    int m_width, m_height;
+};
+
+// The identity of the plane, as a field of its size.
+class IdentityField : public Halvane::Transforms::VectorField {
+public:
+    IdentityField(int width, int height) : m_width(width), m_height(height) {}
+    int getWidth() const override { return m_width; }
+    int getHeight() const override { return m_height; }
+
+private:
+    int m_width, m_height;
+};
+
+// Arguments: threads (0: all), height (1080 or 2160, 16:9), radial (0 or 1).
+void warpMapArgs(benchmark::internal::Benchmark* bench) {
+    for (int radial : {0, 1})
+        for (int height : {1080, 2160})
+            for (int threads : {1, 0})
+                bench->Args({threads, height, radial});
+}
+
+// The warp canvas's map of a 1080p or 2160p output: one tryMap per pixel centre, the source over
+// the size or the marker, two floats per pixel, rows spread over the threads.
+void BM_WarpMap(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const int height = static_cast<int>(state.range(1));
+    const int width = height * 16 / 9;
+    const IdentityField identity(width, height);
+    const RadialField radial(width, height);
+    const Halvane::Transforms::VectorField& field =
+        state.range(2) ? static_cast<const Halvane::Transforms::VectorField&>(radial) : identity;
+    std::vector<uint8_t> pixels(size_t(width) * height * 8);
+    for (auto _ : state) {
+        Halvane::sampleWarpMap(field, pixels.data(), uint32_t(width), uint32_t(height), uint32_t(width) * 8);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
+}
+BENCHMARK(BM_WarpMap)->Apply(warpMapArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: the same tryMap calls on the same rows and threads, their answers only summed.
+void BM_BareTryMap(benchmark::State& state) {
+    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+    const int height = static_cast<int>(state.range(1));
+    const int width = height * 16 / 9;
+    const IdentityField identity(width, height);
+    const RadialField radial(width, height);
+    const Halvane::Transforms::VectorField& field =
+        state.range(2) ? static_cast<const Halvane::Transforms::VectorField&>(radial) : identity;
+    std::vector<float> rowSums(static_cast<size_t>(height));
+    for (auto _ : state) {
+        tbb::parallel_for(tbb::blocked_range<int>(0, height), [&](const tbb::blocked_range<int>& rows) {
+            for (int y = rows.begin(); y < rows.end(); ++y) {
+                float sum = 0;
+                for (int x = 0; x < width; ++x) {
+                    Point<float, 2> out{0, 0};
+                    if (field.tryMap(float(x) + 0.5f, float(y) + 0.5f, out))
+                        sum += out.x + out.y;
+                }
+                rowSums[size_t(y)] = sum;
+            }
+        });
+        benchmark::DoNotOptimize(rowSums.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
+}
+BENCHMARK(BM_BareTryMap)->Apply(warpMapArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The blend canvas of a 1080p output: four grey images (blend, uniformity, mask, screen mask)
+// multiplied and dithered at gamma 2.2. Error diffusion runs pixel after pixel: one thread only.
+void BM_BlendDither1080p(benchmark::State& state) {
+    std::vector<GrayscaleImage*> images;
+    for (int i = 0; i < 4; ++i) {
+        auto* values = new float[size_t(kWidth) * kHeight];
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                values[size_t(y) * kWidth + x] = 0.6f + 0.4f * float((x * (i + 1) + y) % 256) / 255.0f;
+        images.push_back(new RasterGrayscaleImage(kWidth, kHeight, values));
+    }
+    const GroupGrayscaleImage group(images, kWidth, kHeight);  // owns the four
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight);
+    for (auto _ : state) {
+        Halvane::ditherBlendImage(group, 2.2, pixels.data(), kWidth, kHeight, kWidth);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_BlendDither1080p)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The test-pattern paths: both run on the caller's thread with the pattern mutexes held, so
+// they have no all-threads row (no lock is held across a parallel loop).
+namespace {
+
+constexpr std::uint32_t kPatternWidth = 1920, kPatternHeight = 1080;
+
+void fillPattern(Halvane::TessalyImage& image, std::uint8_t alpha) {
     for (std::uint32_t i = 0; i < image.stride * image.height; i += 4) {
         image.pixels[i] = std::uint8_t(i);
         image.pixels[i + 1] = std::uint8_t(i >> 8);
@@ -28,9 +293,10 @@ void fill(Halvane::TessalyImage& image, std::uint8_t alpha) {
 // Both images shown: every canvas pixel is the user pixel composited over the test pixel.
 void BM_ComposeTwo1080pImages(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(1);
-    Halvane::TessalyImage canvas(kWidth, kHeight), user(kWidth, kHeight), pattern(kWidth, kHeight);
-    fill(user, 128);
-    fill(pattern, 255);
+    Halvane::TessalyImage canvas(kPatternWidth, kPatternHeight), user(kPatternWidth, kPatternHeight),
+        pattern(kPatternWidth, kPatternHeight);
+    fillPattern(user, 128);
+    fillPattern(pattern, 255);
     user.shown = pattern.shown = canvas.shown = true;
     canvas.sendFunction = [](Halvane::ConnectedImage& sent, bool) {
         benchmark::DoNotOptimize(sent.pixels);
@@ -41,7 +307,7 @@ void BM_ComposeTwo1080pImages(benchmark::State& state) {
         benchmark::DoNotOptimize(compositor.compose(false));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(kWidth) * kHeight);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(kPatternWidth) * kPatternHeight);
 }
 BENCHMARK(BM_ComposeTwo1080pImages)->Unit(benchmark::kMillisecond);
 
@@ -49,13 +315,13 @@ BENCHMARK(BM_ComposeTwo1080pImages)->Unit(benchmark::kMillisecond);
 // canvas connected and only shows the image.
 void BM_SetPointTestPattern1000Points(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(1);
-    Halvane::TessalyTestPatternInterface patterns(nullptr, kWidth, kHeight);
+    Halvane::TessalyTestPatternInterface patterns(nullptr, kPatternWidth, kPatternHeight);
     patterns.registerStandardPatterns();
     patterns.setInternalTestPattern(4);
     patterns.setPointTestPatternColor(TestPatternInterface::Red);
     std::vector<Point<int, 2>> points;
     for (int i = 0; i < 1000; ++i)
-        points.emplace_back((i * 37) % int(kWidth), (i * 53) % int(kHeight));
+        points.emplace_back((i * 37) % int(kPatternWidth), (i * 53) % int(kPatternHeight));
     for (auto _ : state) {
         patterns.setPointTestPattern(points);
         benchmark::DoNotOptimize(patterns.image().pixels);
