@@ -319,3 +319,26 @@ TEST_F(WarpAndBlend, SaveAllSavesTheDevicesBlendThenTheWarpOrTheWarpAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map's rows run on several threads: every pixel is asked once and written by its own row.
+TEST(WarpMapRows, EveryPixelCentreIsMappedOnceWhateverThreadTakesItsRow) {
+    const int w = 640, h = 360;
+    const Halvane::Transforms::Testing::FunctionField shifted(w, h, [](float x, float y) {
+        return Point<float, 2>{x * 0.5f, y};
+    });
+    const Halvane::Transforms::Testing::CountingField counting(shifted);
+    std::vector<std::uint8_t> pixels(std::size_t(w) * h * 8 + 8, 0xAB);
+    Halvane::sampleWarpMap(counting, pixels.data(), w, h, w * 8);
+    EXPECT_EQ(counting.tryMapCalls(), std::int64_t(w) * h);
+    for (int y = 0; y < h; y += 7)
+        for (int x = 0; x < w; x += 5) {
+            ASSERT_EQ(floatAt(pixels.data(), 2 * (std::size_t(y) * w + x)), (float(x) + 0.5f) * 0.5f / float(w));
+            ASSERT_EQ(floatAt(pixels.data(), 2 * (std::size_t(y) * w + x) + 1), (float(y) + 0.5f) / float(h));
+        }
+    // Nothing beyond the last row is touched.
+    EXPECT_EQ(hexOf(pixels.data() + std::size_t(w) * h * 8, 8), "AB AB AB AB AB AB AB AB");
+}
+
+}  // namespace
