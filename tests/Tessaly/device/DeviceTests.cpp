@@ -9,6 +9,9 @@
 #include "DeviceManager/Tessaly/image/TessalyImage.h"
 #include "DeviceManager/Tessaly/patterns/TessalyTestPatterns.h"
 #include "DeviceManager/Tessaly/plugin/TessalyDeviceType.h"
+#include "DeviceManager/Tessaly/plugin/TessalySettings.h"
+#include "Devices/GeometryInterfaces.h"
+#include "Devices/ControlInterfaces.h"
 #include "Common/HalvaneException.h"
 #include "Communicator/TessalyCommunicator.h"
 #include "Device/Commands/Capture.h"
@@ -121,6 +124,7 @@ TEST_F(TessalyDevices, AnOutputAnswersItsTagIdentifierAndModel) {
     EXPECT_FALSE(made->canDeviceDoTiling());
     EXPECT_EQ(made->outputDimensions().width, 1920);
     EXPECT_EQ(made->outputDimensions().height, 1080);
+    EXPECT_EQ(TessalySettings::mediaServerAddress(), "127.0.0.1") << "published for discovery";
     for (const auto* name :
          {TestPatternInterface::interfaceTypeName.c_str(), UserTestPatternInterface::interfaceTypeName.c_str(),
           CheckPatternInterface::interfaceTypeName.c_str(), UploadTestPatternInterface::interfaceTypeName.c_str()})

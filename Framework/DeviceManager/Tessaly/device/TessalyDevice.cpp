@@ -4,6 +4,9 @@
 #include "DeviceManager/Tessaly/binding/TsyQueries.h"
 #include "DeviceManager/Tessaly/camera/Viewport.h"
 #include "DeviceManager/Tessaly/image/TessalyImage.h"
+#include "DeviceManager/Tessaly/interfaces/TessalyBlendingInterface.h"
+#include "DeviceManager/Tessaly/interfaces/TessalyStatusInterface.h"
+#include "DeviceManager/Tessaly/interfaces/TessalyWarpInterface.h"
 #include "DeviceManager/Tessaly/patterns/TessalyTestPatterns.h"
 #include "DeviceManager/Tessaly/plugin/TessalyDeviceType.h"
 #include "DeviceManager/Tessaly/plugin/TessalySettings.h"
@@ -81,6 +84,10 @@ TessalyDevice::TessalyDevice(std::wstring name, Communicator* communicator)
     updateId(m_connection.tag.toWString());
     m_model = makeOutputModelName(m_connection.tag);
     m_mac = makeOutputIdentifier(m_connection.address, m_connection.domain, m_connection.tag);
+
+    addInterface(new TessalyStatusInterface(this, m_output));
+    addInterface(new TessalyWarpInterface(this, m_output));
+    addInterface(new TessalyBlendingInterface(this, m_output));
 
     const auto width = std::uint32_t(m_output.width);
     const auto height = std::uint32_t(m_output.height);
