@@ -22,6 +22,7 @@
 #include "binding/StubLibrary.h"
 #include "support/CameraParameters.h"
 #include "support/MediaServer.h"
+#include "LogCapture.h"
 #include "TestSettings.h"
 #include <gtest/gtest.h>
 #include <memory>
@@ -229,6 +230,37 @@ TEST_F(TessalyDevices, CaptureIsOfferedUnlessTheProbeAnswersError40) {
     EXPECT_TRUE(device()->supports(D2::Capture::GetColourImage()));
     server().setNextReply(403, FakeMediaServer::echo(403, i32(1) + i32(1) + blob("\1\2\3\4")));
     EXPECT_TRUE(device()->supports(D2::Capture::GetColourImage()));
+}
+
+TEST_F(TessalyDevices, ACaptureIsACopyOfTheOutputsRenderedPicture) {
+    auto made = device();
+    std::vector<std::string> failures;
+    D2::CmdResultCallbacks callbacks;
+    callbacks.failure = [&](std::shared_ptr<D2::Cmd>, const std::exception& error) {
+        failures.push_back(error.what());
+    };
+    server().setNextReply(403, FakeMediaServer::echo(403, i32(2) + i32(1) + blob("\1\2\3\4\5\6\7\x8")));
+    auto captured = run(*made, std::make_shared<D2::Capture::GetColourImage>(), callbacks);
+    ASSERT_TRUE(captured && captured->hasResult());
+    ASSERT_TRUE(captured->getResult());
+    EXPECT_EQ(captured->getResult()->width(), 2);
+    EXPECT_EQ(captured->getResult()->height(), 1);
+    EXPECT_TRUE(failures.empty());
+    server().setNextReply(403, FakeMediaServer::error(3));
+    EXPECT_FALSE(run(*made, std::make_shared<D2::Capture::GetColourImage>(), callbacks)->hasResult());
+    EXPECT_EQ(failures, std::vector<std::string>{"TSY device failed to capture image"});
+}
+
+TEST_F(TessalyDevices, RemovingTheUploadSlotRemovesTheOutputsMedia) {
+    auto made = device();
+    auto* upload = dynamic_cast<Halvane::TessalyUploadTestPatternInterface*>(
+        made->getInterface(UploadTestPatternInterface::interfaceTypeName));
+    ASSERT_TRUE(upload);
+    PlyraTest::LogCapture log("DeviceManager.Tessaly.TessalyAutomation");
+    upload->removeUploadedTestPattern(7);
+    EXPECT_FALSE(log.contains("AutoRemoveMediaById"));
+    upload->removeUploadedTestPattern(1000);
+    EXPECT_TRUE(log.contains("AutoRemoveMediaById res=1 (lastErr=0) | args= 1000 2")) << log.messages().back();
 }
 
 TEST_F(TessalyDevices, FillsClearTheUserPatternAndSelectAnInternalPattern) {
