@@ -1,4 +1,6 @@
 #include "PlyraMain/shell/Plyra.h"
+#include "PlyraMain/shell/MediaServerDeviceType.h"
+#include "DeviceHub/DeviceType.h"
 #include "PlyraMain/shell/HVLColorDialog.h"
 #include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
@@ -41,6 +43,8 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <map>
 #include <memory>
@@ -540,6 +544,25 @@ protected:
 private:
     std::shared_ptr<IApplicationDialogFlags> m_previousFlags = HVLApplicationDialog::dialogFlags;
 };
+
+// Partly supported projectors allowed: the media-server type of the build's plug-in is registered
+// after the disabled one, for searches too.
+TEST_F(PlyraWindow, AllowingPartlySupportedProjectorsRegistersTheMediaServerType) {
+    ASSERT_TRUE(settings.writeIniText(QStringLiteral("[General]\nallowPartiallySupportedProjectors=true\n")));
+    PlyraTest::LogCapture capture("Plyra");
+    window = std::make_unique<Plyra>();
+    std::vector<std::string> registrations;
+    for (const std::string& message : capture.messages())
+        if (message.rfind("Added support for device type: ", 0) == 0)
+            registrations.push_back(message);
+    EXPECT_EQ(registrations, (std::vector<std::string>{"Added support for device type: KelvraDisabled",
+                                                       "Added support for device type: Vexa"}));
+    const DeviceType* type = DeviceTypeManager::getInstance().getType(L"Vexa");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type, mediaServerDeviceType());
+    const auto broadcast = DeviceTypeManager::getInstance().getBroadcastTypes();
+    EXPECT_NE(std::find(broadcast.begin(), broadcast.end(), type), broadcast.end());
+}
 
 TEST_F(PlyraWindow, AFreshWindowShowsTheIntroPanelAndTheEmptyRibbon) {
     PlyraTest::LogCapture capture("Plyra");

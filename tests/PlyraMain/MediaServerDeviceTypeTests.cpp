@@ -25,7 +25,7 @@ TEST(MediaServerDeviceType, TheLibraryIsTheDevicePluginFoldersTessaly) {
         unsetenv("HALVANE_DEVICE_PLUGIN_DIR");
 }
 
-TEST(MediaServerDeviceType, ThePluginOfTheBuildAnswersVexaAndItIsRegisteredForSearches) {
+TEST(MediaServerDeviceType, ThePluginOfTheBuildAnswersVexa) {
     const DeviceType* type = loadMediaServerDeviceType(TESSALY_MODULE_PATH);
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(loadMediaServerDeviceType(TESSALY_MODULE_PATH), type) << "one type per loaded plug-in";
@@ -34,11 +34,6 @@ TEST(MediaServerDeviceType, ThePluginOfTheBuildAnswersVexaAndItIsRegisteredForSe
     EXPECT_EQ(type->getCategory(), L"Tessaly");
     EXPECT_NE(type->getBuilder(), nullptr);
     EXPECT_NE(type->getLocator(), nullptr);
-
-    PlyraTest::LogCapture log(kLogger);
-    registerDeviceTypeForSearches(*type);
-    EXPECT_EQ(DeviceTypeManager::getInstance().getType(L"Vexa"), type);
-    EXPECT_EQ(log.messages(), std::vector<std::string>{"Added support for device type: Vexa"});
 }
 
 TEST(MediaServerDeviceType, LibrariesThatCannotBeOpenedOrHaveNoEntryGiveNone) {

@@ -1,6 +1,5 @@
 #include "PlyraMain/shell/MediaServerDeviceType.h"
 
-#include "Common/Utf.h"
 #include "DeviceHub/DeviceManager.h"
 #include "DeviceHub/DeviceType.h"
 #include "System/DynamicLibrary.h"
@@ -48,10 +47,4 @@ const DeviceType* loadMediaServerDeviceType(const std::string& path) {
 const DeviceType* mediaServerDeviceType() {
     static const DeviceType* const type = loadMediaServerDeviceType(mediaServerLibraryPath());
     return type;
-}
-
-void registerDeviceTypeForSearches(const DeviceType& type) {
-    DeviceTypeManager::getInstance().addDeviceType(type);
-    DeviceTypeManager::getInstance().addBroadcastDeviceType(type);
-    LOG4CXX_INFO(logger, "Added support for device type: " << Common::wideToUtf8(type.getName()));
 }

@@ -18,6 +18,3 @@ PLYRAMAIN_EXPORT std::string mediaServerLibraryPath();
 PLYRAMAIN_EXPORT const DeviceType* loadMediaServerDeviceType(const std::string& path);
 /// The type from mediaServerLibraryPath(), loaded on the first call; null when it cannot be had.
 PLYRAMAIN_EXPORT const DeviceType* mediaServerDeviceType();
-/// Registers `type` for normal use and for broadcast searches, then logs at INFO "Added support
-/// for device type: " and its name.
-PLYRAMAIN_EXPORT void registerDeviceTypeForSearches(const DeviceType& type);

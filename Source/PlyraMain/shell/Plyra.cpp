@@ -7,8 +7,10 @@
 #include "PlyraMain/dialogs/NewBlendPanel.h"
 #include "PlyraMain/dialogs/SetupWizardDialog.h"
 #include "PlyraMain/dialogs/TestPatternModels.h"
+#include "PlyraMain/shell/MediaServerDeviceType.h"
 #include "PlyraMain/shell/PlyraDefaultDialogFlags.h"
 #include "PlyraMain/shell/PlyraResourcePaths.h"
+#include "PlyraMain/shell/PlyraUiConstants.h"
 #include "PlyraMain/shell/ProjectorSelection.h"
 #include "PlyraMain/shell/ShowSelectedPointsModel.h"
 #include "PlyraControl/document/PlyraManager.h"
@@ -130,8 +132,11 @@ Plyra::~Plyra() {
 
 void Plyra::registerDeviceTypes() {
     registerDeviceType(Halvane::KelvraDevice::getDisabledDeviceType());
-    // The media-server type joins here, behind allowPartiallySupportedProjectors, once its
-    // plug-in is part of the build.
+    if (PlyraUiConstants::allowPartiallySupportedProjectors()) {
+        // Without the media-server plug-in the type is missing; loading it logged why.
+        if (const DeviceType* mediaServer = mediaServerDeviceType())
+            registerDeviceType(*mediaServer);
+    }
 }
 
 void Plyra::setUpToolCombos() {
