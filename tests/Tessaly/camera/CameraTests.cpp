@@ -290,3 +290,26 @@ TEST(CameraPoses, RotationAboutAZeroAxisStaysZeroAndAboutZTurnsXToY) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CameraPoses, TheRollsTraceNamesEachStepInOrder) {
+    TestSettings settings;
+    PlyraTest::LogCapture log("DeviceManager.Tessaly.TessalyViewport");
+    log4cxx::Logger::getLogger("DeviceManager.Tessaly.TessalyViewport")->setLevel(log4cxx::Level::getTrace());
+    Tsy::poseFromPointOfView(1.0, 0.1, {1, 2, 3}, {0, 0, 0}, {-45, 45, 30, -30});
+    std::vector<std::string> traces;
+    for (const auto& entry : log.entries())
+        if (entry.level == "TRACE")
+            traces.push_back(entry.message);
+    const char* const starts[] = {"evalRoll -> viewMatrix = \n{{",  "evalRoll -> view = (1,3,2)",
+                                  "evalRoll -> target = (1,3,3)",   "evalRoll -> dir = (0,0,1)",
+                                  "evalRoll -> right = (-1,0,0)",   "evalRoll -> v2 = (-1,",
+                                  "evalRoll -> roll (option 1) = ", "evalRoll -> roll (option 2) = "};
+    ASSERT_EQ(traces.size(), 8u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(traces[i].rfind(starts[i], 0), 0u) << traces[i];
+    EXPECT_NE(traces[0].find("},\n}"), std::string::npos) << traces[0];
+}
+
+}  // namespace

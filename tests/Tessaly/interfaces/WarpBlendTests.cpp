@@ -342,3 +342,50 @@ TEST(WarpMapRows, EveryPixelCentreIsMappedOnceWhateverThreadTakesItsRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Floyd-Steinberg as the textbook writes it: one error per pixel, all cleared first.
+std::vector<std::uint8_t> textbookDither(const GrayscaleImage& image, float exponent) {
+    const int w = image.getHSize(), h = image.getVSize();
+    std::vector<float> error(std::size_t(w) * (h + 1), 0.0f);
+    std::vector<std::uint8_t> out(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float e = 255.0f * std::pow(image.getCenterValue(x, y), exponent) + error[std::size_t(y) * w + x];
+            const float q = std::max(0.0f, std::min(255.0f, std::floor(e + 0.5f)));
+            out[std::size_t(y) * w + x] = std::uint8_t(q);
+            const float d = std::min(e - q, 255.0f);
+            if (x + 1 < w)
+                error[std::size_t(y) * w + x + 1] += d * 0.4375f;
+            if (y + 1 < h) {
+                if (x >= 1)
+                    error[std::size_t(y + 1) * w + x - 1] += d * 0.1875f;
+                error[std::size_t(y + 1) * w + x] += d * 0.3125f;
+                if (x + 1 < w)
+                    error[std::size_t(y + 1) * w + x + 1] += d * 0.0625f;
+            }
+        }
+    return out;
+}
+
+TEST(BlendDither, TwoErrorLinesGiveWhatAWholeErrorPlaneGives) {
+    const int w = 7, h = 6;
+    auto* values = new float[w * h];
+    for (int i = 0; i < w * h; ++i)
+        values[i] = float((i * 37) % 101) / 100.0f;
+    const RasterGrayscaleImage image(w, h, values);
+    std::vector<std::uint8_t> pixels(std::size_t(w) * h + 3, 0xEE);
+    Halvane::ditherBlendImage(image, 2.2, pixels.data(), w, h, w);
+    const std::vector<std::uint8_t> expected = textbookDither(image, float(1.0 / 2.2));
+    EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + w * h), expected);
+    EXPECT_EQ(pixels[w * h], 0xEE);  // nothing past the canvas
+
+    // A hand-worked case: 100.3 everywhere, gamma 1.
+    const ConstantImage flat(100.3f / 255.0f, 3, 2);
+    std::uint8_t small[6] = {};
+    Halvane::ditherBlendImage(flat, 1.0, small, 3, 2, 3);
+    EXPECT_EQ(std::vector<std::uint8_t>(small, small + 6), (std::vector<std::uint8_t>{100, 100, 100, 100, 101, 100}));
+}
+
+}  // namespace
