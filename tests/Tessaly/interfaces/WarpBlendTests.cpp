@@ -96,6 +96,17 @@ TEST_F(WarpAndBlend, OneRealLocationBesidesOff) {
     TessalyBlendingInterface blending(&device, {{1, 2}, 4, 2});
     EXPECT_EQ(blending.canvas().kind(), Halvane::Blend);
     EXPECT_EQ(blending.canvas().stride, 4u);
+    // What a media server has not got is logged, answered and nothing more.
+    PlyraTest::LogCapture log("Framework.DeviceManager.TessalyBlendingInterface");
+    const std::size_t from = mark();
+    EXPECT_EQ(blending.getUniformityLocation(), 0);
+    blending.deleteBlend(1);
+    blending.selectUniformity(1);
+    EXPECT_TRUE(sentAmong(from, {283, 12, 343, 328}).empty());
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{"TessalyBlendingInterface::getUniformityLocation not implemented",
+                                        "TessalyBlendingInterface::deleteBlend not implemented",
+                                        "TessalyBlendingInterface::selectUniformity not implemented"}));
 }
 
 TEST_F(WarpAndBlend, LocationOneShowsAnyOtherHidesAndTheLocationIsTheShownState) {

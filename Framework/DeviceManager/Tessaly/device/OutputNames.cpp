@@ -53,7 +53,7 @@ std::wstring makeOutputModelName(const TessalyDmxTag& tag) {
 }
 
 std::string makeTaggedName(const TessalyDmxTag& tag) {
-    return tag.toString() + " " + Tessaly::toUtf8(TSY::deviceName(tag.site, tag.device));
+    return tag.toString() + " " + ::Tessaly::toUtf8(TSY::deviceName(tag.site, tag.device));
 }
 
 std::wstring makeOutputIdentifier(std::wstring address, std::int32_t domain, const TessalyDmxTag& tag) {
@@ -74,7 +74,7 @@ OutputDimensions getOutputDimensions(const std::wstring& address, std::int32_t d
         if (stop)
             stop();
     }
-    const std::string text = Tessaly::toUtf8(address);
+    const std::string text = ::Tessaly::toUtf8(address);
     const std::optional<IPv4Address> parsed = IPv4Address::parse(text);
     if (!parsed)
         throw std::runtime_error("could parse Tessaly Manager IP " + text);
