@@ -6,6 +6,8 @@
 #include "DeviceManager/Tessaly/patterns/TessalyTestPatterns.h"
 #include "DeviceManager/Tessaly/patterns/TestPatternCompositor.h"
 #include "Devices/Images.h"
+#include "Transforms/ControlPoint.h"
+#include "Transforms/RadialBasisFunction.h"
 #include "Transforms/VectorField.h"
 #include "BenchThreads.h"
 #include "FakeMediaServer.h"
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,21 +170,35 @@ void BM_PixmanOver1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_PixmanOver1080p)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A barrel distortion about the picture's centre: each point pulled outwards by the square of its
-// distance, so the map does arithmetic per point as a real warp does.
+// The output-to-input map of a radial-basis warp: a 10 x 10 grid over the output with every
+// point moved at random by up to 1 % of the size, solved before the first map.
 class RadialField : public Halvane::Transforms::VectorField {
 public:
-    RadialField(int width, int height) : m_width(width), m_height(height) {}
+    RadialField(int width, int height) : m_function(width, height, 10, 10), m_width(width), m_height(height) {
+        std::mt19937_64 random(10);
+        std::uniform_real_distribution<double> unit(-1.0, 1.0);
+        for (Halvane::Transforms::ControlPoint* p : m_function.getPoints()) {
+            p->setX(static_cast<float>(p->getOriginalX() + unit(random) * 0.01 * width));
+            p->setY(static_cast<float>(p->getOriginalY() + unit(random) * 0.01 * height));
+        }
+        m_function.mapBackward({1, 1});
+    }
     int getWidth() const override { return m_width; }
     int getHeight() const override { return m_height; }
     Point<float, 2> map(float x, float y) const override {
-        const float cx = 0.5f * float(m_width), cy = 0.5f * float(m_height);
-        const float dx = (x - cx) / cx, dy = (y - cy) / cy;
-        const float k = 1.0f + 0.08f * (dx * dx + dy * dy);
-        return {cx + dx * k * cx, cy + dy * k * cy};
+        const Point<double, 2> p = m_function.mapBackward({x, y});
+        return {static_cast<float>(p.x), static_cast<float>(p.y)};
+    }
+    bool tryMap(float x, float y, Point<float, 2>& out) const override {
+        Point<double, 2> p;
+        if (!m_function.tryMapBackward({x, y}, p))
+            return false;
+        out = {static_cast<float>(p.x), static_cast<float>(p.y)};
+        return true;
     }
 
 private:
+    Halvane::Transforms::RadialBasisFunction m_function;
     int m_width, m_height;
 };
 
