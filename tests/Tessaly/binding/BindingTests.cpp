@@ -9,6 +9,7 @@
 #include <log4cxx/logger.h>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <filesystem>
 #include <limits>
 #include <locale>
@@ -17,6 +18,8 @@
 #include <functional>
 #include <sstream>
 #include <thread>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -37,7 +40,8 @@ TEST(TsyBinding, OpensTheLibraryFromTheFolderOfItsOwnModule) {
 }
 
 TEST(TsyBinding, AMissingLibraryWarnsAndEveryWrapperFails) {
-    const std::filesystem::path empty = std::filesystem::temp_directory_path() / "tessaly-binding-no-library";
+    const std::filesystem::path empty =
+        std::filesystem::temp_directory_path() / ("tessaly-binding-no-library-" + std::to_string(::getpid()));
     std::filesystem::create_directories(empty);
     PlyraTest::LogCapture log(kLogger);
     BoundLibrary library(empty.string());
@@ -71,8 +75,13 @@ TEST(TsyBinding, AFailingCallWritesOneWarningWithTheLastErrorAndTheArguments) {
     BoundLibrary library(TessalyTest::automationFolder());
     ASSERT_TRUE(library.loaded());
     PlyraTest::LogCapture log(kLogger);
+    // Not connected (whatever a test before this one left): the library refuses with error 1.
+    {
+        std::lock_guard<std::recursive_mutex> lock(TSY::automationMutex());
+        TSY::UnInitialize();
+    }
+    log.clear();
     warningsOnly();
-    // Not connected: the library refuses with error 1.
     EXPECT_FALSE(TSY::SetDeviceName(1, 2, "Left"));
     const auto entries = log.entries();
     ASSERT_EQ(entries.size(), 1u);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <thread>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -138,7 +140,8 @@ TEST_F(TsyConnections, DisconnectWithNothingActiveLeavesTheLibraryAlone) {
 }
 
 TEST(TsyConnectionsWithoutLibrary, NoLibraryNoConnection) {
-    const std::filesystem::path empty = std::filesystem::temp_directory_path() / "tessaly-connection-no-library";
+    const std::filesystem::path empty =
+        std::filesystem::temp_directory_path() / ("tessaly-connection-no-library-" + std::to_string(::getpid()));
     std::filesystem::create_directories(empty);
     BoundLibrary library(empty.string());
     PlyraTest::LogCapture log(kLogger);

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -195,7 +197,10 @@ TEST_F(Canvases, WithoutTheBlockedExportTheOrdinaryCreationIsUsed) {
 TEST_F(Canvases, AGraphicLayerFollowsTheCameraOffsetsWhileTheOutputShowsAWarp) {
     settings.setValue("tessalyUseLayers", true);
     server().setNextReply(96, FakeMediaServer::echo(96, i32(7)));
+    const std::size_t made = mark();
     TessalyCanvas graphic(Halvane::Graphic, 1, 2, 4, 2);
+    // The layer's set-up is posted without answers: all of it arrives before the show is counted.
+    ASSERT_TRUE(waitForCommand(made, 386));
     const std::int32_t camera = graphic.cameraId();
     // "PW Map" holds this canvas (folder first in the record: the answer gives the file first).
     server().setNextReply(105, FakeMediaServer::echo(105, i32(202) + i32(1001) + text("") + text("")));
@@ -345,7 +350,8 @@ TEST_F(Canvases, ALayerThatNeverAppearsEndsTheConstructionAfterTenLookUps) {
 }
 
 TEST_F(Canvases, TheDiagnosticImageOfAGraphicCanvasIsATargaBehindTheBarePrefix) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessaly-canvas-images";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tessaly-canvas-images-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string prefix = (folder / "run1-").string();
     settings.setValue("tessalyImageDirectory", std::wstring(prefix.begin(), prefix.end()));
@@ -366,7 +372,8 @@ TEST_F(Canvases, TheDiagnosticImageOfAGraphicCanvasIsATargaBehindTheBarePrefix) 
 }
 
 TEST_F(Canvases, TheDiagnosticImagesOfBlendAndWarpAreTextMaps) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessaly-canvas-maps";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tessaly-canvas-maps-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string prefix = (folder / "").string();
     settings.setValue("tessalyImageDirectory", std::wstring(prefix.begin(), prefix.end()));
