@@ -11,6 +11,7 @@
 #include "automation/packet/AU_PacketWriter.h"
 #include "FakeMediaServer.h"
 #include "TcpPeer.h"
+#include "BareSocket.h"
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -51,33 +52,6 @@ std::unique_ptr<AU_Output> outputTo(int tcpPort) {
     waits.answer = std::chrono::seconds(30);
     output->SetWaits(waits);
     return output;
-}
-
-// A plain, blocking TCP socket to 127.0.0.1:`port`, without delay as the library's.
-int plainSocket(int port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    const int on = 1;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        ::close(socket);
-        return -1;
-    }
-    return socket;
-}
-
-bool sendWhole(int socket, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t count = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (count <= 0)
-            return false;
-        sent += static_cast<size_t>(count);
-    }
-    return true;
 }
 
 bool receiveWhole(int socket, size_t size, std::string& into) {
@@ -155,7 +129,7 @@ void BM_AwaitedRoundTripsOnABareSocket(benchmark::State& state) {
     FakeMediaServer server;
     server.setRecording(false);
     server.setReply(79, FakeMediaServer::echo(79, std::string("\x00\x00\x00\x2A", 4)));
-    const int socket = plainSocket(server.tcpPort());
+    const int socket = PlyraBench::plainSocket(server.tcpPort());
     if (socket < 0) {
         state.SkipWithError("no link to the fake media server");
         return;
@@ -165,7 +139,7 @@ void BM_AwaitedRoundTripsOnABareSocket(benchmark::State& state) {
     std::string answer;
     for (auto _ : state) {
         for (int i = 0; i < kRoundTrips; ++i) {
-            if (!sendWhole(socket, request) || !receiveWhole(socket, answerSize, answer)) {
+            if (!PlyraBench::sendWhole(socket, request) || !receiveWhole(socket, answerSize, answer)) {
                 state.SkipWithError("a round trip failed");
                 ::close(socket);
                 return;
@@ -207,14 +181,14 @@ BENCHMARK(BM_LargeCommandThroughTheOutput)->Unit(benchmark::kMillisecond)->UseRe
 void BM_LargeCommandThroughABareSend(benchmark::State& state) {
     PlyraTest::TcpPeer sink;
     sink.setRecording(false);
-    const int socket = plainSocket(sink.port());
+    const int socket = PlyraBench::plainSocket(sink.port());
     if (socket < 0) {
         state.SkipWithError("no link to the sink");
         return;
     }
     const std::string packet = FakeMediaServer::packet(std::string(kLargeBody, 'c'), 0, 1, 0);
     for (auto _ : state) {
-        if (!sendWhole(socket, packet)) {
+        if (!PlyraBench::sendWhole(socket, packet)) {
             state.SkipWithError("the send failed");
             break;
         }

@@ -9,6 +9,7 @@
 #include "Transforms/ControlPoint.h"
 #include "Transforms/RadialBasisFunction.h"
 #include "Transforms/VectorField.h"
+#include "BareSocket.h"
 #include "BenchThreads.h"
 #include "FakeMediaServer.h"
 #include "TcpPeer.h"
@@ -54,22 +55,6 @@ bool connectedLibrary() {
     return connected;
 }
 
-// A plain, blocking TCP socket to 127.0.0.1:`port`, without delay as the library's.
-int plainSocket(int port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    const int on = 1;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        ::close(socket);
-        return -1;
-    }
-    return socket;
-}
-
 // One 1080p warp canvas flushed: the canvas command (16,588,847 bytes) through the wrapper, the
 // library's packet and network thread to the fake media server, its answer awaited, and the
 // resource's state reset.
@@ -94,22 +79,17 @@ BENCHMARK(BM_WarpFlush1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_WarpBytesOnABareSocket1080p(benchmark::State& state) {
     PlyraTest::TcpPeer sink;
     sink.setRecording(false);
-    const int socket = plainSocket(sink.port());
+    const int socket = PlyraBench::plainSocket(sink.port());
     if (socket < 0) {
         state.SkipWithError("no link to the sink");
         return;
     }
     const std::string bytes = FakeMediaServer::packet(std::string(2 + 12 + 16588847, '\0'), 0, 0, 0);
     for (auto _ : state) {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t count = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (count <= 0) {
-                state.SkipWithError("the send failed");
-                ::close(socket);
-                return;
-            }
-            sent += size_t(count);
+        if (!PlyraBench::sendWhole(socket, bytes)) {
+            state.SkipWithError("the send failed");
+            ::close(socket);
+            return;
         }
     }
     state.SetBytesProcessed(state.iterations() * int64_t(bytes.size()));

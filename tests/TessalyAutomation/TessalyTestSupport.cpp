@@ -58,16 +58,6 @@ AU_Output::Waits shortWaits() {
     return waits;
 }
 
-PlyraTest::FakeMediaServer& processServer() {
-    static PlyraTest::FakeMediaServer* server = [] {
-        auto* made = new PlyraTest::FakeMediaServer();
-        ::setenv("HALVANE_TESSALY_TCP_PORT", std::to_string(made->tcpPort()).c_str(), 1);
-        ::setenv("HALVANE_TESSALY_UDP_PORT", std::to_string(made->udpPort()).c_str(), 1);
-        return made;
-    }();
-    return *server;
-}
-
 namespace {
 
 // Every test output binds to any local address and lists no adapter, whatever this machine has.

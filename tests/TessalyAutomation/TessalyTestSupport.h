@@ -27,11 +27,6 @@ AU_Output::Waits shortWaits();
 /// binding to any local address, with short waits.
 std::unique_ptr<AU_Output> outputFor(const PlyraTest::FakeMediaServer& server);
 
-/// The server of the process-wide output (AU_Output::Instance), which reads its ports once,
-/// when first used: every test of the exports shares this one, whose ports are in the
-/// environment before that.
-PlyraTest::FakeMediaServer& processServer();
-
 /// Waits until `condition` holds or `timeout` passes; answers the condition.
 template <typename Condition>
 bool eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {

@@ -12,13 +12,7 @@
 namespace TessalyTest {
 
 PlyraTest::FakeMediaServer& mediaServer() {
-    static PlyraTest::FakeMediaServer* server = [] {
-        auto* made = new PlyraTest::FakeMediaServer();
-        ::setenv("HALVANE_TESSALY_TCP_PORT", std::to_string(made->tcpPort()).c_str(), 1);
-        ::setenv("HALVANE_TESSALY_UDP_PORT", std::to_string(made->udpPort()).c_str(), 1);
-        return made;
-    }();
-    return *server;
+    return PlyraTest::processMediaServer();
 }
 
 namespace {

@@ -102,7 +102,7 @@ inline std::string wide300Hex() {
 class CommandTable : public testing::Test {
 protected:
     void SetUp() override {
-        server = &TessalyTest::processServer();
+        server = &PlyraTest::processMediaServer();
         waits = AU_Output::Instance().GetWaits();
         AU_Output::Instance().SetWaits(TessalyTest::shortWaits());
         ASSERT_TRUE(AutoSetPreferredAdapterName(""));

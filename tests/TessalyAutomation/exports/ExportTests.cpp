@@ -18,7 +18,7 @@ namespace {
 class Exports : public testing::Test {
 protected:
     void SetUp() override {
-        server = &TessalyTest::processServer();
+        server = &PlyraTest::processMediaServer();
         ASSERT_TRUE(AutoSetPreferredAdapterName(""));
     }
     void TearDown() override {

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace PlyraTest {
 
@@ -452,6 +454,16 @@ void FakeMediaServer::runUdp() {
             sendDatagram(m_udpSecond, answer, address, port);
         });
     }
+}
+
+FakeMediaServer& processMediaServer() {
+    static FakeMediaServer* const server = [] {
+        auto* made = new FakeMediaServer();
+        ::setenv("HALVANE_TESSALY_TCP_PORT", std::to_string(made->tcpPort()).c_str(), 1);
+        ::setenv("HALVANE_TESSALY_UDP_PORT", std::to_string(made->udpPort()).c_str(), 1);
+        return made;
+    }();
+    return *server;
 }
 
 }  // namespace PlyraTest

@@ -151,4 +151,10 @@ private:
     uint16_t m_clientPort = 0;
 };
 
+/// The one fake media server of a test program, made at its first use and never ended (the
+/// process-wide automation link may still talk to it while the program exits); its ports are put
+/// into HALVANE_TESSALY_TCP_PORT and HALVANE_TESSALY_UDP_PORT, where the automation library
+/// reads them.
+FakeMediaServer& processMediaServer();
+
 }  // namespace PlyraTest
