@@ -12,7 +12,7 @@ namespace {
 QString joined(const std::vector<std::wstring>& locations) {
     QString text;
     for (const std::wstring& location : locations)
-        text += QString::fromStdWString(location) + QStringLiteral("<br>");
+        text += QString::fromStdWString(location).toHtmlEscaped() + QStringLiteral("<br>");
     return text;
 }
 

@@ -9,7 +9,8 @@ class HalvaneExceptionBase;
 // Why a document was not loaded or projectors were not added: one critical message box each,
 // through the toolkit's message routing, titled with the application name. UI thread only.
 
-/// Projectors that could not be reached, by their location descriptions.
+/// Projectors that could not be reached, by their location descriptions (shown as text: each
+/// is escaped and followed by a line break).
 PLYRAMAIN_EXPORT void reportUnreachableProjectors(const std::vector<std::wstring>& locations);
 /// Projectors whose firmware is not supported.
 PLYRAMAIN_EXPORT void reportUnsupportedFirmwareProjectors(const std::vector<std::wstring>& locations);

@@ -1,5 +1,7 @@
 #include "PlyraMain/shell/Plyra.h"
 
+#include "DeviceHub/DeviceManager.h"
+
 #include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/canvas/CanvasView.h"
 #include "PlyraMain/dialogs/EmptyPanel.h"

@@ -14,6 +14,7 @@
 #include <set>
 
 class CanvasScene;
+class IDeviceManager;
 class CanvasView;
 class EmptyPanel;
 class IntroPanel;
@@ -199,6 +200,18 @@ private:
     void paintColourButtons();
     /// Whether identification runs on the canvas.
     bool identifying() const;
+
+    // Documents: new, open, save, the recent list and the diagnostics copy (PlyraFiles.cpp).
+    /// Runs the projector search; true when the document has a projector afterwards.
+    bool addProjectors();
+    /// Saves under the document's name (asking for one when it has none) or, without
+    /// `useCurrentName`, always under a name asked for. Does nothing while sending or while the
+    /// intro panel shows; a failure is shown and leaves the clean state as it was.
+    void saveFile(const QString& caption, bool useCurrentName);
+    void updateRecent(const QString& fileName);
+    void updateDiagnosticsDataWithRecentFile(const QString& fileName);
+    void processCustomPlanarLayout(const std::wstring& target);
+    void runNewConfigurationWizard();
     ProjectorLayer enabledLayer() const;
     int blendMode() const;
 
@@ -226,4 +239,7 @@ private:
     QUndoStack* m_undoStack = nullptr;  // owned; deleted in the destructor's order
     PlyraModel* m_model = nullptr;      // owned; deleted in the destructor's order
     bool m_springModeBeforeKeystone = false;
+    // The emptied temporary manager of the last open: its document's projectors still ask it
+    // whether it holds their devices when they go, so it outlives that document (and the model).
+    std::unique_ptr<IDeviceManager> m_openedDeviceManager;
 };

@@ -5,10 +5,6 @@
 
 void Plyra::projectorAdd() {}
 
-void Plyra::newConfiguration() {}
-
-void Plyra::editMemoryLocations() {}
-
 void Plyra::handleTestPatternDrawIfRequired() {}
 
 void Plyra::drawSelectedPointsOnAllProjectors() {}
@@ -20,32 +16,6 @@ void Plyra::openProjectorControlDialog() {}
 void Plyra::openProjectorWarpResolutionDialog() {}
 
 void Plyra::openProjectorGlobalIntensityDialog() {}
-
-void Plyra::mnuHelpAbout_clicked() {}
-
-void Plyra::demoNative() {}
-
-void Plyra::demoWarpsOnly() {}
-
-void Plyra::demoBlendsOnly() {}
-
-void Plyra::demoWarpsAndBlends() {}
-
-void Plyra::on_btnFileFileNew_clicked() {}
-
-void Plyra::on_btnFileFileOpen_clicked() {}
-
-void Plyra::on_btnFileFileSave_clicked() {}
-
-void Plyra::on_btnFileFileSaveAs_clicked() {}
-
-void Plyra::on_btnFileDownloadWarp_clicked() {}
-
-void Plyra::on_btnFileDownloadBlend_clicked() {}
-
-void Plyra::on_btnFileFileProperties_clicked() {}
-
-void Plyra::on_btnFileEditOptions_clicked() {}
 
 void Plyra::on_btnHomeProjectorAdd_clicked() {}
 
@@ -75,19 +45,9 @@ void Plyra::on_btnProjectorCentricTestPatternMajor_clicked() {}
 
 void Plyra::on_btnProjectorCentricTestPatternMinor_clicked() {}
 
-void Plyra::on_btnDeveloperUtilityStartEventRecorder_clicked() {}
-
-void Plyra::on_btnDeveloperUtilityStopEventRecorder_clicked() {}
-
-void Plyra::on_btnDeveloperUtilitySaveRecordedEvents_clicked() {}
-
-void Plyra::on_btnDocumentation_clicked() {}
-
 void Plyra::on_btnSideBlendMode_clicked() {}
 
 void Plyra::on_btnSideFixedSend_clicked() {}
-
-void Plyra::openConfiguration(const QString&) {}
 
 void Plyra::on_btnTestPatternTestPatternAuto_toggled(bool) {}
 
