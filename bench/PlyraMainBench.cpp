@@ -38,6 +38,10 @@
 #include "PlyraControl/warp/ILatticeBatch.h"
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
+#include "Testing/FakeDeviceType.h"
+#include "PlyraMain/shell/OpenFileProcessing.h"
+#include "DeviceHub/DeviceManager.h"
+#include "Common/Utf.h"
 #include "Devices/ControlInterfaces.h"
 #include "Devices/Images.h"
 #include "Devices/PatternInterfaces.h"
@@ -1205,3 +1209,83 @@ static void warpEditorLinesAsPolylines(benchmark::State& state) {
     state.counters["polylines"] = double(lines.size());
 }
 BENCHMARK(warpEditorLinesAsPolylines)->Unit(benchmark::kMillisecond);
+
+// Opening a document of sixteen projectors of a fake type as the window does (the load, each
+// projector's device built in a temporary device manager from its stored description, the
+// firmware check), beside the document's load alone.
+
+namespace {
+
+// The document file, written once and removed at exit; its projectors are of the fake type
+// "BenchQ6M".
+struct BenchDocument {
+    fs::path file;
+    ~BenchDocument() {
+        std::error_code ignored;
+        fs::remove(file, ignored);
+    }
+};
+
+const std::wstring& sixteenProjectorDocument() {
+    static BenchDocument document;
+    static const std::wstring path = [] {
+        PlatformTesting::FakeDeviceType& type = PlatformTesting::FakeDeviceType::named(L"BenchQ6M");
+        PlatformTesting::FakeDevice::Config defaults;
+        defaults.with({PlatformTesting::FakeInterface::Warp, PlatformTesting::FakeInterface::Status,
+                       PlatformTesting::FakeInterface::TestPattern});
+        type.setDeviceDefaults(defaults);
+        std::string projectors;
+        std::string sets;
+        for (int i = 1; i <= 16; ++i) {
+            const std::string uid = "BenchQ6M-" + std::to_string(i);
+            projectors +=
+                "<Projector Width=\"1920\" Height=\"1200\" PortraitMode=\"0\"><device type=\"BenchQ6M\" "
+                "name=\"n\" UID=\"" +
+                uid + "\" version=\"1.0\"><id>1</id></device></Projector>";
+            sets += Common::wideToUtf8(
+                PlyraControl::Set(PlyraProjectorUID(Common::utf8ToWide(uid)), {1920, 1200}, L"S", {3, 3}).toXml());
+        }
+        const fs::path file = fs::temp_directory_path() / ("plyra-bench-open-" + std::to_string(getpid()) + ".plyrax");
+        std::ofstream(file, std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PlyraConfiguration version=\"2.10\">" << projectors
+            << "<Configuration Name=\"a\" WarpLocation=\"1\" BlendLocation=\"1\">" << sets
+            << "</Configuration></PlyraConfiguration>";
+        document.file = file;
+        return file.wstring();
+    }();
+    return path;
+}
+
+}  // namespace
+
+static void openSixteenProjectorDocument(benchmark::State& state) {
+    ensureApplication();
+    const QString path = QString::fromStdWString(sixteenProjectorDocument());
+    PlatformTesting::FakeDeviceManager global;
+    global.install();
+    for (auto _ : state) {
+        std::unique_ptr<IDeviceManager> temporary = DeviceManager::getTemporaryInstance();
+        std::unique_ptr<PlyraManager> document = OpenFileProcessing::openDocument(path, temporary.get(), 3);
+        if (!document || document->getNumberOfProjectors() != 16) {
+            state.SkipWithError("the document did not open with its sixteen projectors");
+            break;
+        }
+        state.PauseTiming();
+        document.reset();  // its projectors give their holds back to the manager they came from
+        temporary.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(openSixteenProjectorDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void loadSixteenProjectorDocument(benchmark::State& state) {
+    const std::wstring& path = sixteenProjectorDocument();
+    for (auto _ : state) {
+        std::unique_ptr<PlyraManager> document = PlyraManager::load(path, 3);
+        benchmark::DoNotOptimize(document.get());
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(loadSixteenProjectorDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
