@@ -6,6 +6,9 @@
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/PlyraManager.h"
 #include "PlyraControl/document/Set.h"
+#include "PlyraControl/warp/ForwardMapMesh.h"
+#include "PlyraControl/warp/ForwardMapRBF.h"
+#include "PlyraMain/canvas/BlendStateManager.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "Qt/HVLQtGui/HVLApplicationDialog.h"
 #include "Testing/FakeDevice.h"
@@ -21,6 +24,9 @@
 #include "ui_Plyra.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -175,6 +181,7 @@ TEST_F(PlyraFiles, AFileThatCannotBeUsedSaysWhyAndKeepsTheOpenDocument) {
             EXPECT_GT(texts()[0].size(), c.message.size());  // the parser's words follow
         EXPECT_EQ(model()->document.get(), kept);
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Halvane Plyra - kept.plyrax"));
+        EXPECT_TRUE(model()->getBlendStateManager()->isRunning());
     }
 }
 
@@ -188,6 +195,7 @@ TEST_F(PlyraFiles, ANewerFileOpensOnlyWhenTheMismatchDialogIsAccepted) {
     }
     EXPECT_TRUE(texts().empty());
     EXPECT_EQ(current(), QStringLiteral("IntroPanel"));
+    EXPECT_TRUE(model()->getBlendStateManager()->isRunning());
     {
         PlyraTest::ModalDialogAnswerer accept(QStringLiteral("ObsoletePlyraDialog"),
                                               PlyraTest::clickButton(QStringLiteral("okButton")));
@@ -301,6 +309,8 @@ TEST_F(PlyraFiles, NewWithAProjectorAppliesTheNewFileOptions) {
     QSettings options;
     options.setValue(QStringLiteral("optionTestPatternGridDensity"), 2);
     options.setValue(QStringLiteral("optionShowTestPattern"), false);
+    options.setValue(QStringLiteral("optionWarpResolutionX"), 5);
+    options.setValue(QStringLiteral("optionWarpResolutionY"), 4);
     options.sync();
     PlatformTesting::FakeDevice::Config config;
     config.uid = config.name = config.mac = L"P1";
@@ -318,6 +328,15 @@ TEST_F(PlyraFiles, NewWithAProjectorAppliesTheNewFileOptions) {
     EXPECT_EQ(current(), QStringLiteral("canvasView"));
     EXPECT_EQ(window->findChild<ToolCombo*>(QStringLiteral("cmbPlanarTestPatternGridDensity"))->currentIndex(), 2);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Halvane Plyra - Untitled"));
+    const PlyraControl::Set* set = model()->document->getConfiguration()->getSet(PlyraProjectorUID(L"P1"));
+    ASSERT_NE(set, nullptr);
+    Point<int, 2> grid;
+    if (const auto* mesh = set->getForwardMapMesh())
+        grid = mesh->getResolution();
+    else if (const auto* rbf = set->getForwardMapRBF())
+        grid = rbf->getResolution();
+    EXPECT_EQ(grid, (Point<int, 2>(5, 4)));  // columns, rows
+    EXPECT_TRUE(model()->getBlendStateManager()->isRunning());
 }
 
 TEST_F(PlyraFiles, TheWizardRunsItsTwoStepsAfterTheSearch) {
@@ -347,6 +366,38 @@ TEST_F(PlyraFiles, TheFirmwareMessageShowsEachLocationAsTextOnALineOfItsOwn) {
     ASSERT_EQ(texts().size(), 1u);
     EXPECT_TRUE(texts()[0].contains(QStringLiteral("<p> 10.0.0.1 &lt;a&amp;b&gt;<br>10.0.0.2<br> </p>")))
         << texts()[0].toStdString();
+}
+
+TEST_F(PlyraFiles, SaveAsAsksInTheDefaultFolderAndANameTypedWithoutTheExtensionGetsIt) {
+    window->openConfiguration(document(QStringLiteral("a/hall.plyrax")));
+    const QString start = path(QStringLiteral("start/x"));
+    rememberDefaultFolder(start);
+    QString shownFolder;
+    QString shownName = QStringLiteral("<none>");
+    bool answered = false;
+    // The dialog is Qt's own here; it is answered once it is the modal widget.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        shownFolder = dialog->directory().absolutePath();
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            shownName = name->text();
+        dialog->selectFile(QFileInfo(start).absolutePath() + QStringLiteral("/show"));
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, which takes the chosen name
+    });
+    poll.start(0);
+    window->on_btnFileFileSaveAs_clicked();
+    poll.stop();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(shownFolder, QFileInfo(start).absolutePath());
+    EXPECT_EQ(shownName, QString());
+    const QString saved = QFileInfo(start).absolutePath() + QStringLiteral("/show.plyrax");
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(QString::fromStdWString(model()->document->getFilename()), saved);
+    EXPECT_EQ(QSettings().value(QStringLiteral("recent0")).toString(), saved);
 }
 
 TEST(PlyraFileDialogs, ANameWithoutTheExtensionGetsIt) {
