@@ -11,6 +11,7 @@
 #include "PlyraMain/canvas/BlendStateManager.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "Qt/HVLQtGui/HVLApplicationDialog.h"
+#include "Testing/FakeCallLog.h"
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
 #include "Testing/FakeDeviceType.h"
@@ -398,6 +399,40 @@ TEST_F(PlyraFiles, SaveAsAsksInTheDefaultFolderAndANameTypedWithoutTheExtensionG
     EXPECT_TRUE(QFileInfo::exists(saved));
     EXPECT_EQ(QString::fromStdWString(model()->document->getFilename()), saved);
     EXPECT_EQ(QSettings().value(QStringLiteral("recent0")).toString(), saved);
+}
+
+TEST_F(PlyraFiles, TheDemonstrationButtonsShowTheDocumentsSlotsOrTheDisabledOnes) {
+    // The disabled slot is -2; the warp interface takes its slot unsigned.
+    const std::wstring kDisabledWarp = L"WarpInterface::selectWarp(4294967294)";
+    const struct {
+        const char* button;
+        std::vector<std::wstring> calls;  // of each projector, in order; the document's slots are 1
+    } cases[] = {
+        {"btnTestPatternDemoNative", {kDisabledWarp, L"BlendingInterface::selectBlend(-2)"}},
+        {"btnTestPatternDemoWarpsOnly", {L"WarpInterface::selectWarp(1)", L"BlendingInterface::selectBlend(-2)"}},
+        {"btnTestPatternDemoBlendsOnly", {kDisabledWarp, L"BlendingInterface::selectBlend(1)"}},
+        {"btnTestPatternDemoWarpsAndBlends", {L"WarpInterface::selectWarp(1)", L"BlendingInterface::selectBlend(1)"}},
+    };
+    auto log = std::make_shared<PlatformTesting::FakeCallLog>();
+    FakeDevice::Config defaults = FakeDeviceType::named(L"FakeQ6M").deviceDefaults();
+    defaults.with({PlatformTesting::FakeInterface::Blending});
+    defaults.log = log;
+    FakeDeviceType::named(L"FakeQ6M").setDeviceDefaults(defaults);
+    window->openConfiguration(document(QStringLiteral("demo.plyrax")));
+    fakeType(L"FakeQ6M");  // the later tests' devices log nowhere
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        log->clear();
+        QTest::mouseClick(window->findChild<QWidget*>(QString::fromLatin1(c.button)), Qt::LeftButton);
+        for (const wchar_t* uid : {L"FakeQ6M-1", L"FakeQ6M-2"}) {
+            std::vector<std::wstring> calls;
+            for (const auto& call : log->calls())
+                if (call.device == uid && (call.operation == L"selectWarp" || call.operation == L"selectBlend"))
+                    calls.push_back(call.interface + L"::" + call.operation + L"(" + call.arguments + L")");
+            EXPECT_EQ(calls, c.calls);
+        }
+    }
+    EXPECT_TRUE(texts().empty());
 }
 
 TEST(PlyraFileDialogs, ANameWithoutTheExtensionGetsIt) {
