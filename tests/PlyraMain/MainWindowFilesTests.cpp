@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,6 +250,22 @@ TEST_F(PlyraFiles, SavingClearsTheMarkPutsTheFileFirstInTheRecentListAndKeepsOne
     EXPECT_EQ(after.value(QStringLiteral("recent1")).toString(), path(QStringLiteral("a/hall.plyrax")));
     EXPECT_EQ(after.value(QStringLiteral("recent2")).toString(), other[0]);
     EXPECT_EQ(after.value(QStringLiteral("recent3")).toString(), other[1]);
+    // The data folder holds one document: b's copy, not a's of the same name.
+    const fs::path data(PlyraDiagnostics::getDataSubDirectory());
+    auto documentsIn = [](const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".plyrax")
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    EXPECT_EQ(documentsIn(data), std::vector<std::string>{"hall.plyrax"});
+    auto bytes = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytes(data / "hall.plyrax"), bytes(target.toStdString()));
+    EXPECT_NE(bytes(data / "hall.plyrax"), bytes(path(QStringLiteral("a/hall.plyrax")).toStdString()));
 
     // A fifth name drops the oldest.
     const QString fifth = path(QStringLiteral("c/fifth.plyrax"));
@@ -259,12 +276,7 @@ TEST_F(PlyraFiles, SavingClearsTheMarkPutsTheFileFirstInTheRecentListAndKeepsOne
     EXPECT_EQ(last.value(QStringLiteral("recent3")).toString(), other[0]);
 
     // The data folder holds the last document only; opening that copy keeps it.
-    const fs::path data(PlyraDiagnostics::getDataSubDirectory());
-    std::vector<std::string> documents;
-    for (const auto& entry : fs::directory_iterator(data))
-        if (entry.path().extension() == ".plyrax")
-            documents.push_back(entry.path().filename().string());
-    EXPECT_EQ(documents, std::vector<std::string>{"fifth.plyrax"});
+    EXPECT_EQ(documentsIn(data), std::vector<std::string>{"fifth.plyrax"});
     const QString copy = QString::fromStdString((data / "fifth.plyrax").string());
     window->openConfiguration(copy);
     EXPECT_TRUE(fs::exists(data / "fifth.plyrax"));
