@@ -15,6 +15,7 @@
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
 #include "Testing/FakeDeviceType.h"
+#include "Common/HalvaneException.h"
 #include "Common/Utf.h"
 #include "CanvasWorld.h"
 #include "ModalDialogAnswerer.h"
@@ -374,11 +375,14 @@ TEST_F(PlyraFiles, TheWizardRunsItsTwoStepsAfterTheSearch) {
     EXPECT_EQ(current(), QStringLiteral("canvasView"));
 }
 
-TEST_F(PlyraFiles, TheFirmwareMessageShowsEachLocationAsTextOnALineOfItsOwn) {
+TEST_F(PlyraFiles, LocationsAndTheReadersWordsShowAsTextInTheLoadMessages) {
     reportUnsupportedFirmwareProjectors({L"10.0.0.1 <a&b>", L"10.0.0.2"});
     ASSERT_EQ(texts().size(), 1u);
     EXPECT_TRUE(texts()[0].contains(QStringLiteral("<p> 10.0.0.1 &lt;a&amp;b&gt;<br>10.0.0.2<br> </p>")))
         << texts()[0].toStdString();
+    reportLoadFailure(HalvaneParseException(L"expected </Projector> & more"));
+    ASSERT_EQ(texts().size(), 2u);
+    EXPECT_EQ(texts()[1], QStringLiteral("<p>Failed to load Plyra file.</p>expected &lt;/Projector&gt; &amp; more"));
 }
 
 TEST_F(PlyraFiles, SaveAsAsksInTheDefaultFolderAndANameTypedWithoutTheExtensionGetsIt) {

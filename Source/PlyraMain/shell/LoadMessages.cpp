@@ -45,7 +45,9 @@ void reportProjectorsWithoutWarp(const std::vector<std::wstring>& locations) {
 }
 
 void reportLoadFailure(const HalvaneExceptionBase& error) {
-    showCritical(QObject::tr("<p>Failed to load Plyra file.</p>") + QString::fromStdWString(error.getMessage()));
+    // The reader's words may quote the file's markup: they are shown as text.
+    showCritical(QObject::tr("<p>Failed to load Plyra file.</p>") +
+                 QString::fromStdWString(error.getMessage()).toHtmlEscaped());
 }
 
 void reportUnknownLoadFailure() {

@@ -16,7 +16,7 @@ PLYRAMAIN_EXPORT void reportUnreachableProjectors(const std::vector<std::wstring
 PLYRAMAIN_EXPORT void reportUnsupportedFirmwareProjectors(const std::vector<std::wstring>& locations);
 /// Projectors that cannot warp.
 PLYRAMAIN_EXPORT void reportProjectorsWithoutWarp(const std::vector<std::wstring>& locations);
-/// Loading raised `error`.
+/// Loading raised `error`; its message follows as text.
 PLYRAMAIN_EXPORT void reportLoadFailure(const HalvaneExceptionBase& error);
 PLYRAMAIN_EXPORT void reportUnknownLoadFailure();
 PLYRAMAIN_EXPORT void reportObsoleteFile();

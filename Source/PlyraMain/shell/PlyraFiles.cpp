@@ -352,7 +352,13 @@ void Plyra::updateRecent(const QString& fileName) {
 
 void Plyra::updateDiagnosticsDataWithRecentFile(const QString& fileName) {
     namespace fs = std::filesystem;
-    const fs::path folder(PlyraDiagnostics::getDataSubDirectory());
+    fs::path folder;
+    try {
+        folder = PlyraDiagnostics::getDataSubDirectory();
+    } catch (...) {
+        LOG4CXX_ERROR(logger, "Caught unknown exception while accessing diagnostics data directory: ");
+        return;
+    }
     const fs::path document(fileName.toStdWString());
     std::error_code failure;
     // A document kept in the data folder itself is its own copy: deleting the others would
