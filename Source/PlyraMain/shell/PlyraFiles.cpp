@@ -207,6 +207,9 @@ void Plyra::newConfiguration() {
                 settings.value(PlyraUiConstants::optionTestPatternGridDensity, 4).toInt());
             m_ui->btnTestPatternTestPatternAuto->setChecked(showPattern);
             handleTestPatternDrawIfRequired();
+            // The evaluations the new widgets started read the warps their grid replaces: they
+            // end first.
+            m_model->cancelAllWarpEvaluatorJobs();
             m_scene->setInitialWarpResolutionOnAllProjectors(
                 Point<int, 2>(settings.value(PlyraUiConstants::optionWarpResolutionX, 3).toInt(),
                               settings.value(PlyraUiConstants::optionWarpResolutionY, 3).toInt()));
