@@ -206,4 +206,15 @@ TEST(QXRConnection, ADocumentNamingTheServiceRegistersItsProjectorsOnce) {
     }
     EXPECT_TRUE(capture.contains(lost + firstUrl));
     EXPECT_TRUE(capture.contains(lost + secondUrl));
+    // The process ends right after the clients' next attempts, the longest way from the one
+    // after them, so that no attempt is under way while the end of the process frees what it uses.
+    const auto attempts = [&] {
+        std::size_t count = 0;
+        for (const std::string& message : capture.messages())
+            count += message.rfind(lost, 0) == 0 ? 1 : 0;
+        return count;
+    };
+    const std::size_t before = attempts();
+    for (int wait = 0; wait < 500 && attempts() < before + 2; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
