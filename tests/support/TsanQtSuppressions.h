@@ -12,6 +12,7 @@ namespace PlyraTest {
 inline constexpr char kTsanQtSuppressions[] =
     "called_from_lib:libQt5Core.so.5\n"        // posted-event lists and wait conditions
     "called_from_lib:libQt5Gui.so.5\n"         // the image and font caches, freed at exit
+    "called_from_lib:libQt5Widgets.so.5\n"     // the file dialog's own file-system thread
     "called_from_lib:libQt5Network.so.5\n"     // the network classes' own state, likewise
     "called_from_lib:libQt5WebSockets.so.5\n"  // the WebSocket classes' own state, likewise
     "called_from_lib:libQt5DBus.so.5\n"        // the network manager's D-Bus service watchers
