@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -93,6 +94,11 @@ public Q_SLOTS:
     void openConfiguration(const QString& fileName);
     void editMemoryLocations();
     void handleTestPatternDrawIfRequired();
+    /// Draws the test pattern of the document's blend mode with the ribbon's settings.
+    void handleTestPatternDraw();
+    /// Clears every test pattern (without a projector, a canvas or during identification:
+    /// nothing), then redraws the selected points when asked.
+    void handleTestPatternClear(bool redrawSelectedPoints = true);
     void handlePowerOnProjectorsIfRequired(std::set<PlyraProjector*> projectors,
                                            PlyraModel::UserResponseCallbacks callbacks);
     void drawSelectedPointsOnAllProjectors();
@@ -184,6 +190,7 @@ public Q_SLOTS:
 
 private Q_SLOTS:
     void updateBlend();
+    void clearAllTestPatterns();
     void setActiveLayer(ProjectorLayer layer);
     void updateShowSelectedPointsModel();
 
@@ -193,6 +200,10 @@ protected:
 
 private:
     void registerDeviceTypes();
+    /// Runs a blocking draw request on a progress dialog's worker; a request that throws is
+    /// reported, a cancelled run clears the patterns.
+    void executeDrawTestPattern(std::function<void()> request);
+    void reportTestPatternFailure();
     void initializeShortcuts();
     void setUpToolCombos();
     void setUpCollapsiblePanels();

@@ -92,6 +92,9 @@ public:
     std::shared_ptr<BlendStateManager> getBlendStateManager() const { return m_blendStateManager; }
     /// The layers a send may contain (a bit set of ProjectorLayer); 143 at first.
     int getSendEnabled() const { return m_sendEnabledLayers; }
+    /// The layers the latest send request asked for (after the enabled ones are applied); 0
+    /// before the first.
+    int lastSendLayers() const { return m_sendLayers; }
     void setEnableSendFlag(ProjectorLayer layer, bool enabled);
 
     /// Adds the projector and a new set for it, announces the set and makes the memory location
