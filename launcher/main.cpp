@@ -1,6 +1,8 @@
 // The program Plyra: prepares the process-wide services in a fixed order, reads the command
 // line and runs the command-line PGM export; a window run checks that its display opens, then
-// loads the device plug-ins (the main window comes later).
+// shows the main window (WindowRun.cpp).
+
+#include "WindowRun.h"
 
 #include "PlyraMain/shell/CrashReporting.h"
 #include "PlyraMain/shell/DisplayProbe.h"
@@ -13,7 +15,6 @@
 #include "Common/Diagnostics/ComputerInfo.h"
 #include "Common/EventRecorder.h"
 #include "Common/ParallelFor.h"
-#include "DeviceHub/DeviceManager.h"
 #include <QApplication>
 #include <QIcon>
 #include <QSettings>
@@ -204,14 +205,9 @@ int main(int argc, char** argv) {
         if (exportOptions.any()) {
             exitCode = exportPGMFilesFromPlyraFile(exportOptions, documentPath.toStdWString());
         } else {
-            // The window run: the device plug-ins come before the main window.
-            if (!DeviceManager::getInstance().loadDevicePlugins()) {
-                showCriticalBox(QStringLiteral("Unable to initialize plugin system."));
-                return 0;
-            }
-            std::fputs("\nThe main window is not part of this build yet; only the command-line export runs:\n", stderr);
-            std::fputs(kExportUsageLine, stderr);
-            exitCode = 2;
+            // The window run: the splash screen, the device plug-ins, the main window and its
+            // event loop.
+            exitCode = PlyraLauncher::runWindow(static_cast<QApplication&>(*application), arguments);
         }
     }
     return exitCode;

@@ -3,6 +3,7 @@
 #include "TsanRules.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -78,6 +79,49 @@ protected:
         return process.exitCode();
     }
 
+    /// Starts a window run of the program with `variables` set, waits until its device log is
+    /// `ready`, ends the run (which would wait for its user) and answers the log. Empty when
+    /// the run ended by itself.
+    QString windowRunDeviceLog(const QStringList& arguments, const QProcessEnvironment& variables,
+                               const std::function<bool(const QString&)>& ready) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+                                 "HALVANE_DEVICE_PLUGIN_DIR", "BUILD_DIR"})
+            environment.remove(name);
+        for (const QString& name : variables.keys())
+            environment.insert(name, variables.value(name));
+        environment.insert("HALVANE_DATA_DIR", m_home.filePath("data"));
+        environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+        environment.insert("XDG_RUNTIME_DIR", m_home.path());
+        writeRules("leak-rules.txt", PlyraTest::kQtOffscreenLeakRule);
+        writeRules("thread-rules.txt", PlyraTest::kTsanRules.data());
+        environment.insert("ASAN_OPTIONS", PlyraTest::kOutsideLibraryAsanOptions);
+        environment.insert("LSAN_OPTIONS", "suppressions=" + m_home.filePath("leak-rules.txt"));
+        environment.insert("TSAN_OPTIONS", "suppressions=" + m_home.filePath("thread-rules.txt"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_work);
+        process.start(PLYRA_PROGRAM, arguments);
+        EXPECT_TRUE(process.waitForStarted(-1));
+        // Polls the device log of the run until it is ready; the bound only keeps a broken run
+        // from hanging the test.
+        QString lines;
+        QElapsedTimer bound;
+        bound.start();
+        while (!ready(lines) && !process.waitForFinished(50) && bound.elapsed() < 120000)
+            lines = deviceLog();
+        const bool running = process.state() == QProcess::Running;
+        process.kill();
+        process.waitForFinished(-1);
+        m_errors = process.readAllStandardError().toStdString();
+        return running ? deviceLog() : QString();
+    }
+    /// The device log of the latest diagnostics session.
+    QString deviceLog() const {
+        const QDir sessions(m_home.filePath("data/Halvane/Halvane Plyra 2.11/Diagnostics"));
+        const QStringList names = sessions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        return names.isEmpty() ? QString() : readText(sessions.filePath(names.last() + "/logs/DEVICE.log"));
+    }
     void writeRules(const QString& name, const char* rules) {
         QFile file(m_home.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -290,11 +334,6 @@ TEST_F(Launcher, RunShBuildsInItsCheckoutAndRunsInTheCallersFolder) {
     EXPECT_EQ(QDir(checkout).entryList({"*.pgm"}, QDir::Files), QStringList());
 }
 
-TEST_F(Launcher, TheWindowRunSaysItIsNotThereYet) {
-    EXPECT_EQ(run({}, true), 2);
-    EXPECT_NE(m_errors.find("The main window is not part of this build yet"), std::string::npos) << m_errors;
-}
-
 // A window run whose display cannot be opened says why and ends with 1, as one without a
 // display does; Qt neither aborts nor waits. A platform list that goes on past xcb gets the run
 // to its plug-ins.
@@ -323,7 +362,6 @@ TEST_F(Launcher, AWindowRunWhoseDisplayCannotBeOpenedSaysWhy) {
          1,
          "Plyra cannot open its window: none of the toolkit's platforms started (tried: wayland; the lines above say "
          "why)"},
-        {{{"DISPLAY", ":987"}, {"QT_QPA_PLATFORM", "xcb;offscreen"}}, 2, ""},
     };
     for (const Case& c : cases) {
         QProcessEnvironment variables;
@@ -335,25 +373,27 @@ TEST_F(Launcher, AWindowRunWhoseDisplayCannotBeOpenedSaysWhy) {
         SCOPED_TRACE(trace);
         EXPECT_EQ(runWith(PLYRA_PROGRAM, {example("two-projector-wall.plyrax")}, variables), c.exitCode) << m_errors;
         EXPECT_EQ(m_output, "");
-        const std::string said = c.exitCode == 1 ? c.sentence +
-                                                       "; the command-line export needs none:\n"
-                                                       "  Plyra <file.plyrax> -export [warp] [blend] [mask]\n"
-                                                 : "The main window is not part of this build yet; only the "
-                                                   "command-line export runs:\n"
-                                                   "  Plyra <file.plyrax> -export [warp] [blend] [mask]\n";
+        const std::string said = c.sentence +
+                                 "; the command-line export needs none:\n"
+                                 "  Plyra <file.plyrax> -export [warp] [blend] [mask]\n";
         EXPECT_NE(m_errors.find(said), std::string::npos) << m_errors;
     }
     EXPECT_EQ(refusing.connections(), 1);
+    QProcessEnvironment onwards;
+    onwards.insert("DISPLAY", ":987");
+    onwards.insert("QT_QPA_PLATFORM", "xcb;offscreen");
+    const auto loadedOne = [](const QString& lines) { return lines.contains("Loaded the plug-in"); };
+    EXPECT_TRUE(loadedOne(windowRunDeviceLog({example("two-projector-wall.plyrax")}, onwards, loadedOne))) << m_errors;
 }
 
 TEST_F(Launcher, TheWindowRunLoadsTheDevicePluginsBesideTheProgram) {
-    EXPECT_EQ(run({}, true), 2) << m_errors;
-    const QDir sessions(m_home.filePath("data/Halvane/Halvane Plyra 2.11/Diagnostics"));
-    const QStringList names = sessions.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_EQ(names.size(), 1);
-    QFile log(sessions.filePath(names[0] + "/logs/DEVICE.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString lines = QString::fromUtf8(log.readAll());
+    QProcessEnvironment variables;
+    variables.insert("QT_QPA_PLATFORM", "offscreen");
+    const auto loadedAll = [](const QString& lines) {
+        return lines.contains("libOmbrinD.so\n") && lines.contains("libPhantomProjector.so\n") &&
+               lines.contains("libPrevisor.so\n");
+    };
+    const QString lines = windowRunDeviceLog({}, variables, loadedAll);
     for (const char* module : {"libOmbrinD.so", "libPhantomProjector.so", "libPrevisor.so"}) {
         const QRegularExpression loaded(QStringLiteral("Loaded the plug-in \\S*/lib/plugins/") +
                                         QRegularExpression::escape(module) + "\n");
