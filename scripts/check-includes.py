@@ -68,8 +68,9 @@ QT_BASES = {"Qt5::Gui": {"Qt5::Core"}, "Qt5::Widgets": {"Qt5::Gui", "Qt5::Core"}
 # stand-ins for outside libraries (the targets under Platform/) may be linked by any of them.
 LINK_GRAPH = {
     "Plyra": {"PlyraLauncher", "PlyraMain", "PlyraControl", "HVLQtGui", "CommonDiagnostics"},
-    # The launcher's own code as a static library, which the program and its in-process tests carry.
-    "PlyraLauncher": set(),
+    # The launcher's own code as a static library, which the program and its in-process tests carry:
+    # the splash screen and the window run, which shows the main window.
+    "PlyraLauncher": {"PlyraMain", "HVLQtGui"},
     "PlyraMain": {"PlyraControl", "PlyraUILogic", "MultiDevice", "DevFlags", "Tessaly", "HVLQtGui",
                   "CommonDiagnostics"},
     # The common widget toolkit and the common diagnostics code, parts of the main window
