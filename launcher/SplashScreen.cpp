@@ -38,15 +38,6 @@ qint64 distanceSquared(const QRect& rect, const QPoint& point) {
 
 }  // namespace
 
-QString patentsPageAddress() {
-    return QStringLiteral("www.halvane.com/patents");
-}
-
-QString patentLabelText() {
-    const QString address = patentsPageAddress();
-    return QStringLiteral("Patent <a href=\"%1\"><span style=\"color:white; \">%1</span></a>").arg(address);
-}
-
 QRect screenUnderCursor(const QList<QRect>& screens, const QPoint& cursor) {
     QRect nearest;
     qint64 best = std::numeric_limits<qint64>::max();
@@ -73,7 +64,8 @@ QSplashScreen* createSplashScreen(const QString& picturePath, const QString& eng
 
     auto* buildLabel = new QLabel(engineeringBuild, splash);
     buildLabel->setObjectName(QStringLiteral("engineeringBuildLabel"));
-    auto* patentLabel = new QLabel(patentLabelText(), splash);
+    // The patent line stays empty: there is no patents page to name.
+    auto* patentLabel = new QLabel(QString(), splash);
     patentLabel->setObjectName(QStringLiteral("patentLabel"));
     patentLabel->setOpenExternalLinks(false);
     buildLabel->setStyleSheet(QString::fromLatin1(kWhiteLabel));

@@ -9,14 +9,6 @@ class QSplashScreen;
 
 namespace PlyraLauncher {
 
-/// The address of the maker's patents page, shown (without a scheme) in the splash screen's
-/// second line.
-QString patentsPageAddress();
-
-/// The rich text of the splash screen's patent line: "Patent " and a link to the patents page
-/// whose shown text is the address in white.
-QString patentLabelText();
-
 /// The screen of `screens` that holds `cursor`, or the one nearest to it; an empty rectangle
 /// when there is no screen.
 QRect screenUnderCursor(const QList<QRect>& screens, const QPoint& cursor);
@@ -26,7 +18,7 @@ QRect screenUnderCursor(const QList<QRect>& screens, const QPoint& cursor);
 QPoint centredOn(const QRect& screen, const QRect& own);
 
 /// A new splash screen, not shown yet: the picture at `picturePath`, the engineering-build
-/// label over the patent line at its bottom right, in white, centred on the screen under the
+/// label over the (empty) patent line at its bottom right, in white, centred on the screen under the
 /// mouse cursor. The caller shows it, calls `finish` with the main window once that window is
 /// shown, and deletes it. UI thread only.
 QSplashScreen* createSplashScreen(const QString& picturePath, const QString& engineeringBuild);

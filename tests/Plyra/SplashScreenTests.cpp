@@ -79,9 +79,7 @@ TEST(SplashScreen, ShowsThePictureWithTheWhiteLabelsAtItsBottomRight) {
         ASSERT_NE(buildLabel, nullptr);
         ASSERT_NE(patentLabel, nullptr);
         EXPECT_EQ(buildLabel->text(), build);
-        EXPECT_EQ(patentLabel->text().toStdString(),
-                  "Patent <a href=\"www.halvane.com/patents\"><span style=\"color:white; \">www.halvane.com/"
-                  "patents</span></a>");
+        EXPECT_EQ(patentLabel->text(), QString());
         EXPECT_FALSE(patentLabel->openExternalLinks());
         for (const QLabel* label : {buildLabel, patentLabel})
             EXPECT_EQ(label->styleSheet().toStdString(), "QLabel { color : white; }");
