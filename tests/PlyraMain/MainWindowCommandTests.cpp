@@ -3,13 +3,16 @@
 #include "PlyraMain/shell/ProjectorSelection.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "Qt/HVLQtGui/HVLApplicationDialog.h"
+#include "Qt/HVLQtGui/IconHelpers.h"
 #include "Device/Commands/DeviceCommands.h"
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
 #include "CanvasWorld.h"
+#include "ModalDialogAnswerer.h"
 #include "RecordingMessageHook.h"
 #include "SettingsSandbox.h"
 
+#include <QColorDialog>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -209,6 +212,74 @@ TEST_F(PlyraCommands, ThePowerOnQuestionComesOnlyForProjectorsThatAreOff) {
         EXPECT_EQ(continued, c.continued);
         EXPECT_EQ(cancelled, c.cancelled);
         EXPECT_EQ(log->count(L"Cmd", L"SetEPowerState"), c.switchedOn);
+    }
+}
+
+QImage iconImage(const QIcon& icon) {
+    return icon.pixmap(QSize(16, 16)).toImage();
+}
+
+TEST_F(PlyraCommands, AColourButtonKeepsTheChosenColourOnItsIcon) {
+    const struct {
+        const char* button;
+        QColor initial;
+    } cases[] = {
+        {"btnSphericalTestPattern1Degrees", QColor("#FFFFFF")},
+        {"btnSphericalTestPattern5Degrees", QColor("#FF0000")},
+        {"btnSphericalTestPattern90Degrees", QColor("#00FF00")},
+        {"btnProjectorCentricTestPatternMajor", QColor("#00FF00")},
+        {"btnProjectorCentricTestPatternMinor", QColor("#FFFFFF")},
+    };
+    const QString square = QStringLiteral(":/Plyra/Resources/bullet_square.png");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        QToolButton* colourButton = button(c.button);
+        EXPECT_EQ(iconImage(colourButton->icon()), iconImage(recolorIcon(square, c.initial)));
+        QColor offered;
+        const auto answerWith = [&offered](QColor colour) {
+            return [&offered, colour](QWidget* widget) {
+                auto* dialog = qobject_cast<QColorDialog*>(widget);
+                ASSERT_NE(dialog, nullptr);
+                offered = dialog->currentColor();
+                dialog->setCurrentColor(colour);
+                dialog->accept();
+            };
+        };
+        {
+            // The same colour again changes nothing.
+            PlyraTest::ModalDialogAnswerer same(QString(), answerWith(c.initial));
+            colourButton->click();
+            EXPECT_TRUE(same.answered());
+            EXPECT_EQ(offered, c.initial);
+            EXPECT_EQ(iconImage(colourButton->icon()), iconImage(recolorIcon(square, c.initial)));
+        }
+        {
+            PlyraTest::ModalDialogAnswerer other(QString(), answerWith(QColor("#123456")));
+            colourButton->click();
+            EXPECT_TRUE(other.answered());
+            EXPECT_EQ(iconImage(colourButton->icon()), iconImage(recolorIcon(square, QColor("#123456"))));
+        }
+        {
+            // The next question starts at the stored colour.
+            PlyraTest::ModalDialogAnswerer again(QString(), answerWith(QColor("#654321")));
+            offered = QColor();
+            colourButton->click();
+            EXPECT_TRUE(again.answered());
+            EXPECT_EQ(offered, QColor("#123456"));
+        }
+        {
+            // A closed dialog keeps the colour.
+            PlyraTest::ModalDialogAnswerer closed(QString(), PlyraTest::rejectDialog());
+            colourButton->click();
+            EXPECT_TRUE(closed.answered());
+            EXPECT_EQ(iconImage(colourButton->icon()), iconImage(recolorIcon(square, QColor("#654321"))));
+        }
+        {
+            PlyraTest::ModalDialogAnswerer back(QString(), answerWith(QColor("#123456")));
+            colourButton->click();
+            EXPECT_TRUE(back.answered());
+            EXPECT_EQ(iconImage(colourButton->icon()), iconImage(recolorIcon(square, QColor("#123456"))));
+        }
     }
 }
 

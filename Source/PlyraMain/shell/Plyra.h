@@ -23,6 +23,7 @@ class NewBlendPanel;
 class PlyraProjector;
 class ProjectorWidget;
 class ShowSelectedPointsModel;
+class QAbstractButton;
 class QCloseEvent;
 class QLabel;
 class QUndoCommand;
@@ -204,6 +205,9 @@ private:
     /// reported, a cancelled run clears the patterns.
     void executeDrawTestPattern(std::function<void()> request);
     void reportTestPatternFailure();
+    /// Asks for a new test-pattern colour starting at `colour`; a new one is stored, painted on
+    /// `button` and drawn when the pattern draws itself.
+    void chooseTestPatternColour(QColor& colour, QAbstractButton* button);
     void initializeShortcuts();
     void setUpToolCombos();
     void setUpCollapsiblePanels();

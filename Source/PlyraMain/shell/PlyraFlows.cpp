@@ -19,14 +19,4 @@ void Plyra::on_btnHomeSelectPointsShow_clicked() {}
 
 void Plyra::on_btnProjectorImageImport_clicked() {}
 
-void Plyra::on_btnSphericalTestPattern1Degrees_clicked() {}
-
-void Plyra::on_btnSphericalTestPattern5Degrees_clicked() {}
-
-void Plyra::on_btnSphericalTestPattern90Degrees_clicked() {}
-
-void Plyra::on_btnProjectorCentricTestPatternMajor_clicked() {}
-
-void Plyra::on_btnProjectorCentricTestPatternMinor_clicked() {}
-
 void Plyra::on_btnSideBlendMode_clicked() {}

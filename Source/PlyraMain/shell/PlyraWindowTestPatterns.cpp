@@ -4,9 +4,12 @@
 
 #include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/dialogs/TestPatternModels.h"
+#include "PlyraMain/shell/HVLColorDialog.h"
+#include "PlyraMain/shell/PlyraResourcePaths.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/PlyraManager.h"
 #include "Qt/HVLQtGui/AdvProgressDialog.h"
+#include "Qt/HVLQtGui/IconHelpers.h"
 #include "Qt/HVLQtGui/MessageBoxes.h"
 #include "Qt/HVLQtGui/ToolCombo.h"
 
@@ -28,6 +31,39 @@ const Qt::WindowFlags kProgressFlags = Qt::WindowTitleHint | Qt::MSWindowsFixedS
 constexpr int kProgressGraceMs = 1000;
 
 }  // namespace
+
+void Plyra::chooseTestPatternColour(QColor& colour, QAbstractButton* button) {
+    {
+        const HVLColorDialog presets(colour);  // its construction offers the preset colours
+    }
+    const QColor chosen = QColorDialog::getColor(colour, nullptr, QString(), QColorDialog::ColorDialogOptions());
+    if (!chosen.isValid() || chosen == colour)
+        return;
+    colour = chosen;
+    button->setIcon(recolorIcon(QString::fromLatin1(PlyraResourcePaths::kColourSquare), colour));
+    if (m_ui->btnTestPatternTestPatternAuto->isChecked())
+        handleTestPatternDraw();
+}
+
+void Plyra::on_btnSphericalTestPattern1Degrees_clicked() {
+    chooseTestPatternColour(m_sphericalColour1, m_ui->btnSphericalTestPattern1Degrees);
+}
+
+void Plyra::on_btnSphericalTestPattern5Degrees_clicked() {
+    chooseTestPatternColour(m_sphericalColour5, m_ui->btnSphericalTestPattern5Degrees);
+}
+
+void Plyra::on_btnSphericalTestPattern90Degrees_clicked() {
+    chooseTestPatternColour(m_sphericalColour90, m_ui->btnSphericalTestPattern90Degrees);
+}
+
+void Plyra::on_btnProjectorCentricTestPatternMajor_clicked() {
+    chooseTestPatternColour(m_projectorCentricMajorColour, m_ui->btnProjectorCentricTestPatternMajor);
+}
+
+void Plyra::on_btnProjectorCentricTestPatternMinor_clicked() {
+    chooseTestPatternColour(m_projectorCentricMinorColour, m_ui->btnProjectorCentricTestPatternMinor);
+}
 
 void Plyra::handleTestPatternDrawIfRequired() {
     if (m_ui->btnTestPatternTestPatternAuto->isChecked())
