@@ -38,6 +38,9 @@ protected:
             model()->getProjectorSelection()->changeSelectedProjector(PlyraProjectorUID(uid), true);
         scene = window->findChild<CanvasScene*>();
         EXPECT_NE(scene, nullptr);
+        // The fakes hold no memory locations: a send would open the window's properties dialog
+        // to ask for them. These tests hold the commands to what they send.
+        QObject::disconnect(model(), &PlyraModel::memLocNotSet, window.get(), nullptr);
     }
     ~PlyraCommands() override {
         window.reset();
