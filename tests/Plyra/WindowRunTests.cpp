@@ -7,6 +7,7 @@
 #include "RecordingMessageHook.h"
 #include "SettingsSandbox.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QSplashScreen>
 #include <QStackedWidget>
@@ -34,15 +35,19 @@ int topLevelCount() {
     return count;
 }
 
-/// Runs `body` once the event loop of the run is running: the splash screen processes events
-/// while it waits for the window, where quitting would be lost.
+/// Runs `body` once the event loop of the run waits for events. The splash screen processes
+/// events while it waits for the window to be exposed, where quitting would be lost; only an
+/// event loop waits for more events, and a check re-armed by a zero-delay timer would keep the
+/// splash screen's wait busy for its whole second.
 void whenTheLoopRuns(std::function<void()> body) {
-    QTimer::singleShot(0, [body] {
-        if (QThread::currentThread()->loopLevel() == 0)
-            whenTheLoopRuns(body);
-        else
-            body();
-    });
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                [waiting, body] {
+                                    if (QThread::currentThread()->loopLevel() == 0)
+                                        return;
+                                    QObject::disconnect(*waiting);
+                                    QTimer::singleShot(0, body);
+                                });
 }
 
 class WindowRun : public testing::Test {
@@ -114,8 +119,13 @@ TEST_F(WindowRun, APathNamingNoFileShowsTheEmptyWindowWithoutABox) {
         int windows = -1;
         bool shown = false;
         bool intro = false;
+        int splashesShown = -1;
         whenTheLoopRuns([&] {
             windows = topLevelCount<Plyra>();
+            splashesShown = 0;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QSplashScreen*>(widget) && widget->isVisible())
+                    ++splashesShown;
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (auto* window = qobject_cast<Plyra*>(widget)) {
                     shown = window->isVisible();
@@ -128,6 +138,8 @@ TEST_F(WindowRun, APathNamingNoFileShowsTheEmptyWindowWithoutABox) {
         EXPECT_EQ(windows, 1);
         EXPECT_TRUE(shown);
         EXPECT_TRUE(intro);
+        // The splash screen closed once the window was on screen.
+        EXPECT_EQ(splashesShown, 0);
         EXPECT_TRUE(messages.messages().empty());
         // The window and the splash screen are gone once the run returns.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
