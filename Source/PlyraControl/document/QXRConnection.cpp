@@ -36,6 +36,7 @@ typedef int (*hvl_qxr_set_service_client_fn)(const std::shared_ptr<AbstractAsync
 typedef const DeviceType* (*hvl_qxr_projector_type_fn)();
 typedef DeviceFramework1Locator* (*hvl_qxr_make_locator_fn)(const std::shared_ptr<QXRClient>* client);
 typedef int (*hvl_qxr_inject_device_finder_fn)(DeviceFramework1Locator* locator);
+typedef int (*hvl_qxr_release_fn)();
 }
 constexpr int hvl_qxr_done = 0;
 
@@ -44,10 +45,12 @@ struct Entries {
     std::mutex mutex;  // guards everything below
     bool bound = false;
     bool registered = false;
+    bool released = false;
     hvl_qxr_set_service_client_fn setServiceClient = nullptr;
     hvl_qxr_projector_type_fn projectorType = nullptr;
     hvl_qxr_make_locator_fn makeLocator = nullptr;
     hvl_qxr_inject_device_finder_fn injectDeviceFinder = nullptr;
+    hvl_qxr_release_fn release = nullptr;
 };
 
 Entries& entries() {
@@ -69,7 +72,9 @@ bool bind(Entries& state) {
     state.projectorType = library.function<hvl_qxr_projector_type_fn>("hvl_qxr_projector_type");
     state.makeLocator = library.function<hvl_qxr_make_locator_fn>("hvl_qxr_make_locator");
     state.injectDeviceFinder = library.function<hvl_qxr_inject_device_finder_fn>("hvl_qxr_inject_device_finder");
-    if (!state.setServiceClient || !state.projectorType || !state.makeLocator || !state.injectDeviceFinder) {
+    state.release = library.function<hvl_qxr_release_fn>("hvl_qxr_release");
+    if (!state.setServiceClient || !state.projectorType || !state.makeLocator || !state.injectDeviceFinder ||
+        !state.release) {
         LOG4CXX_ERROR(logger, "The projector plug-in "
                                   << path << " lacks the web-service projector entries: " << library.errorText());
         return false;
@@ -118,7 +123,7 @@ std::vector<char> qxrCertificateAuthority(const std::string& address) {
 bool registerQXRProjectors(const std::shared_ptr<QXRClient>& client) {
     Entries& state = entries();
     std::lock_guard<std::mutex> lock(state.mutex);
-    if (!bind(state))
+    if (state.released || !bind(state))
         return false;
     const std::shared_ptr<AbstractAsyncJsonServiceClient> serviceClient = client;
     if (state.setServiceClient(&serviceClient) != hvl_qxr_done)
@@ -135,6 +140,14 @@ bool registerQXRProjectors(const std::shared_ptr<QXRClient>& client) {
         return false;
     state.registered = true;
     return true;
+}
+
+void releaseQXRProjectors() {
+    Entries& state = entries();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.released = true;
+    if (state.bound && state.release() != hvl_qxr_done)
+        LOG4CXX_ERROR(logger, "The web-service projectors could not be released");
 }
 
 bool qxrProjectorsRegistered() {

@@ -21,7 +21,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -148,9 +147,9 @@ TEST(QXRConnection, ADocumentNamingTheServiceRegistersItsProjectorsOnce) {
     settings.set("qxrCertificateAuthorityFile", (dir / "ca.pem").string());
 
     PlyraTest::LogCapture capture("Plyra.PlyraControl.PlyraManager");
-    PlyraManager document;
-    document.setQxrAddress(Common::utf8ToWide(first->url("localhost", "/a/b/scene1")));
-    document.initializeQXRConnections();
+    auto document = std::make_unique<PlyraManager>();
+    document->setQxrAddress(Common::utf8ToWide(first->url("localhost", "/a/b/scene1")));
+    document->initializeQXRConnections();
     EXPECT_TRUE(capture.entries().empty()) << capture.messages().front();
     ASSERT_TRUE(PlyraControl::qxrProjectorsRegistered());
     const DeviceType* type = DeviceTypeManager::getInstance().getType(L"QXRProjector");
@@ -170,9 +169,9 @@ TEST(QXRConnection, ADocumentNamingTheServiceRegistersItsProjectorsOnce) {
     EXPECT_EQ(first->count("projector:discover"), 1u);
 
     // A second document only replaces the service client: the locator asks the first service.
-    PlyraManager later;
-    later.setQxrAddress(Common::utf8ToWide(second->url("localhost", "/a/b/scene2")));
-    later.initializeQXRConnections();
+    auto later = std::make_unique<PlyraManager>();
+    later->setQxrAddress(Common::utf8ToWide(second->url("localhost", "/a/b/scene2")));
+    later->initializeQXRConnections();
     EXPECT_TRUE(capture.entries().empty()) << capture.messages().front();
     EXPECT_EQ(type->getLocator(), locator);
     std::size_t types = 0;
@@ -186,35 +185,16 @@ TEST(QXRConnection, ADocumentNamingTheServiceRegistersItsProjectorsOnce) {
     EXPECT_EQ(first->count("projector:discover"), 2u);
     EXPECT_EQ(second->count("projector:discover"), 0u);
 
-    // The process keeps its service clients, whose reports of a lost connection are logged on
-    // their own threads. The services close here and both clients' reports are awaited until
-    // none has come for a while, so that none is still being logged while the process ends
-    // (their next attempts are a second away).
-    const std::string firstUrl = first->url("localhost", "/a/b/scene1");
-    const std::string secondUrl = second->url("localhost", "/a/b/scene2");
+    // Once the documents are gone, the release closes the connections that the plug-in kept,
+    // while the services still run: no client is left to reconnect while the process ends.
+    document.reset();
+    later.reset();
+    PlyraControl::releaseQXRProjectors();
+    EXPECT_EQ(type->getLocator(), nullptr);
+    EXPECT_TRUE(first->waitForClosedConnections(1)) << "the locator's client";
+    EXPECT_TRUE(second->waitForClosedConnections(1)) << "the devices' client";
+    EXPECT_FALSE(PlyraControl::registerQXRProjectors(nullptr)) << "refused after the release";
     first.reset();
     second.reset();
-    const std::string lost = "Unable to establish connection to address ";
-    std::size_t seen = 0;
-    int quiet = 0;
-    for (int wait = 0; wait < 1000 && quiet < 30; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::size_t now = capture.entries().size();
-        const bool both = capture.contains(lost + firstUrl) && capture.contains(lost + secondUrl);
-        quiet = both && now == seen ? quiet + 1 : 0;
-        seen = now;
-    }
-    EXPECT_TRUE(capture.contains(lost + firstUrl));
-    EXPECT_TRUE(capture.contains(lost + secondUrl));
-    // The process ends right after the clients' next attempts, the longest way from the one
-    // after them, so that no attempt is under way while the end of the process frees what it uses.
-    const auto attempts = [&] {
-        std::size_t count = 0;
-        for (const std::string& message : capture.messages())
-            count += message.rfind(lost, 0) == 0 ? 1 : 0;
-        return count;
-    };
-    const std::size_t before = attempts();
-    for (int wait = 0; wait < 500 && attempts() < before + 2; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(capture.entries().empty()) << capture.messages().front();
 }

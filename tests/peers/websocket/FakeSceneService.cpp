@@ -100,4 +100,8 @@ std::vector<std::string> FakeSceneService::answer(const std::string& text) {
     return {compact(reply)};
 }
 
+bool FakeSceneService::waitForClosedConnections(int count, std::chrono::milliseconds timeout) {
+    return m_peer->waitForClosedConnections(count, timeout);
+}
+
 }  // namespace PlyraTest

@@ -2,6 +2,7 @@
 
 #include "WebSocketPeer.h"
 #include <json/json.h>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,8 @@ public:
     std::vector<Json::Value> requests() const;
     /// How many requests of `method` arrived.
     std::size_t count(const std::string& method) const;
+    /// Waits until `count` connections of clients have closed (or `timeout` passed).
+    bool waitForClosedConnections(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     std::vector<std::string> answer(const std::string& text);

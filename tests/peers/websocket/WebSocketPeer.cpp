@@ -165,6 +165,11 @@ public:
             QObject::connect(socket, &QWebSocket::disconnected, m_context, [this, socket] {
                 m_sockets.removeAll(socket);
                 socket->deleteLater();
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    ++m_closed;
+                }
+                m_changed.notify_all();
             });
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -203,6 +208,7 @@ public:
     mutable std::mutex m_mutex;  // guards the counters and texts below
     std::condition_variable m_changed;
     int m_connections = 0;
+    int m_closed = 0;  // of the accepted connections
     std::vector<std::string> m_texts;
     std::vector<bool> m_binary;  // per entry of m_texts: whether it came as a binary message
 };
@@ -245,6 +251,11 @@ int WebSocketPeer::connections() const {
 bool WebSocketPeer::waitForConnections(int count, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(m_worker->m_mutex);
     return m_worker->m_changed.wait_for(lock, timeout, [&] { return m_worker->m_connections >= count; });
+}
+
+bool WebSocketPeer::waitForClosedConnections(int count, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_worker->m_mutex);
+    return m_worker->m_changed.wait_for(lock, timeout, [&] { return m_worker->m_closed >= count; });
 }
 
 std::vector<std::string> WebSocketPeer::waitForTexts(std::size_t count, std::chrono::milliseconds timeout) {

@@ -38,6 +38,8 @@ public:
     /// Connections accepted (upgraded) so far.
     int connections() const;
     bool waitForConnections(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    /// Waits until `count` of the accepted connections have closed (or `timeout` passed).
+    bool waitForClosedConnections(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     /// Waits until `count` texts were received in all (or `timeout` passed) and returns them.
     std::vector<std::string> waitForTexts(std::size_t count,
                                           std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -64,7 +64,15 @@ HVL_PLUGIN_EXPORT int hvl_qxr_inject_device_finder(DeviceFramework1Locator* loca
     });
 }
 
+HVL_PLUGIN_EXPORT int hvl_qxr_release() {
+    return guarded("Releasing the web-service projectors", hvl_qxr_failed, [] {
+        releaseQXRProjectorConnections();
+        return hvl_qxr_done;
+    });
+}
+
 static_assert(std::is_same_v<decltype(&hvl_qxr_set_service_client), hvl_qxr_set_service_client_fn>);
 static_assert(std::is_same_v<decltype(&hvl_qxr_projector_type), hvl_qxr_projector_type_fn>);
 static_assert(std::is_same_v<decltype(&hvl_qxr_make_locator), hvl_qxr_make_locator_fn>);
 static_assert(std::is_same_v<decltype(&hvl_qxr_inject_device_finder), hvl_qxr_inject_device_finder_fn>);
+static_assert(std::is_same_v<decltype(&hvl_qxr_release), hvl_qxr_release_fn>);

@@ -28,6 +28,9 @@ typedef DeviceFramework1Locator* (*hvl_qxr_make_locator_fn)(
 /// "hvl_qxr_inject_device_finder": the type takes `locator` (made by hvl_qxr_make_locator) and
 /// deletes the one it held.
 typedef int (*hvl_qxr_inject_device_finder_fn)(DeviceFramework1Locator* locator);
+/// "hvl_qxr_release": the type drops its locator and the service client, whose connections then
+/// close (devices built before keep theirs); for the end of the process's use of the service.
+typedef int (*hvl_qxr_release_fn)();
 }
 
 /// The call did what it says.

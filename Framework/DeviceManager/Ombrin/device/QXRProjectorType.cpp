@@ -69,6 +69,11 @@ void setQXRProjectorServiceClient(std::shared_ptr<AbstractAsyncJsonServiceClient
     // The previous client is released after the lock, with `client`.
 }
 
+void releaseQXRProjectorConnections() {
+    qxrProjectorType().injectLocator(nullptr);
+    setQXRProjectorServiceClient(nullptr);
+}
+
 std::shared_ptr<AbstractAsyncJsonServiceClient> qxrProjectorServiceClient() {
     ServiceClient& state = serviceClient();
     std::lock_guard<std::mutex> lock(state.mutex);

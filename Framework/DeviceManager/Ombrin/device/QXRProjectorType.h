@@ -44,5 +44,9 @@ void injectQXRProjectorDeviceFinder(std::unique_ptr<DeviceFramework1Locator>&& l
 /// is swapped and copied under one mutex.
 void setQXRProjectorServiceClient(
     std::shared_ptr<Halvane::DeviceFramework2::Communication::AbstractAsyncJsonServiceClient> client);
+/// Drops the type's locator and the service client, so that the connections they keep close
+/// while the process still runs (devices built before keep theirs). For the end of the process's
+/// use of the service: the device plug-in's uninitialisation and the control library call it.
+void releaseQXRProjectorConnections();
 /// A copy of the service client; empty until one is set.
 std::shared_ptr<Halvane::DeviceFramework2::Communication::AbstractAsyncJsonServiceClient> qxrProjectorServiceClient();
