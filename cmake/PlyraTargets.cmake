@@ -58,6 +58,11 @@ function(plyra_apply_build_options name)
                                            $<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
     target_link_options(${name} PRIVATE -fsanitize=thread)
   endif()
+  if(PLYRA_ASAN OR PLYRA_TSAN OR PLYRA_FUZZ)
+    # The sanitizer and fuzz builds only run tests: -O1 halves the compile time of -O2 and is
+    # what the sanitizers are made for, and line tables are all their reports need.
+    target_compile_options(${name} PRIVATE -O1 -g1)
+  endif()
   if(PLYRA_FUZZ)
     # Coverage for libFuzzer and both sanitizers in every library; only the fuzz targets link
     # the fuzzer itself (fuzz/CMakeLists.txt). Clang alone warns of private fields that are
@@ -129,6 +134,10 @@ function(plyra_add_test name)
   add_executable(${name})
   _plyra_common_setup(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  # The test programs are most of the build; the code they test keeps its flags.
+  if(PLYRA_QUICK_TEST_BUILD)
+    target_compile_options(${name} PRIVATE -O1 -g1)
+  endif()
   # OWN_NETWORK: every run of the program that ctest starts (each case, and the listing of the
   # cases) is in a network namespace of its own, for programs whose peers sit on ports the
   # protocols fix; two runs at once then never meet. Where no namespace can be made the program

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang 14, libFuzzer with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for FUZZ_SECONDS (30 by default), FUZZ_JOBS
-# (3 by default) at a time, each from a copy of its seed corpus (fuzz/corpus/<target>/,
-# which stays as it is) with its dictionary (fuzz/dict/<target>.dict). A crash, a time-out,
+# (half the processors, at least 3, by default) at a time, each from a copy of its seed
+# corpus (fuzz/corpus/<target>/, which stays as it is) with its dictionary
+# (fuzz/dict/<target>.dict). A crash, a time-out,
 # a leak or an out-of-memory fails the run; the reproducer stays in the scratch folder and
 # its path, its bytes (base64) and the end of the target's log are printed.
 #   fuzz/run.sh                         # every target
@@ -13,7 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-30}
-JOBS=${FUZZ_JOBS:-3}
+HALF=$(( $(nproc) / 2 ))
+JOBS=${FUZZ_JOBS:-$(( HALF > 3 ? HALF : 3 ))}
 
 # The longest input of each target: enough for its seeds, small enough to keep inputs quick.
 declare -A MAX_LEN=(
