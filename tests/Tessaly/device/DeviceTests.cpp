@@ -160,10 +160,9 @@ TEST_F(TessalyDevices, ExternalNamesAreTaggedAndSentWithoutTheTag) {
     const std::size_t before = server().packets().size();
     auto set = run(*made, std::make_shared<D2::SetExternalName>("1.2] Right"));
     ASSERT_TRUE(set);
-    bool sent = false;
-    for (const auto& body : bodiesSince(before))
-        sent = sent || (body.find("Right") != std::string::npos && body.find("1.2]") == std::string::npos);
-    EXPECT_TRUE(sent);
+    EXPECT_TRUE(waitForBody(before, [](const std::string& body) {
+        return body.find("Right") != std::string::npos && body.find("1.2]") == std::string::npos;
+    }));
     auto get = run(*made, std::make_shared<D2::GetExternalName>());
     ASSERT_TRUE(get && get->hasResult());
     EXPECT_EQ(get->getResult(), "1.2 Left");
@@ -196,10 +195,7 @@ TEST_F(TessalyDevices, TheCameraTakesViewportsAndPointsOfViewButGivesNoPointOfVi
     parameters.set("Z Roll", 0);
     parameters.set("Aspect", 1920.0 / 1080.0);
     run(*made, std::make_shared<Layout::SetPlanarViewport>(Layout::PlanarViewport{-2.0, 1.0, -0.5, 1.0}), callbacks);
-    bool wroteFov = false;
-    for (const auto& write : parameters.writes())
-        wroteFov = wroteFov || write.first == "FOV";
-    EXPECT_TRUE(wroteFov);
+    EXPECT_TRUE(parameters.waitForWrite("FOV"));
     EXPECT_TRUE(run(*made, std::make_shared<Layout::GetPlanarViewport>(), callbacks)->hasResult());
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(made->supports(Layout::SetPointOfView()));

@@ -1,6 +1,7 @@
 #include "support/CameraParameters.h"
 
 #include "support/MediaServer.h"
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -44,9 +45,12 @@ CameraParameters::CameraParameters(FakeMediaServer& server) : m_server(server) {
         std::size_t end = 0;
         const std::string name = nameIn(body, end);
         const double value = realAt(body, end);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_values[name] = value;
-        m_writes.emplace_back(name, value);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_values[name] = value;
+            m_writes.emplace_back(name, value);
+        }
+        m_written.notify_all();
         return FakeMediaServer::echo(84);
     });
 }
@@ -70,6 +74,16 @@ double CameraParameters::value(const std::string& name) const {
 std::vector<std::pair<std::string, double>> CameraParameters::writes() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_writes;
+}
+
+bool CameraParameters::waitForWrite(const std::string& name) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_written.wait_for(lock, std::chrono::seconds(10), [&] {
+        for (const auto& write : m_writes)
+            if (write.first == name)
+                return true;
+        return false;
+    });
 }
 
 std::vector<std::string> CameraParameters::reads() const {

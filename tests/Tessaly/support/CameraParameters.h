@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeMediaServer.h"
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,12 +24,16 @@ public:
     double value(const std::string& name) const;
     /// The writes so far, in order: name and value.
     std::vector<std::pair<std::string, double>> writes() const;
+    /// Waits until `name` has been written (the setters do not wait for the server); false after
+    /// ten seconds.
+    bool waitForWrite(const std::string& name) const;
     /// The names asked for so far, in order.
     std::vector<std::string> reads() const;
 
 private:
     PlyraTest::FakeMediaServer& m_server;
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_written;
     std::map<std::string, double> m_values;
     std::vector<std::pair<std::string, double>> m_writes;
     std::vector<std::string> m_reads;

@@ -121,4 +121,16 @@ std::vector<std::string> bodiesSince(std::size_t from) {
     return bodies;
 }
 
+bool waitForBody(std::size_t from, const std::function<bool(const std::string&)>& match) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const auto bodies = bodiesSince(from);
+        if (std::any_of(bodies.begin(), bodies.end(), match))
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 }  // namespace TessalyTest

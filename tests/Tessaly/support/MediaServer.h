@@ -2,6 +2,7 @@
 
 #include "FakeMediaServer.h"
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ std::string idList(std::initializer_list<std::int32_t> ids);
 std::vector<int> commandsSince(std::size_t from);
 /// Waits until a packet of `code` came after the first `from` packets; false after ten seconds.
 bool waitForCommand(std::size_t from, int code);
+/// Waits until a packet came after the first `from` packets whose body (behind the code) `match`
+/// takes; false after ten seconds. For commands the library sends without waiting.
+bool waitForBody(std::size_t from, const std::function<bool(const std::string&)>& match);
 /// The body behind the code of each packet since `from`.
 std::vector<std::string> bodiesSince(std::size_t from);
 
