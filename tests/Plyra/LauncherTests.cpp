@@ -51,9 +51,9 @@ protected:
         return runWith(PLYRA_PROGRAM, arguments, variables);
     }
 
-    // Runs `program` without any display variable, then with `variables` set.
-    int runWith(const QString& program, const QStringList& arguments, const QProcessEnvironment& variables) {
-        QProcess process;
+    // This machine's environment without any display variable, then with `variables` set, in the
+    // test's own home; in the sanitizer builds with the rules for the outside libraries it runs.
+    QProcessEnvironment childEnvironment(const QProcessEnvironment& variables) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
                                  "HALVANE_DEVICE_PLUGIN_DIR", "BUILD_DIR"})
@@ -63,13 +63,18 @@ protected:
         environment.insert("HALVANE_DATA_DIR", m_home.filePath("data"));
         environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
         environment.insert("XDG_RUNTIME_DIR", m_home.path());
-        // In the sanitizer builds the program gets the rules for the outside libraries it runs.
         writeRules("leak-rules.txt", PlyraTest::kQtOffscreenLeakRule);
         writeRules("thread-rules.txt", PlyraTest::kTsanRules.data());
         environment.insert("ASAN_OPTIONS", PlyraTest::kOutsideLibraryAsanOptions);
         environment.insert("LSAN_OPTIONS", "suppressions=" + m_home.filePath("leak-rules.txt"));
         environment.insert("TSAN_OPTIONS", "suppressions=" + m_home.filePath("thread-rules.txt"));
-        process.setProcessEnvironment(environment);
+        return environment;
+    }
+
+    // Runs `program` without any display variable, then with `variables` set.
+    int runWith(const QString& program, const QStringList& arguments, const QProcessEnvironment& variables) {
+        QProcess process;
+        process.setProcessEnvironment(childEnvironment(variables));
         process.setWorkingDirectory(m_work);
         process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(-1));
@@ -85,21 +90,7 @@ protected:
     QString windowRunDeviceLog(const QStringList& arguments, const QProcessEnvironment& variables,
                                const std::function<bool(const QString&)>& ready) {
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
-                                 "HALVANE_DEVICE_PLUGIN_DIR", "BUILD_DIR"})
-            environment.remove(name);
-        for (const QString& name : variables.keys())
-            environment.insert(name, variables.value(name));
-        environment.insert("HALVANE_DATA_DIR", m_home.filePath("data"));
-        environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-        environment.insert("XDG_RUNTIME_DIR", m_home.path());
-        writeRules("leak-rules.txt", PlyraTest::kQtOffscreenLeakRule);
-        writeRules("thread-rules.txt", PlyraTest::kTsanRules.data());
-        environment.insert("ASAN_OPTIONS", PlyraTest::kOutsideLibraryAsanOptions);
-        environment.insert("LSAN_OPTIONS", "suppressions=" + m_home.filePath("leak-rules.txt"));
-        environment.insert("TSAN_OPTIONS", "suppressions=" + m_home.filePath("thread-rules.txt"));
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(childEnvironment(variables));
         process.setWorkingDirectory(m_work);
         process.start(PLYRA_PROGRAM, arguments);
         EXPECT_TRUE(process.waitForStarted(-1));

@@ -5,6 +5,7 @@
 #include "Qt/HVLQtGui/HVLApplicationDialog.h"
 #include "Qt/HVLQtGui/IconHelpers.h"
 #include "Device/Commands/DeviceCommands.h"
+#include "FakeProjectors.h"
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
 #include "CanvasWorld.h"
@@ -48,13 +49,7 @@ protected:
     }
 
     PlatformTesting::FakeDevice& addProjector(const std::wstring& uid) {
-        PlatformTesting::FakeDevice::Config config;
-        config.uid = uid;
-        config.name = uid;
-        config.mac = uid;
-        config.log = log;
-        config.with({PlatformTesting::FakeInterface::Warp, PlatformTesting::FakeInterface::Status,
-                     PlatformTesting::FakeInterface::TestPattern});
+        PlatformTesting::FakeDevice::Config config = PlyraTest::fakeProjectorConfig(uid, uid, log);
         const std::wstring description = L"<device UID=\"" + uid + L"\"/>";
         manager.scriptCreate(description, std::make_unique<PlatformTesting::FakeDevice>(config));
         auto& device = dynamic_cast<PlatformTesting::FakeDevice&>(*manager.createDevice(description, true, L""));

@@ -14,6 +14,7 @@
 #include "Device/Commands/DeviceCommands.h"
 #include "Device/Exceptions.h"
 #include "Device/Commands/Geometry.h"
+#include "FakeProjectors.h"
 #include "Testing/FakeDevice.h"
 #include "Testing/FakeDeviceManager.h"
 #include "CanvasWorld.h"
@@ -504,13 +505,7 @@ protected:
     /// `failsSaveQuestion`: asking whether it holds unstored geometry throws.
     PlatformTesting::FakeDevice& addProjector(const std::wstring& uid, bool showsPattern = false,
                                               bool failsSaveQuestion = false) {
-        PlatformTesting::FakeDevice::Config config;
-        config.uid = uid;
-        config.name = uid;
-        config.mac = uid;
-        config.log = log;
-        config.with({PlatformTesting::FakeInterface::Warp, PlatformTesting::FakeInterface::Status,
-                     PlatformTesting::FakeInterface::TestPattern});
+        PlatformTesting::FakeDevice::Config config = PlyraTest::fakeProjectorConfig(uid, uid, log);
         if (failsSaveQuestion)
             config.scriptCommand<Geometry::RunSaveLastSetWhiteLevelBlend>()
                 .scriptCommand<Geometry::GetWhiteLevelBlendSaveProgress>()

@@ -5,6 +5,7 @@
 #include "Device/Commands/DeviceCommands.h"
 #include "Device/Commands/Geometry.h"
 #include "DialogTestSupport.h"
+#include "FakeProjectors.h"
 #include "ModelTestSupport.h"
 
 #include <memory>
@@ -29,13 +30,7 @@ protected:
                                               bool silent = false) {
         namespace D2 = Halvane::DeviceFramework2::Device;
         namespace Geometry = Halvane::DeviceFramework2::Device::Geometry;
-        PlatformTesting::FakeDevice::Config config;
-        config.uid = uid;
-        config.name = uid;
-        config.mac = uid;
-        config.log = log;
-        config.with({PlatformTesting::FakeInterface::Warp, PlatformTesting::FakeInterface::Status,
-                     PlatformTesting::FakeInterface::TestPattern});
+        PlatformTesting::FakeDevice::Config config = PlyraTest::fakeProjectorConfig(uid, uid, log);
         config.scriptCommand<Geometry::RunSaveLastSetWhiteLevelBlend>()
             .scriptCommand<Geometry::GetWhiteLevelBlendSaveProgress>()
             .scriptCommand<Geometry::RunSaveLastSetWarp>()

@@ -13,14 +13,8 @@ PlatformTesting::FakeDevice& makeDevice(PlatformTesting::FakeDeviceManager& mana
                                         const std::shared_ptr<PlatformTesting::FakeCallLog>& log,
                                         const std::wstring& uid, const std::wstring& name, Communicator* communicator,
                                         std::initializer_list<PlatformTesting::FakeInterface> extra) {
-    PlatformTesting::FakeDevice::Config config;
-    config.uid = uid;
-    config.name = name;
-    config.mac = uid;
-    config.log = log;
+    PlatformTesting::FakeDevice::Config config = fakeProjectorConfig(uid, name, log);
     config.communicator = communicator;
-    config.with({PlatformTesting::FakeInterface::Warp, PlatformTesting::FakeInterface::Status,
-                 PlatformTesting::FakeInterface::TestPattern});
     config.with(extra);
     const std::wstring description = L"<device UID=\"" + uid + L"\"/>";
     manager.scriptCreate(description, std::make_unique<PlatformTesting::FakeDevice>(config));
@@ -74,6 +68,18 @@ int modeOf(const Point<int, 3>& text, const Point<int, 3>& box) {
 }
 
 }  // namespace
+
+PlatformTesting::FakeDevice::Config fakeProjectorConfig(const std::wstring& uid, const std::wstring& name,
+                                                        const std::shared_ptr<PlatformTesting::FakeCallLog>& log) {
+    PlatformTesting::FakeDevice::Config config;
+    config.uid = uid;
+    config.name = name;
+    config.mac = uid;
+    config.log = log;
+    config.with({PlatformTesting::FakeInterface::Warp, PlatformTesting::FakeInterface::Status,
+                 PlatformTesting::FakeInterface::TestPattern});
+    return config;
+}
 
 PlatformTesting::FakeDevice& makeFakeProjectorDevice(PlatformTesting::FakeDeviceManager& manager,
                                                      const std::shared_ptr<PlatformTesting::FakeCallLog>& log,

@@ -14,6 +14,12 @@ class Communicator;
 
 namespace PlyraTest {
 
+/// The configuration of a fake projector (warp, status and test-pattern interfaces) under the
+/// identifier and address `uid`, named `name`, whose calls land in `log`; for tests that script
+/// more of it before the manager makes the device.
+PlatformTesting::FakeDevice::Config fakeProjectorConfig(const std::wstring& uid, const std::wstring& name,
+                                                        const std::shared_ptr<PlatformTesting::FakeCallLog>& log);
+
 /// A fake projector (warp, status and test-pattern interfaces, 1920 x 1200) that `manager`
 /// holds once under the identifier `uid`, named `name`, whose calls land in `log`.
 /// `communicator` (may be null) is owned by the device: an offline one marks it as offline.
