@@ -2,6 +2,7 @@
 // line and runs the command-line PGM export; a window run checks that its display opens, then
 // shows the main window (WindowRun.cpp).
 
+#include "LauncherResources.h"
 #include "WindowRun.h"
 
 #include "PlyraMain/shell/CrashReporting.h"
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
         // The toolkit's pictures registered when its library loaded; registering them again
         // here changes nothing and keeps them in place for everything started from now on.
         initHVLQtGuiResources();
+        // The launcher's own licence text (the about box) and pictures.
+        PlyraLauncher::initLauncherResources();
 
         // The command line: a document path (parts split at blanks are joined again), then
         // optionally the export option with its layer words.
