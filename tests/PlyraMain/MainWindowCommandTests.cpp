@@ -1,9 +1,21 @@
 #include "PlyraMain/shell/Plyra.h"
+#include "PlyraMain/canvas/BackgroundImageLayer.h"
+#include "PlyraMain/canvas/BrightnessSlider.h"
 #include "PlyraMain/canvas/CanvasScene.h"
+#include "PlyraMain/canvas/ProjectorWidget.h"
+#include "PlyraMain/dialogs/NewBlendPanel.h"
+#include "PlyraMain/dialogs/WarpResolutionDialog.h"
+#include "PlyraMain/shell/WindowEventRecorder.h"
 #include "PlyraMain/shell/ProjectorSelection.h"
+#include "PlyraControl/document/Configuration.h"
+#include "PlyraControl/document/EventRecorderLib.h"
+#include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/document/Set.h"
 #include "PlyraControl/projector/PlyraProjector.h"
+#include "PlyraControl/warp/WarpBackgroundImage.h"
 #include "Qt/HVLQtGui/HVLApplicationDialog.h"
 #include "Qt/HVLQtGui/IconHelpers.h"
+#include "Common/EventRecorder.h"
 #include "Device/Commands/DeviceCommands.h"
 #include "FakeProjectors.h"
 #include "Testing/FakeDevice.h"
@@ -13,7 +25,17 @@
 #include "RecordingMessageHook.h"
 #include "SettingsSandbox.h"
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -21,7 +43,9 @@
 #include <string>
 #include <vector>
 
-// The main window's send commands and its power-on question, on a canvas of two fake projectors.
+// The main window's send commands, its power-on question, the colour buttons, the projector
+// pop-ups and dialogs, the background-image import and the event-recorder buttons, on a canvas
+// of two fake projectors.
 
 namespace {
 
@@ -57,6 +81,17 @@ protected:
         return device;
     }
     PlyraModel* model() { return window->findChild<PlyraModel*>(); }
+    void selectOnly(const std::vector<const wchar_t*>& uids) {
+        for (const wchar_t* uid : {L"P1", L"P2"})
+            model()->getProjectorSelection()->changeSelectedProjector(PlyraProjectorUID(uid), false);
+        for (const wchar_t* uid : uids)
+            model()->getProjectorSelection()->changeSelectedProjector(PlyraProjectorUID(uid), true);
+    }
+    ProjectorWidget* widgetOf(const wchar_t* uid) {
+        ProjectorWidget* widget = nullptr;
+        EXPECT_TRUE(scene->getProjectorWidgetByUID(widget, PlyraProjectorUID(uid)));
+        return widget;
+    }
     QToolButton* button(const char* name) {
         auto* found = window->findChild<QToolButton*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
@@ -279,6 +314,228 @@ TEST_F(PlyraCommands, AColourButtonKeepsTheChosenColourOnItsIcon) {
             EXPECT_EQ(iconImage(colourButton->icon()), iconImage(recolorIcon(square, QColor("#123456"))));
         }
     }
+}
+
+// The object names of the modal dialogs that `action` opened, each answered by `answer` (by
+// default closed) once it is the modal widget.
+std::vector<QString> modalsDuring(const std::function<void()>& action,
+                                  const std::function<void(QWidget*)>& answer = PlyraTest::rejectDialog()) {
+    std::vector<QString> shown;
+    QTimer poll;
+    QWidget* last = nullptr;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last)
+            return;
+        last = modal;
+        shown.push_back(modal->objectName());
+        answer(modal);
+    });
+    poll.start(0);
+    action();
+    poll.stop();
+    return shown;
+}
+
+// The file dialog's title and filters; answered with `file`, or cancelled when it is empty.
+struct FileQuestion {
+    QString title;
+    QStringList filters;
+};
+
+std::vector<FileQuestion> chooseFileDuring(const QString& file, const std::function<void()>& action) {
+    std::vector<FileQuestion> asked;
+    modalsDuring(action, [&](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        ASSERT_NE(dialog, nullptr) << widget->objectName().toStdString();
+        asked.push_back({dialog->windowTitle(), dialog->nameFilters()});
+        if (file.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, which takes the chosen name
+        }
+    });
+    return asked;
+}
+
+TEST_F(PlyraCommands, TheProjectorControlDialogOpensForOneSelectedProjectorOnly) {
+    const auto open = [&] { QMetaObject::invokeMethod(window.get(), "openProjectorControlDialog"); };
+    selectOnly({L"P1", L"P2"});
+    EXPECT_TRUE(modalsDuring(open).empty());
+
+    selectOnly({L"P2"});
+    EXPECT_EQ(modalsDuring(open), std::vector<QString>{QStringLiteral("ProjectorControl")});
+    // The scene selects exactly the projector whose dialog it opened.
+    EXPECT_FALSE(widgetOf(L"P1")->isSelected());
+    EXPECT_TRUE(widgetOf(L"P2")->isSelected());
+
+    // Not while the panel of a new blend is up.
+    auto* newBlend = window->findChild<NewBlendPanel*>();
+    ASSERT_NE(newBlend, nullptr);
+    newBlend->show();
+    EXPECT_TRUE(modalsDuring(open).empty());
+    newBlend->hide();
+    EXPECT_EQ(modalsDuring(open).size(), 1u);
+}
+
+TEST_F(PlyraCommands, ThePopUpsOpenAtTheSelectedProjectorsToolButton) {
+    // The window reaches above the screen's top so that the pop-ups fit on the screen (800 x 600
+    // here) below the first projector's tool button: none is moved back onto it.
+    window->setGeometry(0, -300, 700, 500);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto visibleTopLevels = [](const char* name) {
+        std::vector<QWidget*> found;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String(name) && top->isVisible())
+                found.push_back(top);
+        return found;
+    };
+    const struct {
+        const char* layerButton;
+        const char* slot;
+        const char* popUp;
+        bool atRightEnd;  // else at the tool button's centre
+    } cases[] = {
+        {"btnBrightnessLayer", "openProjectorGlobalIntensityDialog", "brightnessSlider", true},
+        {"btnWarpLayer", "openProjectorWarpResolutionDialog", "warpResolutionDialog", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        button(c.layerButton)->click();
+        // The tool button's place is known once the widget is drawn.
+        window->grab();
+        for (QWidget* top : visibleTopLevels(c.popUp))
+            top->hide();
+
+        selectOnly({L"P1", L"P2"});
+        QMetaObject::invokeMethod(window.get(), c.slot);
+        EXPECT_TRUE(visibleTopLevels(c.popUp).empty());
+
+        selectOnly({L"P1"});
+        const QRect hotSpot = widgetOf(L"P1")->toolBarHotSpotRectInScreenCoordinates();
+        ASSERT_FALSE(hotSpot.isEmpty());
+        QMetaObject::invokeMethod(window.get(), c.slot);
+        const auto shown = visibleTopLevels(c.popUp);
+        ASSERT_EQ(shown.size(), 1u);
+        const QPoint expected = c.atRightEnd
+                                    ? QPoint(hotSpot.x() + hotSpot.width(), hotSpot.y() + hotSpot.height() / 2)
+                                    : QPoint(hotSpot.x() + hotSpot.width() / 2, hotSpot.y() + hotSpot.height() / 2);
+        EXPECT_EQ(shown[0]->pos(), expected)
+            << hotSpot.x() << "," << hotSpot.y() << " " << hotSpot.width() << "x" << hotSpot.height() << " pop-up "
+            << shown[0]->width() << "x" << shown[0]->height();
+        shown[0]->hide();
+    }
+}
+
+TEST_F(PlyraCommands, TheBlendModeDialogTellsTheModelOfAnAcceptedChangeOnly) {
+    QSignalSpy changed(model(), &PlyraModel::blendChanged);
+    EXPECT_EQ(modalsDuring([&] { QMetaObject::invokeMethod(window.get(), "on_btnSideBlendMode_clicked"); }),
+              std::vector<QString>{QStringLiteral("BlendModeDialog")});
+    EXPECT_EQ(changed.count(), 0);
+    const auto pressOk = [](QWidget* dialog) {
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    };
+    EXPECT_EQ(modalsDuring([&] { QMetaObject::invokeMethod(window.get(), "on_btnSideBlendMode_clicked"); }, pressOk),
+              std::vector<QString>{QStringLiteral("BlendModeDialog")});
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(PlyraCommands, AnImportedImageIsScaledToTheProjectorsScreenAndShownOnItsWarp) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("stage.png"));
+    QImage source(40, 30, QImage::Format_RGB32);
+    source.fill(QColor(10, 200, 30));
+    ASSERT_TRUE(source.save(picture, "PNG"));
+    const QString notAPicture = folder.filePath(QStringLiteral("notes.png"));
+    {
+        QFile file(notAPicture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    PlyraManager& document = *model()->document;
+    PlyraProjector* projector = document.getProjectorByUID(PlyraProjectorUID(L"P1"));
+    ASSERT_NE(projector, nullptr);
+    const QSize screen(projector->getScreenWidth(), projector->getScreenHeight());
+    ASSERT_FALSE(screen.isEmpty());
+    ASSERT_NE(screen, source.size());
+    PlyraControl::Set* set = document.getConfiguration()->getSet(PlyraProjectorUID(L"P1"));
+    ASSERT_NE(set, nullptr);
+    const auto import = [&] { QMetaObject::invokeMethod(window.get(), "on_btnProjectorImageImport_clicked"); };
+
+    // Two projectors selected: no question.
+    EXPECT_TRUE(chooseFileDuring(picture, import).empty());
+    EXPECT_TRUE(document.getWarpBackgroundImages().empty());
+
+    selectOnly({L"P1"});
+    button("btnMaskingLayer")->click();
+    const auto asked = chooseFileDuring(QString(), import);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Import Image"));
+    EXPECT_EQ(asked[0].filters, QStringList{QStringLiteral("Image Files (*.png)")});
+    EXPECT_TRUE(document.getWarpBackgroundImages().empty());
+    EXPECT_EQ(scene->getEnabledLayer(), ProjectorLayer::Mask);
+
+    ASSERT_EQ(chooseFileDuring(picture, import).size(), 1u);
+    ASSERT_EQ(document.getWarpBackgroundImages().size(), 1u);
+    const WarpBackgroundImage* image = document.getWarpBackgroundImages()[0];
+    EXPECT_EQ(image->getImgName(), picture.toStdWString());
+    EXPECT_EQ(QSize(image->getWidth(), image->getHeight()), screen);
+    const QImage stored =
+        QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(image->getImgData())), "PNG");
+    EXPECT_EQ(stored.size(), screen);
+    EXPECT_EQ(stored.pixelColor(screen.width() / 2, screen.height() / 2), QColor(10, 200, 30));
+    ASSERT_FALSE(model()->warpBackgroundImageData.empty());
+    EXPECT_EQ(model()->warpBackgroundImageData.back().toStdString(), image->getImgData());
+    EXPECT_EQ(set->getWarpBkImgName(), picture.toStdWString());
+    EXPECT_EQ(scene->getEnabledLayer(), ProjectorLayer::Warp);
+    auto* layer = dynamic_cast<BackgroundImageLayer*>(widgetOf(L"P1")->getLayer(ProjectorLayer::BackgroundImage));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->image().size(), screen);
+
+    // A file that is not a PNG gives an empty picture.
+    ASSERT_EQ(chooseFileDuring(notAPicture, import).size(), 1u);
+    ASSERT_EQ(document.getWarpBackgroundImages().size(), 2u);
+    const WarpBackgroundImage* empty = document.getWarpBackgroundImages()[1];
+    EXPECT_EQ(empty->getImgName(), notAPicture.toStdWString());
+    EXPECT_EQ(empty->getImgData(), "");
+    EXPECT_EQ(QSize(empty->getWidth(), empty->getHeight()), QSize(0, 0));
+    EXPECT_EQ(set->getWarpBkImgName(), notAPicture.toStdWString());
+}
+
+TEST_F(PlyraCommands, TheEventRecorderButtonsSwitchAndSaveTheRecorderTheBlendRendererUses) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    // The launcher hands its recorder over, as at start-up; the blend renderer records into it.
+    EventRecorderLib::EventRecorder recorder;
+    PlyraControl::initEventRecorderLib(&recorder);
+    ASSERT_EQ(&windowEventRecorder(), &recorder);
+
+    button("btnDeveloperUtilityStartEventRecorder")->click();
+    const bool startedRecording = recorder.enabled;
+    recorder.begin("windowProbe", 7, 100);
+    recorder.end("windowProbe", 7, 200);
+    button("btnDeveloperUtilityStopEventRecorder")->click();
+    const bool stoppedRecording = !recorder.enabled;
+    recorder.begin("whileStopped", 7, 300);
+    button("btnDeveloperUtilitySaveRecordedEvents")->click();
+    PlyraControl::initEventRecorderLib(nullptr);
+
+    QFile events(folder.filePath(QStringLiteral("Events.txt")));
+    const bool opened = events.open(QIODevice::ReadOnly);
+    const QByteArray text = events.readAll();
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(startedRecording);
+    EXPECT_TRUE(stoppedRecording);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(text.contains("1,0,windowProbe")) << text.toStdString();
+    EXPECT_FALSE(text.contains("whileStopped"));
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include "PlyraMain/canvas/BlendLockScope.h"
 #include "PlyraMain/canvas/BlendStateManager.h"
+#include "PlyraMain/shell/WindowEventRecorder.h"
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/IBlendOwner.h"
-#include "PlyraControl/document/EventRecorderLib.h"
 #include "PlyraControl/warp/ILatticeBatch.h"
 #include "Devices/Images.h"
 #include "Common/CriticalSectionLock.h"
@@ -98,13 +98,6 @@ void tint(const TintRuns& runs, float weight, std::uint8_t* pixel) {
     pixel[1] = channelByte(runs.channel[1], colour[1]);
     pixel[2] = channelByte(runs.channel[0], colour[0]);
     pixel[3] = toByte(keep * 1.0f + weight * 0.0f);
-}
-
-// The launcher's recorder when it handed one over, else this library's own.
-EventRecorderLib::EventRecorder& recorder() {
-    if (void* kept = PlyraControl::getEventRecorderLib())
-        return *static_cast<EventRecorderLib::EventRecorder*>(kept);
-    return *EventRecorderLib::EventRecorder::instance();
 }
 
 }  // namespace
@@ -211,7 +204,7 @@ void BlendRenderer::renderInto(std::vector<std::uint8_t>& pixels) {
     if (PlyraControl::IBlendOwner* owner = m_blend->getSet())
         setLock = std::unique_lock<CriticalSectionLock>(owner->getLock());
 
-    EventRecorderLib::EventRecorder& events = recorder();
+    EventRecorderLib::EventRecorder& events = windowEventRecorder();
     events.begin("renderBlendImage", 0, EventRecorderLib::queryPerformanceCounter());
     events.begin("getBlendImage", 0, EventRecorderLib::queryPerformanceCounter());
     std::unique_ptr<GrayscaleImage> image;

@@ -16,6 +16,7 @@
 #include "PlyraMain/shell/PlyraDiagnostics.h"
 #include "PlyraMain/shell/PlyraSelectedDeviceObserver.h"
 #include "PlyraMain/shell/PlyraUiConstants.h"
+#include "PlyraMain/shell/WindowEventRecorder.h"
 #include "PlyraMain/canvas/BlendStateManager.h"
 #include "PlyraControl/PlyraException.h"
 #include "PlyraControl/blend/Blend.h"
@@ -470,15 +471,15 @@ void Plyra::on_btnFileEditOptions_clicked() {
 }
 
 void Plyra::on_btnDeveloperUtilityStartEventRecorder_clicked() {
-    EventRecorderLib::EventRecorder::instance()->enabled = true;
+    windowEventRecorder().enabled = true;
 }
 
 void Plyra::on_btnDeveloperUtilityStopEventRecorder_clicked() {
-    EventRecorderLib::EventRecorder::instance()->enabled = false;
+    windowEventRecorder().enabled = false;
 }
 
 void Plyra::on_btnDeveloperUtilitySaveRecordedEvents_clicked() {
-    EventRecorderLib::EventRecorder::instance()->dump(L"Events.txt");
+    windowEventRecorder().dump(L"Events.txt");
 }
 
 void Plyra::mnuHelpAbout_clicked() {
