@@ -4,17 +4,23 @@
 #include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
 #include "PlyraMain/dialogs/NewBlendPanel.h"
+#include "PlyraMain/dialogs/TestPatternModels.h"
 #include "PlyraMain/dialogs/WarpResolutionDialog.h"
 #include "PlyraMain/shell/WindowEventRecorder.h"
 #include "PlyraMain/shell/ProjectorSelection.h"
 #include "PlyraControl/document/Configuration.h"
 #include "PlyraControl/document/EventRecorderLib.h"
 #include "PlyraControl/document/PlyraManager.h"
+#include "PlyraControl/blend/Blend.h"
+#include "PlyraControl/blend/BlendMode.h"
 #include "PlyraControl/document/Set.h"
 #include "PlyraControl/projector/PlyraProjector.h"
 #include "PlyraControl/warp/WarpBackgroundImage.h"
+#include "PlyraScreen/FlatScreen.h"
 #include "Qt/HVLQtGui/HVLApplicationDialog.h"
 #include "Qt/HVLQtGui/IconHelpers.h"
+#include "Qt/HVLQtGui/MessageBoxes.h"
+#include "Qt/HVLQtGui/ToolCombo.h"
 #include "Common/EventRecorder.h"
 #include "Device/Commands/DeviceCommands.h"
 #include "FakeProjectors.h"
@@ -23,6 +29,7 @@
 #include "CanvasWorld.h"
 #include "ModalDialogAnswerer.h"
 #include "RecordingMessageHook.h"
+#include "WaitUntil.h"
 #include "SettingsSandbox.h"
 
 #include <QApplication>
@@ -39,6 +46,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +83,8 @@ protected:
 
     PlatformTesting::FakeDevice& addProjector(const std::wstring& uid) {
         PlatformTesting::FakeDevice::Config config = PlyraTest::fakeProjectorConfig(uid, uid, log);
+        // The patterns are drawn as the user test pattern's boxes and lines.
+        config.with({PlatformTesting::FakeInterface::UserTestPattern});
         const std::wstring description = L"<device UID=\"" + uid + L"\"/>";
         manager.scriptCreate(description, std::make_unique<PlatformTesting::FakeDevice>(config));
         auto& device = dynamic_cast<PlatformTesting::FakeDevice&>(*manager.createDevice(description, true, L""));
@@ -536,6 +547,115 @@ TEST_F(PlyraCommands, TheEventRecorderButtonsSwitchAndSaveTheRecorderTheBlendRen
     ASSERT_TRUE(opened);
     EXPECT_TRUE(text.contains("1,0,windowProbe")) << text.toStdString();
     EXPECT_FALSE(text.contains("whileStopped"));
+}
+
+// Each device's calls in order; the devices draw on threads of their own.
+std::map<std::wstring, std::vector<std::wstring>> callsByDevice(const PlatformTesting::FakeCallLog& log) {
+    std::map<std::wstring, std::vector<std::wstring>> calls;
+    for (const auto& call : log.calls())
+        // The selected points are drawn again once a pattern is up, after the job has ended.
+        if (call.operation != L"setPointTestPattern")
+            calls[call.device].push_back(call.interface + L" " + call.operation + L" " + call.arguments);
+    return calls;
+}
+
+TEST_F(PlyraCommands, TheSphericalPatternGetsTheOneFiveAndNinetyDegreeColoursInThatOrder) {
+    model()->document->getConfiguration()->setBlendMode(BlendModeSpherical);
+    const struct {
+        const char* button;
+        QColor colour;
+    } colours[] = {
+        {"btnSphericalTestPattern1Degrees", QColor(1, 2, 3)},
+        {"btnSphericalTestPattern5Degrees", QColor(4, 5, 6)},
+        {"btnSphericalTestPattern90Degrees", QColor(7, 8, 9)},
+    };
+    for (const auto& c : colours) {
+        PlyraTest::ModalDialogAnswerer answer(QString(), [&c](QWidget* widget) {
+            auto* dialog = qobject_cast<QColorDialog*>(widget);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setCurrentColor(c.colour);
+            dialog->accept();
+        });
+        button(c.button)->click();
+        ASSERT_TRUE(answer.answered()) << c.button;
+    }
+    auto* pointSize = window->findChild<ToolCombo*>(QStringLiteral("cmbSphericalTestPatternPointSize"));
+    ASSERT_NE(pointSize, nullptr);
+    pointSize->setCurrentIndex(1);
+    const int size = TestPatternPointSizeModel::getPointSizeFromIndex(1);
+    log->clear();
+    button("btnTestPatternTestPatternDraw")->click();
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return !model()->isSending(); }, "the pattern is drawn"));
+
+    // The 1-degree points are the small boxes, the 5- and 90-degree ones twice their size, drawn
+    // in that order.
+    const auto box = [](int side, const QColor& colour) {
+        return std::to_wstring(side) + L", " + std::to_wstring(side) + L", " + std::to_wstring(colour.red()) + L", " +
+               std::to_wstring(colour.green()) + L", " + std::to_wstring(colour.blue());
+    };
+    const std::vector<std::wstring> expected = {box(size, colours[0].colour), box(2 * size, colours[1].colour),
+                                                box(2 * size, colours[2].colour)};
+    const auto calls = callsByDevice(*log);
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& [device, deviceCalls] : calls) {
+        SCOPED_TRACE(std::string(device.begin(), device.end()));
+        std::vector<std::wstring> boxes;
+        for (const std::wstring& call : deviceCalls)
+            if (call.rfind(L"UserTestPatternInterface drawBoxes ", 0) == 0)
+                boxes.push_back(call.substr(call.rfind(L"], ") + 3));
+        EXPECT_EQ(boxes, expected);
+    }
+}
+
+TEST_F(PlyraCommands, TheGridLinesRowDrawsTheWarpLinesAndTheOtherRowsThePlanarGrid) {
+    model()->document->getConfiguration()->setBlendMode(BlendModePlanar);
+    auto* density = window->findChild<ToolCombo*>(QStringLiteral("cmbPlanarTestPatternGridDensity"));
+    auto* lineColour = window->findChild<ToolCombo*>(QStringLiteral("cmbPlanarTestPatternLineColor"));
+    ASSERT_NE(density, nullptr);
+    ASSERT_NE(lineColour, nullptr);
+    lineColour->setCurrentIndex(2);
+    const int fill = TestPatternFillColorModel::getInternalTestPatternFromIndex(
+        window->findChild<ToolCombo*>(QStringLiteral("cmbPlanarTestPatternFillColor"))->currentIndex());
+    const auto drawn = [&](const std::function<void()>& draw) {
+        log->clear();
+        draw();
+        EXPECT_TRUE(PlyraTest::waitUntil([&] { return !model()->isSending(); }, "the pattern is drawn"));
+        return callsByDevice(*log);
+    };
+    std::map<int, std::map<std::wstring, std::vector<std::wstring>>> byRow;
+    for (int row = 0; row <= 4; ++row) {
+        SCOPED_TRACE(row);
+        density->setCurrentIndex(row);
+        byRow[row] = drawn([&] { button("btnTestPatternTestPatternDraw")->click(); });
+        const auto asked = drawn([&] {
+            if (row == 4)
+                model()->warpLinesTestPattern(2, fill);
+            else
+                model()->alignmentTestPatternPlanar(row, 2, fill);
+        });
+        EXPECT_EQ(byRow[row], asked);
+        EXPECT_EQ(byRow[row].size(), 2u);
+    }
+    // The rows draw patterns of their own.
+    for (int row = 0; row < 4; ++row)
+        EXPECT_NE(byRow[row], byRow[4]) << row;
+}
+
+TEST_F(PlyraCommands, AThrowingPatternRequestSaysThePatternsCouldNotBeDrawn) {
+    // A projector-centric pattern with a projector that has lost its pose: the request refuses
+    // to map it.
+    auto configuration = model()->document->getConfiguration();
+    configuration->setBlendMode(BlendModeBasicCentric);
+    configuration->setScreenGeometryInterface(std::make_shared<PlyraScreen::FlatScreen>(10.0, 8.0));
+    configuration->getSet(PlyraProjectorUID(L"P1"))->getBlend()->setPoseBlendProjectionModel(nullptr);
+    messages.clear();
+    button("btnTestPatternTestPatternDraw")->click();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].kind, HVLCriticalMessage);
+    EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Halvane Plyra"));
+    EXPECT_EQ(messages.messages()[0].text,
+              QStringLiteral("Plyra was unable to draw the test patterns.<p> <ul><li>Please verify the projector "
+                             "definitions.</li></ul><p>"));
 }
 
 }  // namespace
