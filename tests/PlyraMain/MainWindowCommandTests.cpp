@@ -39,8 +39,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -656,6 +658,44 @@ TEST_F(PlyraCommands, AThrowingPatternRequestSaysThePatternsCouldNotBeDrawn) {
     EXPECT_EQ(messages.messages()[0].text,
               QStringLiteral("Plyra was unable to draw the test patterns.<p> <ul><li>Please verify the projector "
                              "definitions.</li></ul><p>"));
+}
+
+TEST_F(PlyraCommands, TheProjectorButtonsAddThroughTheSearchRemoveTheSelectedAndShowThePoints) {
+    // No search starts by itself: the dialog is only closed.
+    QSettings().setValue(QStringLiteral("search/auto"), false);
+    button("btnTestPatternTestPatternAuto")->setChecked(false);
+    log->clear();
+    EXPECT_EQ(modalsDuring([&] { button("btnHomeProjectorAdd")->click(); }),
+              std::vector<QString>{QStringLiteral("ProjectorSearchDialog")});
+    EXPECT_EQ(model()->document->getNumberOfProjectors(), 2);
+    EXPECT_EQ(log->count(L"TestPatternInterface", L"setInternalTestPattern"), 0);
+    // With the automatic test pattern on, the pattern is drawn again afterwards.
+    {
+        const QSignalBlocker quiet(button("btnTestPatternTestPatternAuto"));
+        button("btnTestPatternTestPatternAuto")->setChecked(true);
+    }
+    EXPECT_EQ(modalsDuring([&] { button("btnHomeProjectorAdd")->click(); }).size(), 1u);
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return !model()->isSending(); }, "the pattern is drawn"));
+    EXPECT_EQ(log->count(L"TestPatternInterface", L"setInternalTestPattern"), 2);
+
+    QToolButton* show = button("btnHomeSelectPointsShow");
+    for (bool checked : {false, true}) {
+        if (show->isChecked() != checked)
+            show->click();
+        for (const wchar_t* uid : {L"P1", L"P2"})
+            EXPECT_EQ(widgetOf(uid)->getTestPatternEnabled(), checked);
+    }
+
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return !model()->isSending(); }, "no job runs"));
+    selectOnly({L"P2"});
+    model()->clearAllTestPatterns();
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return !model()->isSending(); }, "the patterns are cleared"));
+    QMetaObject::invokeMethod(window.get(), "on_btnHomeProjectorRemove_clicked");
+    EXPECT_EQ(model()->document->getNumberOfProjectors(), 1);
+    EXPECT_NE(model()->document->getProjectorByUID(PlyraProjectorUID(L"P1")), nullptr);
+    EXPECT_EQ(model()->document->getProjectorByUID(PlyraProjectorUID(L"P2")), nullptr);
+    ASSERT_EQ(scene->getProjectorWidgets().size(), 1u);
+    EXPECT_EQ(*scene->getProjectorWidgets()[0]->getUID(), PlyraProjectorUID(L"P1"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The window's projector pop-ups, the background-image import and the blend-mode dialog; the
-// projector commands that are still to come leave everything as they are.
+// The window's projector commands: adding and removing projectors, showing the selected points,
+// the projector pop-ups, the background-image import and the blend-mode dialog.
 #include "PlyraMain/shell/Plyra.h"
 #include "PlyraMain/canvas/CanvasScene.h"
 #include "PlyraMain/canvas/ProjectorWidget.h"
@@ -19,7 +19,13 @@
 
 #include <memory>
 
-void Plyra::projectorAdd() {}
+void Plyra::projectorAdd() {
+    addProjectors();
+    updateRibbon();
+    updateLayerButtons();
+    if (m_ui->btnTestPatternTestPatternAuto->isChecked())
+        handleTestPatternDraw();
+}
 
 void Plyra::openProjectorControlDialog() {
     if (!m_scene || m_model->isSending() || !m_newBlendPanel->isHidden())
@@ -45,11 +51,21 @@ void Plyra::openProjectorGlobalIntensityDialog() {
     widget->showGlobalIntensityDialogAtPoint(QPoint(hotSpot.x() + hotSpot.width(), hotSpot.y() + hotSpot.height() / 2));
 }
 
-void Plyra::on_btnHomeProjectorAdd_clicked() {}
+void Plyra::on_btnHomeProjectorAdd_clicked() {
+    projectorAdd();
+}
 
-void Plyra::on_btnHomeProjectorRemove_clicked() {}
+void Plyra::on_btnHomeProjectorRemove_clicked() {
+    m_model->removeProjector();
+    updateRibbon();
+    updateLayerButtons();
+    updateBlend();
+}
 
-void Plyra::on_btnHomeSelectPointsShow_clicked() {}
+void Plyra::on_btnHomeSelectPointsShow_clicked() {
+    if (m_scene)
+        m_scene->showSelectedPointsOnAllProjectors(m_ui->btnHomeSelectPointsShow->isChecked());
+}
 
 void Plyra::on_btnProjectorImageImport_clicked() {
     if (m_ui->stackedPanels->currentWidget() == m_introPanel || !m_model->document)
