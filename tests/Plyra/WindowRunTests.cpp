@@ -2,6 +2,7 @@
 
 #include "PlyraMain/shell/Plyra.h"
 #include "PlyraMain/dialogs/IntroPanel.h"
+#include "PlyraControl/document/PlyraManager.h"
 #include "Qt/HVLQtGui/HVLApplicationDialog.h"
 #include "Testing/FakeDeviceManager.h"
 #include "RecordingMessageHook.h"
@@ -9,6 +10,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSplashScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -146,6 +149,38 @@ TEST_F(WindowRun, APathNamingNoFileShowsTheEmptyWindowWithoutABox) {
         EXPECT_EQ(topLevelCount<Plyra>(), 0);
         EXPECT_EQ(topLevelCount<QSplashScreen>(), 0);
     }
+}
+
+TEST_F(WindowRun, AnExistingDocumentOfTheCommandLineOpensInTheWindow) {
+    ASSERT_TRUE(folder.isValid());
+    usePluginFolder(folder.path());  // readable, without plug-ins
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("My Shows")));
+    const QString path = folder.filePath(QStringLiteral("My Shows/hall.plyrax"));
+    {
+        PlyraManager document;
+        document.newConfiguration();
+        document.save(path.toStdWString(), L"test");
+    }
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    QString title;
+    bool intro = true;
+    whenTheLoopRuns([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<Plyra*>(widget)) {
+                title = window->windowTitle();
+                if (auto* stack = window->findChild<QStackedWidget*>(QStringLiteral("stackedPanels")))
+                    intro = qobject_cast<IntroPanel*>(stack->currentWidget()) != nullptr;
+            }
+        QCoreApplication::exit(0);
+    });
+    // The path reaches the program split at its blank.
+    EXPECT_EQ(PlyraLauncher::runWindow(application(),
+                                       {"Plyra", folder.filePath("My").toUtf8().constData(), "Shows/hall.plyrax"}),
+              0);
+    EXPECT_EQ(title, QStringLiteral("Halvane Plyra - hall.plyrax"));
+    EXPECT_FALSE(intro);
+    EXPECT_TRUE(messages.messages().empty()) << messages.messages()[0].text.toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
