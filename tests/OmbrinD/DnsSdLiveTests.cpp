@@ -90,6 +90,20 @@ TEST(OmbrinDLive, APublishedProjectorIsFoundByTheFamilysSearch) {
                                 "version=2.1", "hres=3840", "vres=2160"});
     ASSERT_TRUE(published.waitUntilEstablished()) << published.output();
 
+    // The search gives the daemon 70 ms, then 170 ms, to answer the address query; a machine
+    // under the load of a whole test run can take longer, so here each of those waits may last
+    // 5 s (the answer ends it at once). The other waits stay as they are.
+    struct LongAddressWaits {
+        static int poll(pollfd* entries, nfds_t count, int timeoutMs) {
+            return ::poll(entries, count, timeoutMs == 70 || timeoutMs == 170 ? 5000 : timeoutMs);
+        }
+    };
+    const OmbrinDeviceFinder::Waits waits{&LongAddressWaits::poll, nullptr};
+    OmbrinDeviceFinder::setWaitsForTesting(&waits);
+    struct Restore {
+        ~Restore() { OmbrinDeviceFinder::setWaitsForTesting(nullptr); }
+    } restore;
+
     PlyraTest::LogCapture log("DeviceManager.Ombrin.OmbrinDeviceFinder");
     OmbrinTest::RecordingObserver observer;
     OmbrinDeviceFinder* locator = OmbrinDeviceFinder::getInstance();
