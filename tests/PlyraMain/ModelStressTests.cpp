@@ -63,6 +63,9 @@ TEST_F(ModelWorld, DrawManagerTakesRequestsFromManyThreads) {
 // marks sends running.
 TEST_F(ModelWorld, ModelAnswersOtherThreadsWhileProjectorsAreAdded) {
     struct JobModel : PlyraModel {
+        // The draw manager's thread calls the model's virtual members: it works off its queue
+        // before this class's part of the object goes, which changes the object's type under it.
+        ~JobModel() override { getTestPatternManager()->flushEventQueue(); }
         using PlyraModel::setSendRunning;
     };
     JobModel model;

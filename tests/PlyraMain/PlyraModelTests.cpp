@@ -271,6 +271,9 @@ TEST_F(ModelWorld, DevicesAreHandedOutWithAHoldOfTheirOwn) {
 
 TEST_F(ModelWorld, BlendChangesWaitForARunningJob) {
     struct JobModel : PlyraModel {
+        // The draw manager's thread calls the model's virtual members: it works off its queue
+        // before this class's part of the object goes, which changes the object's type under it.
+        ~JobModel() override { getTestPatternManager()->flushEventQueue(); }
         using PlyraModel::setSendRunning;
         using PlyraModel::setTestPatternRunning;
     };

@@ -10,6 +10,7 @@
 #include "PlyraMain/canvas/WarpGraphic.h"
 #include "PlyraMain/dialogs/DropOffDialog.h"
 #include "PlyraMain/shell/PlyraModel.h"
+#include "PlyraMain/shell/TestPatternDrawManager.h"
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/EdgeBlend.h"
 #include "PlyraControl/blend/Mask.h"
@@ -44,6 +45,9 @@ namespace {
 
 /// A model whose send-running flag the test sets.
 struct JobModel : PlyraModel {
+    // The draw manager's thread calls the model's virtual members: it works off its queue
+    // before this class's part of the object goes, which changes the object's type under it.
+    ~JobModel() override { getTestPatternManager()->flushEventQueue(); }
     using PlyraModel::setSendRunning;
 };
 

@@ -3,6 +3,7 @@
 #include "JobTestSupport.h"
 #include "PlyraMain/canvas/BlendStateManager.h"
 #include "PlyraMain/shell/PlyraConstants.h"
+#include "PlyraMain/shell/TestPatternDrawManager.h"
 #include "PlyraMain/shell/WarpEvaluator.h"
 #include "PlyraControl/blend/Blend.h"
 #include "Qt/HVLQtGui/TimeSource.h"
@@ -49,6 +50,9 @@ private:
 // A model whose automatic blend calculation is counted and may be made to fail.
 class CountingModel : public PlyraModel {
 public:
+    // The draw manager's thread calls the model's virtual members: it works off its queue
+    // before this class's part of the object goes, which changes the object's type under it.
+    ~CountingModel() override { getTestPatternManager()->flushEventQueue(); }
     std::atomic<int> calculations{0};
     std::atomic<bool> failCalculation{false};
     std::atomic<int> modeDuringCalculation{-1};
