@@ -2,6 +2,7 @@
 // over a bare WebSocket, both against a peer on 127.0.0.1; one calling thread and all of them
 // (argument 0) sharing one client.
 #include "BenchThreads.h"
+#include "ShareNothingCeiling.h"
 #include "communication/QXRClient.h"
 
 #include "WebSocketPeer.h"
@@ -18,6 +19,10 @@
 #include <vector>
 
 using namespace Halvane::DeviceFramework2::Communication;
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 

@@ -2,6 +2,7 @@
 // with one posting thread and with as many as the machine has (argument 0); the
 // dispatch thread drains the queue between batches, outside the timing.
 #include "BenchThreads.h"
+#include "ShareNothingCeiling.h"
 #include "journaling/Context.h"
 #include "journaling/Mediator.h"
 
@@ -14,6 +15,10 @@
 #include <vector>
 
 using namespace Halvane::Journaling;
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 

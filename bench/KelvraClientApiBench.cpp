@@ -1,4 +1,5 @@
 #include "BenchThreads.h"
+#include "ShareNothingCeiling.h"
 #include "DeviceManager/Kelvra/clientapi/ClientApi.h"
 #include "DeviceManager/Kelvra/clientapi/PqzClientBase.h"
 #include "DeviceManager/Kelvra/clientapi/PqzMessage.h"
@@ -19,6 +20,10 @@
 
 using LibKelvra::CPqzClientBase;
 using LibKelvra::CPqzMessage;
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 

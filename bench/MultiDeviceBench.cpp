@@ -2,6 +2,7 @@
 // running the same member calls. Members answer at once (the cost of the fan-out itself) or
 // after 100 ms (a slow projector: ten at once, then two).
 #include "BenchThreads.h"
+#include "ShareNothingCeiling.h"
 #include "DeviceManager/MultiDevice/GroupControls.h"
 #include "DeviceManager/MultiDevice/MultiDevice.h"
 #include "Devices/ControlInterfaces.h"
@@ -13,6 +14,10 @@
 #include <chrono>
 #include <memory>
 #include <vector>
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "BenchThreads.h"
 #include "ParallelAnchor.h"
+#include "ShareNothingCeiling.h"
 #include "Transforms/Testing/Fields.h"
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -23,6 +24,10 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 

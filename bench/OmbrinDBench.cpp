@@ -10,6 +10,7 @@
 // at the interpreter's callback on the polling thread (p50, p99).
 #include "BenchMesh.h"
 #include "BenchThreads.h"
+#include "ShareNothingCeiling.h"
 #include "DeviceHub/DeviceTemplate.h"
 #include "DeviceHub/Locator.h"
 #include "DeviceManager/Jaydev/DeviceMessage.h"
@@ -91,6 +92,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 

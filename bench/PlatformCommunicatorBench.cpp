@@ -4,6 +4,7 @@
 // every calling thread has a link of its own: one thread, and all of them (argument 0), each
 // iteration a batch of round trips shared out among the threads.
 #include "BenchThreads.h"
+#include "ShareNothingCeiling.h"
 #include "Communicator/Connector.h"
 #include "Communicator/EthernetCommunicator.h"
 #include "Communicator/NamedPipeCommunicator.h"
@@ -28,6 +29,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 

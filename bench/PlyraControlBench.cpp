@@ -49,6 +49,7 @@
 #include "Transforms/RadialBasisFunction.h"
 
 #include "BenchThreads.h"
+#include "ShareNothingCeiling.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -71,6 +72,10 @@ constexpr int kColumns = 50;
 constexpr int kLookups = 20000;
 
 using PlyraBench::ThreadLimit;
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads report their efficiency (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 // The warp of a set whose 30 × 50 points were each moved by up to ±1 % of the size; solved
 // before it is measured.
@@ -103,11 +108,15 @@ std::vector<Point<float, 2>> lookupPoints() {
 void fillCachedField(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(0)));
     const ForwardMapRBF& warp = sharedWarp();
-    for (auto _ : state) {
+    const auto run = [&] {
         Vento4CodecLib::CachedVectorField cache(4);
         cache.fill(warp.getForwardMap());
         benchmark::DoNotOptimize(cache.map(960.0f, 600.0f));
-    }
+    };
+    for (auto _ : state)
+        run();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
     state.counters["nodes"] = 481.0 * 301.0;
 }
 BENCHMARK(fillCachedField)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -123,14 +132,18 @@ void lookUp(benchmark::State& state) {
         Cached ? static_cast<const Halvane::Transforms::VectorField&>(cache) : warp.getForwardMap();
     const std::vector<Point<float, 2>> points = lookupPoints();
     std::vector<Point<float, 2>> results(points.size());
-    for (auto _ : state) {
+    const auto run = [&] {
         Common::parallelForRanges(0, kLookups, 256, [&](const Common::IndexRange& range) {
             for (int i = range.begin(); i < range.end(); ++i)
                 results[std::size_t(i)] = field.map(points[std::size_t(i)].x, points[std::size_t(i)].y);
         });
         benchmark::DoNotOptimize(results.data());
-    }
+    };
+    for (auto _ : state)
+        run();
     state.SetItemsProcessed(state.iterations() * kLookups);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK_TEMPLATE(lookUp, true)->Name("lookUpCached")->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime();
 BENCHMARK_TEMPLATE(lookUp, false)->Name("lookUpThroughTheWarp")->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime();
@@ -161,12 +174,16 @@ private:
 
 void rasterBlendThreeRegions(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    const auto run = [&] {
         ThreeRegionBlender blender;
         blender.blend(1600, 1600);
         benchmark::DoNotOptimize(blender.getBlendUV(800, 800, 1));
         state.counters["pixels"] = double(blender.getHorizResolution()) * blender.getVertResolution();
-    }
+    };
+    for (auto _ : state)
+        run();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(rasterBlendThreeRegions)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -254,7 +271,7 @@ void planarWallOfThree(benchmark::State& state) {
     addPlanarWallOfThree(configuration);
     const Point<int, 2> maxima = documentCanvasMaxima(configuration);
     PlanarBlender blender(&configuration);
-    for (auto _ : state) {
+    const auto run = [&] {
         blender.initialize();
         blender.blend(maxima.x, maxima.y);
         std::vector<std::unique_ptr<GrayscaleImage>> images;
@@ -262,7 +279,11 @@ void planarWallOfThree(benchmark::State& state) {
             images.push_back(blender.getImageAdapter(i, kProjectorWidth, kProjectorHeight));
         benchmark::DoNotOptimize(sampleImages(images));
         state.counters["canvas"] = double(blender.getHorizResolution()) * blender.getVertResolution();
-    }
+    };
+    for (auto _ : state)
+        run();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(planarWallOfThree)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -273,12 +294,16 @@ void precalcFullResBlendPlanarWallOfThree(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(0)));
     PlyraControl::Configuration configuration;
     addPlanarWallOfThree(configuration);
-    for (auto _ : state) {
+    const auto run = [&] {
         configuration.precalcFullResBlend(true);
         benchmark::DoNotOptimize(sampleImages(blendImagesOf(configuration)));
         const PlanarBlender* blender = configuration.getInterSet()->getPlanarBlender();
         state.counters["canvas"] = double(blender->getHorizResolution()) * blender->getVertResolution();
-    }
+    };
+    for (auto _ : state)
+        run();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(precalcFullResBlendPlanarWallOfThree)
     ->Arg(1)
@@ -295,9 +320,12 @@ void planarWallReadsThroughTheWarp(benchmark::State& state) {
     PlyraControl::Configuration configuration;
     addPlanarWallOfThree(configuration);
     configuration.precalcFullResBlend(true);
+    const auto run = [&] { benchmark::DoNotOptimize(sampleImages(blendImagesOf(configuration))); };
     for (auto _ : state)
-        benchmark::DoNotOptimize(sampleImages(blendImagesOf(configuration)));
+        run();
     state.SetItemsProcessed(state.iterations() * 3 * kProjectorWidth * kProjectorHeight);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(planarWallReadsThroughTheWarp)
     ->Arg(1)
@@ -320,7 +348,7 @@ void sphericalWallOfThree(benchmark::State& state) {
         configuration.addSet(set);
     }
     ChannelBlender blender(&configuration);
-    for (auto _ : state) {
+    const auto run = [&] {
         blender.initialize(&configuration);
         blender.blend(1600, 1600);
         std::vector<std::unique_ptr<GrayscaleImage>> images;
@@ -328,7 +356,11 @@ void sphericalWallOfThree(benchmark::State& state) {
             images.push_back(blender.getImageAdapter(i, kProjectorWidth, kProjectorHeight));
         benchmark::DoNotOptimize(sampleImages(images));
         state.counters["canvas"] = double(blender.getHorizResolution()) * blender.getVertResolution();
-    }
+    };
+    for (auto _ : state)
+        run();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(sphericalWallOfThree)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -352,7 +384,7 @@ void poseBlendCylinder(benchmark::State& state) {
         set->getBlend()->setPoseBlendProjectionModel(std::make_shared<PlanarProjectionModel>(pose));
         configuration.addSet(set);
     }
-    for (auto _ : state) {
+    const auto run = [&] {
         BasicPoseBlender blender(&configuration);
         blender.blend(400, 400);
         std::unique_ptr<GrayscaleImage> image(blender.getImageAdapter(0, kWidth, kHeight));
@@ -361,7 +393,11 @@ void poseBlendCylinder(benchmark::State& state) {
             for (int x = 0; x < kWidth; x += 10)
                 sum += image->getLatticeValue(static_cast<float>(x), static_cast<float>(y));
         benchmark::DoNotOptimize(sum);
-    }
+    };
+    for (auto _ : state)
+        run();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(poseBlendCylinder)
     ->Args({1, 0})
@@ -388,7 +424,7 @@ void customPlanarBlend(benchmark::State& state) {
             std::make_shared<CustomPlanarScreenToChannelMap>(samples, Point<int, 2>{65, 37}, nullptr));
         configuration.addSet(set);
     }
-    for (auto _ : state) {
+    const auto run = [&] {
         CustomPlanarBlender blender(&configuration);
         blender.blend(400, 400);
         std::unique_ptr<GrayscaleImage> image(blender.getImageAdapter(1, kWidth, kHeight));
@@ -397,7 +433,11 @@ void customPlanarBlend(benchmark::State& state) {
             for (int x = 0; x < kWidth; x += 10)
                 sum += image->getLatticeValue(static_cast<float>(x), static_cast<float>(y));
         benchmark::DoNotOptimize(sum);
-    }
+    };
+    for (auto _ : state)
+        run();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(customPlanarBlend)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 // Benchmarks of the alignment patterns: choosing and drawing the spherical graticule on a
@@ -515,13 +555,17 @@ void markerThinningThreeProjectorsOnACylinder(benchmark::State& state) {
         poses.push_back({std::make_shared<StripMap>(screen, k * 0.3, k * 0.3 + 0.4), devices.back().get()});
     }
     size_t markers = 0;
-    for (auto _ : state) {
+    const auto run = [&] {
         AlignmentTestPattern::UVList line, interior;
         AlignmentTestPattern::determineProjectorCentricUVGridPoints(poses, 32, {1600, 1600}, 8, line, interior);
         markers = line.size() + interior.size();
         benchmark::DoNotOptimize(markers);
-    }
+    };
+    for (auto _ : state)
+        run();
     state.counters["markers"] = static_cast<double>(markers);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(markerThinningThreeProjectorsOnACylinder)
     ->Arg(1)
@@ -588,11 +632,15 @@ void blackLevelImage(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(0)));
     BlackLevelBlender& blender = sharedBlackLevelBlender();
     blender.setBlackLevelMethod(Method);
-    for (auto _ : state) {
+    const auto run = [&] {
         image_t image = blender.calculateBlackLevelBlendColor(L"A");
         benchmark::DoNotOptimize(image.pixels());
-    }
+    };
+    for (auto _ : state)
+        run();
     state.counters["pixels"] = 1920.0 * 1080.0;
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK_TEMPLATE(blackLevelImage, BlackLevelBlending::NearestEdges)
     ->Name("blackLevelNearestEdges")
@@ -616,7 +664,7 @@ void blackLevelPlainMapping(benchmark::State& state) {
     const Screen3DToDMDMap& a = *maps.at(L"A");
     const Screen3DToDMDMap& b = *maps.at(L"B");
     std::vector<float> out(1920 * 1080);
-    for (auto _ : state) {
+    const auto run = [&] {
         Common::parallelFor(0, 1080, [&](int y) {
             for (int x = 0; x < 1920; ++x) {
                 Point<double, 3> s;
@@ -627,8 +675,12 @@ void blackLevelPlainMapping(benchmark::State& state) {
             }
         });
         benchmark::DoNotOptimize(out.data());
-    }
+    };
+    for (auto _ : state)
+        run();
     state.counters["pixels"] = 1920.0 * 1080.0;
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(blackLevelPlainMapping)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -683,7 +735,7 @@ void poseBlendWallExample(benchmark::State& state) {
         side = -side;
     }
     configuration.setBlendMode(BlendModeBasicCentric);
-    for (auto _ : state) {
+    const auto run = [&] {
         configuration.precalcFullResBlend(true);
         if (configuration.getInterSet()->getCalculationFailure(BlendModeBasicCentric)) {
             state.SkipWithError("the calculation failed");
@@ -697,7 +749,14 @@ void poseBlendWallExample(benchmark::State& state) {
                     sum += image->getLatticeValue(static_cast<float>(x), static_cast<float>(y));
         }
         benchmark::DoNotOptimize(sum);
+    };
+    for (auto _ : state) {
+        run();
+        if (state.error_occurred())
+            return;
     }
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK_TEMPLATE(poseBlendWallExample, false)
     ->Name("poseBlendWallExamplePinholeModel")

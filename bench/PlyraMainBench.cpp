@@ -4,6 +4,7 @@
 // PGM writer alone on one grid beside one fwrite of the grid's bytes.
 
 #include "BenchThreads.h"
+#include "ShareNothingCeiling.h"
 #include "PlyraMain/canvas/BULayer.h"
 #include "PlyraMain/canvas/BlendLayer.h"
 #include "PlyraMain/canvas/BlendLockScope.h"
@@ -82,6 +83,10 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 

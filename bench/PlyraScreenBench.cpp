@@ -12,6 +12,7 @@
 #include "PlyraScreen/RuledSurfaceScreen.h"
 #include "PlyraScreen/SphericalScreen.h"
 #include "BenchThreads.h"
+#include "ShareNothingCeiling.h"
 #include "Common/Utf.h"
 
 #include <benchmark/benchmark.h>
@@ -36,6 +37,10 @@
 #include <vector>
 
 using namespace PlyraScreen;
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 
@@ -81,13 +86,13 @@ void runCalls(benchmark::State& state, Kind kind, Call call) {
     const std::unique_ptr<IScreenGeometry> screen = makeScreen(kind);
     const Inputs inputs = makeInputs(*screen);
     const int threads = threadCount(state);
-    for (auto _ : state) {
-        std::vector<double> sums(static_cast<std::size_t>(threads), 0.0);
+    const auto run = [&](int count) {
+        std::vector<double> sums(static_cast<std::size_t>(count), 0.0);
         std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t) {
+        for (int t = 0; t < count; ++t) {
             workers.emplace_back([&, t] {
                 double sum = 0;
-                for (int i = t; i < kCalls; i += threads)
+                for (int i = t; i < kCalls; i += count)
                     sum += call(*screen, inputs, i % kInputs);
                 sums[static_cast<std::size_t>(t)] = sum;
             });
@@ -95,9 +100,12 @@ void runCalls(benchmark::State& state, Kind kind, Call call) {
         for (std::thread& worker : workers)
             worker.join();
         benchmark::DoNotOptimize(sums.data());
-    }
+    };
+    for (auto _ : state)
+        run(threads);
     state.SetItemsProcessed(state.iterations() * kCalls);
     state.counters["threads"] = threads;
+    PlyraBench::reportScaling(state, threads, [&](int count) { return PlyraBench::secondsOf([&] { run(count); }); });
 }
 
 void BM_Intersect(benchmark::State& state, Kind kind) {
@@ -290,22 +298,25 @@ void castRays(benchmark::State& state, bool crossing, Cast cast) {
     const int wanted = static_cast<int>(state.range(1));
     const int threads = PlyraBench::threadCount(wanted);
     std::atomic<long long> hits{0};
-    for (auto _ : state) {
+    const auto run = [&](int count) {
         std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
+        for (int t = 0; t < count; ++t)
             workers.emplace_back([&, t] {
                 long long mine = 0;
-                for (int i = t; i < kRaysPerIteration; i += threads)
+                for (int i = t; i < kRaysPerIteration; i += count)
                     mine += cast(fixture, rays[static_cast<std::size_t>(i) % rays.size()]);
                 hits += mine;
             });
         for (std::thread& worker : workers)
             worker.join();
-    }
+    };
+    for (auto _ : state)
+        run(threads);
     state.SetItemsProcessed(state.iterations() * kRaysPerIteration);
     state.counters["threads"] = threads;
     state.counters["hits per ray"] =
         static_cast<double>(hits.load()) / (static_cast<double>(state.iterations()) * kRaysPerIteration);
+    PlyraBench::reportScaling(state, threads, [&](int count) { return PlyraBench::secondsOf([&] { run(count); }); });
 }
 
 // Rays from the dome's centre, each meeting it once: every hit of the ray, the first hit alone,
@@ -356,25 +367,28 @@ void mapIntoSpace(benchmark::State& state, const IScreenGeometry& screen) {
     for (int i = 0; i < kInputs; ++i)
         uvs.emplace_back((i % 64 + 0.5) / 62.0 - 0.01, (i / 64 + 0.5) / 62.0 - 0.01);
     std::atomic<long long> found{0};
-    for (auto _ : state) {
+    const auto run = [&](int count) {
         std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
+        for (int t = 0; t < count; ++t)
             workers.emplace_back([&, t] {
                 long long mine = 0;
                 Point3D p;
-                for (int i = t; i < kMappingsPerIteration; i += threads)
+                for (int i = t; i < kMappingsPerIteration; i += count)
                     mine += screen.mapInto3D(uvs[static_cast<std::size_t>(i % kInputs)], p, true) ? 1 : 0;
                 found += mine;
             });
         for (std::thread& worker : workers)
             worker.join();
-    }
+    };
+    for (auto _ : state)
+        run(threads);
     state.SetItemsProcessed(state.iterations() * kMappingsPerIteration);
     state.counters["threads"] = threads;
     state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMappingsPerIteration,
                                                    benchmark::Counter::kIsRate);
     state.counters["found fraction"] =
         static_cast<double>(found.load()) / (static_cast<double>(state.iterations()) * kMappingsPerIteration);
+    PlyraBench::reportScaling(state, threads, [&](int count) { return PlyraBench::secondsOf([&] { run(count); }); });
 }
 
 void BM_MeshScreenMapInto3D(benchmark::State& state) {

@@ -2,6 +2,7 @@
 // with all of them (argument 0) on one shared handler, beside the same work done with the
 // JSON library alone.
 #include "BenchThreads.h"
+#include "ShareNothingCeiling.h"
 #include "protocol/JsonProtocolHandler.h"
 #include "protocol/JsonRPCProtocolHandler.h"
 
@@ -16,6 +17,10 @@
 #include <vector>
 
 using namespace Halvane::DeviceFramework2::Protocol;
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "FakeMediaServer.h"
 #include "TcpPeer.h"
 #include "BareSocket.h"
+#include "ShareNothingCeiling.h"
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -31,6 +32,10 @@
 #include <vector>
 
 using PlyraTest::FakeMediaServer;
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "Transforms/VectorField.h"
 #include "BareSocket.h"
 #include "BenchThreads.h"
+#include "ShareNothingCeiling.h"
 #include "FakeMediaServer.h"
 #include "TcpPeer.h"
 
@@ -34,6 +35,10 @@
 #include <vector>
 
 using PlyraTest::FakeMediaServer;
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "BenchThreads.h"
 #include "ParallelAnchor.h"
+#include "ShareNothingCeiling.h"
 
 #include <benchmark/benchmark.h>
 #include <lapacke.h>
@@ -43,6 +44,10 @@ constexpr int W = 1920;
 constexpr int H = 1200;
 
 using PlyraBench::ThreadLimit;
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads report their efficiency (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 // A side × side grid warp over width × height with every point moved at random by up to ±1 %.
 RadialBasisFunction displacedGrid(int side, int width = W, int height = H) {
@@ -89,16 +94,19 @@ std::vector<Point<double, 2>> targets(const RadialBasisFunction& f, int count) {
 }
 
 // One mapForward per point of a 64 x 256 grid over the image, the rows spread over the
-// threads; returns the number of calls made.
-double mapForwardGrid(benchmark::State& state, const RadialBasisFunction& f) {
+// threads; returns the number of calls made. `threads` is the row's thread argument.
+double mapForwardGrid(benchmark::State& state, const RadialBasisFunction& f, long long threads) {
     constexpr int kRows = 64, kCols = 256;
-    for (auto _ : state) {
+    const auto run = [&] {
         parallelRows(kRows, [&](int r) {
             for (int c = 0; c < kCols; ++c)
                 benchmark::DoNotOptimize(f.mapForward({c * 7.5, r * 18.75}));
         });
-    }
+    };
+    for (auto _ : state)
+        run();
     state.SetItemsProcessed(state.iterations() * kRows * kCols);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(threads), [&](int) { return PlyraBench::secondsOf(run); });
     return double(state.iterations()) * kRows * kCols;
 }
 
@@ -110,7 +118,7 @@ static void TpsForward(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(1)));
     RadialBasisFunction f = displacedGrid(static_cast<int>(state.range(0)));
     f.doThinPlateSpline();
-    const double calls = mapForwardGrid(state, f);
+    const double calls = mapForwardGrid(state, f, state.range(1));
     state.counters["per_centre"] =
         benchmark::Counter(calls * f.numPoints(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -123,7 +131,7 @@ static void TpsForwardLookup(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(0)));
     RadialBasisFunction f(W, H, 10, 10);
     f.doThinPlateSpline();
-    const double calls = mapForwardGrid(state, f);
+    const double calls = mapForwardGrid(state, f, state.range(0));
     state.counters["per_call"] = benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(TpsForwardLookup)->Arg(1)->Arg(0)->ArgName("threads")->Repetitions(10)->Unit(benchmark::kMicrosecond);
@@ -135,7 +143,7 @@ static void TpsForwardTerm(benchmark::State& state) {
     RadialBasisFunction f = displacedGrid(static_cast<int>(state.range(0)));
     f.doThinPlateSpline();
     constexpr int kRows = 64, kCols = 256;
-    for (auto _ : state) {
+    const auto run = [&] {
         parallelRows(kRows, [&](int r) {
             Point<double, 2> in[kCols], out[kCols];
             for (int c = 0; c < kCols; ++c)
@@ -143,8 +151,12 @@ static void TpsForwardTerm(benchmark::State& state) {
             f.mapForwardMany(in, out, kCols);
             benchmark::DoNotOptimize(out);
         });
-    }
+    };
+    for (auto _ : state)
+        run();
     state.SetItemsProcessed(state.iterations() * kRows * kCols);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
     state.counters["per_term"] = benchmark::Counter(double(state.iterations()) * kRows * kCols * f.numPoints(),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -164,6 +176,10 @@ static void TpsFactorisation(benchmark::State& state) {
         state.ResumeTiming();
         f.doThinPlateSpline();
     }
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)), [&](int) {
+        RadialBasisFunction f(source);
+        return PlyraBench::secondsOf([&] { f.doThinPlateSpline(); });
+    });
 }
 BENCHMARK(TpsFactorisation)->Apply(gridSizes);
 
@@ -174,11 +190,15 @@ static void TpsBackSubstitution(benchmark::State& state) {
     f.doThinPlateSpline();
     ControlPoint* dragged = f.getPointAt(f.numPoints() / 2);
     float step = 0.5f;
-    for (auto _ : state) {
+    const auto run = [&] {
         dragged->movePoint(step, -step);
         step = -step;
         f.doThinPlateSpline();
-    }
+    };
+    for (auto _ : state)
+        run();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(TpsBackSubstitution)->Apply(gridSizes);
 
@@ -188,13 +208,17 @@ static void TpsReverse(benchmark::State& state) {
     const RadialBasisFunction f = displacedGrid(static_cast<int>(state.range(0)));
     const std::vector<Point<double, 2>> list = targets(f, 4096);
     f.mapBackward(list[0]);
-    for (auto _ : state) {
+    const auto run = [&] {
         parallelRows(64, [&](int r) {
             for (int c = 0; c < 64; ++c)
                 benchmark::DoNotOptimize(f.mapBackward(list[static_cast<std::size_t>(r) * 64 + c]));
         });
-    }
+    };
+    for (auto _ : state)
+        run();
     state.SetItemsProcessed(state.iterations() * 4096);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(TpsReverse)->Apply(gridSizes);
 
@@ -209,13 +233,17 @@ static void MeshForward(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(1)));
     const Mesh mesh = displacedMesh(static_cast<int>(state.range(0)));
     const VectorField& field = mesh.getForwardMesh();
-    for (auto _ : state) {
+    const auto run = [&] {
         parallelRows(256, [&](int r) {
             for (int c = 0; c < 256; ++c)
                 benchmark::DoNotOptimize(field.map(c * 7.5f, r * 4.6875f));
         });
-    }
+    };
+    for (auto _ : state)
+        run();
     state.SetItemsProcessed(state.iterations() * 256 * 256);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(MeshForward)->Apply(meshSizes);
 
@@ -224,13 +252,17 @@ static void MeshReverse(benchmark::State& state) {
     const Mesh mesh = displacedMesh(static_cast<int>(state.range(0)));
     const VectorField& field = mesh.getReverseMesh();
     field.map(1, 1);  // builds the cell index
-    for (auto _ : state) {
+    const auto run = [&] {
         parallelRows(256, [&](int r) {
             for (int c = 0; c < 256; ++c)
                 benchmark::DoNotOptimize(field.map(c * 7.5f, r * 4.6875f));
         });
-    }
+    };
+    for (auto _ : state)
+        run();
     state.SetItemsProcessed(state.iterations() * 256 * 256);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(MeshReverse)->Apply(meshSizes);
 
@@ -245,7 +277,7 @@ static void CacheFillStep4(benchmark::State& state) {
     const RadialBasisFunction f = displacedGrid(10, width, height);
     f.mapBackward({1, 1});
     const int cols = width / 4 + 1, rows = height / 4 + 1;
-    for (auto _ : state) {
+    const auto run = [&] {
         parallelRows(rows, [&](int r) {
             Point<double, 2> out;
             for (int c = 0; c < cols; ++c) {
@@ -253,8 +285,12 @@ static void CacheFillStep4(benchmark::State& state) {
                 benchmark::DoNotOptimize(forward ? f.tryMapForward(p, out) : f.tryMapBackward(p, out));
             }
         });
-    }
+    };
+    for (auto _ : state)
+        run();
     state.SetItemsProcessed(state.iterations() * cols * rows);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(2)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(CacheFillStep4)
     ->ArgsProduct({{1920, 3840}, {1, 0}, {1, 0}})
@@ -268,14 +304,18 @@ static void ReverseSweep(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(1)));
     const RadialBasisFunction f = displacedGrid(static_cast<int>(state.range(0)));
     f.mapBackward({1, 1});
-    for (auto _ : state) {
+    const auto run = [&] {
         parallelRows(H, [&](int r) {
             Point<double, 2> out;
             for (int c = 0; c < W; ++c)
                 benchmark::DoNotOptimize(f.tryMapBackward({c + 0.5, r + 0.5}, out));
         });
-    }
+    };
+    for (auto _ : state)
+        run();
     state.SetItemsProcessed(state.iterations() * W * H);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(ReverseSweep)
     ->ArgsProduct({{3, 10}, {1, 0}})
@@ -342,6 +382,10 @@ static void DenseLuFactor(benchmark::State& state) {
             state.SkipWithError("singular");
     }
     reportRate(state, n);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)), [&](int) {
+        std::copy(a.begin(), a.end(), lu.matrix(n));
+        return PlyraBench::secondsOf([&] { lu.factor(0.0); });
+    });
 }
 BENCHMARK(DenseLuFactor)->Apply(solverSizes);
 
@@ -494,7 +538,7 @@ static void SplineFieldFill(benchmark::State& state) {
     const RadialBasisFunction& f = fillSpline();
     std::vector<Point<double, 2>> nodes(static_cast<std::size_t>(kFillColumns) * kFillRows);
     std::vector<std::uint8_t> mapped(nodes.size());
-    for (auto _ : state) {
+    const auto run = [&] {
         parallelRows(kFillRows, [&](int r) {
             Point<double, 2> in[kFillColumns];
             for (int c = 0; c < kFillColumns; ++c)
@@ -505,7 +549,11 @@ static void SplineFieldFill(benchmark::State& state) {
                 mapped[static_cast<std::size_t>(r) * kFillColumns + c] =
                     std::isfinite(out[c].x) && std::isfinite(out[c].y);
         });
-    }
+    };
+    for (auto _ : state)
+        run();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
     // How far the scalar evaluation's answers lie from these (pixels), over every node.
     const ScalarSpline scalar(f);
     std::atomic<double> worst{0.0};
@@ -534,14 +582,18 @@ static void SplineFieldFillScalar(benchmark::State& state) {
     const ScalarSpline scalar(fillSpline());
     std::vector<Point<double, 2>> nodes(static_cast<std::size_t>(kFillColumns) * kFillRows);
     std::vector<std::uint8_t> mapped(nodes.size());
-    for (auto _ : state) {
+    const auto run = [&] {
         parallelRows(kFillRows, [&](int r) {
             for (int c = 0; c < kFillColumns; ++c) {
                 const std::size_t i = static_cast<std::size_t>(r) * kFillColumns + c;
                 mapped[i] = scalar.tryMap(Point<double, 2>(c * kFillStep, r * kFillStep), nodes[i]);
             }
         });
-    }
+    };
+    for (auto _ : state)
+        run();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
     state.counters["per_term_ns"] = benchmark::Counter(double(state.iterations()) * kFillColumns * kFillRows * 1500,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "BenchThreads.h"
+#include "ParallelAnchor.h"
+
+#include <benchmark/benchmark.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace PlyraBench {
+
+/// What this machine gives share-nothing work on several threads at the moment it is measured:
+/// 256 tasks, each a dependent chain of floating-point operations on its own registers, no
+/// memory shared, no data handed between threads. On a loaded or shared machine this falls as
+/// much as any of our rows, so a row's efficiency means something only beside a ceiling taken
+/// in the same minute: `of_ceiling` (the row's efficiency over the ceiling's) is the figure that
+/// counts, its plain `efficiency` the one that an idle machine gives.
+namespace ceiling {
+
+constexpr int kTasks = 256;
+constexpr int kChain = 1 << 16;
+
+// One task: four independent chains (so a core's floating-point units stay busy) of
+// multiply-adds whose values stay bounded.
+inline double chain(int task) {
+    double a = 1.0 + task * 1e-6, b = 0.5, c = 0.25, d = 0.125;
+    for (int i = 0; i < kChain; ++i) {
+        a = a * 0.999999 + 1e-7;
+        b = b * 0.999998 + 2e-7;
+        c = c * 0.999997 + 3e-7;
+        d = d * 0.999996 + 4e-7;
+    }
+    return a + b + c + d;
+}
+
+// One cache line per task, so that writing the results shares no line either.
+struct alignas(64) Slot {
+    double value = 0.0;
+};
+
+}  // namespace ceiling
+
+/// The seconds one run of the ceiling's work takes on at most `threads` oneTBB threads.
+inline double ceilingSeconds(int threads) {
+    const ThreadLimit limit(threads);
+    std::vector<ceiling::Slot> slots(ceiling::kTasks);
+    const double seconds = secondsOf([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, ceiling::kTasks, 1),
+            [&](const tbb::blocked_range<int>& range) {
+                for (int task = range.begin(); task != range.end(); ++task)
+                    slots[std::size_t(task)].value = ceiling::chain(task);
+            },
+            tbb::simple_partitioner());
+    });
+    benchmark::DoNotOptimize(slots.data());
+    return seconds;
+}
+
+namespace ceiling {
+
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+}  // namespace ceiling
+
+/// The efficiency of `threads` threads on one piece of work: its one-thread time over `threads`
+/// times its time on them (1 is a perfect speed-up).
+inline double efficiencyOf(double oneThreadSeconds, double threadsSeconds, int threads) {
+    return oneThreadSeconds / (double(threads) * threadsSeconds);
+}
+
+/// For a row on several threads, after its benchmark loop: runs the row's work (`oneRun(t)`, one
+/// run on `t` threads answering its seconds; oneTBB is limited to `t` around it, so a row on
+/// oneTBB may ignore the argument) and the ceiling's, each on one thread and on `threads`,
+/// interleaved, and sets the counters `efficiency` (the row's),
+/// `ceiling` (the ceiling's efficiency measured beside it) and `of_ceiling` (the first over the
+/// second). It takes rounds until three are done or a second has passed, at least one; the
+/// median of each is used. Rows on one thread and rows that failed are left as they are.
+inline void reportScaling(benchmark::State& state, int threads, const std::function<double(int)>& oneRun) {
+    if (threads <= 1 || state.error_occurred())
+        return;
+    std::vector<double> rowMany, rowOne, ceilingMany, ceilingOne;
+    double spent = 0.0;
+    while (rowMany.size() < 3 && (rowMany.empty() || spent < 1.0)) {
+        ceilingMany.push_back(ceilingSeconds(threads));
+        {
+            const ThreadLimit one(1);
+            rowOne.push_back(oneRun(1));
+        }
+        ceilingOne.push_back(ceilingSeconds(1));
+        {
+            const ThreadLimit many(threads);
+            rowMany.push_back(oneRun(threads));
+        }
+        spent += rowOne.back() + rowMany.back() + ceilingOne.back() + ceilingMany.back();
+    }
+    const double row = efficiencyOf(ceiling::median(rowOne), ceiling::median(rowMany), threads);
+    const double machine = efficiencyOf(ceiling::median(ceilingOne), ceiling::median(ceilingMany), threads);
+    state.counters["efficiency"] = row;
+    state.counters["ceiling"] = machine;
+    state.counters["of_ceiling"] = row / machine;
+}
+
+/// The ceiling's own row: one run of its work per iteration on the row's threads (argument 0 is
+/// all usable CPUs); on several threads it reports its efficiency against one thread measured
+/// beside it. Every benchmark program with rows on several threads registers it with
+/// PLYRA_SHARE_NOTHING_CEILING(), so that `--benchmark_enable_random_interleaving` runs its
+/// repetitions among theirs.
+inline void shareNothingCeiling(benchmark::State& state) {
+    const int threads = threadCount(state.range(0));
+    for (auto _ : state)
+        state.SetIterationTime(ceilingSeconds(threads));
+    if (threads <= 1)
+        return;
+    std::vector<double> one, many;
+    for (int i = 0; i < 3; ++i) {
+        one.push_back(ceilingSeconds(1));
+        many.push_back(ceilingSeconds(threads));
+    }
+    state.counters["efficiency"] = efficiencyOf(ceiling::median(one), ceiling::median(many), threads);
+}
+
+}  // namespace PlyraBench
+
+/// Registers the share-nothing ceiling row, on one thread and on all, in a benchmark program.
+#define PLYRA_SHARE_NOTHING_CEILING()                                                                                  \
+    BENCHMARK(PlyraBench::shareNothingCeiling)                                                                         \
+        ->Name("shareNothingCeiling")                                                                                  \
+        ->Arg(1)                                                                                                       \
+        ->Arg(0)                                                                                                       \
+        ->ArgName("threads")                                                                                           \
+        ->UseManualTime()                                                                                              \
+        ->Unit(benchmark::kMillisecond)
