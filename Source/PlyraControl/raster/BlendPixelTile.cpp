@@ -179,6 +179,13 @@ void BlendPixelTile::calculatePixelSmoothSum(int factor) {
                 pixel->calculateSmoothSum(factor);
 }
 
+void BlendPixelTile::calculateColumnsSmoothSum(int factor, int x0, int x1) {
+    for (int x = x0; x < x1; ++x)
+        for (int y = 0; y < kSize; ++y)
+            if (BlendPixel* pixel = getPixel(x, y))
+                pixel->calculateSmoothSum(factor);
+}
+
 void BlendPixelTile::calculateBlendedPixelSmoothSum(int factor) {
     if (hasNoBlendedBlendPixels())
         return;

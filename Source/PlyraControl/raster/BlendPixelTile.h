@@ -45,6 +45,9 @@ public:
     double copyAveragedPixels();
     /// The smooth sum of every pixel with the factor.
     void calculatePixelSmoothSum(int factor);
+    /// The same for the columns x0 <= x < x1 alone: a pixel's sum depends on nothing but the pixel,
+    /// so the task that fills a range of columns sums them too.
+    void calculateColumnsSmoothSum(int factor, int x0, int x1);
     /// The same for the blended pixels only: after an averaging pass the others are unchanged.
     void calculateBlendedPixelSmoothSum(int factor);
     /// The same steps a pixel at a time, for loops that spread the pixels of few tiles over many

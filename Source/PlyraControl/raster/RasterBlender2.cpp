@@ -284,13 +284,14 @@ void RasterBlender2::initialize() {
         for (int r = 0; r < m_numRegions; ++r)
             m_maxStackHeight = std::max(m_maxStackHeight, getStackHeightFromDuplicateChannelExtent(r));
     }
-    // A few tiles at first: their columns are spread over the threads.
-    forEachTileBand(m_tiles.size(), [&](std::size_t i, int x0, int x1) { m_tiles[i]->initializeColumns(x0, x1); });
-    forEachTile(m_tiles.size(), [&](int i) {
-        BlendPixelTile& tile = *m_tiles[static_cast<std::size_t>(i)];
-        tile.countBlendPixels();
-        tile.calculatePixelSmoothSum(m_maxStackHeight);
+    // A few tiles at first: their columns are spread over the threads, and the task that fills
+    // a band of columns gives its pixels their smooth sums too (a tile a task would keep five
+    // tasks for eight threads).
+    forEachTileBand(m_tiles.size(), [&](std::size_t i, int x0, int x1) {
+        m_tiles[i]->initializeColumns(x0, x1);
+        m_tiles[i]->calculateColumnsSmoothSum(m_maxStackHeight, x0, x1);
     });
+    forEachTile(m_tiles.size(), [&](int i) { m_tiles[static_cast<std::size_t>(i)]->countBlendPixels(); });
     linkTiles(m_tiles, columns, rows);
     recount();
     m_tilesCounted = true;
@@ -700,18 +701,19 @@ void RasterBlender2::doubleResolution() {
         tiles[static_cast<std::size_t>(i)] =
             m_tiles[parent]->makeChild(k, std::move(blocks[static_cast<std::size_t>(i)]));
     });
+    // The new pixels' smooth sums (the passes renew only those of blended pixels) by the task
+    // that split their columns.
     forEachTileBand(tiles.size(), [&](std::size_t i, int x0, int x1) {
         int k = 0;
         const std::size_t parent = parentOf(i, k);
         m_tiles[parent]->splitColumns(*tiles[i], k, x0, x1);
+        tiles[i]->calculateColumnsSmoothSum(m_maxStackHeight, x0, x1);
     });
-    // The new pixels' smooth sums: the passes renew only those of blended pixels. Nothing reads the
-    // old tiles any more: the task of each top-left child deletes its parent, keeping the block.
+    // Nothing reads the old tiles any more: the task of each top-left child deletes its parent,
+    // keeping the block.
     std::vector<std::unique_ptr<BlendPixel[]>> oldBlocks(oldCount);
     forEachTile(tiles.size(), [&](int i) {
-        BlendPixelTile& tile = *tiles[static_cast<std::size_t>(i)];
-        tile.countBlendPixels();
-        tile.calculatePixelSmoothSum(m_maxStackHeight);
+        tiles[static_cast<std::size_t>(i)]->countBlendPixels();
         int k = 0;
         const std::size_t parent = parentOf(static_cast<std::size_t>(i), k);
         if (k == 0)
