@@ -10,6 +10,7 @@
 
 #include <log4cxx/logger.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -47,6 +48,13 @@ void sanitizerRelease(void*) {}
 #endif
 
 }  // namespace
+
+int parallelism() {
+    const int slots = tbb::this_task_arena::max_concurrency();
+    const int allowed =
+        static_cast<int>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+    return std::max(1, std::min(slots, allowed));
+}
 
 WorkerStart startParallelWorkers(std::chrono::milliseconds timeout) {
     WorkerStart start;

@@ -127,6 +127,10 @@ struct WorkerStart {
 /// that did. Called once, at start-up, on the main thread.
 WorkerStart startParallelWorkers(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+/// How many threads a loop started from the calling thread may run on at most: the slots of its
+/// arena within oneTBB's limit on parallelism (at least 1).
+int parallelism();
+
 /// Runs body(range) over [begin, end) split into ranges of at least `grain` indices.
 template <typename Body>
 void parallelForRanges(int begin, int end, int grain, const Body& body) {

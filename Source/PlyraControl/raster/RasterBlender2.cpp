@@ -92,6 +92,7 @@ void deleteTiles(std::vector<std::unique_ptr<BlendPixelTile>>& tiles) {
 }  // namespace
 
 RasterBlender2::~RasterBlender2() {
+    endPassTeam();
     deleteTiles(m_tiles);
     dropSpareBlocks();
 }
@@ -309,6 +310,7 @@ bool RasterBlender2::averagingReadsTheCanvas() const {
 }
 
 void RasterBlender2::listBlendedPixels() {
+    endPassTeam();
     const bool inTiles = averagingReadsTheCanvas();
     // Every tile writes its blended pixels straight into its place in the list, which its count
     // gives. The counts of a canvas just made or doubled hold; after passes, which make pixels
@@ -416,11 +418,13 @@ void RasterBlender2::listBlendedPixels() {
 }
 
 void RasterBlender2::dropPassSide() {
+    endPassTeam();
     m_blendedPixels.clear();
     m_passParity = 0;
 }
 
 void RasterBlender2::settlePasses() {
+    endPassTeam();
     if (m_passParity == 0)
         return;
     // The last pass wrote the side pixels: the tiles take them over.
@@ -474,10 +478,15 @@ double RasterBlender2::averagingPass() {
             for (int i = range.begin(); i < range.end(); ++i)
                 m_changes[static_cast<std::size_t>(i)] = averageInto(i, parity, averaged);
         };
-        if (count < kParallelPassPixels)
+        // The passes of a resolution follow each other closely, a few tens of microseconds each
+        // on several threads: one team of threads takes them all, each thread its own pixels.
+        if (count < kParallelPassPixels) {
             pass(Common::IndexRange(0, count));
-        else
-            Common::parallelForRanges(0, count, kPixelGrain, m_passAffinity, pass);
+        } else {
+            if (!m_passTeam)
+                m_passTeam = std::make_unique<Common::LoopTeam>(0, count, kPixelGrain);
+            m_passTeam->run(pass);
+        }
         m_passParity = count > 0 ? 1 - parity : 0;
         return sumChanges();
     }
@@ -533,6 +542,11 @@ void RasterBlender2::blend(int maxH, int maxV) {
 
     int passes = 0;
     bool settled = false;  // the pass limit of this resolution was reached
+    // However blend() ends, the passes' threads end with it.
+    struct EndTeam {
+        RasterBlender2& blender;
+        ~EndTeam() { blender.endPassTeam(); }
+    } const endTeam{*this};
     listBlendedPixels();
     for (;;) {
         if (log->isTraceEnabled())

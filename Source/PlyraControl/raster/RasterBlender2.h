@@ -2,6 +2,7 @@
 
 #include "PlyraControl/Export.h"
 #include "PlyraControl/blend/PlanarBlendPosition.h"
+#include "Common/LoopTeam.h"
 #include "Common/ParallelFor.h"
 #include "Common/Point.h"
 #include <log4cxx/logger.h>
@@ -31,7 +32,8 @@ PLYRACONTROL_EXPORT std::uint64_t getWin32MemoryLimit();
 /// supportsUndershootCompensation, getStackHeight, doResampleOnPixelSplit) are called from several
 /// workers at once and must only read, and postAveragingStep runs concurrently for different
 /// pixels and may change only the pixel it is given (a hook that reads other pixels answers
-/// averagingReadsTheCanvas true). Once blend() has returned, the const queries
+/// averagingReadsTheCanvas true); it starts no parallel loop of its own, since the passes' team
+/// of threads (Common::LoopTeam) must not be handed to one. Once blend() has returned, the const queries
 /// may run on any number of threads at once; none may run during initialize() or blend().
 class PLYRACONTROL_EXPORT RasterBlender2 {
 public:
@@ -248,5 +250,10 @@ private:
     // Which thread averaged which pixels in the last pass: both loops of every pass give them to
     // the same threads again, so that a pixel and its neighbours stay in that thread's cache.
     Common::LoopAffinity m_passAffinity;
+    // The threads of the passes of one resolution over its listed pixels, kept from its first
+    // pass to the settling of its last; none while any other parallel loop of the blender runs.
+    std::unique_ptr<Common::LoopTeam> m_passTeam;
+    /// Ends the passes' team, if any.
+    void endPassTeam() { m_passTeam.reset(); }
     std::string statusLine(int maxHorizResolution, int maxVertResolution) const;
 };
