@@ -305,4 +305,11 @@ protected:
     std::map<std::wstring, int> id2index;
     std::map<int, std::wstring> index2id;
     Geometry geometry;
+
+private:
+    // The lattice of the last brute-force image, kept for the next one of its size; shared by
+    // copies of the blender, guarded by a mutex of its own (BlackLevelBlenderComputation.cpp).
+    struct SpareLattice;
+    static std::shared_ptr<SpareLattice> makeSpareLattice();
+    std::shared_ptr<SpareLattice> m_spareLattice = makeSpareLattice();
 };

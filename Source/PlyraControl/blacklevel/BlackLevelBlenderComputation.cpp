@@ -10,6 +10,7 @@
 #include <log4cxx/logger.h>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <type_traits>
@@ -99,25 +100,46 @@ Level readSample(const Sample& sample) {
 class LatticeStorage {
 public:
     LatticeStorage(std::size_t stride, std::size_t rows)
-        : m_samples(static_cast<Sample*>(::operator new(stride* rows * sizeof(Sample)))) {
-        Common::parallelFor(0, static_cast<int>(rows), [&](int row) {
-            Sample* first = m_samples + std::size_t(row) * stride;
-            for (std::size_t i = 0; i < stride; ++i)
-                new (first + i) Sample();
-        });
+        : m_samples(static_cast<Sample*>(::operator new(stride* rows * sizeof(Sample)))), m_stride(stride),
+          m_rows(rows) {
+        reset();
     }
     ~LatticeStorage() { ::operator delete(m_samples); }
     LatticeStorage(const LatticeStorage&) = delete;
     LatticeStorage& operator=(const LatticeStorage&) = delete;
 
     Sample* data() const { return m_samples; }
+    bool fits(std::size_t stride, std::size_t rows) const { return m_stride == stride && m_rows == rows; }
+    // Every sample as made (uncalculated, no counts), a row per task.
+    void reset() {
+        Common::parallelFor(0, static_cast<int>(m_rows), [&](int row) {
+            Sample* first = m_samples + std::size_t(row) * m_stride;
+            for (std::size_t i = 0; i < m_stride; ++i)
+                new (first + i) Sample();
+        });
+    }
 
 private:
     static_assert(std::is_trivially_destructible_v<Sample>, "the samples are freed without destructors");
     Sample* m_samples;
+    std::size_t m_stride;
+    std::size_t m_rows;
 };
 
 }  // namespace
+
+// The lattice of the last brute-force image, for the next one of its size: its 50 MB made anew
+// every time would cost a page fault every 4 kB, and giving them back to the system stops every
+// thread of the process while the pages go. Computations that run at once take it in turn; one
+// that finds it taken or of another size makes its own, and the last to end keeps its own.
+struct BlackLevelBlender::SpareLattice {
+    std::mutex mutex;
+    std::unique_ptr<LatticeStorage> storage;  // guarded by mutex
+};
+
+std::shared_ptr<BlackLevelBlender::SpareLattice> BlackLevelBlender::makeSpareLattice() {
+    return std::make_shared<SpareLattice>();
+}
 
 Pixel<65, 1> BlackLevelBlender::calcSinglePointBlackLevels(const Point<double, 2>& p, int dmdIndex,
                                                            Point<double, 3>& s) const {
@@ -323,26 +345,48 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
     // copy would be a serial stretch as long as a good part of the parallel work on many threads.
     float* pixels = reinterpret_cast<float*>(image.pixels());
     const std::size_t stride = std::size_t(w) + 1;
-    LatticeStorage storage(stride, std::size_t(h) + 1);
-    LatticeSample* lattice = storage.data();
+    const std::size_t latticeRows = std::size_t(h) + 1;
+    std::unique_ptr<LatticeStorage> storage;
+    {
+        const std::lock_guard<std::mutex> lock(m_spareLattice->mutex);
+        if (m_spareLattice->storage && m_spareLattice->storage->fits(stride, latticeRows))
+            storage = std::move(m_spareLattice->storage);
+    }
+    if (storage)
+        storage->reset();
+    else
+        storage = std::make_unique<LatticeStorage>(stride, latticeRows);
+    LatticeSample* lattice = storage->data();
 
-    // First pass: every fourth corner of every fourth row; no two rows share a sample.
-    Common::parallelFor(0, h / LatticeSampleSpacing + 1, [&](int row) {
-        const int y = row * LatticeSampleSpacing;
+    // Every fourth corner of every fourth row, computed once by whichever row of regions asks
+    // for it first: the rows of regions above and below a row of corners share it.
+    const auto cornerRow = [&](int y) {
         for (int x = 0; x <= w; x += LatticeSampleSpacing) {
             LatticeSample& sample = lattice[std::size_t(x) + std::size_t(y) * stride];
-            Point<double, 3> scratch{0.0, 0.0, 0.0};
-            sample.blackLevels = calcSinglePointBlackLevels({double(x), double(y)}, dmdIndex, scratch);
-            sample.directSamples.fetch_add(1, std::memory_order_relaxed);
-            sample.state.store(LatticeSample::Done, std::memory_order_release);
+            std::uint8_t state = sample.state.load(std::memory_order_acquire);
+            if (state == LatticeSample::Uncalculated &&
+                sample.state.compare_exchange_strong(state, LatticeSample::Computing, std::memory_order_acq_rel)) {
+                Point<double, 3> scratch{0.0, 0.0, 0.0};
+                sample.blackLevels = calcSinglePointBlackLevels({double(x), double(y)}, dmdIndex, scratch);
+                sample.directSamples.fetch_add(1, std::memory_order_relaxed);
+                sample.state.store(LatticeSample::Done, std::memory_order_release);
+            }
         }
-    });
+        for (int x = 0; x <= w; x += LatticeSampleSpacing)
+            while (lattice[std::size_t(x) + std::size_t(y) * stride].state.load(std::memory_order_acquire) !=
+                   LatticeSample::Done)
+                std::this_thread::yield();
+    };
 
-    // Second pass: the regions row by row; neighbouring rows share their border samples.
+    // The regions row by row, each row of regions with its rows of corners: one loop, so that
+    // no thread waits for the corners of the whole image before its regions.
     const int regionRows = (h + LatticeSampleSpacing - 1) / LatticeSampleSpacing;
     Common::parallelFor(0, regionRows, [&](int regionRow) {
         const int y0 = regionRow * LatticeSampleSpacing;
         const int rh = std::min(LatticeSampleSpacing, h - y0);
+        cornerRow(y0);
+        if (y0 + LatticeSampleSpacing <= h)
+            cornerRow(y0 + LatticeSampleSpacing);
         Point<float, 3> block[16];
         for (int x0 = 0; x0 < w; x0 += LatticeSampleSpacing) {
             const int rw = std::min(LatticeSampleSpacing, w - x0);
@@ -364,6 +408,10 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
         for (std::size_t i = 0; i < buffer.size(); ++i)
             buffer[i] = {pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]};
         saveDiagnosticImages(d, buffer, lattice, w, h);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_spareLattice->mutex);
+        m_spareLattice->storage = std::move(storage);
     }
     return image;
 }
