@@ -95,14 +95,18 @@ FunctionField cylinderWithKeystone() {
 
 void encodeWarpBench(benchmark::State& state, const FunctionField& field) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    const auto run = [&] {
         Codec codec(createVento4Codec());
         BinaryBuilder builder(0x8000);
         const HRESULT status = codec->encodeWarp(builder, field, true, false, u"", Constraints());
         if (status != S_OK)
             state.SkipWithError("the warp was not encoded");
         benchmark::DoNotOptimize(builder.currentOffset());
-    }
+    };
+    for (auto _ : state)
+        run();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 
 void BM_EncodeWarpIdentity(benchmark::State& state) {

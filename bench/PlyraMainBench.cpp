@@ -178,6 +178,8 @@ void exportThreeLayers(benchmark::State& state) {
             break;
         }
     }
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf([&] { exportSilently(options, document); }); });
 }
 BENCHMARK(exportThreeLayers)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -250,6 +252,9 @@ void exportStage(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * workspace.bytes);
     state.counters["files"] = static_cast<double>(workspace.files.size());
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)), [&](int) {
+        return PlyraBench::secondsOf([&] { exportSilently(options, workspace.document); });
+    });
 }
 BENCHMARK(exportStage)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -120,7 +120,7 @@ void BM_CompositeOver1080p(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     std::vector<uint8_t> picture(size_t(kWidth) * kHeight * 4, 200);
     const uint8_t colour[4] = {100, 50, 25, 128};
-    for (auto _ : state) {
+    const auto run = [&] {
         tbb::parallel_for(tbb::blocked_range<int>(0, kHeight), [&](const tbb::blocked_range<int>& rows) {
             for (int y = rows.begin(); y < rows.end(); ++y) {
                 uint8_t* row = picture.data() + size_t(y) * kWidth * 4;
@@ -129,8 +129,12 @@ void BM_CompositeOver1080p(benchmark::State& state) {
             }
         });
         benchmark::ClobberMemory();
-    }
+    };
+    for (auto _ : state)
+        run();
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(BM_CompositeOver1080p)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
