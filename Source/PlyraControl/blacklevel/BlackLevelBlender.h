@@ -261,6 +261,10 @@ protected:
     /// The same on a lattice of (width + 1) samples per row that starts at `lattice`.
     void calculatePixelBlackLevelsForLatticeRegion(LatticeSample* lattice, int x0, int y0, int width, int regionWidth,
                                                    int regionHeight, int dmdIndex, Point<float, 3>* out) const;
+    /// The same with the four corners of the smoothness test given (c00, c10, c01, c11).
+    void calculatePixelBlackLevelsForLatticeRegion(LatticeSample* lattice, int x0, int y0, int width, int regionWidth,
+                                                   int regionHeight, int dmdIndex, const Pixel<65, 1> corners[4],
+                                                   Point<float, 3>* out) const;
     /// The lattice image (methods 0 to 2), format 65.
     image_t calculateBruteForceImage(int dmdIndex);
     /// Format 1: each channel of the buffer over `scale` times the reference level, as a byte.

@@ -260,6 +260,17 @@ void BlackLevelBlender::calculatePixelBlackLevelsForLatticeRegion(LatticeSample*
     const std::size_t stride = std::size_t(w) + 1;
     auto at = [&](int x, int y) -> LatticeSample& { return lattice[std::size_t(x) + std::size_t(y) * stride]; };
 
+    const Level corners[4] = {readSample(at(x0, y0)), readSample(at(x0 + rw, y0)), readSample(at(x0, y0 + rh)),
+                              readSample(at(x0 + rw, y0 + rh))};
+    calculatePixelBlackLevelsForLatticeRegion(lattice, x0, y0, w, rw, rh, dmdIndex, corners, out);
+}
+
+void BlackLevelBlender::calculatePixelBlackLevelsForLatticeRegion(LatticeSample* lattice, int x0, int y0, int w, int rw,
+                                                                  int rh, int dmdIndex, const Pixel<65, 1> corners[4],
+                                                                  Point<float, 3>* out) const {
+    const std::size_t stride = std::size_t(w) + 1;
+    auto at = [&](int x, int y) -> LatticeSample& { return lattice[std::size_t(x) + std::size_t(y) * stride]; };
+
     // Computes an uncalculated sample once: the worker that claims it computes and publishes
     // it; one that finds it being computed waits for it.
     auto complete = [&](int x, int y) -> Level {
@@ -278,10 +289,7 @@ void BlackLevelBlender::calculatePixelBlackLevelsForLatticeRegion(LatticeSample*
         return sample.blackLevels;
     };
 
-    const Level c00 = readSample(at(x0, y0));
-    const Level c10 = readSample(at(x0 + rw, y0));
-    const Level c01 = readSample(at(x0, y0 + rh));
-    const Level c11 = readSample(at(x0 + rw, y0 + rh));
+    const Level &c00 = corners[0], &c10 = corners[1], &c01 = corners[2], &c11 = corners[3];
     const double spread = spreadOf(c00, c10, c01, c11);
     const bool smooth = spread < errorNeededToDirectPixelSample;
 
@@ -357,6 +365,9 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
     else
         storage = std::make_unique<LatticeStorage>(stride, latticeRows);
     LatticeSample* lattice = storage->data();
+    const auto at = [&](int x, int y) -> const LatticeSample& {
+        return lattice[std::size_t(x) + std::size_t(y) * stride];
+    };
 
     // Every fourth corner of every fourth row, computed once by whichever row of regions asks
     // for it first: the rows of regions above and below a row of corners share it.
@@ -391,7 +402,15 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
         for (int x0 = 0; x0 < w; x0 += LatticeSampleSpacing) {
             const int rw = std::min(LatticeSampleSpacing, w - x0);
             std::fill(std::begin(block), std::end(block), Point<float, 3>{0.0f, 0.0f, 0.0f});
-            calculatePixelBlackLevelsForLatticeRegion(lattice, x0, y0, w, rw, rh, dmdIndex, block);
+            // The last column and row of corners, where the size is not a multiple of the step,
+            // count as uncalculated: a neighbouring row of regions may or may not have
+            // completed them by now, and the image must not depend on which.
+            const Level uncalculated = grey(float(UncalculatedLatticePoint));
+            const bool farColumn = rw < LatticeSampleSpacing, farRow = rh < LatticeSampleSpacing;
+            const Level corners[4] = {readSample(at(x0, y0)), farColumn ? uncalculated : readSample(at(x0 + rw, y0)),
+                                      farRow ? uncalculated : readSample(at(x0, y0 + rh)),
+                                      farColumn || farRow ? uncalculated : readSample(at(x0 + rw, y0 + rh))};
+            calculatePixelBlackLevelsForLatticeRegion(lattice, x0, y0, w, rw, rh, dmdIndex, corners, block);
             for (int y = y0; y < y0 + rh; ++y)
                 for (int x = x0; x < x0 + rw; ++x) {
                     const Point<float, 3>& v = block[(y - y0) * 4 + (x - x0)];

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -348,6 +349,53 @@ TEST(BlackLevelComputationStress, SharedLatticeSamplesAreComputedOnceWhateverThe
     other.join();
     EXPECT_TRUE(same(first));
     EXPECT_TRUE(same(second));
+}
+
+// Where the width or height is not a multiple of the lattice step, the last column and row of
+// corners are not among the first samples. A region that reaches them must not look smooth on
+// some runs and not on others, depending on whether a neighbouring row of regions has already
+// completed them: every run on many threads gives the one-thread image and sample types.
+struct UnevenLatticeCase {
+    int width, height, dmd;
+    double directThreshold;
+};
+
+TEST(BlackLevelComputationStress, UnevenSizesGiveTheOneThreadImageOnManyThreads) {
+    const UnevenLatticeCase cases[] = {{61, 45, 1, 1e-5}, {62, 43, 0, 0.05}, {63, 41, 1, 0.05}, {64, 42, 0, 0.05}};
+    for (const UnevenLatticeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", DMD " << c.dmd);
+        const TempDir dir;
+        const DiagnosticSettings settings(true, dir.path().string());
+        ComputingBlender blender(halfOverlappingPair(c.width, c.height));
+        ASSERT_TRUE(blender.updatePerDmdParams({{L"A", levelParams(0.1f, 0.02f)}, {L"B", levelParams(0.12f)}}));
+        ASSERT_TRUE(blender.setPercentIncreaseOnMaxBlackLevel(30));
+        ASSERT_TRUE(blender.setSmoothingDistance(12));
+        blender.errorNeededToDirectPixelSample = c.directThreshold;
+        const std::filesystem::path typesFile =
+            dir / "BLB" / (c.dmd == 0 ? "A-sample-types.bmp" : "B-sample-types.bmp");
+
+        image_t serial;
+        {
+            const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+            serial = blender.calculateBruteForceImage(c.dmd);
+        }
+        const Bitmap serialTypes = readBitmap(typesFile);
+        ASSERT_EQ(serialTypes.width, c.width + 1);
+        const std::size_t floats = 3 * std::size_t(c.width) * std::size_t(c.height);
+        const float* expected = reinterpret_cast<const float*>(serial.pixels());
+
+        const tbb::global_control many(tbb::global_control::max_allowed_parallelism, 8);
+        int differentImages = 0, differentTypes = 0;
+        for (int round = 0; round < 40; ++round) {
+            const image_t image = blender.calculateBruteForceImage(c.dmd);
+            ASSERT_TRUE(image.hasPixels());
+            const float* got = reinterpret_cast<const float*>(image.pixels());
+            differentImages += !std::equal(got, got + floats, expected);
+            differentTypes += readBitmap(typesFile).rgb != serialTypes.rgb;
+        }
+        EXPECT_EQ(differentImages, 0);
+        EXPECT_EQ(differentTypes, 0);
+    }
 }
 
 }  // namespace
