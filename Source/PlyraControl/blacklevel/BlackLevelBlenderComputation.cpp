@@ -20,6 +20,9 @@ using namespace BlackLevelBlending::LevelArithmetic;
 
 namespace {
 
+// The regions of one task of the lattice image, a stretch of a row of regions.
+constexpr int RegionsPerTask = 16;
+
 log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Plyra.PlyraControl.BlackLevelBlender");
 
 const DeveloperSettings::Boolean saveBLBDiagnosticImages("saveBLBDiagnosticImages");
@@ -369,10 +372,11 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
         return lattice[std::size_t(x) + std::size_t(y) * stride];
     };
 
-    // Every fourth corner of every fourth row, computed once by whichever row of regions asks
-    // for it first: the rows of regions above and below a row of corners share it.
-    const auto cornerRow = [&](int y) {
-        for (int x = 0; x <= w; x += LatticeSampleSpacing) {
+    // Every fourth corner of every fourth row from x = first to x = last, computed once by
+    // whichever stretch of regions asks for it first: the stretches above and below a row of
+    // corners, and those on either side of a corner, share it.
+    const auto cornerRow = [&](int y, int first, int last) {
+        for (int x = first; x <= last; x += LatticeSampleSpacing) {
             LatticeSample& sample = lattice[std::size_t(x) + std::size_t(y) * stride];
             std::uint8_t state = sample.state.load(std::memory_order_acquire);
             if (state == LatticeSample::Uncalculated &&
@@ -383,23 +387,30 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
                 sample.state.store(LatticeSample::Done, std::memory_order_release);
             }
         }
-        for (int x = 0; x <= w; x += LatticeSampleSpacing)
+        for (int x = first; x <= last; x += LatticeSampleSpacing)
             while (lattice[std::size_t(x) + std::size_t(y) * stride].state.load(std::memory_order_acquire) !=
                    LatticeSample::Done)
                 std::this_thread::yield();
     };
 
-    // The regions row by row, each row of regions with its rows of corners: one loop, so that
-    // no thread waits for the corners of the whole image before its regions.
+    // The regions in stretches of a row of regions, each stretch with its corners: one loop, so
+    // that no thread waits for the corners of the whole image before its regions. A whole row
+    // would be too coarse a task: where the regions near an edge are super-sampled, one row
+    // costs as much as ten others, and the thread that takes the last of those rows keeps the
+    // others waiting.
     const int regionRows = (h + LatticeSampleSpacing - 1) / LatticeSampleSpacing;
-    Common::parallelFor(0, regionRows, [&](int regionRow) {
-        const int y0 = regionRow * LatticeSampleSpacing;
+    const int regionColumns = (w + LatticeSampleSpacing - 1) / LatticeSampleSpacing;
+    const int stretches = (regionColumns + RegionsPerTask - 1) / RegionsPerTask;
+    Common::parallelFor(0, regionRows * stretches, [&](int task) {
+        const int y0 = (task / stretches) * LatticeSampleSpacing;
         const int rh = std::min(LatticeSampleSpacing, h - y0);
-        cornerRow(y0);
+        const int xBegin = (task % stretches) * RegionsPerTask * LatticeSampleSpacing;
+        const int xEnd = std::min(w, xBegin + RegionsPerTask * LatticeSampleSpacing);
+        cornerRow(y0, xBegin, xEnd);
         if (y0 + LatticeSampleSpacing <= h)
-            cornerRow(y0 + LatticeSampleSpacing);
+            cornerRow(y0 + LatticeSampleSpacing, xBegin, xEnd);
         Point<float, 3> block[16];
-        for (int x0 = 0; x0 < w; x0 += LatticeSampleSpacing) {
+        for (int x0 = xBegin; x0 < xEnd; x0 += LatticeSampleSpacing) {
             const int rw = std::min(LatticeSampleSpacing, w - x0);
             std::fill(std::begin(block), std::end(block), Point<float, 3>{0.0f, 0.0f, 0.0f});
             // The last column and row of corners, where the size is not a multiple of the step,

@@ -354,14 +354,17 @@ TEST(BlackLevelComputationStress, SharedLatticeSamplesAreComputedOnceWhateverThe
 // Where the width or height is not a multiple of the lattice step, the last column and row of
 // corners are not among the first samples. A region that reaches them must not look smooth on
 // some runs and not on others, depending on whether a neighbouring row of regions has already
-// completed them: every run on many threads gives the one-thread image and sample types.
+// completed them: every run on many threads gives the one-thread image and sample types. The
+// wide images split their rows of regions into several tasks, which share the corners and
+// border samples where they meet.
 struct UnevenLatticeCase {
     int width, height, dmd;
     double directThreshold;
 };
 
 TEST(BlackLevelComputationStress, UnevenSizesGiveTheOneThreadImageOnManyThreads) {
-    const UnevenLatticeCase cases[] = {{61, 45, 1, 1e-5}, {62, 43, 0, 0.05}, {63, 41, 1, 0.05}, {64, 42, 0, 0.05}};
+    const UnevenLatticeCase cases[] = {{61, 45, 1, 1e-5}, {62, 43, 0, 0.05},  {63, 41, 1, 0.05},
+                                       {64, 42, 0, 0.05}, {301, 37, 0, 1e-5}, {300, 40, 1, 0.05}};
     for (const UnevenLatticeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", DMD " << c.dmd);
         const TempDir dir;
