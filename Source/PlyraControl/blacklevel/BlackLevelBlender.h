@@ -56,7 +56,9 @@ struct OverlapPoint {
 /// trees, overlaps) is fixed at construction. Nothing locks: the setters, updatePerDmdParams
 /// and buildComingSoon run on the caller's thread and must not overlap a computation. The
 /// computations (the images and text images) only read the blender; several may run at once,
-/// each spreading its rows over workers.
+/// each spreading its rows over workers. A lattice image's workers share only the lattice
+/// samples where their stretches of regions meet, each computed once by whichever claims it
+/// first; the image does not depend on which worker that is or on how far the others have got.
 class PLYRACONTROL_EXPORT BlackLevelBlender {
 public:
     struct PerDmdParams {
