@@ -358,7 +358,7 @@ void solverSizes(benchmark::internal::Benchmark* b) {
         for (int threads : {1, 2, 4, 8, 0})
             b->Args({n, threads});
     // Wall time, so that the rate counts what the caller waits for, not the calling thread's share.
-    b->ArgNames({"n", "threads"})->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+    b->ArgNames({"n", "threads"})->Repetitions(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 void reportRate(benchmark::State& state, int n) {
@@ -428,7 +428,7 @@ static void OpenBlasDgetrf(benchmark::State& state) {
 BENCHMARK(OpenBlasDgetrf)
     ->ArgsProduct({{403, 900, 1524}, {1, 8}})
     ->ArgNames({"n", "threads"})
-    ->Repetitions(5)
+    ->Repetitions(10)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
