@@ -377,3 +377,156 @@ TEST(WarpEncode, AsksTheFieldForEachPointOnce) {
                            [](const Point<float, 2>& p, const Point<float, 2>& q) { return p.x == q.x && p.y == q.y; });
     EXPECT_TRUE(twice == asked.end()) << twice->x << ", " << twice->y;
 }
+
+namespace {
+
+/// What one warp encode gave: the file's fingerprint and its segments', or the error raised.
+std::string warpOutcome(const Halvane::Transforms::VectorField& field, bool variant, const Constraints& constraints) {
+    Codec codec(createVento4Codec());
+    BinaryBuilder builder(0x8000);
+    HRESULT status = S_OK;
+    try {
+        status = codec->encodeWarp(builder, field, true, variant, u"table", constraints);
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    } catch (const HalvaneExceptionBase& e) {
+        return "error: " + e.fullMessageUtf8();
+    }
+    if (status != S_OK)
+        return "status " + std::to_string(status);
+    std::uint64_t length = 0;
+    const std::uint8_t* bytes = builder.concatenate(length);
+    std::vector<WarpEncodeSegment> segments;
+    codec->getWarpSegments(&segments);
+    std::vector<std::int32_t> values;
+    for (const WarpEncodeSegment& s : segments)
+        values.insert(values.end(), {s.x0, s.y0, s.x1, s.y1});
+    return "bytes " + std::to_string(length) + " " + std::to_string(fnv1a64(bytes, length)) + " segments " +
+           std::to_string(segments.size()) + " " +
+           std::to_string(fnv1a64(values.data(), values.size() * sizeof(std::int32_t)));
+}
+
+FunctionField keystoneOnly(int width, int height) {
+    return FunctionField(width, height, [width, height](float x, float y) {
+        const float half = width / 2.0f;
+        const float shrink = 1.0f - 0.06f * (y / float(height));
+        return Point<float, 2>{half + (x - half) * shrink, 0.98f * y + 5.0f};
+    });
+}
+
+// A barrel of large bulges both ways: rows bend by tens of lines, columns by tens of pixels.
+FunctionField strongCurvature(int width, int height) {
+    return FunctionField(width, height, [width, height](float x, float y) {
+        const float u = (x - width / 2.0f) / (width / 2.0f), v = (y - height / 2.0f) / (height / 2.0f);
+        const float r = u * u + v * v;
+        return Point<float, 2>{x + 0.04f * width * u * r, y + 0.08f * height * v * r - 0.03f * height * (1 - u * u)};
+    });
+}
+
+// The mapped x turns back in places: a row folds over itself.
+FunctionField folded(int width, int height) {
+    return FunctionField(width, height, [](float x, float y) {
+        return Point<float, 2>{x + 18.0f * std::sin(x / 9.0f), y + 2.0f * std::sin(x / 40.0f)};
+    });
+}
+
+// Shrunk to 70 % sideways and a little down: rows end before the raster's right edge.
+FunctionField shortRows(int width, int height) {
+    return FunctionField(width, height, [height](float x, float y) {
+        return Point<float, 2>{0.7f * x + 3.25f, y * (1.0f + 0.05f * x / float(height)) + 0.5f};
+    });
+}
+
+// Turned by a few degrees about the centre: every row climbs across the raster, corners leave it.
+FunctionField turned(int width, int height) {
+    return FunctionField(width, height, [width, height](float x, float y) {
+        const float c = std::cos(0.05f), s = std::sin(0.05f);
+        const float dx = x - width / 2.0f, dy = y - height / 2.0f;
+        return Point<float, 2>{width / 2.0f + c * dx - s * dy, height / 2.0f + s * dx + c * dy};
+    });
+}
+
+}  // namespace
+
+// A table of warps of every kind the encoder meets, at sizes from a handful of pixels to the
+// full raster, pinned to the files, segments and errors the row-by-row encoder gave them.
+TEST(WarpEncode, TableOfWarpsAsEncodedBefore) {
+    struct Case {
+        const char* name;
+        FunctionField field;
+        bool variant;
+        Constraints constraints;
+        const char* outcome;
+    };
+    Constraints tilted;
+    tilted.minimumVerticalStep = 147;
+    tilted.maximumTiltDegrees = 3.0f;
+    Constraints leaning = tilted;
+    leaning.maximumTiltDegrees = 8.0f;
+    Constraints narrow;
+    narrow.minimumVerticalStep = 200;
+    narrow.maximumVerticalStep = 300;
+    const Case cases[] = {
+        {"identity 1920x1080", FunctionField::identity(1920, 1080), false, Constraints(),
+         "bytes 551686 7557435452046245231 segments 0 14695981039346656037"},
+        {"cylinder 1920x1080", cylinderWithKeystone(1920, 1080), false, Constraints(),
+         "bytes 1067386 11079495037113210605 segments 0 14695981039346656037"},
+        {"cylinder 1920x1080, variant", cylinderWithKeystone(1920, 1080), true, Constraints(),
+         "bytes 1067386 1246084976474707876 segments 0 14695981039346656037"},
+        {"cylinder 1920x1080, tilt limit", cylinderWithKeystone(1920, 1080), false, tilted,
+         "bytes 1067386 9655927360917822375 segments 0 14695981039346656037"},
+        {"keystone 1920x1080", keystoneOnly(1920, 1080), false, Constraints(),
+         "bytes 551808 15169657375315102717 segments 0 14695981039346656037"},
+        {"keystone 1001x777, variant", keystoneOnly(1001, 777), true, Constraints(),
+         "bytes 216018 519129667345008099 segments 0 14695981039346656037"},
+        {"strong curvature 640x360", strongCurvature(640, 360), false, Constraints(),
+         "bytes 127080 12137826790663688664 segments 0 14695981039346656037"},
+        {"strong curvature 640x360, variant", strongCurvature(640, 360), true, Constraints(),
+         "bytes 127080 11084912610345445774 segments 0 14695981039346656037"},
+        {"strong curvature 640x360, tilt limit", strongCurvature(640, 360), false, tilted,
+         "error: Maximum bandwidth exceeded"},
+        {"strong curvature 640x360, wide tilt limit", strongCurvature(640, 360), false, leaning,
+         "bytes 128520 2601972012972603302 segments 15 16664789275378976651"},
+        {"strong curvature 333x211, narrow steps", strongCurvature(333, 211), false, narrow,
+         "bytes 34762 6874842653254441411 segments 666 11952727709925677912"},
+        {"folded 400x100", folded(400, 100), false, Constraints(),
+         "bytes 14682 5118998959776185584 segments 300 12962016478235311349"},
+        {"folded 400x100, variant", folded(400, 100), true, Constraints(),
+         "bytes 14566 17659351711300728668 segments 1000 10534432110709446133"},
+        {"short rows 500x300", shortRows(500, 300), false, Constraints(),
+         "bytes 85038 11230256060034377817 segments 0 14695981039346656037"},
+        {"short rows 500x300, variant", shortRows(500, 300), true, Constraints(),
+         "bytes 85038 1403437231603675394 segments 0 14695981039346656037"},
+        {"turned 720x405", turned(720, 405), false, Constraints(),
+         "bytes 159946 18412459926944896203 segments 0 14695981039346656037"},
+        {"squeezed band 1920x1080", squeezedBand(1920, 1080), false, Constraints(),
+         "bytes 555284 4701271150957787098 segments 1080 7466575451044372005"},
+        {"shifted left 300x40", FunctionField::shiftRows(300, 40, -37.5f), false, Constraints(),
+         "bytes 6002 7098247679893203164 segments 0 14695981039346656037"},
+        {"shifted right 300x40", FunctionField::shiftRows(300, 40, 12.25f), true, Constraints(),
+         "bytes 5806 13873671889493024321 segments 0 14695981039346656037"},
+        {"mirrored 200x50", FunctionField::mirrorX(200, 50), false, Constraints(),
+         "error: An entire row is shifted off the right side of the DMD."},
+        {"unmappable point 100x60", FunctionField::failingAt(100, 60, 40.0f, 20.0f), false, Constraints(),
+         "error: Invalid root search @ Framework/Common/Solvers:82"},
+        {"cylinder 129x65", cylinderWithKeystone(129, 65), false, Constraints(),
+         "bytes 6628 13025233961098981390 segments 0 14695981039346656037"},
+        {"cylinder 64x33, variant", cylinderWithKeystone(64, 33), true, Constraints(),
+         "bytes 2358 15891927201662565994 segments 0 14695981039346656037"},
+        {"cylinder 33x17", cylinderWithKeystone(33, 17), false, Constraints(), "error: Maximum bandwidth exceeded"},
+        {"cylinder 50x7, variant", cylinderWithKeystone(50, 7), true, Constraints(),
+         "error: Maximum bandwidth exceeded"},
+        {"identity 48x2", FunctionField::identity(48, 2), false, Constraints(),
+         "bytes 518 4728091433957298303 segments 0 14695981039346656037"},
+        {"identity 7x5", FunctionField::identity(7, 5), false, Constraints(), "error: Maximum bandwidth exceeded"},
+        {"identity 2x3", FunctionField::identity(2, 3), false, Constraints(), "error: Maximum bandwidth exceeded"},
+        {"identity 1x1", FunctionField::identity(1, 1), false, Constraints(), "error: Maximum bandwidth exceeded"},
+        {"identity 65x1", FunctionField::identity(65, 1), false, Constraints(),
+         "bytes 584 3076923046043737282 segments 0 14695981039346656037"},
+        {"identity 1x65", FunctionField::identity(1, 65), false, Constraints(), "error: Maximum bandwidth exceeded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(warpOutcome(c.field, c.variant, c.constraints), c.outcome);
+    }
+}
