@@ -48,40 +48,87 @@ T clampTo(T value, T lo, T hi) {
     return std::max(lo, std::min(value, hi));
 }
 
-// Brent's method as findRoot describes it. `first(x)` gives g at the two ends, `next(x)` at the
-// points the search tries; each answers g and a value that travels with its point (the mapped
-// y of a row's crossing), which comes back with the root in `kept`.
-template <class Kept, class First, class Next>
-double brentRoot(const First& first, const Next& next, double a, double b, Kept& kept) {
-    Kept ka{}, kb{};
-    double fa = first(a, ka), fb = first(b, kb);
-    if (fa == 0) {
-        kept = ka;
-        return a;
-    }
-    if (fb == 0) {
-        kept = kb;
-        return b;
-    }
-    if ((fa > 0) == (fb > 0)) {
-        if (std::fabs(fa) < kTolerance) {
-            kept = ka;
-            return a;
+// Brent's method as findRoot describes it, taken one tried point at a time, so that many
+// searches can ask for their points together: start() with the ends, their values and a value
+// that travels with each point (the mapped y of a row's crossing), then, while a point is to be
+// tried, its values to next(). The root and the value that travelled with it come back.
+template <class Kept>
+class BrentSearch {
+public:
+    /// True when the search ends without trying a point; raises SolverException
+    /// "Invalid root search" where findRoot does.
+    bool start(double a, double b, double fa, double fb, Kept ka, Kept kb) {
+        if (fa == 0)
+            return end(a, ka);
+        if (fb == 0)
+            return end(b, kb);
+        if ((fa > 0) == (fb > 0)) {
+            if (std::fabs(fa) < kTolerance)
+                return end(a, ka);
+            if (std::fabs(fb) < kTolerance)
+                return end(b, kb);
+            throw SolverException("Framework/Common/Solvers", 82, L"Invalid root search");
         }
-        if (std::fabs(fb) < kTolerance) {
-            kept = kb;
-            return b;
+        if (std::fabs(fa) < std::fabs(fb)) {
+            std::swap(a, b);
+            std::swap(fa, fb);
+            std::swap(ka, kb);
         }
-        throw SolverException("Framework/Common/Solvers", 82, L"Invalid root search");
+        m_a = a;
+        m_b = b;
+        m_fa = fa;
+        m_fb = fb;
+        m_ka = ka;
+        m_kb = kb;
+        m_c = a;
+        m_fc = fa;
+        m_d = b - a;
+        m_bisected = true;
+        m_iteration = 0;
+        return !propose();
     }
-    if (std::fabs(fa) < std::fabs(fb)) {
-        std::swap(a, b);
-        std::swap(fa, fb);
-        std::swap(ka, kb);
+
+    /// The point to try; meaningful while the search has not ended.
+    double point() const { return m_s; }
+
+    /// Takes the values at point(); true when the search has ended.
+    bool next(double fs, Kept ks) {
+        m_d = m_c;
+        m_c = m_b;
+        m_fc = m_fb;
+        if ((m_fa > 0) != (fs > 0)) {
+            m_b = m_s;
+            m_fb = fs;
+            m_kb = ks;
+        } else {
+            m_a = m_s;
+            m_fa = fs;
+            m_ka = ks;
+        }
+        if (std::fabs(m_fa) < std::fabs(m_fb)) {
+            std::swap(m_a, m_b);
+            std::swap(m_fa, m_fb);
+            std::swap(m_ka, m_kb);
+        }
+        ++m_iteration;
+        return !propose();
     }
-    double c = a, fc = fa, d = b - a;
-    bool bisected = true;
-    for (int iteration = 0; iteration < 10 && std::fabs(fb) > kTolerance; ++iteration) {
+
+    double root() const { return m_b; }
+    Kept kept() const { return m_kb; }
+
+private:
+    bool end(double at, Kept kept) {
+        m_b = at;
+        m_kb = kept;
+        return true;
+    }
+
+    // The next point while fewer than ten were tried and the root is not yet within the tolerance.
+    bool propose() {
+        if (!(m_iteration < 10 && std::fabs(m_fb) > kTolerance))
+            return false;
+        const double a = m_a, b = m_b, c = m_c, fa = m_fa, fb = m_fb, fc = m_fc;
         double s = 0;
         if (fa != fc && fb != fc)
             s = a * fb * fc / ((fa - fb) * (fa - fc)) + b * fa * fc / ((fb - fa) * (fb - fc)) +
@@ -91,36 +138,23 @@ double brentRoot(const First& first, const Next& next, double a, double b, Kept&
         const double lo = std::min((3 * a + b) / 4, b), hi = std::max((3 * a + b) / 4, b);
         const bool outside = s < lo || s > hi;
         const bool slow =
-            bisected ? std::fabs(s - b) >= std::fabs(b - c) / 2 : std::fabs(s - b) >= std::fabs(c - d) / 2;
+            m_bisected ? std::fabs(s - b) >= std::fabs(b - c) / 2 : std::fabs(s - b) >= std::fabs(c - m_d) / 2;
         if (outside || slow) {
             s = (a + b) / 2;
-            bisected = true;
+            m_bisected = true;
         } else {
-            bisected = false;
+            m_bisected = false;
         }
-        Kept ks{};
-        const double fs = next(s, ks);
-        d = c;
-        c = b;
-        fc = fb;
-        if ((fa > 0) != (fs > 0)) {
-            b = s;
-            fb = fs;
-            kb = ks;
-        } else {
-            a = s;
-            fa = fs;
-            ka = ks;
-        }
-        if (std::fabs(fa) < std::fabs(fb)) {
-            std::swap(a, b);
-            std::swap(fa, fb);
-            std::swap(ka, kb);
-        }
+        m_s = s;
+        return true;
     }
-    kept = kb;
-    return b;
-}
+
+    double m_a = 0, m_b = 0, m_c = 0, m_d = 0, m_s = 0;
+    double m_fa = 0, m_fb = 0, m_fc = 0;
+    Kept m_ka{}, m_kb{};
+    bool m_bisected = true;
+    int m_iteration = 0;
+};
 
 /// Where a deviation of the encoded from the wanted step opens and closes.
 struct Deviations {
@@ -299,10 +333,19 @@ public:
         : m_field(field), m_width(field.getInputWidth()), m_points(3 * static_cast<std::size_t>(m_width) + 1),
           m_row(m_points.size(), -1) {}
 
+    /// Starts row y: asks the field for the points of x from −1 to W − 1 (every row needs them),
+    /// one after the other; the others when first needed.
     void startRow(std::int32_t y) {
         m_y = y;
         m_fy = static_cast<float>(y);
+        const std::size_t begin = static_cast<std::size_t>(m_width - 1), end = 2 * static_cast<std::size_t>(m_width);
+        for (std::size_t i = begin; i < end; ++i)
+            m_points[i] = m_field.map(static_cast<float>(static_cast<std::int32_t>(i) - m_width), m_fy);
+        std::fill(m_row.begin() + static_cast<std::ptrdiff_t>(begin), m_row.begin() + static_cast<std::ptrdiff_t>(end),
+                  y);
     }
+    /// The points of x from 0 to W − 1 of the row started last.
+    const MappedPoint* row() const { return m_points.data() + m_width; }
     float fy() const { return m_fy; }
     const VectorField& field() const { return m_field; }
 
@@ -323,6 +366,10 @@ private:
     std::vector<std::int32_t> m_row;  // the row each point was asked for
     std::int32_t m_y = -1;
     float m_fy = 0;
+
+public:
+    /// The row's crossings to search for: the column and the pixel the row reached it at.
+    std::vector<std::pair<std::int32_t, std::int32_t>> crossings;
 };
 
 class RowSolver {
@@ -366,7 +413,8 @@ public:
         row.firstColumn = l;
         row.initialStep = B;
         row.initialPhase = F;
-        cross(points, y, l, i);
+        points.crossings.clear();
+        points.crossings.emplace_back(l, i);
         double S = 0;
         for (std::int32_t n = i + 1;; ++n) {
             const double G = X(n);
@@ -384,7 +432,7 @@ public:
                 ++l;
                 F -= B;
                 if (l < m_outputWidth)
-                    cross(points, y, l, n);
+                    points.crossings.emplace_back(l, n);
             }
             if (l >= m_outputWidth || n >= W)
                 break;
@@ -400,41 +448,64 @@ public:
             row.codes.resize(static_cast<std::size_t>(m_outputWidth - 1), 0);
         row.step = B;
         row.deviations.close(W);
+        crossAll(points, y);
     }
 
 private:
-    // Where row y crosses column l: the bracket of whole pixels around `current`, then the root
-    // between them. The root is one of the points the search asked for, so its mapped y is known:
-    // the field's mapY is the y of its map.
-    void cross(RowPoints& points, std::int32_t y, std::int32_t l, std::int32_t current) const {
+    // Where row y crosses each column of its crossings: the bracket of whole pixels around the
+    // pixel the row reached the column at, then the root between them. The root is one of the
+    // points the search asked for, so its mapped y is known: the field's mapY is the y of its
+    // map. The searches go in groups, each group's tried points asked of the field together.
+    void crossAll(RowPoints& points, std::int32_t y) const {
         const std::int32_t W = m_width;
-        std::int32_t j = current;
-        while (double(points.at(j).x) >= l && j > -W)
-            --j;
-        std::int32_t k = current;
-        while (double(points.at(k).x) < l && k < 2 * W)
-            ++k;
-        // The ends are whole pixels of the row; the points tried between them are asked of the
-        // field, unless one happens to be whole.
         const float fy = points.fy();
         const VectorField& field = points.field();
-        auto first = [&](double at, float& mappedY) {
-            const MappedPoint& p = points.at(static_cast<std::int32_t>(at));
-            mappedY = p.y;
-            return static_cast<double>(p.x) - l;
+        float* gridRow = m_grid + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_outputWidth);
+        auto found = [&](std::int32_t l, float mappedY) {
+            if (l >= 0 && l < m_outputWidth)
+                gridRow[l] = mappedY;
         };
-        auto next = [&](double at, float& mappedY) {
-            const float x = static_cast<float>(at);
-            const bool whole = x >= float(-W) && x <= float(2 * W) && float(static_cast<std::int32_t>(x)) == x;
-            const MappedPoint p = whole ? points.at(static_cast<std::int32_t>(x)) : field.map(x, fy);
-            mappedY = p.y;
-            return static_cast<double>(p.x) - l;
-        };
-        float mappedY = 0;
-        brentRoot(first, next, j, k, mappedY);
-        if (l >= 0 && l < m_outputWidth)
-            m_grid[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_outputWidth) +
-                   static_cast<std::size_t>(l)] = mappedY;
+        constexpr std::size_t kGroup = 32;
+        BrentSearch<float> searches[kGroup];
+        std::int32_t columns[kGroup];
+        const auto& crossings = points.crossings;
+        for (std::size_t from = 0; from < crossings.size(); from += kGroup) {
+            const std::size_t to = std::min(crossings.size(), from + kGroup);
+            std::size_t open = 0;
+            for (std::size_t q = from; q < to; ++q) {
+                const auto [l, current] = crossings[q];
+                std::int32_t j = current;
+                while (double(points.at(j).x) >= l && j > -W)
+                    --j;
+                std::int32_t k = current;
+                while (double(points.at(k).x) < l && k < 2 * W)
+                    ++k;
+                const MappedPoint& a = points.at(j);
+                const MappedPoint& b = points.at(k);
+                BrentSearch<float>& search = searches[open];
+                if (search.start(j, k, static_cast<double>(a.x) - l, static_cast<double>(b.x) - l, a.y, b.y))
+                    found(l, search.kept());
+                else
+                    columns[open++] = l;
+            }
+            // The points tried between the ends are asked of the field, unless one happens to be whole.
+            while (open > 0) {
+                std::size_t still = 0;
+                for (std::size_t q = 0; q < open; ++q) {
+                    const float x = static_cast<float>(searches[q].point());
+                    const bool whole = x >= float(-W) && x <= float(2 * W) && float(static_cast<std::int32_t>(x)) == x;
+                    const MappedPoint p = whole ? points.at(static_cast<std::int32_t>(x)) : field.map(x, fy);
+                    const std::int32_t l = columns[q];
+                    if (searches[q].next(static_cast<double>(p.x) - l, p.y)) {
+                        found(l, searches[q].kept());
+                    } else {
+                        searches[still] = searches[q];
+                        columns[still++] = l;
+                    }
+                }
+                open = still;
+            }
+        }
     }
 
     static void directUpdate(HorizontalRowEncoding& row, double t, std::int32_t F, std::int32_t& B, std::int32_t n) {
@@ -666,9 +737,13 @@ private:
 
 double findRoot(const std::function<double(double)>& g, double a, double b) {
     struct Nothing {};
-    Nothing kept;
-    auto value = [&g](double at, Nothing&) { return g(at); };
-    return brentRoot(value, value, a, b, kept);
+    BrentSearch<Nothing> search;
+    const double fa = g(a), fb = g(b);
+    if (!search.start(a, b, fa, fb, Nothing(), Nothing())) {
+        while (!search.next(g(search.point()), Nothing())) {
+        }
+    }
+    return search.root();
 }
 
 void measureField(const VectorField& field, std::uint32_t& area, std::uint32_t& latency) {
@@ -707,7 +782,7 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
     const RowSolver solver(horizontalVariant, W, Wo, grid.get());
     Common::parallelForRanges(0, H, 1, [&](const Common::IndexRange& range) {
         RowPoints points(field);
-        std::vector<MappedPoint> previous(static_cast<std::size_t>(W)), current(previous.size());
+        std::vector<MappedPoint> previous(static_cast<std::size_t>(W));
         for (std::int32_t y = range.begin(); y < range.end(); ++y) {
             if (cancelled())
                 return;
@@ -722,17 +797,16 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
             while (c + 1 < Wo && gridRow[c + 1] != kUnset)
                 ++c;
             last[static_cast<std::size_t>(y)] = c;
-            for (std::int32_t x = 0; x < W; ++x)
-                current[static_cast<std::size_t>(x)] = points.at(x);
+            const MappedPoint* current = points.row();
             Measure& measure = rowMeasures[static_cast<std::size_t>(y)];
-            measure.addRow(current.data(), y, W, H);
+            measure.addRow(current, y, W, H);
             if (y > range.begin())
-                measure.addPair(previous.data(), current.data(), W);
+                measure.addPair(previous.data(), current, W);
             if (y == range.begin())
-                firstRows[static_cast<std::size_t>(y)] = current;
+                firstRows[static_cast<std::size_t>(y)].assign(current, current + W);
             if (y == range.end() - 1)
-                lastRows[static_cast<std::size_t>(y)] = current;
-            std::swap(previous, current);
+                lastRows[static_cast<std::size_t>(y)].assign(current, current + W);
+            std::copy(current, current + W, previous.begin());
         }
     });
     if (cancelled())
