@@ -69,20 +69,18 @@ public:
                 return end(b, kb);
             throw SolverException("Framework/Common/Solvers", 82, L"Invalid root search");
         }
-        if (std::fabs(fa) < std::fabs(fb)) {
-            std::swap(a, b);
-            std::swap(fa, fb);
-            std::swap(ka, kb);
-        }
-        m_a = a;
-        m_b = b;
-        m_fa = fa;
-        m_fb = fb;
-        m_ka = ka;
-        m_kb = kb;
-        m_c = a;
-        m_fc = fa;
-        m_d = b - a;
+        // The end nearer the root becomes b (written as selections, which the compiler keeps free
+        // of jumps: which end is nearer is anybody's guess).
+        const bool swap = std::fabs(fa) < std::fabs(fb);
+        m_a = swap ? b : a;
+        m_b = swap ? a : b;
+        m_fa = swap ? fb : fa;
+        m_fb = swap ? fa : fb;
+        m_ka = swap ? kb : ka;
+        m_kb = swap ? ka : kb;
+        m_c = m_a;
+        m_fc = m_fa;
+        m_d = m_b - m_a;
         m_bisected = true;
         m_iteration = 0;
         return !propose();
@@ -93,6 +91,10 @@ public:
 
     /// Takes the values at point(); true when the search has ended.
     bool next(double fs, Kept ks) {
+        // While the search runs both ends are off by more than the tolerance, so a point within
+        // it becomes the end the search answers, and the search is over.
+        if (std::fabs(fs) <= kTolerance)
+            return end(m_s, ks);
         m_d = m_c;
         m_c = m_b;
         m_fc = m_fb;
