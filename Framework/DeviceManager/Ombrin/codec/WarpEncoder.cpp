@@ -26,21 +26,18 @@ constexpr double kTolerance = 0.001;
 std::int32_t roundHalfAway(double value) {
     if (!(std::fabs(value) < 4503599627370496.0))
         return static_cast<std::int32_t>(std::lround(value));
+    // The moves as sums of comparisons: which way a value rounds is anybody's guess, a jump
+    // on it mispredicted half the time.
     auto whole = static_cast<std::int64_t>(value);
     const double rest = value - static_cast<double>(whole);
-    if (rest >= 0.5)
-        ++whole;
-    else if (rest <= -0.5)
-        --whole;
+    whole += std::int64_t(rest >= 0.5) - std::int64_t(rest <= -0.5);
     return static_cast<std::int32_t>(whole);
 }
 
 // std::ceil of a value below 2^31 in magnitude, without the call.
 std::int32_t ceilOf(double value) {
-    auto whole = static_cast<std::int32_t>(value);
-    if (value > whole)
-        ++whole;
-    return whole;
+    const auto whole = static_cast<std::int32_t>(value);
+    return whole + std::int32_t(value > whole);
 }
 
 template <class T>
@@ -158,6 +155,19 @@ private:
     int m_iteration = 0;
 };
 
+constexpr std::int32_t kStepInverses = 4096;
+
+// 256 / k for the steps below kStepInverses, each the division it stands for.
+const double* stepInverses() {
+    static const std::vector<double> table = [] {
+        std::vector<double> inverses(kStepInverses);
+        for (std::int32_t k = 0; k < kStepInverses; ++k)
+            inverses[static_cast<std::size_t>(k)] = 256.0 / k;
+        return inverses;
+    }();
+    return table.data();
+}
+
 /// Where a deviation of the encoded from the wanted step opens and closes.
 struct Deviations {
     std::vector<std::pair<std::int32_t, std::int32_t>> ranges;
@@ -226,6 +236,7 @@ struct VerticalRowBlocks {
     std::vector<std::unique_ptr<Block>> blocks;
     std::unique_ptr<BlockRVAL> codeBlock = std::make_unique<BlockRVAL>();
     BlockAutoARB* lastValues = nullptr;  // the last block of the list when it holds values
+    const double* m_inverses = stepInverses();
 
     void explicitValue(std::int32_t value) {
         if (!codeBlock->codes.empty()) {
@@ -306,7 +317,7 @@ struct VerticalRowBlocks {
                 chosen = current + e;
             }
         }
-        inverse = 256.0 / chosen;
+        inverse = chosen >= 0 && chosen < kStepInverses ? m_inverses[chosen] : 256.0 / chosen;
         previousPosition = inverse + previous;
         step = chosen;
         return chosen;
@@ -649,9 +660,14 @@ public:
                 const std::int32_t chunk = diagonal - band;
                 const std::int32_t a0 = chunk * kBlockColumns, a1 = std::min(m_W, a0 + kBlockColumns);
                 const std::int32_t r0 = band * kBlockRows, r1 = std::min(m_R, r0 + kBlockRows);
-                for (std::int32_t r = r0; r < r1; ++r)
-                    for (std::int32_t a = a0; a < a1; ++a)
-                        r == 0 ? start(a) : step(a, r);
+                for (std::int32_t r = r0; r < r1; ++r) {
+                    if (r == 0) {
+                        for (std::int32_t a = a0; a < a1; ++a)
+                            start(a);
+                    } else {
+                        stepRow(r, a0, a1);
+                    }
+                }
             });
             if (stopped.load())
                 return false;
@@ -687,37 +703,59 @@ private:
         m_state[static_cast<std::size_t>(a)] = State{m, o, g};
     }
 
-    void step(std::int32_t a, std::int32_t r) {
-        State& state = m_state[static_cast<std::size_t>(a)];
-        std::int32_t m = state.m, o = state.o, g = state.g;
-        const double position = m + static_cast<double>(o) / g;
-        const double u = cell(a, r) - position;
-        double v = u;
-        if (r < m_R - 1) {
-            const double w = (cell(a, r + 1) - cell(a, r - 1)) * 0.5;
-            const double q = (w + u) * 0.5;
-            v = q > 1.2 * w ? 1.2 * w : std::max(w / 1.2, q);
-        }
-        std::int32_t ph = o + 256, n = m;
-        while (ph >= g) {
-            ph -= g;
-            ++n;
-        }
+    // The cells of columns [a0, a1) in DMD row r ≥ 1.
+    void stepRow(std::int32_t r, std::int32_t a0, std::int32_t a1) {
         const std::size_t row = static_cast<std::size_t>(r);
-        const bool boundary = a == m_first[row] || a == m_first[row] + 1 || a == m_first[row - 1];
-        double inverse = 0;
-        const std::int32_t chosen =
-            dmdRows[row].chooseStep(m_constraints, boundary, v > 0 ? 256 / v : 4095, ph, position, inverse);
-        Deviations& column = deviations[static_cast<std::size_t>(a)];
-        if (std::fabs(inverse - u) > 1) {
-            if (!column.open) {
-                column.ranges.emplace_back(r, 0);
-                column.open = true;
+        // Row r's cells and those of its neighbours, each with the span its columns are clamped to.
+        struct Cells {
+            const float* values;
+            std::int32_t first, last;
+            double at(std::int32_t c) const { return double(values[clampTo(c, first, last)]); }
+        };
+        auto cellsOf = [&](std::size_t of) {
+            return Cells{m_grid + of * static_cast<std::size_t>(m_Wo), m_first[of], m_last[of]};
+        };
+        const Cells up = cellsOf(row - 1), here = cellsOf(row);
+        const bool inside = r < m_R - 1;
+        const Cells down = inside ? cellsOf(row + 1) : here;
+        const std::int32_t firstHere = m_first[row], firstUp = m_first[row - 1];
+        VerticalRowBlocks& list = dmdRows[row];
+        for (std::int32_t a = a0; a < a1; ++a) {
+            State& state = m_state[static_cast<std::size_t>(a)];
+            const std::int32_t m = state.m, o = state.o, g = state.g;
+            const double position = m + static_cast<double>(o) / g;
+            const double u = here.at(a) - position;
+            double v = u;
+            if (inside) {
+                const double w = (down.at(a) - up.at(a)) * 0.5;
+                const double q = (w + u) * 0.5;
+                v = q > 1.2 * w ? 1.2 * w : std::max(w / 1.2, q);
             }
-        } else {
-            column.close(r);
+            // One step of 256 passes at most one row where the steps are 256 or more (the usual
+            // case, taken without a jump); smaller ones go round the loop.
+            std::int32_t ph = o + 256, n = m;
+            const bool passes = ph >= g;
+            ph = passes ? ph - g : ph;
+            n = passes ? n + 1 : n;
+            while (ph >= g) {
+                ph -= g;
+                ++n;
+            }
+            const bool boundary = a == firstHere || a == firstHere + 1 || a == firstUp;
+            double inverse = 0;
+            const std::int32_t chosen =
+                list.chooseStep(m_constraints, boundary, v > 0 ? 256 / v : 4095, ph, position, inverse);
+            Deviations& column = deviations[static_cast<std::size_t>(a)];
+            if (std::fabs(inverse - u) > 1) {
+                if (!column.open) {
+                    column.ranges.emplace_back(r, 0);
+                    column.open = true;
+                }
+            } else {
+                column.close(r);
+            }
+            state = State{n, ph, chosen};
         }
-        state = State{n, ph, chosen};
     }
 
     const float* m_grid;
