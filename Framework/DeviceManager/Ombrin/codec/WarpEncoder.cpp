@@ -478,9 +478,27 @@ private:
             if (l >= 0 && l < m_outputWidth)
                 gridRow[l] = mappedY;
         };
+        // A search starts between the whole pixels around the pixel the row reached the column at.
+        auto begin = [&](BrentSearch<float>& search, std::int32_t l, std::int32_t j, std::int32_t k) {
+            const MappedPoint& a = points.at(j);
+            const MappedPoint& b = points.at(k);
+            return search.start(j, k, static_cast<double>(a.x) - l, static_cast<double>(b.x) - l, a.y, b.y);
+        };
+        // The points tried between the ends are asked of the field, unless one happens to be whole.
+        auto tried = [&](double at) {
+            const float x = static_cast<float>(at);
+            const bool whole = x >= float(-W) && x <= float(2 * W) && float(static_cast<std::int32_t>(x)) == x;
+            return whole ? points.at(static_cast<std::int32_t>(x)) : field.map(x, fy);
+        };
+        // Nearly every search ends at its first tried point; the group's first points are asked
+        // together, and the searches that go on start again from their ends (the same steps) and
+        // finish one by one.
+        struct FirstTry {
+            double at;
+            std::int32_t l, j, k;
+        };
         constexpr std::size_t kGroup = 32;
-        BrentSearch<float> searches[kGroup];
-        std::int32_t columns[kGroup];
+        FirstTry tries[kGroup];
         const auto& crossings = points.crossings;
         for (std::size_t from = 0; from < crossings.size(); from += kGroup) {
             const std::size_t to = std::min(crossings.size(), from + kGroup);
@@ -493,30 +511,28 @@ private:
                 std::int32_t k = current;
                 while (double(points.at(k).x) < l && k < 2 * W)
                     ++k;
-                const MappedPoint& a = points.at(j);
-                const MappedPoint& b = points.at(k);
-                BrentSearch<float>& search = searches[open];
-                if (search.start(j, k, static_cast<double>(a.x) - l, static_cast<double>(b.x) - l, a.y, b.y))
+                BrentSearch<float> search;
+                if (begin(search, l, j, k))
                     found(l, search.kept());
                 else
-                    columns[open++] = l;
+                    tries[open++] = FirstTry{search.point(), l, j, k};
             }
-            // The points tried between the ends are asked of the field, unless one happens to be whole.
-            while (open > 0) {
-                std::size_t still = 0;
-                for (std::size_t q = 0; q < open; ++q) {
-                    const float x = static_cast<float>(searches[q].point());
-                    const bool whole = x >= float(-W) && x <= float(2 * W) && float(static_cast<std::int32_t>(x)) == x;
-                    const MappedPoint p = whole ? points.at(static_cast<std::int32_t>(x)) : field.map(x, fy);
-                    const std::int32_t l = columns[q];
-                    if (searches[q].next(static_cast<double>(p.x) - l, p.y)) {
-                        found(l, searches[q].kept());
-                    } else {
-                        searches[still] = searches[q];
-                        columns[still++] = l;
-                    }
+            for (std::size_t q = 0; q < open; ++q) {
+                const FirstTry& first = tries[q];
+                const MappedPoint p = tried(first.at);
+                const double value = static_cast<double>(p.x) - first.l;
+                if (std::fabs(value) <= kTolerance) {
+                    found(first.l, p.y);
+                    continue;
                 }
-                open = still;
+                BrentSearch<float> search;
+                begin(search, first.l, first.j, first.k);
+                bool ended = search.next(value, p.y);
+                while (!ended) {
+                    const MappedPoint next = tried(search.point());
+                    ended = search.next(static_cast<double>(next.x) - first.l, next.y);
+                }
+                found(first.l, search.kept());
             }
         }
     }
@@ -589,24 +605,41 @@ struct Measure {
     double rise = 0;
     double smallest = std::numeric_limits<double>::infinity();
 
+    // The largest rise of the row's points on the raster (the values are finite, so their
+    // largest is the same whichever order they come in), kept without a jump per point.
     void addRow(const MappedPoint* points, std::int32_t y, std::int32_t W, std::int32_t H) {
+        double largest = -std::numeric_limits<double>::infinity();
+        bool inside = false;
         for (std::int32_t x = 0; x < W; ++x) {
             const double X = points[x].x, Y = points[x].y;
-            if (X >= -2 && X < W + 2 && Y >= -2 && Y < H + 2) {
-                rise = any ? std::max(rise, y - Y) : y - Y;
-                any = true;
-            }
+            const bool on = X >= -2 && X < W + 2 && Y >= -2 && Y < H + 2;
+            const double value = y - Y;
+            largest = on && value > largest ? value : largest;
+            inside |= on;
+        }
+        if (inside) {
+            rise = any ? std::max(rise, largest) : largest;
+            any = true;
         }
     }
+    // The smallest area in four running minima, which skip NaN as one does: the same smallest.
     void addPair(const MappedPoint* previous, const MappedPoint* current, std::int32_t W) {
-        for (std::int32_t x = 1; x < W; ++x) {
+        auto area = [&](std::int32_t x) {
             const MappedPoint& o = previous[x - 1];
             const MappedPoint& right = previous[x];
             const MappedPoint& down = current[x - 1];
             const double ax = double(right.x) - o.x, ay = double(right.y) - o.y;
             const double bx = double(down.x) - o.x, by = double(down.y) - o.y;
-            smallest = std::min(smallest, std::fabs(ax * by - ay * bx));
-        }
+            return std::fabs(ax * by - ay * bx);
+        };
+        double m[4] = {smallest, smallest, smallest, smallest};
+        std::int32_t x = 1;
+        for (; x + 3 < W; x += 4)
+            for (int i = 0; i < 4; ++i)
+                m[i] = std::min(m[i], area(x + i));
+        for (; x < W; ++x)
+            m[0] = std::min(m[0], area(x));
+        smallest = std::min(std::min(m[0], m[1]), std::min(m[2], m[3]));
     }
     void add(const Measure& other) {
         if (other.any) {
