@@ -2,7 +2,9 @@
 
 #include <tbb/global_control.h>
 
+#include <cstddef>
 #include <thread>
+#include <vector>
 
 #include <sched.h>
 
@@ -36,5 +38,22 @@ public:
 private:
     tbb::global_control m_control;
 };
+
+/// Shares `items` calls out among `threads` threads of the benchmark's own (std::thread), as
+/// evenly as they divide (the first threads take one more), and waits for them all;
+/// `share(thread, count)` runs the share of thread `thread`. Rows whose threads are their own
+/// (client threads, batches) run one iteration through this, so that the same call on one
+/// thread does the same work for `reportScaling`.
+template <typename Share>
+void runShared(int threads, int items, const Share& share) {
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(threads));
+    for (int t = 0; t < threads; ++t) {
+        const int count = items / threads + (t < items % threads ? 1 : 0);
+        workers.emplace_back([&share, t, count] { share(t, count); });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+}
 
 }  // namespace PlyraBench

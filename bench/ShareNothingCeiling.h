@@ -79,16 +79,24 @@ inline double efficiencyOf(double oneThreadSeconds, double threadsSeconds, int t
     return oneThreadSeconds / (double(threads) * threadsSeconds);
 }
 
+/// The medians `reportScaling` measured: seconds a run of the row's work on one thread and on
+/// the row's threads (both 0 where it measured nothing).
+struct Scaling {
+    double oneThread = 0.0;
+    double threads = 0.0;
+};
+
 /// For a row on several threads, after its benchmark loop: runs the row's work (`oneRun(t)`, one
 /// run on `t` threads answering its seconds; oneTBB is limited to `t` around it, so a row on
-/// oneTBB may ignore the argument) and the ceiling's, each on one thread and on `threads`,
-/// interleaved, and sets the counters `efficiency` (the row's),
-/// `ceiling` (the ceiling's efficiency measured beside it) and `of_ceiling` (the first over the
-/// second). It takes rounds until three are done or a second has passed, at least one; the
-/// median of each is used. Rows on one thread and rows that failed are left as they are.
-inline void reportScaling(benchmark::State& state, int threads, const std::function<double(int)>& oneRun) {
+/// oneTBB may ignore the argument, and a row whose threads are its own starts `t` of them) and
+/// the ceiling's, each on one thread and on `threads`, interleaved, and sets the counters
+/// `efficiency` (the row's), `ceiling` (the ceiling's efficiency measured beside it) and
+/// `of_ceiling` (the first over the second). It takes rounds until three are done or a second
+/// has passed, at least one; the median of each is used, and the row's two are answered. Rows on
+/// one thread and rows that failed are left as they are.
+inline Scaling reportScaling(benchmark::State& state, int threads, const std::function<double(int)>& oneRun) {
     if (threads <= 1 || state.error_occurred())
-        return;
+        return {};
     std::vector<double> rowMany, rowOne, ceilingMany, ceilingOne;
     double spent = 0.0;
     while (rowMany.size() < 3 && (rowMany.empty() || spent < 1.0)) {
@@ -104,11 +112,36 @@ inline void reportScaling(benchmark::State& state, int threads, const std::funct
         }
         spent += rowOne.back() + rowMany.back() + ceilingOne.back() + ceilingMany.back();
     }
-    const double row = efficiencyOf(ceiling::median(rowOne), ceiling::median(rowMany), threads);
+    const Scaling scaling{ceiling::median(rowOne), ceiling::median(rowMany)};
+    const double row = efficiencyOf(scaling.oneThread, scaling.threads, threads);
     const double machine = efficiencyOf(ceiling::median(ceilingOne), ceiling::median(ceilingMany), threads);
     state.counters["efficiency"] = row;
     state.counters["ceiling"] = machine;
     state.counters["of_ceiling"] = row / machine;
+    return scaling;
+}
+
+/// For an anchor on several threads whose threads are ours to count (a library's calls spread
+/// over our threads): reports its scaling as `reportScaling` does, then makes it an error row
+/// when `secondsPerRun`, its time a run in the row's own loop, exceeds the one-thread time
+/// measured there (ParallelAnchor.h).
+inline void reportAnchorScaling(benchmark::State& state, int threads, double secondsPerRun,
+                                const std::function<double(int)>& oneRun) {
+    const Scaling scaling = reportScaling(state, threads, oneRun);
+    if (scaling.oneThread > 0.0)
+        rejectWhenSlowerThan(state, threads, secondsPerRun, scaling.oneThread);
+}
+
+/// What a row on several threads stands for: our code, or an anchor to set it beside.
+enum class RowKind { ours, anchor };
+
+/// `reportScaling` for a row of ours, `reportAnchorScaling` for an anchor.
+inline void reportScaling(benchmark::State& state, RowKind kind, int threads, double secondsPerRun,
+                          const std::function<double(int)>& oneRun) {
+    if (kind == RowKind::anchor)
+        reportAnchorScaling(state, threads, secondsPerRun, oneRun);
+    else
+        reportScaling(state, threads, oneRun);
 }
 
 /// The ceiling's own row: one run of its work per iteration on the row's threads (argument 0 is
