@@ -52,23 +52,25 @@ std::vector<std::string> echo(const std::string& text) {
 
 }  // namespace
 
+// The calling threads share kBatch blocking calls; the client keeps every call they have in
+// flight on its one connection, so on several threads the row reports its efficiency beside the
+// share-nothing ceiling, one caller making the whole batch standing for one thread.
 static void BM_QXRClientCall(benchmark::State& state) {
     application();
     PlyraTest::WebSocketPeer peer(nullptr, answerEach);
     QXRClient client;
     client.establishConnection(peer.url(), {}, [](std::string, const std::string&) {});
     const int threads = threadCount(state);
-    for (auto _ : state) {
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                for (int k = 0; k < kBatch / threads; ++k)
-                    benchmark::DoNotOptimize(client.call("ping", Json::Value(Json::arrayValue), 10));
-            });
-        for (auto& w : workers)
-            w.join();
-    }
-    state.SetItemsProcessed(state.iterations() * (kBatch / threads) * threads);
+    const auto batch = [&](int count) {
+        PlyraBench::runShared(count, kBatch, [&](int, int calls) {
+            for (int k = 0; k < calls; ++k)
+                benchmark::DoNotOptimize(client.call("ping", Json::Value(Json::arrayValue), 10));
+        });
+    };
+    for (auto _ : state)
+        batch(threads);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    PlyraBench::reportScaling(state, threads, [&](int count) { return PlyraBench::secondsOf([&] { batch(count); }); });
 }
 BENCHMARK(BM_QXRClientCall)->Arg(1)->Arg(0)->UseRealTime();
 

@@ -55,24 +55,37 @@ int threadCount(const benchmark::State& state) {
     return PlyraBench::threadCount(state.range(0));
 }
 
+// One batch of `work` shared out among `threads` posting threads; its seconds (the drain after
+// it not counted).
+template <typename Work>
+double batchSeconds(int threads, const Work& work, Drain& drain) {
+    const double seconds = PlyraBench::secondsOf([&] {
+        PlyraBench::runShared(threads, batch, [&](int, int count) {
+            for (int k = 0; k < count; ++k)
+                work();
+        });
+    });
+    drain.wait();
+    return seconds;
+}
+
+// The batches on the row's threads, then (on several) their scaling beside the share-nothing
+// ceiling, the same batch posted by one thread standing for one.
 template <typename Work>
 void runBatches(benchmark::State& state, Work work) {
     Drain drain;
     const int threads = threadCount(state);
     for (auto _ : state) {
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                for (int k = 0; k < batch / threads; ++k)
-                    work();
-            });
-        for (auto& w : workers)
-            w.join();
+        PlyraBench::runShared(threads, batch, [&](int, int count) {
+            for (int k = 0; k < count; ++k)
+                work();
+        });
         state.PauseTiming();
         drain.wait();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * (batch / threads) * threads);
+    state.SetItemsProcessed(state.iterations() * batch);
+    PlyraBench::reportScaling(state, threads, [&](int count) { return batchSeconds(count, work, drain); });
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // A group call over twelve members: the group's own pool of ten beside oneTBB's task_group
 // running the same member calls. Members answer at once (the cost of the fan-out itself) or
-// after 100 ms (a slow projector: ten at once, then two).
+// after 100 ms (a slow projector: ten at once, then two). The threads here are no speed-up
+// claim, so no row reports an efficiency beside the share-nothing ceiling: at once, a row
+// measures what handing twelve calls out and back costs (the calls themselves are nothing), and
+// after 100 ms how many waits overlap, which sleeping, not processor work, decides; the group's
+// pool of ten has no one-thread form to set it beside.
 #include "BenchThreads.h"
 #include "ShareNothingCeiling.h"
 #include "DeviceManager/MultiDevice/GroupControls.h"

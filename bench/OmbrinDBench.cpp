@@ -2,12 +2,15 @@
 // "system:getFamily" probe, its answer and the template made of it, beside a bare socket that
 // connects, writes the same 58 bytes and reads the answer. Every probe makes a connection of its
 // own, as the address check does. One thread, and all of them (argument 0), each iteration a
-// batch of probes shared out among the threads.
+// batch of probes shared out among the threads; on all threads both report their efficiency
+// beside the share-nothing ceiling (ShareNothingCeiling.h), the bare socket, the anchor, checked
+// against its one thread as well (ParallelAnchor.h).
 //
 // The polling threads of 16 idle devices (each on a fake projector of its own): the processor
 // time they take per device and second, beside 16 bare threads that sleep 1 ms a turn as the
 // polling loop does; and the latency from a notification pushed by the projector to its arrival
-// at the interpreter's callback on the polling thread (p50, p99).
+// at the interpreter's callback on the polling thread (p50, p99). Their threads are no speed-up
+// claim (idle threads' cost and one notification's way), so these rows report no efficiency.
 #include "BenchMesh.h"
 #include "BenchThreads.h"
 #include "ShareNothingCeiling.h"
@@ -114,25 +117,41 @@ public:
     std::atomic<long long> found{0};
 };
 
-// Runs `probes(count)` on every thread for its share of the batch, per iteration.
-void runBatches(benchmark::State& state, const std::function<bool(int)>& probes) {
-    const int threads = PlyraBench::threadCount(state.range(0));
+// One batch: `probes(count)` on each of `threads` threads for its share of `batch`; false when
+// one failed.
+bool runBatch(int threads, int batch, const std::function<bool(int)>& probes) {
     std::atomic<bool> failed{false};
+    PlyraBench::runShared(threads, batch, [&](int, int count) {
+        if (!probes(count))
+            failed = true;
+    });
+    return !failed;
+}
+
+// The batches on the row's threads, then (on several) their scaling beside the share-nothing
+// ceiling, the same batch on one thread standing for one; an anchor is also checked against
+// that one thread (ParallelAnchor.h).
+void runBatches(benchmark::State& state, PlyraBench::RowKind kind, int batch, const std::function<bool(int)>& probes) {
+    const int threads = PlyraBench::threadCount(state.range(0));
+    double seconds = 0.0;
     for (auto _ : state) {
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                if (!probes(kBatch / threads))
-                    failed = true;
-            });
-        for (auto& worker : workers)
-            worker.join();
-        if (failed) {
+        bool done = false;
+        seconds += PlyraBench::secondsOf([&] { done = runBatch(threads, batch, probes); });
+        if (!done) {
             state.SkipWithError("a probe failed");
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * (kBatch / threads) * threads);
+    if (state.error_occurred())
+        return;
+    state.SetItemsProcessed(state.iterations() * batch);
+    bool failed = false;
+    const auto oneRun = [&](int count) {
+        return PlyraBench::secondsOf([&] { failed = !runBatch(count, batch, probes) || failed; });
+    };
+    PlyraBench::reportScaling(state, kind, threads, seconds / double(state.iterations()), oneRun);
+    if (failed)
+        state.SkipWithError("a probe failed");
 }
 
 uint32_t loopback() {
@@ -145,7 +164,7 @@ void BM_AddressCheck(benchmark::State& state) {
     projector.setResult("system:getFamily", 64);
     CountingObserver observer;
     OmbrinDeviceFinder* locator = OmbrinDeviceFinder::getInstance();
-    runBatches(state, [&](int count) {
+    runBatches(state, PlyraBench::RowKind::ours, kBatch, [&](int count) {
         for (int i = 0; i < count; ++i)
             if (!locator->validateProjectorType(&observer, loopback(), projector.port(), L""))
                 return false;
@@ -184,7 +203,7 @@ void BM_BareConnectWriteRead(benchmark::State& state) {
     PlyraTest::FakeJsonRpcProjector projector;
     projector.setRecording(false);
     projector.setResult("system:getFamily", 64);
-    runBatches(state, [&](int count) {
+    runBatches(state, PlyraBench::RowKind::anchor, kBatch, [&](int count) {
         for (int i = 0; i < count; ++i)
             if (!bareProbe(projector.port()))
                 return false;
@@ -508,16 +527,21 @@ BENCHMARK(BM_GetlineOverDeviceLog)->UseRealTime()->Unit(benchmark::kMillisecond)
 
 // The command path of the projector device: GetColorFrameRate through execInternal (the
 // handler table's lookup under its mutex, the run frame, the type check) beside the same run
-// frame and action called directly, on 1 thread and on all; and 100 SetLensFocus queued as
+// frame and action called directly (the anchor), on 1 thread and on all, reporting their
+// efficiency beside the share-nothing ceiling on all; and 100 SetLensFocus queued as
 // one "sync:queueRequests" (captured through the commands' own handlers, then one exchange)
 // beside the same 100 commands sent one by one.
 namespace {
+
+// Commands a batch: a command takes about a microsecond, so that starting the threads does not
+// outweigh a batch's work on them.
+constexpr int kCommandBatch = 3072;
 
 void BM_ColorFrameRateExecInternal(benchmark::State& state) {
     PlyraTest::FakeJsonRpcProjector projector;
     answerConstruction(projector);
     auto device = makeDevice(projector);
-    runBatches(state, [&](int count) {
+    runBatches(state, PlyraBench::RowKind::ours, kCommandBatch, [&](int count) {
         for (int i = 0; i < count; ++i) {
             auto cmd = std::make_shared<Halvane::DeviceFramework2::Device::Drawing::GetColorFrameRate>();
             device->execInternal(cmd, {});
@@ -533,7 +557,7 @@ void BM_ColorFrameRateHandlerDirect(benchmark::State& state) {
     PlyraTest::FakeJsonRpcProjector projector;
     answerConstruction(projector);
     auto device = makeDevice(projector);
-    runBatches(state, [&](int count) {
+    runBatches(state, PlyraBench::RowKind::anchor, kCommandBatch, [&](int count) {
         for (int i = 0; i < count; ++i) {
             auto cmd = std::make_shared<Drawing::GetColorFrameRate>();
             Ombrin::Commands::traceAndNotifyCmd<Drawing::GetColorFrameRate>(cmd, {}, [&](const std::string&) {
@@ -946,7 +970,9 @@ BENCHMARK(BM_EncodeWarp1920x1080)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadWarp1920x1080)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The device's own geometry commands: EncodeBlend of a 3840 x 2160 blend through execInternal
-// beside the codec encode called directly (one thread and all of them for the codec's pool);
+// beside the codec encode called directly (one thread and all of them for the codec's pool;
+// on all, both report their efficiency beside the share-nothing ceiling, and the codec alone,
+// the anchor, is checked against its one thread);
 // SetWarp of an 8 MB file to a projector on loopback beside the upload of the same bytes alone;
 // and the mesh signature of 8 MB beside OpenSSL's HMAC-SHA-256 over the same bytes.
 namespace {
@@ -986,15 +1012,21 @@ void BM_EncodeBlendCommand3840x2160(benchmark::State& state) {
     answerConstruction(projector);
     auto device = makeDevice(projector);
     const G::BlendParams blend{benchBlendImage(), "Bench", "<whiteblend></whiteblend>"};
-    for (auto _ : state) {
+    const auto encode = [&] {
         auto cmd = std::make_shared<G::EncodeBlend>(blend);
         device->execInternal(cmd, {});
-        if (!cmd->hasResult()) {
+        if (cmd->hasResult())
+            benchmark::DoNotOptimize(cmd->getResult()->bytes.data());
+        return cmd->hasResult();
+    };
+    for (auto _ : state) {
+        if (!encode()) {
             state.SkipWithError("EncodeBlend failed");
             break;
         }
-        benchmark::DoNotOptimize(cmd->getResult()->bytes.data());
     }
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(encode); });
     device.reset();
 }
 
@@ -1004,10 +1036,16 @@ void BM_Vento4CodecBlendEncode3840x2160(benchmark::State& state) {
     G::ColorBlendParams params;
     params.images = {benchBlendImage()};
     params.name = "Bench";
-    for (auto _ : state) {
+    const auto encode = [&] {
         const G::BlendEncodeResult result = Halvane::Vento4CodecBlendEncode(params);
         benchmark::DoNotOptimize(result.bytes.data());
-    }
+    };
+    double seconds = 0.0;
+    for (auto _ : state)
+        seconds += PlyraBench::secondsOf(encode);
+    PlyraBench::reportAnchorScaling(state, PlyraBench::threadCount(state.range(0)),
+                                    seconds / double(state.iterations()),
+                                    [&](int) { return PlyraBench::secondsOf(encode); });
 }
 
 void BM_SetWarp8MB(benchmark::State& state) {

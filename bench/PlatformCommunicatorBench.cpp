@@ -2,7 +2,9 @@
 // fake JSON-RPC projector and the fake named-pipe server, beside the same exchange on a bare
 // TCP socket against the projector. A link runs one exchange at a time (its exchange lock), so
 // every calling thread has a link of its own: one thread, and all of them (argument 0), each
-// iteration a batch of round trips shared out among the threads.
+// iteration a batch of round trips shared out among the threads. On all threads each row
+// reports its efficiency beside the share-nothing ceiling (the bare socket, the anchor, is
+// checked against its one thread as well).
 #include "BenchThreads.h"
 #include "ShareNothingCeiling.h"
 #include "Communicator/Connector.h"
@@ -45,29 +47,46 @@ int threadCount(const benchmark::State& state) {
     return PlyraBench::threadCount(state.range(0));
 }
 
-// Runs `roundTrips(thread, count)` on every thread for its share of the batch, per iteration.
-void runBatches(benchmark::State& state, int threads, const std::function<bool(int, int)>& roundTrips) {
+// One batch: `roundTrips(thread, count)` on each of `threads` threads for its share of kBatch,
+// thread t on link t; false when a round trip failed. A link that fails throws; it ends the row
+// with an error, never the program.
+bool runBatch(int threads, const std::function<bool(int, int)>& roundTrips) {
     std::atomic<bool> failed{false};
+    PlyraBench::runShared(threads, kBatch, [&](int t, int count) {
+        try {
+            if (!roundTrips(t, count))
+                failed = true;
+        } catch (...) {
+            failed = true;
+        }
+    });
+    return !failed;
+}
+
+// The batches on the row's threads, then (on several) their scaling beside the share-nothing
+// ceiling, the same batch on link 0 alone standing for one thread; an anchor is also checked
+// against that one thread (ParallelAnchor.h).
+void runBatches(benchmark::State& state, PlyraBench::RowKind kind, int threads,
+                const std::function<bool(int, int)>& roundTrips) {
+    double seconds = 0.0;
     for (auto _ : state) {
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([&, t] {
-                // A link that fails throws; it ends the row with an error, never the program.
-                try {
-                    if (!roundTrips(t, kBatch / threads))
-                        failed = true;
-                } catch (...) {
-                    failed = true;
-                }
-            });
-        for (auto& worker : workers)
-            worker.join();
-        if (failed) {
+        bool done = false;
+        seconds += PlyraBench::secondsOf([&] { done = runBatch(threads, roundTrips); });
+        if (!done) {
             state.SkipWithError("a round trip failed");
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * (kBatch / threads) * threads);
+    if (state.error_occurred())
+        return;
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    bool failed = false;
+    const auto oneRun = [&](int count) {
+        return PlyraBench::secondsOf([&] { failed = !runBatch(count, roundTrips) || failed; });
+    };
+    PlyraBench::reportScaling(state, kind, threads, seconds / double(state.iterations()), oneRun);
+    if (failed)
+        state.SkipWithError("a round trip failed");
 }
 
 // One request, then reads until the reply's NUL is back.
@@ -105,7 +124,8 @@ void BM_EthernetCommunicatorRoundTrip(benchmark::State& state) {
     std::vector<std::unique_ptr<EthernetCommunicator>> links;
     for (int t = 0; t < threads; ++t)
         links.push_back(std::make_unique<EthernetCommunicator>(L"127.0.0.1", peer->port()));
-    runBatches(state, threads, [&](int t, int count) { return roundTrips(*links[t], count); });
+    runBatches(state, PlyraBench::RowKind::ours, threads,
+               [&](int t, int count) { return roundTrips(*links[t], count); });
 }
 BENCHMARK(BM_EthernetCommunicatorRoundTrip)->Arg(1)->Arg(0)->ArgName("threads")->UseRealTime();
 
@@ -122,7 +142,8 @@ void BM_NamedPipeCommunicatorRoundTrip(benchmark::State& state) {
         std::vector<std::unique_ptr<NamedPipeCommunicator>> links;
         for (int t = 0; t < threads; ++t)
             links.push_back(std::make_unique<NamedPipeCommunicator>(L"\\\\.\\pipe\\Prelumen"));
-        runBatches(state, threads, [&](int t, int count) { return roundTrips(*links[t], count); });
+        runBatches(state, PlyraBench::RowKind::ours, threads,
+                   [&](int t, int count) { return roundTrips(*links[t], count); });
     }
     std::filesystem::remove_all(folder);
 }
@@ -149,7 +170,7 @@ void BM_BareSocketRoundTrip(benchmark::State& state) {
         sockets.push_back(socket);
     }
     if (static_cast<int>(sockets.size()) == threads) {
-        runBatches(state, threads, [&](int t, int count) {
+        runBatches(state, PlyraBench::RowKind::anchor, threads, [&](int t, int count) {
             char buffer[256];
             for (int k = 0; k < count; ++k) {
                 if (::send(sockets[t], kRequest.data(), kRequest.size(), MSG_NOSIGNAL) !=

@@ -1,6 +1,7 @@
 // Requests built and read back per second through the protocol handler, with one thread and
 // with all of them (argument 0) on one shared handler, beside the same work done with the
-// JSON library alone.
+// JSON library alone (the anchor). On all threads each row reports its efficiency beside the
+// share-nothing ceiling.
 #include "BenchThreads.h"
 #include "ShareNothingCeiling.h"
 #include "protocol/JsonProtocolHandler.h"
@@ -40,20 +41,29 @@ Json::Value sampleParams() {
     return params;
 }
 
+// One iteration: kBatch calls of `work` shared out among `threads` threads; its seconds.
 template <typename Work>
-void runBatches(benchmark::State& state, Work work) {
+double batchSeconds(int threads, const Work& work) {
+    return PlyraBench::secondsOf([&] {
+        PlyraBench::runShared(threads, kBatch, [&](int, int count) {
+            for (int k = 0; k < count; ++k)
+                work();
+        });
+    });
+}
+
+// The batches on the row's threads, then (on several) their scaling beside the share-nothing
+// ceiling, the same batch on one thread standing for one; an anchor is also checked against
+// that one thread (ParallelAnchor.h).
+template <typename Work>
+void runBatches(benchmark::State& state, PlyraBench::RowKind kind, const Work& work) {
     const int threads = threadCount(state);
-    for (auto _ : state) {
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                for (int k = 0; k < kBatch / threads; ++k)
-                    work();
-            });
-        for (auto& w : workers)
-            w.join();
-    }
-    state.SetItemsProcessed(state.iterations() * (kBatch / threads) * threads);
+    double seconds = 0.0;
+    for (auto _ : state)
+        seconds += batchSeconds(threads, work);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    PlyraBench::reportScaling(state, kind, threads, seconds / double(state.iterations()),
+                              [&](int count) { return batchSeconds(count, work); });
 }
 
 }  // namespace
@@ -61,7 +71,7 @@ void runBatches(benchmark::State& state, Work work) {
 static void BM_HandlerBuildAndParse(benchmark::State& state) {
     JsonRPC::JsonRPCProtocolHandler handler;
     const Json::Value params = sampleParams();
-    runBatches(state, [&] {
+    runBatches(state, PlyraBench::RowKind::ours, [&] {
         std::string text;
         handler.buildJsonRequest(text, "sprites:drawSprites", params);
         benchmark::DoNotOptimize(parseJson(text));
@@ -75,7 +85,7 @@ static void BM_BareJsoncppBuildAndParse(benchmark::State& state) {
     Json::StreamWriterBuilder writerBuilder;
     writerBuilder["indentation"] = "";
     Json::CharReaderBuilder readerBuilder;
-    runBatches(state, [&] {
+    runBatches(state, PlyraBench::RowKind::anchor, [&] {
         Json::Value request;
         request["jsonrpc"] = "2.0";
         request["id"] = ids.fetch_add(1);
