@@ -62,15 +62,19 @@ void BM_EncodeTenThousandMessages(benchmark::State& state) {
     const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     const std::vector<CPqzMessage> input = messages();
     std::vector<std::size_t> lengths(input.size());
-    for (auto _ : state) {
+    const auto encodeAll = [&] {
         tbb::parallel_for(0, kMessages, [&](int i) {
             std::size_t length = 0;
             const auto bytes = input[static_cast<std::size_t>(i)].encode(CPqzMessage::VERSION_2, false, length);
             lengths[static_cast<std::size_t>(i)] = length;
         });
         benchmark::DoNotOptimize(lengths.data());
-    }
+    };
+    for (auto _ : state)
+        encodeAll();
     state.SetItemsProcessed(state.iterations() * kMessages);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(encodeAll); });
 }
 BENCHMARK(BM_EncodeTenThousandMessages)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -80,7 +84,7 @@ void BM_DecodeTenThousandMessages(benchmark::State& state) {
     for (const CPqzMessage& m : messages())
         frames.push_back(encode(m));
     std::vector<std::size_t> counts(frames.size());
-    for (auto _ : state) {
+    const auto decodeAll = [&] {
         tbb::parallel_for(0, kMessages, [&](int i) {
             CPqzMessage message;
             const Frame& f = frames[static_cast<std::size_t>(i)];
@@ -88,8 +92,12 @@ void BM_DecodeTenThousandMessages(benchmark::State& state) {
             counts[static_cast<std::size_t>(i)] = message.paramIndexes().size();
         });
         benchmark::DoNotOptimize(counts.data());
-    }
+    };
+    for (auto _ : state)
+        decodeAll();
     state.SetItemsProcessed(state.iterations() * kMessages);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(decodeAll); });
 }
 BENCHMARK(BM_DecodeTenThousandMessages)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -304,7 +312,10 @@ BENCHMARK(BM_BareSocketRoundTrips)->Unit(benchmark::kMillisecond);
 
 // --- the projector's status documents ----------------------------------------------------
 // Reading a status list of 500 items and merging 500 updates into 500 cached items, with one
-// thread and with all of them (each thread its own list), beside one DOM parse of the same text.
+// thread and with all of them (each thread its own list), beside one DOM parse of the same text
+// (the anchor). On all threads a row reports its efficiency beside the share-nothing ceiling,
+// one thread doing every thread's list standing for one; the anchor is checked against that
+// one thread as well (ParallelAnchor.h), and so is the guarded map below.
 
 QString statusListText(int valueOffset) {
     LibKelvra::CStatusList list;
@@ -324,14 +335,17 @@ void BM_StatusListFromXml(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     const int threads = PlyraBench::threadCount(state.range(0));
     const QString text = statusListText(0);
-    for (auto _ : state) {
+    const auto readAll = [&] {
         tbb::parallel_for(0, threads, [&](int) {
             LibKelvra::CStatusList list;
             list.fromXml(text);
             benchmark::DoNotOptimize(list.items().size());
         });
-    }
+    };
+    for (auto _ : state)
+        readAll();
     state.SetItemsProcessed(state.iterations() * 500 * threads);
+    PlyraBench::reportScaling(state, threads, [&](int) { return PlyraBench::secondsOf(readAll); });
 }
 BENCHMARK(BM_StatusListFromXml)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -341,14 +355,17 @@ void BM_StatusListUpdate(benchmark::State& state) {
     LibKelvra::CStatusList cache, news;
     cache.fromXml(statusListText(0));
     news.fromXml(statusListText(1));
-    for (auto _ : state) {
+    const auto updateAll = [&] {
         tbb::parallel_for(0, threads, [&](int) {
             LibKelvra::CStatusList mine = cache;  // shared until the update detaches it
             mine.update(news);
             benchmark::DoNotOptimize(mine.items().size());
         });
-    }
+    };
+    for (auto _ : state)
+        updateAll();
     state.SetItemsProcessed(state.iterations() * 500 * threads);
+    PlyraBench::reportScaling(state, threads, [&](int) { return PlyraBench::secondsOf(updateAll); });
 }
 BENCHMARK(BM_StatusListUpdate)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -356,13 +373,18 @@ void BM_DomSetContentOfTheStatusList(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     const int threads = PlyraBench::threadCount(state.range(0));
     const QString text = statusListText(0);
-    for (auto _ : state) {
+    const auto parseAll = [&] {
         tbb::parallel_for(0, threads, [&](int) {
             QDomDocument document;
             benchmark::DoNotOptimize(document.setContent(text));
         });
-    }
+    };
+    double seconds = 0.0;
+    for (auto _ : state)
+        seconds += PlyraBench::secondsOf(parseAll);
     state.SetItemsProcessed(state.iterations() * 500 * threads);
+    PlyraBench::reportAnchorScaling(state, threads, seconds / double(state.iterations()),
+                                    [&](int) { return PlyraBench::secondsOf(parseAll); });
 }
 BENCHMARK(BM_DomSetContentOfTheStatusList)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -417,14 +439,17 @@ void BM_GetStatusItemFromTheCache(benchmark::State& state) {
         state.SkipWithError("the status list did not reach the cache");
         return;
     }
-    for (auto _ : state) {
+    const auto readAll = [&] {
         tbb::parallel_for(0, threads, [&](int) {
             LibKelvra::CStatusItem item;
             for (int i = 0; i < kCacheReads; ++i)
                 benchmark::DoNotOptimize(client.getStatusItem(i % 500, &item, true).toInt());
         });
-    }
+    };
+    for (auto _ : state)
+        readAll();
     state.SetItemsProcessed(state.iterations() * kCacheReads * threads);
+    PlyraBench::reportScaling(state, threads, [&](int) { return PlyraBench::secondsOf(readAll); });
 }
 BENCHMARK(BM_GetStatusItemFromTheCache)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -436,7 +461,7 @@ void BM_MutexGuardedMapLookup(benchmark::State& state) {
     list.fromXml(statusListText(0));
     const QMap<int, LibKelvra::CStatusItem> map = list.items();
     std::mutex mutex;
-    for (auto _ : state) {
+    const auto readAll = [&] {
         tbb::parallel_for(0, threads, [&](int) {
             LibKelvra::CStatusItem item;
             for (int i = 0; i < kCacheReads; ++i) {
@@ -447,8 +472,13 @@ void BM_MutexGuardedMapLookup(benchmark::State& state) {
                 benchmark::DoNotOptimize(item.isValid());
             }
         });
-    }
+    };
+    double seconds = 0.0;
+    for (auto _ : state)
+        seconds += PlyraBench::secondsOf(readAll);
     state.SetItemsProcessed(state.iterations() * kCacheReads * threads);
+    PlyraBench::reportAnchorScaling(state, threads, seconds / double(state.iterations()),
+                                    [&](int) { return PlyraBench::secondsOf(readAll); });
 }
 BENCHMARK(BM_MutexGuardedMapLookup)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

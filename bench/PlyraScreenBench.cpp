@@ -291,8 +291,9 @@ const DomeFixture& domeOf(int triangles) {
     return fixture;
 }
 
+// An anchor (the bare queries) is also checked against its one thread (ParallelAnchor.h).
 template <typename Cast>
-void castRays(benchmark::State& state, bool crossing, Cast cast) {
+void castRays(benchmark::State& state, PlyraBench::RowKind kind, bool crossing, Cast cast) {
     const DomeFixture& fixture = domeOf(static_cast<int>(state.range(0)));
     const std::vector<Point3D>& rays = crossing ? fixture.crossing : fixture.directions;
     const int wanted = static_cast<int>(state.range(1));
@@ -310,43 +311,46 @@ void castRays(benchmark::State& state, bool crossing, Cast cast) {
         for (std::thread& worker : workers)
             worker.join();
     };
+    double seconds = 0.0;
     for (auto _ : state)
-        run(threads);
+        seconds += PlyraBench::secondsOf([&] { run(threads); });
     state.SetItemsProcessed(state.iterations() * kRaysPerIteration);
     state.counters["threads"] = threads;
     state.counters["hits per ray"] =
         static_cast<double>(hits.load()) / (static_cast<double>(state.iterations()) * kRaysPerIteration);
-    PlyraBench::reportScaling(state, threads, [&](int count) { return PlyraBench::secondsOf([&] { run(count); }); });
+    const auto oneRun = [&](int count) { return PlyraBench::secondsOf([&] { run(count); }); };
+    PlyraBench::reportScaling(state, kind, threads, seconds / double(state.iterations()), oneRun);
 }
 
 // Rays from the dome's centre, each meeting it once: every hit of the ray, the first hit alone,
 // and the bare query.
 void BM_MeshScreenIntersect(benchmark::State& state) {
-    castRays(state, false, [](const DomeFixture& f, const Point3D& d) {
+    castRays(state, PlyraBench::RowKind::ours, false, [](const DomeFixture& f, const Point3D& d) {
         return f.screen->intersect({0, 0, 0}, d).count();
     });
 }
 
 void BM_MeshScreenIntersectNearest(benchmark::State& state) {
-    castRays(state, false, [](const DomeFixture& f, const Point3D& d) {
+    castRays(state, PlyraBench::RowKind::ours, false, [](const DomeFixture& f, const Point3D& d) {
         return f.screen->intersectNearest({0, 0, 0}, d).count();
     });
 }
 
 void BM_BareEmbreeIntersect(benchmark::State& state) {
-    castRays(state, false, [](const DomeFixture& f, const Point3D& d) { return f.bare->hits(d) ? 1 : 0; });
+    castRays(state, PlyraBench::RowKind::anchor, false,
+             [](const DomeFixture& f, const Point3D& d) { return f.bare->hits(d) ? 1 : 0; });
 }
 
 // Rays that cross the dome twice: every hit of the ray beside two bare queries (the second
 // from just past the first hit).
 void BM_MeshScreenIntersectTwice(benchmark::State& state) {
-    castRays(state, true, [](const DomeFixture& f, const Point3D& d) {
+    castRays(state, PlyraBench::RowKind::ours, true, [](const DomeFixture& f, const Point3D& d) {
         return f.screen->intersect(kOutside, kOutside + d).count();
     });
 }
 
 void BM_BareEmbreeIntersectTwice(benchmark::State& state) {
-    castRays(state, true, [](const DomeFixture& f, const Point3D& d) {
+    castRays(state, PlyraBench::RowKind::anchor, true, [](const DomeFixture& f, const Point3D& d) {
         float first = 0, second = 0;
         if (!f.bare->hit(kOutside, d, 0.0f, first))
             return 0;
@@ -360,8 +364,8 @@ constexpr int kMappingsPerIteration = 1000000;
 
 // kMappingsPerIteration calls of `screen.mapInto3D` over 4096 UVs (a few outside the mesh,
 // extrapolated), spread over the threads; the flat screen beside it is the anchor without
-// any search or cache.
-void mapIntoSpace(benchmark::State& state, const IScreenGeometry& screen) {
+// any search or cache (checked against its one thread, ParallelAnchor.h).
+void mapIntoSpace(benchmark::State& state, PlyraBench::RowKind kind, const IScreenGeometry& screen) {
     const int threads = threadCount(state);
     std::vector<Point<double, 2>> uvs;
     for (int i = 0; i < kInputs; ++i)
@@ -380,24 +384,26 @@ void mapIntoSpace(benchmark::State& state, const IScreenGeometry& screen) {
         for (std::thread& worker : workers)
             worker.join();
     };
+    double seconds = 0.0;
     for (auto _ : state)
-        run(threads);
+        seconds += PlyraBench::secondsOf([&] { run(threads); });
     state.SetItemsProcessed(state.iterations() * kMappingsPerIteration);
     state.counters["threads"] = threads;
     state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMappingsPerIteration,
                                                    benchmark::Counter::kIsRate);
     state.counters["found fraction"] =
         static_cast<double>(found.load()) / (static_cast<double>(state.iterations()) * kMappingsPerIteration);
-    PlyraBench::reportScaling(state, threads, [&](int count) { return PlyraBench::secondsOf([&] { run(count); }); });
+    const auto oneRun = [&](int count) { return PlyraBench::secondsOf([&] { run(count); }); };
+    PlyraBench::reportScaling(state, kind, threads, seconds / double(state.iterations()), oneRun);
 }
 
 void BM_MeshScreenMapInto3D(benchmark::State& state) {
-    mapIntoSpace(state, *domeOf(10000).screen);
+    mapIntoSpace(state, PlyraBench::RowKind::ours, *domeOf(10000).screen);
 }
 
 void BM_FlatScreenMapInto3D(benchmark::State& state) {
     const FlatScreen screen(4, 2);
-    mapIntoSpace(state, screen);
+    mapIntoSpace(state, PlyraBench::RowKind::anchor, screen);
 }
 
 void meshSizes(benchmark::internal::Benchmark* b) {
@@ -466,7 +472,9 @@ void resetPeakMemory() {
 }
 
 // The whole load of the file, on 1 thread of oneTBB or all of them (the parser's two threads
-// are its own), with the time of each stage and the peak memory as counters.
+// are its own), with the time of each stage and the peak memory as counters. On all threads it
+// reports its efficiency beside the share-nothing ceiling, one thread of oneTBB (the parser's
+// two still its own) standing for one.
 void BM_OBJScreenLoad(benchmark::State& state) {
     const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     const ObjFile& file = objFile();
@@ -518,24 +526,36 @@ void BM_OBJScreenLoad(benchmark::State& state) {
                                         {"build.bounds_s", build.bounds},
                                         {"build.scene_s", build.scene}})
         state.counters[name] = seconds / n;
-    state.counters["threads"] =
-        state.range(0) > 0 ? static_cast<double>(state.range(0)) : static_cast<double>(PlyraBench::usableCpus());
+    const int threads = PlyraBench::threadCount(state.range(0));
+    state.counters["threads"] = threads;
+    PlyraBench::reportScaling(state, threads, [&](int) {
+        return PlyraBench::secondsOf([&] {
+            OBJScreen screen;
+            screen.deserializeFromFile(Common::utf8ToWide(file.path()));
+            benchmark::DoNotOptimize(screen.getStatus());
+        });
+    });
 }
 
 // The parser alone, with the first rules (0) or the full syntax the loader reads with (1),
-// on one thread of oneTBB or all of them (0).
+// on one thread of oneTBB or all of them (0), reporting its efficiency beside the
+// share-nothing ceiling on all.
 void BM_ObjTextParse(benchmark::State& state) {
     const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(1)));
     const ObjFile& file = objFile();
     std::ifstream in(file.path(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const ObjSyntax syntax = state.range(0) == 1 ? ObjSyntax::Full : ObjSyntax::Basic;
-    for (auto _ : state) {
+    const auto parse = [&] {
         ObjTextData data;
         parseObjText(data, text, syntax);
         benchmark::DoNotOptimize(data.faces.size());
-    }
+    };
+    for (auto _ : state)
+        parse();
     state.SetBytesProcessed(state.iterations() * file.bytes());
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)),
+                              [&](int) { return PlyraBench::secondsOf(parse); });
 }
 
 void BM_TinyObjLoader(benchmark::State& state) {

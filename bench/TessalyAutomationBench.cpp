@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -272,7 +273,13 @@ const CO_Thread::ThreadStarter& starterFor(long long threads) {
     return threads == 1 ? none : pool;
 }
 
-// Args: width, height, DXT5, threads (1 or 0 for the pool).
+// The pool's workers (CO_ThreadPool starts ten); on fewer CPUs than that they can be no more
+// than the CPUs.
+constexpr int kPoolWorkers = 10;
+
+// Args: width, height, DXT5, threads (1 or 0 for the pool). With the pool the row reports its
+// efficiency beside the share-nothing ceiling, over its workers or the usable CPUs if fewer,
+// the calling thread alone compressing everything standing for one thread.
 void BM_DdsCompress(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
@@ -280,13 +287,17 @@ void BM_DdsCompress(benchmark::State& state) {
     const auto picture = framePicture(width, height);
     int w = width, h = height;
     std::vector<uint8_t> texture(static_cast<size_t>(DdsTexture::GetCompressedDataSize(&w, &h, dxt5)));
-    for (auto _ : state) {
-        const int result =
-            DdsTexture::Compress(picture.data(), width * 4, static_cast<int>(picture.size()), width, height, true,
-                                 texture.data(), static_cast<int>(texture.size()), width, height, dxt5, false,
-                                 DdsTexture::Blocks::Squish, starterFor(state.range(3)));
+    const auto compress = [&](long long threads) {
+        const int result = DdsTexture::Compress(picture.data(), width * 4, static_cast<int>(picture.size()), width,
+                                                height, true, texture.data(), static_cast<int>(texture.size()), width,
+                                                height, dxt5, false, DdsTexture::Blocks::Squish, starterFor(threads));
         benchmark::DoNotOptimize(result);
-    }
+    };
+    for (auto _ : state)
+        compress(state.range(3));
+    const int workers = state.range(3) == 1 ? 1 : std::min(kPoolWorkers, PlyraBench::usableCpus());
+    PlyraBench::reportScaling(state, workers,
+                              [&](int count) { return PlyraBench::secondsOf([&] { compress(count == 1 ? 1 : 0); }); });
 }
 BENCHMARK(BM_DdsCompress)
     ->ArgsProduct({{1920}, {1080}, {0, 1}, {1, 0}})
@@ -449,6 +460,7 @@ void BM_PngImageFinishRead(benchmark::State& state) {
 BENCHMARK(BM_PngImageFinishRead)->Unit(benchmark::kMillisecond);
 
 // What a pool costs around a run of 2001 blocks: ten threads started, fed, polled and joined.
+// Its threads are what is measured, no speed-up claim: it reports no efficiency.
 void BM_PoolInitToDeinit(benchmark::State& state) {
     const auto picture = framePicture(2001 * 4, 4);
     std::vector<uint8_t> grid(2001 * 64);
