@@ -1,4 +1,5 @@
 #include "BenchThreads.h"
+#include "ParallelAnchor.h"
 #include "DeviceManager/Kelvra/clientapi/ClientApi.h"
 #include "DeviceManager/Kelvra/device/KelvraCommunicator.h"
 #include "DeviceManager/Kelvra/device/KelvraDevice.h"
@@ -276,20 +277,35 @@ void BM_CodecWarp4096x2160ViaCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_CodecWarp4096x2160ViaCommand)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reference: the bare codec over the same warp with the same limits.
+// The reference: the bare codec over the same warp with the same limits; on four threads a
+// reference only while they beat one thread (ParallelAnchor.h).
 void BM_BareCodecWarp4096x2160(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     const auto field = cinemaWarp();
     const Vento4CodecLib::Constraints& constraints = Halvane::KelvraDevice::getConstraintsForModel("KP-4K");
-    for (auto _ : state) {
+    const auto encode = [&] {
         std::unique_ptr<Vento4CodecLib::IVento4Codec, Vento4CodecLib::ReleaseCodec> codec(
             Vento4CodecLib::createVento4Codec());
         Vento4CodecLib::BinaryBuilder builder(32768);
-        if (codec->encodeWarp(builder, field, true, false, u"", constraints) != S_OK)
-            state.SkipWithError("the warp was not encoded");
+        const bool encoded = codec->encodeWarp(builder, field, true, false, u"", constraints) == S_OK;
         std::uint64_t length = 0;
         benchmark::DoNotOptimize(builder.concatenate(length));
+        return encoded;
+    };
+    double seconds = 0.0;
+    for (auto _ : state) {
+        bool encoded = false;
+        seconds += PlyraBench::secondsOf([&] { encoded = encode(); });
+        if (!encoded) {
+            state.SkipWithError("the warp was not encoded");
+            break;
+        }
     }
+    PlyraBench::rejectWhenSlowerThanOneThread(state, PlyraBench::threadCount(state.range(0)),
+                                              seconds / double(state.iterations()), [&] {
+                                                  const PlyraBench::ThreadLimit one(1);
+                                                  return PlyraBench::secondsOf(encode);
+                                              });
 }
 BENCHMARK(BM_BareCodecWarp4096x2160)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -139,21 +139,28 @@ void BM_CompositeOver1080p(benchmark::State& state) {
 BENCHMARK(BM_CompositeOver1080p)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: pixman's OVER of a solid colour (premultiplied) onto the same picture, in the
-// same row bands.
+// same row bands. On all threads it reports its efficiency beside the share-nothing ceiling, as
+// the row above does, and is an anchor only while they beat one thread (ParallelAnchor.h).
 void BM_PixmanOver1080p(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     std::vector<uint32_t> picture(size_t(kWidth) * kHeight, 0xC8C8C8C8u);
     pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, picture.data(), kWidth * 4);
     const pixman_color_t colour = {0x0C80, 0x1900, 0x3200, 0x8000};  // 16-bit, premultiplied
     pixman_image_t* source = pixman_image_create_solid_fill(&colour);
-    for (auto _ : state) {
+    const auto run = [&] {
         tbb::parallel_for(tbb::blocked_range<int>(0, kHeight), [&](const tbb::blocked_range<int>& rows) {
             pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, 0, 0, 0, 0, 0, rows.begin(), kWidth,
                                      rows.end() - rows.begin());
         });
         benchmark::ClobberMemory();
-    }
+    };
+    double seconds = 0.0;
+    for (auto _ : state)
+        seconds += PlyraBench::secondsOf(run);
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+    PlyraBench::reportAnchorScaling(state, PlyraBench::threadCount(state.range(0)),
+                                    seconds / double(state.iterations()),
+                                    [&](int) { return PlyraBench::secondsOf(run); });
     pixman_image_unref(source);
     pixman_image_unref(target);
 }
@@ -229,7 +236,8 @@ void BM_WarpMap(benchmark::State& state) {
 }
 BENCHMARK(BM_WarpMap)->Apply(warpMapArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reference: the same tryMap calls on the same rows and threads, their answers only summed.
+// The reference: the same tryMap calls on the same rows and threads, their answers only summed;
+// on all threads a reference only while they beat one thread (ParallelAnchor.h).
 void BM_BareTryMap(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     const int height = static_cast<int>(state.range(1));
@@ -239,7 +247,7 @@ void BM_BareTryMap(benchmark::State& state) {
     const Halvane::Transforms::VectorField& field =
         state.range(2) ? static_cast<const Halvane::Transforms::VectorField&>(radial) : identity;
     std::vector<float> rowSums(static_cast<size_t>(height));
-    for (auto _ : state) {
+    const auto run = [&] {
         tbb::parallel_for(tbb::blocked_range<int>(0, height), [&](const tbb::blocked_range<int>& rows) {
             for (int y = rows.begin(); y < rows.end(); ++y) {
                 float sum = 0;
@@ -253,8 +261,16 @@ void BM_BareTryMap(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(rowSums.data());
         benchmark::ClobberMemory();
-    }
+    };
+    double seconds = 0.0;
+    for (auto _ : state)
+        seconds += PlyraBench::secondsOf(run);
     state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
+    PlyraBench::rejectWhenSlowerThanOneThread(state, PlyraBench::threadCount(state.range(0)),
+                                              seconds / double(state.iterations()), [&] {
+                                                  const PlyraBench::ThreadLimit one(1);
+                                                  return PlyraBench::secondsOf(run);
+                                              });
 }
 BENCHMARK(BM_BareTryMap)->Apply(warpMapArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
