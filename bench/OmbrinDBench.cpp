@@ -1257,7 +1257,9 @@ BENCHMARK(BM_VelkorBareTryMap)->Apply(oemWarpCases);
 // The web-service projector's blend encoders, execEncodeWhiteBlend (16-bit sRGB grey PNG) and
 // execEncodeBlackBlend (RGB PNG), on a 4096 x 2160 blend of 3 and 9 channels with the hardware
 // artifacts off and on (on: every channel as a PNG file and the three codec files as well),
-// beside the bare writePngToBuffer of one 16-bit grey image of that size.
+// beside the bare writePngToBuffer of one 16-bit grey image of that size. The encoders spread
+// their rows over all the threads, so they report their efficiency beside the share-nothing
+// ceiling, one thread of oneTBB standing for one; the bare writer runs on one thread.
 namespace {
 
 constexpr int kQXRWidth = 4096;
@@ -1341,17 +1343,29 @@ void runQXREncode(benchmark::State& state) {
     BenchVelkor velkor;
     auto device = velkor.device();
     const auto params = benchQXRBlend(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
+    const auto encode = [&] {
         const auto result =
             state.range(2) ? device->execEncodeBlackBlend(params) : device->execEncodeWhiteBlend(params);
         benchmark::DoNotOptimize(result.bytes.data());
+    };
+    const auto clearArtifacts = [&] {
+        std::filesystem::remove_all(diagnostics->dataFolder());
+        std::filesystem::create_directories(diagnostics->dataFolder());
+    };
+    for (auto _ : state) {
+        encode();
         if (artifacts) {
             state.PauseTiming();
-            std::filesystem::remove_all(diagnostics->dataFolder());
-            std::filesystem::create_directories(diagnostics->dataFolder());
+            clearArtifacts();
             state.ResumeTiming();
         }
     }
+    PlyraBench::reportScaling(state, PlyraBench::usableCpus(), [&](int) {
+        const double seconds = PlyraBench::secondsOf(encode);
+        if (artifacts)
+            clearArtifacts();
+        return seconds;
+    });
     device.reset();
     Halvane::DeviceDiagnostics::setGlobalDiagnosticsInstance(nullptr);
 }
