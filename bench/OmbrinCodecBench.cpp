@@ -177,23 +177,36 @@ std::vector<std::vector<std::uint16_t>> blendPlanes() {
 }
 
 // The blend codec on the three noisy planes: the fast search and the exhaustive one (first
-// argument 1 or 0), on one thread and on all (second argument 1 or 0).
+// argument 1 or 0), on one thread and on all (second argument 1 or 0). On all threads it reports
+// its efficiency beside the share-nothing ceiling; the copy of the planes is timed in neither.
 void BM_EncodeBlend(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(1)));
     const auto source = blendPlanes();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto planes = source;
-        std::vector<BlendChannel> channels;
+    std::vector<std::vector<std::uint16_t>> planes;
+    std::vector<BlendChannel> channels;
+    const auto prepare = [&] {
+        planes = source;
+        channels.clear();
         for (auto& plane : planes)
             channels.push_back(BlendChannel{plane.data(), 1920, 1080, 3840, 0});
-        state.ResumeTiming();
+    };
+    const auto encode = [&] {
         Codec codec(createVento4Codec());
         BinaryBuilder builder(0x8000);
         BlendStatistics statistics;
         codec->encodeBlend(builder, channels, u"", WhiteLevelBlend, statistics, state.range(0) != 0);
         benchmark::DoNotOptimize(builder.currentOffset());
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+        encode();
     }
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)), [&](int) {
+        prepare();
+        return PlyraBench::secondsOf(encode);
+    });
 }
 BENCHMARK(BM_EncodeBlend)
     ->ArgsProduct({{1, 0}, {1, 0}})
@@ -262,21 +275,29 @@ std::shared_ptr<image_t> floatBlend(float value) {
     return image;
 }
 
+// The black-level PNG encoder and its fixed-point kernel alone, on one thread and on all; on all
+// they report their efficiency beside the share-nothing ceiling.
 void BM_PngBlackLevelEncoder(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     Halvane::ColorBlendParams params;
     for (int c = 0; c < 3; ++c)
         params.images.push_back(floatBlend(0.125f));
+    const auto encode = [&] { benchmark::DoNotOptimize(Halvane::PNGBlackLevelBlendEncode(params).bytes.size()); };
     for (auto _ : state)
-        benchmark::DoNotOptimize(Halvane::PNGBlackLevelBlendEncode(params).bytes.size());
+        encode();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(encode); });
 }
 BENCHMARK(BM_PngBlackLevelEncoder)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BlackLevelKernelAlone(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     const auto image = floatBlend(0.125f);
+    const auto convert = [&] { benchmark::DoNotOptimize(toBlackLevelFixedPointSamples(*image).data()); };
     for (auto _ : state)
-        benchmark::DoNotOptimize(toBlackLevelFixedPointSamples(*image).data());
+        convert();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(convert); });
 }
 BENCHMARK(BM_BlackLevelKernelAlone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -340,13 +361,18 @@ void BM_LibpngSameRgb16Image(benchmark::State& state) {
 }
 BENCHMARK(BM_LibpngSameRgb16Image)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The codec blend encoder on three white blends, on one thread and on all; on all it reports its
+// efficiency beside the share-nothing ceiling.
 void BM_CodecBlendEncoder(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     Halvane::ColorBlendParams params;
     for (int c = 0; c < 3; ++c)
         params.images.push_back(floatBlend(1.0f));
+    const auto encode = [&] { benchmark::DoNotOptimize(Halvane::Vento4CodecBlendEncode(params).bytes.size()); };
     for (auto _ : state)
-        benchmark::DoNotOptimize(Halvane::Vento4CodecBlendEncode(params).bytes.size());
+        encode();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(encode); });
 }
 BENCHMARK(BM_CodecBlendEncoder)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
