@@ -1,5 +1,6 @@
 #include "BenchThreads.h"
 #include "ParallelAnchor.h"
+#include "ShareNothingCeiling.h"
 #include "DeviceManager/Kelvra/clientapi/ClientApi.h"
 #include "DeviceManager/Kelvra/device/KelvraCommunicator.h"
 #include "DeviceManager/Kelvra/device/KelvraDevice.h"
@@ -27,6 +28,10 @@
 
 using Halvane::KelvraDevice::Communication::KelvraCommunicator;
 
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
+
 namespace {
 
 QCoreApplication& application() {
@@ -51,7 +56,8 @@ struct Device {
 
 // 1000 requests 8060 per device through its communicator: each request is handed to the
 // communicator's thread and waited for there. With several devices, each is driven from a
-// thread of its own, as the commands of several projectors are.
+// thread of its own, as the commands of several projectors are; that row reports its efficiency
+// beside the share-nothing ceiling, the same devices' requests from one thread standing for one.
 void BM_CommunicatorRoundTrips(benchmark::State& state) {
     application();
     const int devices = static_cast<int>(state.range(0));
@@ -63,23 +69,32 @@ void BM_CommunicatorRoundTrips(benchmark::State& state) {
             return;
         }
     }
-    for (auto _ : state) {
+    // Every device's round trips, the devices shared out among `callers` threads; false when a
+    // request went unanswered.
+    const auto drive = [&](int callers) {
         std::atomic<int> failures{0};
-        std::vector<std::thread> callers;
-        for (const auto& link : links)
-            callers.emplace_back([&failures, &link] {
+        PlyraBench::runShared(callers, devices, [&](int caller, int) {
+            for (int d = caller; d < devices; d += callers)
                 for (int i = 0; i < kRoundTrips; ++i)
-                    if (link->communicator.request8060().toInt() != 0)
+                    if (links[std::size_t(d)]->communicator.request8060().toInt() != 0)
                         ++failures;
-            });
-        for (std::thread& caller : callers)
-            caller.join();
-        if (failures.load() != 0) {
+        });
+        return failures.load() == 0;
+    };
+    for (auto _ : state) {
+        if (!drive(devices)) {
             state.SkipWithError("a request went unanswered");
             return;
         }
     }
     state.SetItemsProcessed(state.iterations() * kRoundTrips * devices);
+    PlyraBench::reportScaling(state, devices, [&](int callers) {
+        bool answered = true;
+        const double seconds = PlyraBench::secondsOf([&] { answered = drive(callers); });
+        if (!answered)
+            state.SkipWithError("a request went unanswered");
+        return seconds;
+    });
 }
 BENCHMARK(BM_CommunicatorRoundTrips)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -229,7 +244,8 @@ private:
 };
 
 // The encode command on a device connected to the tests' projector (on a loopback host of its
-// own, at the family's port): the model read, the codec, the joining of the chunks.
+// own, at the family's port): the model read, the codec, the joining of the chunks. On four
+// threads it reports its efficiency beside the share-nothing ceiling.
 void BM_CodecWarp4096x2160ViaCommand(benchmark::State& state) {
     application();
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
@@ -269,16 +285,21 @@ void BM_CodecWarp4096x2160ViaCommand(benchmark::State& state) {
     parameters.name = "Stage.4K";
     parameters.forwardMap = &field;
     parameters.area = true;
-    for (auto _ : state) {
+    const auto encode = [&] {
         const auto done = Halvane::DeviceFramework2::Device::execSync(
             device, Halvane::DeviceFramework2::Device::Geometry::GetWithParameterWarpEncodeBinary(parameters));
         benchmark::DoNotOptimize(done->getResult()->data.data());
-    }
+    };
+    for (auto _ : state)
+        encode();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(encode); });
 }
 BENCHMARK(BM_CodecWarp4096x2160ViaCommand)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reference: the bare codec over the same warp with the same limits; on four threads a
-// reference only while they beat one thread (ParallelAnchor.h).
+// The reference: the bare codec over the same warp with the same limits; on four threads it
+// reports its efficiency beside the share-nothing ceiling and is a reference only while they
+// beat one thread (ParallelAnchor.h).
 void BM_BareCodecWarp4096x2160(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     const auto field = cinemaWarp();
@@ -301,11 +322,9 @@ void BM_BareCodecWarp4096x2160(benchmark::State& state) {
             break;
         }
     }
-    PlyraBench::rejectWhenSlowerThanOneThread(state, PlyraBench::threadCount(state.range(0)),
-                                              seconds / double(state.iterations()), [&] {
-                                                  const PlyraBench::ThreadLimit one(1);
-                                                  return PlyraBench::secondsOf(encode);
-                                              });
+    PlyraBench::reportAnchorScaling(state, PlyraBench::threadCount(state.range(0)),
+                                    seconds / double(state.iterations()),
+                                    [&](int) { return PlyraBench::secondsOf(encode); });
 }
 BENCHMARK(BM_BareCodecWarp4096x2160)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
