@@ -1,18 +1,24 @@
 // The image library's hot paths on blend-sized grey float images: pixel-format conversion
 // and the blend kernels (1 thread beside all threads), and floatToHalf beside Imath's half
-// conversion, which rounds to even where ours rounds halfway cases away from zero.
+// conversion, which rounds to even where ours rounds halfway cases away from zero. The rows on
+// all threads report their efficiency beside the share-nothing ceiling.
 #include "BenchThreads.h"
 #include "Common/ParallelFor.h"
 #include "DeviceManager/Ombrin/image/BlendImageKernels.h"
 #include "DeviceManager/Ombrin/image/PixelAccessor.h"
 #include "DeviceManager/Ombrin/image/PixelConversion.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
+#include "ShareNothingCeiling.h"
 
 #include <Imath/half.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 
@@ -37,7 +43,7 @@ void BM_ConvertPixels(benchmark::State& state) {
     const image_t image = blendImage(int(state.range(0)), int(state.range(0)) * 9 / 16);
     image_t target(Target, image.width(), image.height());
     const std::int64_t width = image.width();
-    for (auto _ : state) {
+    const auto convert = [&] {
         Common::parallelForRanges(0, image.height(), 16, [&](const Common::IndexRange& rows) {
             const std::int64_t first = rows.begin() * width;
             convertPixels(GREY_FLOAT, Target, (rows.end() - rows.begin()) * width,
@@ -46,8 +52,12 @@ void BM_ConvertPixels(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(target.pixels());
         benchmark::ClobberMemory();
-    }
+    };
+    for (auto _ : state)
+        convert();
     setSize(state, image);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)),
+                              [&](int) { return PlyraBench::secondsOf(convert); });
 }
 
 BlendSamples (*const kKernels[])(const image_t&) = {&toHalfFloat0To1Samples, &toWhiteBlendSamples,
@@ -57,11 +67,15 @@ void BM_BlendKernel(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(int(state.range(2)));
     const image_t image = blendImage(int(state.range(0)), int(state.range(0)) * 9 / 16);
     const auto kernel = kKernels[state.range(1)];
-    for (auto _ : state) {
+    const auto run = [&] {
         auto samples = kernel(image);
         benchmark::DoNotOptimize(samples.data());
-    }
+    };
+    for (auto _ : state)
+        run();
     setSize(state, image);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(2)),
+                              [&](int) { return PlyraBench::secondsOf(run); });
 }
 
 std::vector<float> halfInputs() {
