@@ -2,12 +2,16 @@
 // JSON-RPC device: the grey-level run-length code of a 1920 x 1200 image and the colour code
 // of a 1920 x 1080 image, written and read, for a constant image, a horizontal ramp and
 // noise, on 1 thread and on all threads (the pixel sampling runs in parallel over the rows;
-// the code itself is sequential). Beside them: memcpy of the same floats (the least any
+// the code itself is sequential). The two encoders, whose sampling is parallel, report their
+// efficiency on all threads beside the share-nothing ceiling; the decoders read their code on
+// one thread whatever the limit, so their thread argument only shows that the limit costs them
+// nothing, and they report none. Beside them: memcpy of the same floats (the least any
 // conversion costs) and zlib's compress() of the same pixels as 8-bit bytes (the other
 // coding a device may be sent). A conversion above 200 ms prints its time.
 #include "DeviceManager/Jaydev/MarshalJson.h"
 
 #include "BenchThreads.h"
+#include "ShareNothingCeiling.h"
 
 #include "Devices/ColorImages.h"
 #include "Devices/Images.h"
@@ -20,6 +24,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+// What share-nothing work gets from the threads of this run, beside which the rows on several
+// threads are read (ShareNothingCeiling.h).
+PLYRA_SHARE_NOTHING_CEILING();
 
 namespace {
 
@@ -68,14 +76,18 @@ void BM_GreyRleEncode(benchmark::State& state) {
     const auto image = greyImage(static_cast<Pattern>(state.range(0)));
     const GrayscaleImage* grey = image.get();
     std::size_t characters = 0;
-    for (auto _ : state) {
+    const auto encode = [&] {
         Json::Value object = Jaydev::MarshalJson::instance().toJson("GrayscaleImage", grey, {});
         characters = object["raster"].asString().size();
         benchmark::DoNotOptimize(object);
-    }
+    };
+    for (auto _ : state)
+        encode();
     state.counters["characters"] = static_cast<double>(characters);
     state.SetBytesProcessed(state.iterations() * kGreyWidth * kGreyHeight * 4);
     setLabel(state);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)),
+                              [&](int) { return PlyraBench::secondsOf(encode); });
 }
 
 void BM_GreyRleDecode(benchmark::State& state) {
@@ -96,12 +108,16 @@ void BM_ColourRleEncode(benchmark::State& state) {
     PlyraBench::ThreadLimit threads(static_cast<int>(state.range(1)));
     const auto image = colourImage(static_cast<Pattern>(state.range(0)));
     const RGBImage* colour = image.get();
-    for (auto _ : state) {
+    const auto encode = [&] {
         Json::Value object = Jaydev::MarshalJson::instance().toJson("RGBImage", colour, {});
         benchmark::DoNotOptimize(object);
-    }
+    };
+    for (auto _ : state)
+        encode();
     state.SetBytesProcessed(state.iterations() * kColourWidth * kColourHeight * 12);
     setLabel(state);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(1)),
+                              [&](int) { return PlyraBench::secondsOf(encode); });
 }
 
 void BM_ColourRleDecode(benchmark::State& state) {
@@ -356,7 +372,8 @@ BENCHMARK(BM_FourGreyImagesBareSocket)->Unit(benchmark::kMillisecond);
 // Warp-fold evaluation: the 4131 map calls of a 1920 × 1080 window through the adapter, beside
 // the same calls in a plain loop (the reference: what the sampling alone costs), on an
 // identity and on a 30 × 50-point radial-basis warp. The evaluation itself is serial; the
-// thread argument only limits what the field may use. Cancellation: how long a superseded
+// thread argument only limits what the field may use, no speed-up claim, so these rows report
+// no efficiency. Cancellation: how long a superseded
 // evaluation keeps running once the job counter has moved (one sample at most).
 #include "DeviceManager/Jaydev/JsonWarp.h"
 
@@ -493,7 +510,7 @@ BENCHMARK(BM_EvaluateWarpCancellationLatency)->Unit(benchmark::kMicrosecond);
 // gradient, as generated patterns are) written as PNG, coded as base64 and sent through the
 // upload adapter to a scripted device, beside the PNG writer alone (the anchor: what the
 // upload costs at the least). PNG writing and base64 are serial; the thread argument only
-// limits what the rest may use.
+// limits what the rest may use, no speed-up claim, so these rows report no efficiency.
 #include "DeviceManager/Jaydev/JsonUploadTestPattern.h"
 #include "DeviceManager/Ombrin/image/PngFile.h"
 #include "DeviceManager/Ombrin/image/image_t.h"
