@@ -264,7 +264,8 @@ Point<int, 2> documentCanvasMaxima(const PlyraControl::Configuration& configurat
 }
 
 // The anchor of the document's calculation: the planar blender alone on the same cells and the
-// same canvas, read at every pixel without the warps.
+// same canvas, read at every pixel without the warps. On all threads it is an anchor only while
+// they beat one thread (ParallelAnchor.h).
 void planarWallOfThree(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(0)));
     PlyraControl::Configuration configuration;
@@ -280,10 +281,12 @@ void planarWallOfThree(benchmark::State& state) {
         benchmark::DoNotOptimize(sampleImages(images));
         state.counters["canvas"] = double(blender.getHorizResolution()) * blender.getVertResolution();
     };
+    double seconds = 0.0;
     for (auto _ : state)
-        run();
-    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
-                              [&](int) { return PlyraBench::secondsOf(run); });
+        seconds += PlyraBench::secondsOf(run);
+    PlyraBench::reportAnchorScaling(state, PlyraBench::threadCount(state.range(0)),
+                                    seconds / double(state.iterations()),
+                                    [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(planarWallOfThree)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -657,7 +660,8 @@ BENCHMARK_TEMPLATE(blackLevelImage, BlackLevelBlending::BucketedEdges)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The anchor: every pixel of A mapped to the wall and onto B, rows in parallel.
+// The anchor: every pixel of A mapped to the wall and onto B, rows in parallel; on all threads
+// an anchor only while they beat one thread (ParallelAnchor.h).
 void blackLevelPlainMapping(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(0)));
     const auto maps = halfOverlappingWall();
@@ -676,11 +680,13 @@ void blackLevelPlainMapping(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(out.data());
     };
+    double seconds = 0.0;
     for (auto _ : state)
-        run();
+        seconds += PlyraBench::secondsOf(run);
     state.counters["pixels"] = 1920.0 * 1080.0;
-    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
-                              [&](int) { return PlyraBench::secondsOf(run); });
+    PlyraBench::reportAnchorScaling(state, PlyraBench::threadCount(state.range(0)),
+                                    seconds / double(state.iterations()),
+                                    [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(blackLevelPlainMapping)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
