@@ -576,7 +576,7 @@ static void SplineFieldFill(benchmark::State& state) {
 BENCHMARK(SplineFieldFill)->Apply(fillArgs);
 
 // The anchor: the same fill through the scalar evaluation the spline had before, one node at
-// a time.
+// a time; on all threads an anchor only while they beat one thread (ParallelAnchor.h).
 static void SplineFieldFillScalar(benchmark::State& state) {
     const ThreadLimit limit(static_cast<int>(state.range(0)));
     const ScalarSpline scalar(fillSpline());
@@ -590,10 +590,12 @@ static void SplineFieldFillScalar(benchmark::State& state) {
             }
         });
     };
+    double seconds = 0.0;
     for (auto _ : state)
-        run();
-    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
-                              [&](int) { return PlyraBench::secondsOf(run); });
+        seconds += PlyraBench::secondsOf(run);
+    PlyraBench::reportAnchorScaling(state, PlyraBench::threadCount(state.range(0)),
+                                    seconds / double(state.iterations()),
+                                    [&](int) { return PlyraBench::secondsOf(run); });
     state.counters["per_term_ns"] = benchmark::Counter(double(state.iterations()) * kFillColumns * kFillRows * 1500,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
