@@ -862,7 +862,9 @@ BENCHMARK(BM_ConvergenceJsoncpp1000)->Unit(benchmark::kMicrosecond);
 
 // A 1920 x 1080 warp sent to a projector on loopback: the warp interface's saveWarp (the device's
 // codec encode, the upload and the show/save request) beside the codec encode alone and the
-// upload of the encoded file alone. The codec runs on one thread.
+// upload of the encoded file alone. The codec spreads its rows over all the threads, so saveWarp
+// and the encode report their efficiency beside the share-nothing ceiling, one thread of oneTBB
+// standing for one; the upload runs on one thread.
 namespace {
 
 using PlyraBench::BenchMesh;
@@ -922,28 +924,40 @@ void BM_SaveWarp1920x1080(benchmark::State& state) {
     auto* warp = dynamic_cast<WarpInterface*>(device->getInterface(WarpInterface::interfaceTypeName));
     const BenchIdentityField field;
     BenchMesh mesh(field, &field);
-    for (auto _ : state) {
-        if (!warp || warp->saveWarp(1, &mesh, false) != 0) {
+    const auto save = [&] {
+        if (!warp || warp->saveWarp(1, &mesh, false) != 0)
             state.SkipWithError("saveWarp failed");
+    };
+    for (auto _ : state) {
+        save();
+        if (state.error_occurred())
             break;
-        }
         http.clearRequests();
     }
+    PlyraBench::reportScaling(state, PlyraBench::usableCpus(), [&](int) {
+        const double seconds = PlyraBench::secondsOf(save);
+        http.clearRequests();
+        return seconds;
+    });
 }
 
 void BM_EncodeWarp1920x1080(benchmark::State& state) {
     const BenchIdentityField field;
     const BenchMesh mesh(field, &field);
     OmbrinWarpImpl impl(nullptr);
-    for (auto _ : state) {
+    const auto encode = [&] {
         OmbrinWarpImpl::WarpParams params;
         impl.encodeBinaryWarp(params, benchEncodeOf(mesh), 0, nullptr);
-        if (params.status != OmbrinWarpImpl::WarpParams::kEncoded) {
+        if (params.status != OmbrinWarpImpl::WarpParams::kEncoded)
             state.SkipWithError("encode failed");
-            break;
-        }
         benchmark::DoNotOptimize(params.data.data());
+    };
+    for (auto _ : state) {
+        encode();
+        if (state.error_occurred())
+            break;
     }
+    PlyraBench::reportScaling(state, PlyraBench::usableCpus(), [&](int) { return PlyraBench::secondsOf(encode); });
 }
 
 void BM_UploadWarp1920x1080(benchmark::State& state) {
