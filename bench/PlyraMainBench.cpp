@@ -303,23 +303,29 @@ StructuredGrid<std::uint8_t> layerLikeGrid() {
 }
 
 // The export's PGM writer on one grid: the file opened, written and closed as the export writes
-// each; one thread and all of them.
+// each; one thread and all of them, where it reports its efficiency beside the share-nothing
+// ceiling.
 void pgmWriterOneGrid(benchmark::State& state) {
     const PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     const WorkingFolder here(workspace().folder);
     const StructuredGrid<std::uint8_t> grid = layerLikeGrid();
     const std::size_t size = pgmText(grid).size();
-    for (auto _ : state) {
+    const auto write = [&] {
         std::FILE* file = std::fopen("writer.pgm", "w");
         const bool written = file && writePgm(grid, file);
         if (file)
             std::fclose(file);
-        if (!written) {
+        return written;
+    };
+    for (auto _ : state) {
+        if (!write()) {
             state.SkipWithError("the grid could not be written");
             return;
         }
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(write); });
 }
 BENCHMARK(pgmWriterOneGrid)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -600,9 +606,9 @@ BENCHMARK(directUpdateUI)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The overlay of a 1920 x 1080 mask whose outline has 40 points (ten a curve, each pulled into
 // the raster by its own amount): the mask layer's whole refresh (the outline sampled and
-// rasterised at a fifth of the resolution, then sampled and tinted on 1 or all threads), beside
-// Qt filling the same outline, sampled the same way, as an antialiased path into a 384 x 216
-// picture.
+// rasterised at a fifth of the resolution, then sampled and tinted on 1 or all threads, where it
+// reports its efficiency beside the share-nothing ceiling), beside Qt filling the same outline,
+// sampled the same way, as an antialiased path into a 384 x 216 picture.
 
 namespace {
 
@@ -629,10 +635,14 @@ static void maskOverlayOfFortyPoints(benchmark::State& state) {
     const PlyraBench::ThreadLimit threads(static_cast<int>(state.range(0)));
     const std::unique_ptr<Mask> mask = fortyPointMask();
     MaskLayer layer(nullptr, mask.get(), ProjectorLayer::Mask, nullptr);
-    for (auto _ : state) {
+    const auto update = [&] {
         layer.updateImageData();
         benchmark::DoNotOptimize(layer.getPixels().data());
-    }
+    };
+    for (auto _ : state)
+        update();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(update); });
     // The share of the picture the mask hides, so that a run shows the outline was drawn.
     const std::vector<std::uint8_t>& pixels = layer.getPixels();
     std::size_t hidden = 0;
@@ -707,7 +717,9 @@ BENCHMARK(sceneAddSixtyFourRectangles)->Unit(benchmark::kMillisecond)->UseRealTi
 // threads to the last picture handed to the view, with the view's paints. Beside it the same reads
 // without the tint: the eight blend images, each under the locks the renderer takes, read at the
 // pictures' pixels a row at a time in parallel rows. The counter "pictures" is the pictures the
-// layers received per step.
+// layers received per step. The eight renders run on threads of their own whatever the limit,
+// so the drag step on one thread of oneTBB is no one-thread time and it reports no efficiency;
+// the reads on all threads report theirs beside the share-nothing ceiling.
 
 namespace {
 
@@ -897,7 +909,7 @@ static void dragStepReadsWithoutTint(benchmark::State& state) {
     for (const auto& entry : stage.configuration().getSets())
         blends.push_back(entry.second->getBlend());
     std::vector<float> weights;
-    for (auto _ : state) {
+    const auto read = [&] {
         for (const Blend* blend : blends) {
             const Point<int, 2> resolution = blend->getResolution();
             const int width = resolution[0] / kPictureReduction;
@@ -918,7 +930,11 @@ static void dragStepReadsWithoutTint(benchmark::State& state) {
             benchmark::DoNotOptimize(weights.data());
             benchmark::ClobberMemory();
         }
-    }
+    };
+    for (auto _ : state)
+        read();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(read); });
 }
 BENCHMARK(dragStepReadsWithoutTint)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -1130,11 +1146,15 @@ void buUpdateImageData(benchmark::State& state) {
     const auto map = washMap();
     BULayer layer(nullptr, map.get(), nullptr);
     const PlyraBench::ThreadLimit threads(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    const auto update = [&] {
         layer.updateImageData();
         benchmark::DoNotOptimize(layer.getImageData().data());
         benchmark::ClobberMemory();
-    }
+    };
+    for (auto _ : state)
+        update();
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(update); });
 }
 BENCHMARK(buUpdateImageData)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
