@@ -218,7 +218,8 @@ void warpMapArgs(benchmark::internal::Benchmark* bench) {
 }
 
 // The warp canvas's map of a 1080p or 2160p output: one tryMap per pixel centre, the source over
-// the size or the marker, two floats per pixel, rows spread over the threads.
+// the size or the marker, two floats per pixel, rows spread over the threads; on all threads it
+// reports its efficiency beside the share-nothing ceiling.
 void BM_WarpMap(benchmark::State& state) {
     PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
     const int height = static_cast<int>(state.range(1));
@@ -228,11 +229,15 @@ void BM_WarpMap(benchmark::State& state) {
     const Halvane::Transforms::VectorField& field =
         state.range(2) ? static_cast<const Halvane::Transforms::VectorField&>(radial) : identity;
     std::vector<uint8_t> pixels(size_t(width) * height * 8);
-    for (auto _ : state) {
+    const auto map = [&] {
         Halvane::sampleWarpMap(field, pixels.data(), uint32_t(width), uint32_t(height), uint32_t(width) * 8);
         benchmark::ClobberMemory();
-    }
+    };
+    for (auto _ : state)
+        map();
     state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
+    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
+                              [&](int) { return PlyraBench::secondsOf(map); });
 }
 BENCHMARK(BM_WarpMap)->Apply(warpMapArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
