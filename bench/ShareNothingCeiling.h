@@ -91,26 +91,33 @@ struct Scaling {
 /// oneTBB may ignore the argument, and a row whose threads are its own starts `t` of them) and
 /// the ceiling's, each on one thread and on `threads`, interleaved, and sets the counters
 /// `efficiency` (the row's), `ceiling` (the ceiling's efficiency measured beside it) and
-/// `of_ceiling` (the first over the second). It takes rounds until three are done or a second
-/// has passed, at least one; the median of each is used, and the row's two are answered. Rows on
+/// `of_ceiling` (the first over the second). Every timed run follows an untimed one of the same
+/// work on the same threads. It takes rounds until three are done or a second has passed, at
+/// least one; the median of each is used, and the row's two are answered. Rows on
 /// one thread and rows that failed are left as they are.
 inline Scaling reportScaling(benchmark::State& state, int threads, const std::function<double(int)>& oneRun) {
     if (threads <= 1 || state.error_occurred())
         return {};
     std::vector<double> rowMany, rowOne, ceilingMany, ceilingOne;
+    // Each timed run follows an untimed one of the same work on the same threads: the first run
+    // after a change of thread count pays for waking the pool and for bringing the data into the
+    // new threads' caches, which the row's own loop, warm after its first iteration, does not.
+    const auto rowSeconds = [&](int t) {
+        const ThreadLimit limit(t);
+        oneRun(t);
+        return oneRun(t);
+    };
+    const auto ceilingWarm = [](int t) {
+        ceilingSeconds(t);
+        return ceilingSeconds(t);
+    };
     double spent = 0.0;
     while (rowMany.size() < 3 && (rowMany.empty() || spent < 1.0)) {
-        ceilingMany.push_back(ceilingSeconds(threads));
-        {
-            const ThreadLimit one(1);
-            rowOne.push_back(oneRun(1));
-        }
-        ceilingOne.push_back(ceilingSeconds(1));
-        {
-            const ThreadLimit many(threads);
-            rowMany.push_back(oneRun(threads));
-        }
-        spent += rowOne.back() + rowMany.back() + ceilingOne.back() + ceilingMany.back();
+        ceilingMany.push_back(ceilingWarm(threads));
+        rowOne.push_back(rowSeconds(1));
+        ceilingOne.push_back(ceilingWarm(1));
+        rowMany.push_back(rowSeconds(threads));
+        spent += 2 * (rowOne.back() + rowMany.back() + ceilingOne.back() + ceilingMany.back());
     }
     const Scaling scaling{ceiling::median(rowOne), ceiling::median(rowMany)};
     const double row = efficiencyOf(scaling.oneThread, scaling.threads, threads);
@@ -157,7 +164,9 @@ inline void shareNothingCeiling(benchmark::State& state) {
         return;
     std::vector<double> one, many;
     for (int i = 0; i < 3; ++i) {
+        ceilingSeconds(1);
         one.push_back(ceilingSeconds(1));
+        ceilingSeconds(threads);
         many.push_back(ceilingSeconds(threads));
     }
     state.counters["efficiency"] = efficiencyOf(ceiling::median(one), ceiling::median(many), threads);
