@@ -22,6 +22,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace Halvane::DeviceFramework2 {
 
 namespace {
@@ -160,6 +164,77 @@ std::size_t withoutBlanks(const char* text, std::size_t size, char* out) {
     return kept;
 }
 
+#if defined(__x86_64__)
+// For each byte mask of a word's kept bytes (bit k for byte k), the positions of the kept bytes
+// lowest first: the shuffle that packs them at the word's start.
+struct PackShuffles {
+    std::uint8_t order[256][8];
+    constexpr PackShuffles() : order() {
+        for (int mask = 0; mask < 256; ++mask) {
+            int at = 0;
+            for (int k = 0; k < 8; ++k)
+                if (mask & (1 << k))
+                    order[mask][at++] = static_cast<std::uint8_t>(k);
+            for (; at < 8; ++at)
+                order[mask][at] = 0x80;
+        }
+    }
+};
+alignas(16) constexpr PackShuffles kPack;
+
+// withoutBlanks sixteen bytes a step: the blanks found by compares, each half packed by one
+// shuffle and stored whole, the position moved on by its count of kept bytes. A half stores
+// eight bytes but keeps at most what it read, so nothing is written past `out + size`.
+__attribute__((target("ssse3,popcnt"))) std::size_t withoutBlanksSsse3(const char* text, std::size_t size, char* out) {
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i vertical = _mm_set1_epi8('\v');
+    const __m128i ret = _mm_set1_epi8('\r');
+    std::size_t kept = 0;
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i blank =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, vertical)),
+                                      _mm_cmpeq_epi8(bytes, ret)));
+        const auto keptMask = static_cast<unsigned>(~_mm_movemask_epi8(blank)) & 0xffffu;
+        if (keptMask == 0xffffu) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kept), bytes);
+            kept += 16;
+            continue;
+        }
+        const unsigned low = keptMask & 0xffu;
+        const unsigned high = keptMask >> 8;
+        const __m128i lowOrder = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[low]));
+        const __m128i highOrder = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[high]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kept), _mm_shuffle_epi8(bytes, lowOrder));
+        kept += static_cast<std::size_t>(__builtin_popcount(low));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kept), _mm_shuffle_epi8(_mm_srli_si128(bytes, 8), highOrder));
+        kept += static_cast<std::size_t>(__builtin_popcount(high));
+    }
+    return kept + withoutBlanks(text + i, size - i, out + kept);
+}
+
+bool hasSsse3() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+    }();
+    return has;
+}
+#endif
+
+// withoutBlanks on the widest path this processor has; the same bytes on every path.
+std::size_t packWithoutBlanks(const char* text, std::size_t size, char* out) {
+#if defined(__x86_64__)
+    if (hasSsse3())
+        return withoutBlanksSsse3(text, size, out);
+#endif
+    return withoutBlanks(text, size, out);
+}
+
 struct MacDeleter {
     void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
     void operator()(EVP_MAC_CTX* context) const { EVP_MAC_CTX_free(context); }
@@ -193,7 +268,7 @@ std::string signMeshText(std::string_view meshText) {
         if (blank == size)
             continue;
         buffer.resize(kBlock);
-        update(buffer.data(), withoutBlanks(block + blank, size - blank, buffer.data()));
+        update(buffer.data(), packWithoutBlanks(block + blank, size - blank, buffer.data()));
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     std::size_t length = 0;
