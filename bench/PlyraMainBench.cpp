@@ -763,6 +763,18 @@ std::string eightProjectorStage() {
                       "Name=\"Stage right\" CanvasPosX=\"" + std::to_string(kDragProjectors - 1) + "\"");
 }
 
+/// Counts the paint events of the object it filters.
+class PaintCounter : public QObject {
+public:
+    long long paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 /// The eight-projector stage open in an application model, on a shown canvas with the blend
 /// layer enabled and the blend state manager running; every picture the layers receive is
 /// counted.
@@ -785,6 +797,7 @@ public:
         m_canvas->setEnabledLayer(ProjectorLayer::Blend);
         m_view.show();
         m_view.fitInView(m_canvas->sceneRect(), Qt::KeepAspectRatio);
+        m_view.viewport()->installEventFilter(&m_paintCounter);
         for (ProjectorWidget* widget : m_canvas->getProjectorWidgets()) {
             auto* layer = dynamic_cast<BlendLayer*>(widget->getLayer(ProjectorLayer::Blend));
             if (!layer)
@@ -838,6 +851,7 @@ public:
         return true;
     }
     long long pictures() const { return m_pictures; }
+    long long paints() const { return m_paintCounter.paints; }
     PlyraControl::Configuration& configuration() { return *m_model.document->getConfiguration(); }
 
 private:
@@ -863,7 +877,8 @@ private:
     std::vector<BlendLayer*> m_layers;  // owned by the widgets
     EdgeBlendGraphic* m_editor = nullptr;
     std::wstring m_point;
-    QObject m_counter;  // the UI thread's receiver of the renderers' announcements
+    QObject m_counter;            // the UI thread's receiver of the renderers' announcements
+    PaintCounter m_paintCounter;  // of the view's viewport
     QEventLoop* m_waiting = nullptr;
     long long m_pictures = 0;
     long long m_wanted = 0;
@@ -880,6 +895,7 @@ static void canvasDragStepEightProjectors(benchmark::State& state) {
         return;
     }
     const long long before = stage.pictures();
+    const long long paintsBefore = stage.paints();
     double dx = 4.0;
     for (auto _ : state) {
         if (!stage.step(dx)) {
@@ -890,6 +906,8 @@ static void canvasDragStepEightProjectors(benchmark::State& state) {
     }
     state.counters["pictures"] =
         benchmark::Counter(static_cast<double>(stage.pictures() - before), benchmark::Counter::kAvgIterations);
+    state.counters["paints"] =
+        benchmark::Counter(static_cast<double>(stage.paints() - paintsBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(canvasDragStepEightProjectors)
     ->Arg(1)
