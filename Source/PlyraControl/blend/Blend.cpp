@@ -574,6 +574,13 @@ std::unique_ptr<GrayscaleImage> Blend::getBlendImageAdapter(bool skipCalculation
     return finishImage(imageParts(skipCalculation));
 }
 
+std::unique_ptr<GrayscaleImage> Blend::getBlendImageAdapter(bool skipCalculation, bool& standsAlone) const {
+    ImageParts parts = imageParts(skipCalculation);
+    // Only the warped image reads the blender's adapter; the others are made whole here.
+    standsAlone = parts.image != nullptr;
+    return finishImage(std::move(parts));
+}
+
 std::vector<Blend::ImageAnswer> Blend::getBlendImageAdapters(const std::vector<ImageRequest>& requests) {
     const std::size_t count = requests.size();
     std::vector<ImageParts> parts(count);

@@ -101,6 +101,10 @@ public:
     /// Takes the configuration's blend lock and then the set's lock, in that order; callers that
     /// hold the set's lock must hold the blend lock already.
     std::unique_ptr<GrayscaleImage> getBlendImageAdapter(bool skipCalculation) const;
+    /// The same image; `standsAlone` tells whether it keeps copies of all it reads (the edge
+    /// images of mode 4 and the constant 1), so that it may be read after the locks are left.
+    /// An image that reads the blender's state needs the blend lock held as long as it is read.
+    std::unique_ptr<GrayscaleImage> getBlendImageAdapter(bool skipCalculation, bool& standsAlone) const;
 
     /// One blend image asked of getBlendImageAdapters (the blend is not null) and its answer:
     /// the image, or the exception getBlendImageAdapter would raise.

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -199,7 +200,7 @@ void BlendRenderer::renderInto(std::vector<std::uint8_t>& pixels) {
 
     // The blend lock before the set's lock, as every reader of blends takes them; the blend
     // calculation therefore never runs during a render. The loop's bodies take no lock.
-    const BlendLockScope blendLock(m_blend);
+    std::optional<BlendLockScope> blendLock(std::in_place, m_blend);
     std::unique_lock<CriticalSectionLock> setLock;
     if (PlyraControl::IBlendOwner* owner = m_blend->getSet())
         setLock = std::unique_lock<CriticalSectionLock>(owner->getLock());
@@ -208,14 +209,22 @@ void BlendRenderer::renderInto(std::vector<std::uint8_t>& pixels) {
     events.begin("renderBlendImage", 0, EventRecorderLib::queryPerformanceCounter());
     events.begin("getBlendImage", 0, EventRecorderLib::queryPerformanceCounter());
     std::unique_ptr<GrayscaleImage> image;
+    bool standsAlone = false;
     try {
-        image = m_blend->getBlendImageAdapter(true);
+        image = m_blend->getBlendImageAdapter(true, standsAlone);
     } catch (const HalvaneExceptionBase& error) {
         LOG4CXX_WARN(logger, "The blend image could not be made: " << error.fullMessageUtf8());
     } catch (const std::exception& error) {
         LOG4CXX_WARN(logger, "The blend image could not be made: " << error.what());
     }
     events.end("getBlendImage", 0, EventRecorderLib::queryPerformanceCounter());
+    // An image with copies of all it reads is read without the locks, so that the renderers of
+    // the other projectors take their images meanwhile and render side by side.
+    if (standsAlone) {
+        if (setLock.owns_lock())
+            setLock.unlock();
+        blendLock.reset();
+    }
 
     if (image) {
         const GrayscaleImage& source = *image;

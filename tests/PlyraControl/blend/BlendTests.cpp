@@ -441,6 +441,9 @@ TEST(BlendImage, ModesWithoutCalculationGiveConstantOrEdgeImages) {
         EXPECT_EQ(image->getHSize(), 1920);
         EXPECT_EQ(image->getVSize(), 1080);
         EXPECT_EQ(image->getLatticeValue(5, 5), 1.0f);
+        bool standsAlone = false;
+        EXPECT_NE(blend.getBlendImageAdapter(false, standsAlone), nullptr);
+        EXPECT_TRUE(standsAlone) << "the constant image may be read without the locks";
     }
 
     set.mode = BlendModeManual;
@@ -455,6 +458,10 @@ TEST(BlendImage, ModesWithoutCalculationGiveConstantOrEdgeImages) {
     EXPECT_NEAR(image->getLatticeValue(1680, 300), 0.5f, 1e-5f);
     EXPECT_NEAR(image->getLatticeValue(960, 300), 1.0f, 1e-5f);
     EXPECT_EQ(image->getLatticeValue(-1, 300), 0.0f);
+    // The edge images keep copies of their edge blends.
+    bool standsAlone = false;
+    EXPECT_NE(blend.getBlendImageAdapter(false, standsAlone), nullptr);
+    EXPECT_TRUE(standsAlone);
 
     // Without inter-set state there is no mode: the constant image.
     set.hasInterSet = false;

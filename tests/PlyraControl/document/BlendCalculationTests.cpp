@@ -433,6 +433,10 @@ TEST(BlendCalculation, BlendImagesReadAtChosenColumnsAsPixelByPixel) {
             const auto image = entry.second->getBlend()->getBlendImageAdapter(true);
             ASSERT_NE(dynamic_cast<const WarpedImage*>(image.get()), nullptr);
             expectSampledRowsReadAsPixels(*image, 1);
+            // The warped image reads the blender's state: it is read under the blend lock.
+            bool standsAlone = true;
+            EXPECT_NE(entry.second->getBlend()->getBlendImageAdapter(true, standsAlone), nullptr);
+            EXPECT_FALSE(standsAlone);
         }
     }
     for (const ModeDocument& document : modeDocuments()) {
