@@ -13,6 +13,7 @@ namespace Halvane::Transforms {
 namespace {
 
 std::atomic<std::uint32_t> s_pointUIDCounter{0};
+std::atomic<std::uint64_t> s_pointOwnerIdentities{0};
 
 template <typename Change>
 void changeOwned(detail::PointOwner* owner, Change&& change) {
@@ -43,6 +44,10 @@ void appendXY(std::string& out, const char* name, float x, float y) {
 }
 
 }  // namespace
+
+std::uint64_t detail::takePointOwnerIdentity() noexcept {
+    return s_pointOwnerIdentities.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::uint32_t takePointUIDNumber() noexcept {
     return s_pointUIDCounter.fetch_add(1, std::memory_order_relaxed);

@@ -549,6 +549,10 @@ bool Mesh::isBordered() const {
     return m_impl->frame.bordered;
 }
 
+Revision Mesh::getRevision() const {
+    return m_impl->owner.revision();
+}
+
 void Mesh::toXml(std::wostream& out, int indent, bool inner) const {
     std::wstring text;
     {

@@ -49,6 +49,8 @@ public:
     /// y = 0 and y = H). Setting the flag moves nothing by itself.
     void setIsBordered(bool bordered);
     bool isBordered() const;
+    /// Changes with every edit of the points and with every assignment; any thread.
+    Revision getRevision() const;
 
     /// Writes the "mesh" element at `indent` tabs; `inner` also writes the identifiers.
     void toXml(std::wostream& out, int indent, bool inner) const;

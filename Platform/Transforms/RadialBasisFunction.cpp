@@ -293,6 +293,10 @@ ControlPoint* RadialBasisFunction::getPointAt(int index) const {
     return m_impl->points[static_cast<std::size_t>(index)];
 }
 
+Revision RadialBasisFunction::getRevision() const {
+    return m_impl->owner.revision();
+}
+
 int RadialBasisFunction::numPoints() const {
     std::lock_guard<std::mutex> lock(m_impl->owner.mutex);
     return static_cast<int>(m_impl->points.size());

@@ -61,6 +61,9 @@ public:
     virtual ControlPoint* getPointAt(int index) const = 0;
     virtual int numPoints() const = 0;
     virtual int numMovedPoints() const = 0;
+    /// Changes with every edit of the points (added, deleted, moved) and with every
+    /// assignment; any thread.
+    virtual Revision getRevision() const = 0;
     /// Turns the current positions by `angleDegrees` about the centre (clockwise on screen).
     virtual void rotate(double angleDegrees, double centreX, double centreY) = 0;
     /// Mirrors the current positions about the line X = x (Y = y); originals stay.
@@ -118,6 +121,7 @@ public:
     ControlPointPtrList getPoints() const override;
     ControlPoint* getPointAt(int index) const override;
     int numPoints() const override;
+    Revision getRevision() const override;
     int numMovedPoints() const override;
     void rotate(double angleDegrees, double centreX, double centreY) override;
     void mirrorHorizontal(double x) override;

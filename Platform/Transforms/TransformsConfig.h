@@ -3,6 +3,7 @@
 #include "Transforms/Export.h"
 #include "Common/Point.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Halvane::Transforms {
@@ -33,6 +34,16 @@ namespace detail {
 struct PointOwner;
 class PointOwnerAccess;
 }  // namespace detail
+
+/// Where a warp's points stand: the identity of their present owner (no two owners of the
+/// process share one, and a mesh or function that replaces its points gets a new owner) and
+/// the owner's count of edits. A warp whose revision is unchanged answers every map as before.
+struct Revision {
+    std::uint64_t owner = 0;
+    std::uint64_t changes = 0;
+    bool operator==(const Revision& other) const noexcept { return owner == other.owner && changes == other.changes; }
+    bool operator!=(const Revision& other) const noexcept { return !(*this == other); }
+};
 
 /// Control points by value: independent copies that belong to the caller.
 using ControlPointList = std::vector<ControlPoint>;

@@ -592,3 +592,41 @@ TEST(Concurrency, LazyStateManyReadersThreeDeepWhileTheWriterPublishes) {
     for (const auto& count : Sequenced::liveOf)
         ASSERT_EQ(count.load(), 0);
 }
+
+// The revision may be read on any thread while one thread edits: each reader sees one owner
+// and a count that never goes back, and after the edits the count of the last one.
+TEST(Concurrency, RevisionsReadWhileAnotherThreadEdits) {
+    Mesh mesh(5, 5, W, H);
+    RadialBasisFunction function(W, H, 3, 3);
+    constexpr int kEdits = 200;
+    std::atomic<bool> done{false};
+    std::atomic<int> backwards{0};
+    const auto watch = [&](const auto& warp) {
+        return [&] {
+            const Revision first = warp.getRevision();
+            Revision last = first;
+            while (!done.load()) {
+                const Revision now = warp.getRevision();
+                if (now.owner != first.owner || now.changes < last.changes)
+                    ++backwards;
+                last = now;
+            }
+        };
+    };
+    const Revision meshBefore = mesh.getRevision();
+    const Revision functionBefore = function.getRevision();
+    std::thread meshReader(watch(mesh));
+    std::thread functionReader(watch(function));
+    for (int i = 0; i < kEdits; ++i) {
+        mesh.getPoint(2, 2)->movePoint(0.5f, 0);
+        function.getPointAt(4)->movePoint(0, 0.5f);
+        function.mapForward(Point<double, 2>(100, 100));
+    }
+    done = true;
+    meshReader.join();
+    functionReader.join();
+    EXPECT_EQ(backwards.load(), 0);
+    EXPECT_EQ(mesh.getRevision().owner, meshBefore.owner);
+    EXPECT_EQ(mesh.getRevision().changes, meshBefore.changes + kEdits);
+    EXPECT_EQ(function.getRevision().changes, functionBefore.changes + kEdits);
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -312,4 +313,48 @@ TEST_F(MeshXml, ReaderErrorsNameTheirCause) {
     };
     TransformsTest::expectReaderErrors(cases, [](const std::wstring& text) { read(text); });
     EXPECT_THROW(Mesh(static_cast<const xercesc::DOMNode*>(nullptr)), HalvaneParseException);
+}
+
+// Every kind of edit gives a new revision, reads give none, and a mesh whose points were
+// replaced by an assignment never shows a revision it or another mesh had before.
+TEST(Mesh, EveryEditAndAssignmentGivesANewRevisionAndReadsKeepIt) {
+    Mesh mesh(3, 4, W, H);
+    const Mesh other(3, 4, W, H);
+    EXPECT_NE(mesh.getRevision(), other.getRevision());
+    std::vector<Revision> seen{mesh.getRevision(), other.getRevision()};
+    const auto expectNew = [&](const char* edit) {
+        SCOPED_TRACE(edit);
+        const Revision now = mesh.getRevision();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), now), 0);
+        seen.push_back(now);
+    };
+    // Reads and copies leave it.
+    mesh.getForwardMesh().map(100, 100);
+    mesh.getReverseMesh().map(100, 100);
+    (void)mesh.getPoints();
+    const Mesh copy(mesh);
+    EXPECT_EQ(mesh.getRevision(), seen.front());
+    EXPECT_NE(copy.getRevision(), mesh.getRevision());
+    seen.push_back(copy.getRevision());
+
+    mesh.getPoint(1, 1)->setX(700);
+    expectNew("setX");
+    mesh.getPoint(1, 1)->movePoint(1, 2);
+    expectNew("movePoint");
+    mesh.getHorizontalControlCurve(1)->pointMoved(mesh.getPoint(1, 2), 5, 0);
+    expectNew("a curve's move");
+    mesh.rotate(3, W / 2.0f, H / 2.0f);
+    expectNew("rotate");
+    mesh.mirrorHorizontal(W / 2.0f);
+    expectNew("mirrorHorizontal");
+    mesh.mirrorVertical(H / 2.0f);
+    expectNew("mirrorVertical");
+    mesh = other;
+    expectNew("copy assignment");
+    mesh = Mesh(5, 5, W, H);
+    expectNew("move assignment");
+    Mesh moved(std::move(mesh));
+    mesh = Mesh(2, 2, 10, 10);
+    expectNew("assignment to a moved-from mesh");
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), moved.getRevision()), 1);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -376,4 +377,46 @@ TEST(RadialBasisFunction, HandlesDegeneratePointSets) {
         expectNearPoint(withNan.mapForward({p->getOriginalX(), p->getOriginalY()}), Point2(p->getX(), p->getY()), 1e-6);
     }
     EXPECT_TRUE(std::isfinite(withNan.mapForward({960, 600}).x));
+}
+
+// Every edit of the points gives a new revision, reads and solves give none, and a function
+// assigned over keeps no revision it or its source had, though both count from the start.
+TEST(RadialBasisFunction, EveryEditAndAssignmentGivesANewRevisionAndReadsKeepIt) {
+    RadialBasisFunction function(1920, 1080, 3, 3);
+    const RadialBasisFunction twin(1920, 1080, 3, 3);
+    EXPECT_NE(function.getRevision(), twin.getRevision());
+    std::vector<Revision> seen{function.getRevision(), twin.getRevision()};
+    const auto expectNew = [&](const char* edit) {
+        SCOPED_TRACE(edit);
+        const Revision now = function.getRevision();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), now), 0);
+        seen.push_back(now);
+    };
+    function.mapForward(Point<double, 2>(10, 10));
+    function.mapBackward(Point<double, 2>(10, 10));
+    function.doThinPlateSpline();
+    (void)function.numMovedPoints();
+    EXPECT_EQ(function.getRevision(), seen.front());
+
+    ControlPoint* added = function.addPoint(500, 500, 480, 490, true);
+    ASSERT_NE(added, nullptr);
+    expectNew("addPoint by values");
+    ASSERT_TRUE(function.addPoint(new ControlPoint(900, 300, 880, 310, L""), false));
+    expectNew("addPoint of a point");
+    added->setY(520);
+    expectNew("setY");
+    function.rotate(2, 960, 540);
+    expectNew("rotate");
+    function.mirrorHorizontal(960);
+    expectNew("mirrorHorizontal");
+    function.mirrorVertical(540);
+    expectNew("mirrorVertical");
+    ASSERT_TRUE(function.deletePoint(added, true));
+    expectNew("deletePoint");
+    EXPECT_EQ(function.addPoint(nullptr, true), false);
+    EXPECT_EQ(function.getRevision(), seen.back()) << "a refused point changes nothing";
+    function = twin;
+    expectNew("copy assignment");
+    function = RadialBasisFunction(1920, 1080, 3, 3);
+    expectNew("move assignment");
 }
