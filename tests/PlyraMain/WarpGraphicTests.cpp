@@ -14,6 +14,7 @@
 #include "PlyraControl/warp/Keystone.h"
 #include "Common/CriticalSectionLock.h"
 #include "Transforms/ControlPoint.h"
+#include "Transforms/Mesh.h"
 #include "Transforms/RadialBasisFunction.h"
 #include "ModelTestSupport.h"
 #include "ProjectorWidgetTestSupport.h"
@@ -1487,6 +1488,84 @@ TEST_F(RadialWarpTest, TheHintGridHasSeventeenColumnsAndRowsAsSquareAsTheSourceA
     for (const auto& line : wideLines)
         for (const QPointF& p : line)
             EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()));
+}
+
+namespace {
+
+// The hint grid as the warp maps it now: 17 vertical lines of 51 samples, then as many
+// horizontal ones as keep the cells about square.
+std::vector<std::vector<QPointF>> hintGridOf(const IForwardMap& map) {
+    const Point<int, 2> size = map.getScreenDimensions();
+    const double width = size[0], height = size[1];
+    std::vector<std::vector<QPointF>> lines;
+    const auto line = [&](bool vertical, double at) {
+        std::vector<QPointF> samples;
+        for (int k = 0; k <= 50; ++k) {
+            const double along = (vertical ? height : width) / 50 * k;
+            const Point<double, 2> p = vertical ? map.map(float(at), float(along)) : map.map(float(along), float(at));
+            samples.emplace_back(p.x, p.y);
+        }
+        lines.push_back(samples);
+    };
+    for (int i = 0; i <= 16; ++i)
+        line(true, width / 16 * i);
+    const int rows = std::max(1, int(16 * height / width));
+    for (int i = 0; i <= rows; ++i)
+        line(false, height / rows * i);
+    return lines;
+}
+
+}  // namespace
+
+// The painted hint grid follows every change of the warp in the very next paint, also one
+// made behind the editor's back, and one that puts new points into the warp's own mesh or
+// function object (whose count of edits starts again) before the editor reloads the same map.
+TEST_P(BothWarpsTest, TheHintGridFollowsEveryChangeOfTheWarpInTheNextPaint) {
+    ForwardMap* map = set->getForwardMap();
+    const auto movedPoint = [&]() -> ControlPoint* {
+        if (GetParam())
+            return set->getForwardMapMesh()->getMesh()->getPoint(1, 1);
+        return function()->getPointAt(4);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"a point's move",
+         [&] {
+             movePoint(960, 540, {40, -30});
+         }},
+        {"a point set directly", [&] { movedPoint()->setX(movedPoint()->getX() + 55); }},
+        {"a turn", [&] { map->rotate(4, 960, 540); }},
+        {"a mirror", [&] { map->mirrorVertical(500); }},
+        {"new points in the same object",
+         [&] {
+             if (GetParam()) {
+                 Halvane::Transforms::Mesh other(3, 3, kWidth, kHeight);
+                 other.getPoint(0, 2)->movePoint(-70, 20);
+                 *set->getForwardMapMesh()->getMesh() = other;
+             } else {
+                 Halvane::Transforms::RadialBasisFunction other(kWidth, kHeight, 3, 3);
+                 other.getPointAt(2)->movePoint(-70, 20);
+                 *std::dynamic_pointer_cast<Halvane::Transforms::RadialBasisFunction>(function()) = other;
+             }
+             // The editor's points went with the old ones: it reloads, as after every such change.
+             editor()->setToFwdMap(false, map);
+         }},
+        {"a new grid", [&] { widget->setInitialWarpResolution(Point<int, 2>(4, 4)); }},
+    };
+    ASSERT_EQ(editor()->getHintGridLines(), hintGridOf(*map));
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        paintEditor();
+        const std::vector<std::vector<QPointF>> before = editor()->getHintGridLines();
+        c.change();
+        map = set->getForwardMap();
+        const QImage painted = paintEditor();
+        EXPECT_NE(editor()->getHintGridLines(), before);
+        EXPECT_EQ(editor()->getHintGridLines(), hintGridOf(*map));
+        EXPECT_EQ(paintEditor(), painted) << "a paint without a change paints the same";
+    }
 }
 
 // ---- Screenshots ----

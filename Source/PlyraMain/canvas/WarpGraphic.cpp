@@ -1169,6 +1169,36 @@ void WarpGraphic::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
 }
 
 std::vector<std::vector<QPointF>> WarpGraphic::getHintGridLines() const {
+    return hintGridLines();
+}
+
+std::optional<Halvane::Transforms::Revision> WarpGraphic::warpRevision() const {
+    if (m_meshMap)
+        if (const std::shared_ptr<Halvane::Transforms::Mesh> mesh = m_meshMap->getMesh())
+            return mesh->getRevision();
+    if (m_rbfMap)
+        if (const std::shared_ptr<Halvane::Transforms::IRadialBasisFunction> function =
+                m_rbfMap->getRadialBasisFunction())
+            return function->getRevision();
+    return std::nullopt;
+}
+
+const std::vector<std::vector<QPointF>>& WarpGraphic::hintGridLines() const {
+    // The revision is read before the map: an edit meanwhile leaves a revision that differs.
+    const std::optional<Halvane::Transforms::Revision> revision = m_forwardMap ? warpRevision() : std::nullopt;
+    const Point<int, 2> dimensions = m_forwardMap ? m_forwardMap->getScreenDimensions() : Point<int, 2>(0, 0);
+    if (revision && m_hintGrid.kept && m_hintGrid.map == m_forwardMap && m_hintGrid.revision == *revision &&
+        m_hintGrid.dimensions == dimensions)
+        return m_hintGrid.lines;
+    m_hintGrid.lines = mapHintGridLines();
+    m_hintGrid.kept = revision.has_value();
+    m_hintGrid.map = m_forwardMap;
+    m_hintGrid.revision = revision.value_or(Halvane::Transforms::Revision());
+    m_hintGrid.dimensions = dimensions;
+    return m_hintGrid.lines;
+}
+
+std::vector<std::vector<QPointF>> WarpGraphic::mapHintGridLines() const {
     std::vector<std::vector<QPointF>> lines;
     if (!m_forwardMap)
         return lines;
@@ -1205,7 +1235,7 @@ void WarpGraphic::paintHintGrid(QPainter* painter) {
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(Qt::NoBrush);
     painter->setPen(solidPen(kHintColour, u));
-    for (const std::vector<QPointF>& line : getHintGridLines())
+    for (const std::vector<QPointF>& line : hintGridLines())
         painter->drawPolyline(line.data(), int(line.size()));
 
     const QPen kind1 = solidPen(kSegmentColour1, 2 * u);

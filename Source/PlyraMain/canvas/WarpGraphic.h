@@ -6,6 +6,7 @@
 #include "Common/CriticalSectionLock.h"
 #include "Common/Point.h"
 #include "Devices/Values.h"
+#include "Transforms/TransformsConfig.h"
 
 #include <QColor>
 #include <QPointF>
@@ -97,6 +98,7 @@ public:
     const KeystoneState* getKeystoneState() const { return m_keystoneState.get(); }
     /// The hint grid in item coordinates: 17 vertical lines of 51 mapped samples, then
     /// max(1, trunc(16 H / W)) + 1 horizontal ones (W x H the source); none without a source.
+    /// Kept while the warp's mesh or function is at the same revision, however it was changed.
     std::vector<std::vector<QPointF>> getHintGridLines() const;
     using ProjectorGraphic::getPointLabelAttributes;
     /// The offset label of a point: "(dx, dy)" of its move from its source position, rounded.
@@ -232,6 +234,13 @@ private:
     void requestWarpEval();
     /// The fill of a selected or hovered point; nothing for a plain one.
     std::optional<QColor> pointFill(const ControlPoint* point, bool focused) const;
+    /// The hint grid's lines as the warp maps them now: the kept ones while the warp's
+    /// revision is the one they were mapped at, else mapped again (every time for a warp of
+    /// another kind, which has no revision).
+    const std::vector<std::vector<QPointF>>& hintGridLines() const;
+    std::vector<std::vector<QPointF>> mapHintGridLines() const;
+    /// The revision of the mesh or function behind the map; none for another kind of warp.
+    std::optional<Halvane::Transforms::Revision> warpRevision() const;
     void paintHintGrid(QPainter* painter);
     void paintCurves(QPainter* painter);
     void paintKeystoneModeCurve(QPainter* painter, int index);
@@ -268,4 +277,14 @@ private:
     ControlPoint* m_activePoint = nullptr;
     int m_activeCurve = -1;
     QPointF m_dragOffset;  // the part of a drag already applied to the points
+
+    // The hint grid's lines and what they were mapped from; filled by the paint.
+    struct HintGrid {
+        bool kept = false;
+        const IForwardMap* map = nullptr;
+        Halvane::Transforms::Revision revision;
+        Point<int, 2> dimensions{0, 0};
+        std::vector<std::vector<QPointF>> lines;
+    };
+    mutable HintGrid m_hintGrid;
 };
