@@ -48,9 +48,11 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QKeyEvent>
+#include <QImage>
 #include <QPainter>
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace {
@@ -102,6 +104,15 @@ void drawButton(QPainter* painter, const QRectF& button, const Palette& colours,
     bottom.setWidthF(outlineWidth * u);
     painter->setPen(bottom);
     painter->drawLine(button.bottomLeft(), button.bottomRight());
+}
+
+// The bar's icons, read from the resources once; painted on the UI thread only.
+const QImage& barIcon(const QString& resource) {
+    static std::map<QString, QImage> icons;
+    auto found = icons.find(resource);
+    if (found == icons.end())
+        found = icons.emplace(resource, QImage(resource)).first;
+    return found->second;
 }
 
 }  // namespace
@@ -495,7 +506,7 @@ void ProjectorWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
             const QString picture = m_brightnessActive
                                         ? QStringLiteral(":/Plyra/Resources/globalbrightnessuniformity_white.png")
                                         : QStringLiteral(":/Plyra/Resources/warp_res_white_16.png");
-            painter->drawImage(toolIcon, QImage(picture));
+            painter->drawImage(toolIcon, barIcon(picture));
             m_hotSpot = toolIcon;
             (m_brightnessActive ? m_globalIntensityButton : m_gridSizeButton) = button;
             (m_brightnessActive ? m_hoverGlobalIntensity : m_hoverGridSize) = false;
@@ -520,7 +531,7 @@ void ProjectorWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
         if (!nameTextDrawn)
             nameButton.setRight(icon.right() + e);
         drawButton(painter, nameButton, m_hoverName ? hovered : colours, u, outlineWidth);
-        painter->drawImage(icon, QImage(QStringLiteral(":/Plyra/Resources/projector_preview_16_white.png")));
+        painter->drawImage(icon, barIcon(QStringLiteral(":/Plyra/Resources/projector_preview_16_white.png")));
         if (nameTextDrawn) {
             QRectF textRect(icon.right() + 2 * d, row.top(), metrics.horizontalAdvance(shownName), row.height());
             painter->setPen(namePen);
