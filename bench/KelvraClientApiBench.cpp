@@ -379,12 +379,8 @@ void BM_DomSetContentOfTheStatusList(benchmark::State& state) {
             benchmark::DoNotOptimize(document.setContent(text));
         });
     };
-    double seconds = 0.0;
-    for (auto _ : state)
-        seconds += PlyraBench::secondsOf(parseAll);
+    PlyraBench::timeAnchorRow(state, threads, parseAll);
     state.SetItemsProcessed(state.iterations() * 500 * threads);
-    PlyraBench::reportAnchorScaling(state, threads, seconds / double(state.iterations()),
-                                    [&](int) { return PlyraBench::secondsOf(parseAll); });
 }
 BENCHMARK(BM_DomSetContentOfTheStatusList)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -473,12 +469,8 @@ void BM_MutexGuardedMapLookup(benchmark::State& state) {
             }
         });
     };
-    double seconds = 0.0;
-    for (auto _ : state)
-        seconds += PlyraBench::secondsOf(readAll);
+    PlyraBench::timeAnchorRow(state, threads, readAll);
     state.SetItemsProcessed(state.iterations() * kCacheReads * threads);
-    PlyraBench::reportAnchorScaling(state, threads, seconds / double(state.iterations()),
-                                    [&](int) { return PlyraBench::secondsOf(readAll); });
 }
 BENCHMARK(BM_MutexGuardedMapLookup)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

@@ -1054,12 +1054,7 @@ void BM_Vento4CodecBlendEncode3840x2160(benchmark::State& state) {
         const G::BlendEncodeResult result = Halvane::Vento4CodecBlendEncode(params);
         benchmark::DoNotOptimize(result.bytes.data());
     };
-    double seconds = 0.0;
-    for (auto _ : state)
-        seconds += PlyraBench::secondsOf(encode);
-    PlyraBench::reportAnchorScaling(state, PlyraBench::threadCount(state.range(0)),
-                                    seconds / double(state.iterations()),
-                                    [&](int) { return PlyraBench::secondsOf(encode); });
+    PlyraBench::timeAnchorRow(state, PlyraBench::threadCount(state.range(0)), encode);
 }
 
 void BM_SetWarp8MB(benchmark::State& state) {

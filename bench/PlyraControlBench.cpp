@@ -281,12 +281,7 @@ void planarWallOfThree(benchmark::State& state) {
         benchmark::DoNotOptimize(sampleImages(images));
         state.counters["canvas"] = double(blender.getHorizResolution()) * blender.getVertResolution();
     };
-    double seconds = 0.0;
-    for (auto _ : state)
-        seconds += PlyraBench::secondsOf(run);
-    PlyraBench::reportAnchorScaling(state, PlyraBench::threadCount(state.range(0)),
-                                    seconds / double(state.iterations()),
-                                    [&](int) { return PlyraBench::secondsOf(run); });
+    PlyraBench::timeAnchorRow(state, PlyraBench::threadCount(state.range(0)), run);
 }
 BENCHMARK(planarWallOfThree)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -680,13 +675,8 @@ void blackLevelPlainMapping(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(out.data());
     };
-    double seconds = 0.0;
-    for (auto _ : state)
-        seconds += PlyraBench::secondsOf(run);
+    PlyraBench::timeAnchorRow(state, PlyraBench::threadCount(state.range(0)), run);
     state.counters["pixels"] = 1920.0 * 1080.0;
-    PlyraBench::reportAnchorScaling(state, PlyraBench::threadCount(state.range(0)),
-                                    seconds / double(state.iterations()),
-                                    [&](int) { return PlyraBench::secondsOf(run); });
 }
 BENCHMARK(blackLevelPlainMapping)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -139,6 +139,16 @@ inline void reportAnchorScaling(benchmark::State& state, int threads, double sec
         rejectWhenSlowerThan(state, threads, secondsPerRun, scaling.oneThread);
 }
 
+/// The loop of an anchor row on several threads: one timed `run()` an iteration, then
+/// `reportAnchorScaling` with the loop's mean time a run and further runs of the same work.
+template <class Run>
+void timeAnchorRow(benchmark::State& state, int threads, const Run& run) {
+    double seconds = 0.0;
+    for (auto _ : state)
+        seconds += secondsOf(run);
+    reportAnchorScaling(state, threads, seconds / double(state.iterations()), [&](int) { return secondsOf(run); });
+}
+
 /// What a row on several threads stands for: our code, or an anchor to set it beside.
 enum class RowKind { ours, anchor };
 

@@ -154,13 +154,8 @@ void BM_PixmanOver1080p(benchmark::State& state) {
         });
         benchmark::ClobberMemory();
     };
-    double seconds = 0.0;
-    for (auto _ : state)
-        seconds += PlyraBench::secondsOf(run);
+    PlyraBench::timeAnchorRow(state, PlyraBench::threadCount(state.range(0)), run);
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
-    PlyraBench::reportAnchorScaling(state, PlyraBench::threadCount(state.range(0)),
-                                    seconds / double(state.iterations()),
-                                    [&](int) { return PlyraBench::secondsOf(run); });
     pixman_image_unref(source);
     pixman_image_unref(target);
 }

@@ -590,12 +590,7 @@ static void SplineFieldFillScalar(benchmark::State& state) {
             }
         });
     };
-    double seconds = 0.0;
-    for (auto _ : state)
-        seconds += PlyraBench::secondsOf(run);
-    PlyraBench::reportAnchorScaling(state, PlyraBench::threadCount(state.range(0)),
-                                    seconds / double(state.iterations()),
-                                    [&](int) { return PlyraBench::secondsOf(run); });
+    PlyraBench::timeAnchorRow(state, PlyraBench::threadCount(state.range(0)), run);
     state.counters["per_term_ns"] = benchmark::Counter(double(state.iterations()) * kFillColumns * kFillRows * 1500,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

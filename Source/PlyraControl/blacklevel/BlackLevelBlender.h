@@ -255,6 +255,9 @@ protected:
     /// The lift from the edge buckets.
     Pixel<65, 1> calcSinglePointBlackLevels2(const Point<double, 2>& point, int dmdIndex,
                                              Point<double, 3>& screen) const;
+    /// Computes and publishes the lattice sample at (x, y) of DMD `dmdIndex` if no worker has
+    /// claimed it yet; answers whether this call did. Any worker thread.
+    bool claimLatticeSample(LatticeSample& sample, int x, int y, int dmdIndex) const;
     /// The pixels of one lattice region into `out` (row stride 4), completing lattice samples
     /// where the region is not smooth. Workers may share the region's top and bottom rows.
     void calculatePixelBlackLevelsForLatticeRegion(std::vector<LatticeSample>& lattice, int x0, int y0, int width,

@@ -268,6 +268,18 @@ void BlackLevelBlender::calculatePixelBlackLevelsForLatticeRegion(LatticeSample*
     calculatePixelBlackLevelsForLatticeRegion(lattice, x0, y0, w, rw, rh, dmdIndex, corners, out);
 }
 
+bool BlackLevelBlender::claimLatticeSample(LatticeSample& sample, int x, int y, int dmdIndex) const {
+    std::uint8_t state = sample.state.load(std::memory_order_acquire);
+    if (state != LatticeSample::Uncalculated ||
+        !sample.state.compare_exchange_strong(state, LatticeSample::Computing, std::memory_order_acq_rel))
+        return false;
+    Point<double, 3> scratch{0.0, 0.0, 0.0};
+    sample.blackLevels = calcSinglePointBlackLevels({double(x), double(y)}, dmdIndex, scratch);
+    sample.directSamples.fetch_add(1, std::memory_order_relaxed);
+    sample.state.store(LatticeSample::Done, std::memory_order_release);
+    return true;
+}
+
 void BlackLevelBlender::calculatePixelBlackLevelsForLatticeRegion(LatticeSample* lattice, int x0, int y0, int w, int rw,
                                                                   int rh, int dmdIndex, const Pixel<65, 1> corners[4],
                                                                   Point<float, 3>* out) const {
@@ -278,15 +290,8 @@ void BlackLevelBlender::calculatePixelBlackLevelsForLatticeRegion(LatticeSample*
     // it; one that finds it being computed waits for it.
     auto complete = [&](int x, int y) -> Level {
         LatticeSample& sample = at(x, y);
-        std::uint8_t state = sample.state.load(std::memory_order_acquire);
-        if (state == LatticeSample::Uncalculated &&
-            sample.state.compare_exchange_strong(state, LatticeSample::Computing, std::memory_order_acq_rel)) {
-            Point<double, 3> scratch{0.0, 0.0, 0.0};
-            sample.blackLevels = calcSinglePointBlackLevels({double(x), double(y)}, dmdIndex, scratch);
-            sample.directSamples.fetch_add(1, std::memory_order_relaxed);
-            sample.state.store(LatticeSample::Done, std::memory_order_release);
+        if (claimLatticeSample(sample, x, y, dmdIndex))
             return sample.blackLevels;
-        }
         while (sample.state.load(std::memory_order_acquire) != LatticeSample::Done)
             std::this_thread::yield();
         return sample.blackLevels;
@@ -377,15 +382,7 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
     // corners, and those on either side of a corner, share it.
     const auto cornerRow = [&](int y, int first, int last) {
         for (int x = first; x <= last; x += LatticeSampleSpacing) {
-            LatticeSample& sample = lattice[std::size_t(x) + std::size_t(y) * stride];
-            std::uint8_t state = sample.state.load(std::memory_order_acquire);
-            if (state == LatticeSample::Uncalculated &&
-                sample.state.compare_exchange_strong(state, LatticeSample::Computing, std::memory_order_acq_rel)) {
-                Point<double, 3> scratch{0.0, 0.0, 0.0};
-                sample.blackLevels = calcSinglePointBlackLevels({double(x), double(y)}, dmdIndex, scratch);
-                sample.directSamples.fetch_add(1, std::memory_order_relaxed);
-                sample.state.store(LatticeSample::Done, std::memory_order_release);
-            }
+            claimLatticeSample(lattice[std::size_t(x) + std::size_t(y) * stride], x, y, dmdIndex);
         }
         for (int x = first; x <= last; x += LatticeSampleSpacing)
             while (lattice[std::size_t(x) + std::size_t(y) * stride].state.load(std::memory_order_acquire) !=
