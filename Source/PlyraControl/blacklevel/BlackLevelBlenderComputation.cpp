@@ -373,20 +373,16 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
     else
         storage = std::make_unique<LatticeStorage>(stride, latticeRows);
     LatticeSample* lattice = storage->data();
-    const auto at = [&](int x, int y) -> const LatticeSample& {
-        return lattice[std::size_t(x) + std::size_t(y) * stride];
-    };
+    const auto at = [&](int x, int y) -> LatticeSample& { return lattice[std::size_t(x) + std::size_t(y) * stride]; };
 
     // Every fourth corner of every fourth row from x = first to x = last, computed once by
     // whichever stretch of regions asks for it first: the stretches above and below a row of
     // corners, and those on either side of a corner, share it.
     const auto cornerRow = [&](int y, int first, int last) {
-        for (int x = first; x <= last; x += LatticeSampleSpacing) {
-            claimLatticeSample(lattice[std::size_t(x) + std::size_t(y) * stride], x, y, dmdIndex);
-        }
         for (int x = first; x <= last; x += LatticeSampleSpacing)
-            while (lattice[std::size_t(x) + std::size_t(y) * stride].state.load(std::memory_order_acquire) !=
-                   LatticeSample::Done)
+            claimLatticeSample(at(x, y), x, y, dmdIndex);
+        for (int x = first; x <= last; x += LatticeSampleSpacing)
+            while (at(x, y).state.load(std::memory_order_acquire) != LatticeSample::Done)
                 std::this_thread::yield();
     };
 
@@ -398,6 +394,7 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
     const int regionRows = (h + LatticeSampleSpacing - 1) / LatticeSampleSpacing;
     const int regionColumns = (w + LatticeSampleSpacing - 1) / LatticeSampleSpacing;
     const int stretches = (regionColumns + RegionsPerTask - 1) / RegionsPerTask;
+    const Level uncalculated = grey(float(UncalculatedLatticePoint));
     Common::parallelFor(0, regionRows * stretches, [&](int task) {
         const int y0 = (task / stretches) * LatticeSampleSpacing;
         const int rh = std::min(LatticeSampleSpacing, h - y0);
@@ -413,7 +410,6 @@ image_t BlackLevelBlender::calculateBruteForceImage(int dmdIndex) {
             // The last column and row of corners, where the size is not a multiple of the step,
             // count as uncalculated: a neighbouring row of regions may or may not have
             // completed them by now, and the image must not depend on which.
-            const Level uncalculated = grey(float(UncalculatedLatticePoint));
             const bool farColumn = rw < LatticeSampleSpacing, farRow = rh < LatticeSampleSpacing;
             const Level corners[4] = {readSample(at(x0, y0)), farColumn ? uncalculated : readSample(at(x0 + rw, y0)),
                                       farRow ? uncalculated : readSample(at(x0, y0 + rh)),

@@ -33,8 +33,8 @@ PLYRACONTROL_EXPORT std::uint64_t getWin32MemoryLimit();
 /// workers at once and must only read, and postAveragingStep runs concurrently for different
 /// pixels and may change only the pixel it is given (a hook that reads other pixels answers
 /// averagingReadsTheCanvas true); it starts no parallel loop of its own, since the passes' team
-/// of threads (Common::LoopTeam) must not be handed to one. Once blend() has returned, the const queries
-/// may run on any number of threads at once; none may run during initialize() or blend().
+/// of threads (Common::LoopTeam) must not be handed to one. Once blend() has returned, the const
+/// queries may run on any number of threads at once; none may run during initialize() or blend().
 class PLYRACONTROL_EXPORT RasterBlender2 {
 public:
     static constexpr int kUserStackHeightOverrideDisabled = -1;

@@ -23,8 +23,9 @@ class QThread;
 ///
 /// Thread rule: the renderer lives on its render thread, where `render` runs (queued from the
 /// manager's thread); it reads the blend there under the configuration's blend lock and then
-/// the set's lock, and leaves both once it holds an image that keeps copies of all it reads. `isBusy`, `abortAndWait`, `clearAbort` and the copies of the picture are called
-/// from the owning layer's thread (the UI thread); `abortAndWait` must not be called while that
+/// the set's lock, and leaves both once it holds an image that keeps copies of all it reads.
+/// `isBusy`, `abortAndWait`, `clearAbort` and the copies of the picture are called from the
+/// owning layer's thread (the UI thread); `abortAndWait` must not be called while that
 /// thread holds the blend lock. Construction and destruction on the owner's thread, the latter
 /// once the render thread has finished.
 class PLYRAMAIN_EXPORT BlendRenderer : public QObject {
