@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlyraControl/Export.h"
+#include <cmath>
 #include <cstddef>
 #include <memory>
 
@@ -24,9 +25,16 @@ public:
     static void resetAll(BlendPixel* pixels, std::size_t count);
     /// Replaces the weights by `numChannels` zeros and the smooth sum by 0; nothing for a
     /// negative count or the present one.
-    void InitNumChannels(int numChannels);
+    void InitNumChannels(int numChannels) {
+        if (numChannels < 0 || numChannels == m_numChannels)
+            return;
+        changeNumChannels(numChannels);
+    }
     /// Every weight 0.
-    void ClearValues();
+    void ClearValues() {
+        for (int i = 0; i < m_numChannels; ++i)
+            m_values[i] = 0.0;
+    }
     int getNumChannels() const { return m_numChannels; }
     /// The weight of a channel; 0 outside 0..count-1.
     double getvalue(int channel) const {
@@ -45,7 +53,13 @@ public:
         return total;
     }
     /// Divides every weight by the sum unless the sum is 0.
-    void normalize();
+    void normalize() {
+        const double total = sum();
+        if (total == 0.0)
+            return;
+        for (int i = 0; i < m_numChannels; ++i)
+            m_values[i] /= total;
+    }
     int numChannelsInUse() const {
         int count = 0;
         for (int i = 0; i < m_numChannels; ++i)
@@ -62,21 +76,53 @@ public:
     bool isStackedOnly() const { return m_stackedOnly; }
 
     /// Adds the other pixel's weights (0 where it has no such channel); nothing for null.
-    void addin(const BlendPixel* other);
+    void addin(const BlendPixel* other) {
+        if (!other)
+            return;
+        const int shared = other->m_numChannels < m_numChannels ? other->m_numChannels : m_numChannels;
+        for (int i = 0; i < shared; ++i)
+            m_values[i] += other->m_values[i];
+    }
     /// Takes the other pixel's channel count, weights and stacked-only mark; nothing for null.
-    void copy(const BlendPixel* other);
+    void copy(const BlendPixel* other) {
+        if (!other)
+            return;
+        InitNumChannels(other->m_numChannels);
+        for (int i = 0; i < m_numChannels; ++i)
+            m_values[i] = other->m_values[i];
+        m_stackedOnly = other->m_stackedOnly;
+    }
     /// copy, and the other pixel's smooth sum and factor: the same state.
-    void assign(const BlendPixel& other);
+    void assign(const BlendPixel& other) {
+        copy(&other);
+        m_smoothSum = other.m_smoothSum;
+        m_smoothFactor = other.m_smoothFactor;
+    }
     /// Makes every destination pixel a copy of its source pixel: a missing destination is made,
     /// a null source deletes the destination and sets it null.
     static void copyArray(BlendPixel* const* source, BlendPixel** destination, int count);
     /// The sum over this pixel's channels of |own weight - other weight|.
-    double difference(const BlendPixel* other) const;
+    double difference(const BlendPixel* other) const {
+        double total = 0.0;
+        for (int i = 0; i < m_numChannels; ++i)
+            total += std::fabs(m_values[i] - (other ? other->getvalue(i) : 0.0));
+        return total;
+    }
 
     /// Stores the factor and sets the smooth sum to the sum of s(factor x weight).
-    void calculateSmoothSum(int factor);
+    void calculateSmoothSum(int factor) {
+        m_smoothFactor = factor;
+        double total = 0.0;
+        for (int i = 0; i < m_numChannels; ++i)
+            total += smoothFunction(factor * m_values[i]);
+        m_smoothSum = total;
+    }
     /// s(factor x weight) / smooth sum; 0 when the sum is 0 or the channel is out of range.
-    double getsmooth(int channel) const;
+    double getsmooth(int channel) const {
+        if (m_smoothSum == 0.0 || channel < 0 || channel >= m_numChannels)
+            return 0.0;
+        return smoothFunction(m_smoothFactor * m_values[channel]) / m_smoothSum;
+    }
     double getSmoothSum() const { return m_smoothSum; }
     int getSmoothFactor() const { return m_smoothFactor; }
 
@@ -89,6 +135,8 @@ private:
     static constexpr int kInlineChannels = 4;
     /// Points m_values at `count` zeros, inline or on the heap.
     void allocate(int count);
+    /// InitNumChannels for a count that differs from the present one.
+    void changeNumChannels(int numChannels);
 
     double m_inline[kInlineChannels] = {};
     std::unique_ptr<double[]> m_heap;  // more channels than fit inline
