@@ -5,6 +5,7 @@
 #include "PlyraControl/raster/BlendPixel.h"
 #include "PlyraControl/raster/BlendPixelTile.h"
 #include "PlyraControl/raster/PlainPgm.h"
+#include "PlyraControl/raster/TileSums.h"
 #include "devflags/DeveloperSettings.h"
 #include "Common/Format.h"
 #include "Common/Numbers.h"
@@ -372,6 +373,10 @@ void RasterBlender2::listBlendedPixels() {
         }
     });
     m_changes.assign(m_blendedPixels.size(), 0.0);
+    m_listedTileEnds.clear();
+    for (std::size_t t = 0; t < tileCount; ++t)
+        if (firstOfTile[t + 1] > firstOfTile[t])
+            m_listedTileEnds.push_back(firstOfTile[t + 1]);
     if (!withSide)
         return;
 
@@ -420,6 +425,7 @@ void RasterBlender2::listBlendedPixels() {
 void RasterBlender2::dropPassSide() {
     endPassTeam();
     m_blendedPixels.clear();
+    m_listedTileEnds.clear();
     m_passParity = 0;
 }
 
@@ -517,16 +523,7 @@ double RasterBlender2::averagingPass() {
 double RasterBlender2::sumChanges() const {
     // Summed as the tiles always summed it: each tile's changes in its order, then the tiles in
     // theirs.
-    const int count = static_cast<int>(m_blendedPixels.size());
-    double total = 0.0;
-    for (int i = 0; i < count;) {
-        const int tile = m_blendedPixels[static_cast<std::size_t>(i)].tileIndex;
-        double change = 0.0;
-        for (; i < count && m_blendedPixels[static_cast<std::size_t>(i)].tileIndex == tile; ++i)
-            change += m_changes[static_cast<std::size_t>(i)];
-        total += change;
-    }
-    return total;
+    return TileSums::sumInTileOrder(m_changes.data(), m_listedTileEnds);
 }
 
 void RasterBlender2::blend(int maxH, int maxV) {

@@ -216,6 +216,7 @@ private:
     };
     std::vector<BlendedPixel> m_blendedPixels;  // by tile, then column, then row: the order of the sums
     std::vector<double> m_changes;              // one per listed pixel, the change of the last pass
+    std::vector<int> m_listedTileEnds;          // for every tile with listed pixels, the end of its own
     // The pixels' 3 x 3 neighbourhoods (null where no pixel), in the order the averaging adds them:
     // as the tiles hold them, and with the listed pixels' side pixels in place of theirs.
     struct Neighbourhood {
