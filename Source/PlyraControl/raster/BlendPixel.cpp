@@ -9,18 +9,21 @@ BlendPixel::BlendPixel(int numChannels) {
     }
 }
 
-BlendPixel::~BlendPixel() = default;
+BlendPixel::~BlendPixel() {
+    freeHeap();
+}
 
 void BlendPixel::allocate(int count) {
     if (count <= kInlineChannels) {
-        m_heap.reset();
+        freeHeap();
         for (double& value : m_inline)
             value = 0.0;
         m_values = count > 0 ? m_inline : nullptr;
         return;
     }
-    m_heap = std::make_unique<double[]>(static_cast<std::size_t>(count));
-    m_values = m_heap.get();
+    double* values = new double[static_cast<std::size_t>(count)]();
+    freeHeap();
+    m_values = values;
 }
 
 void BlendPixel::reset(int numChannels) {

@@ -7,7 +7,8 @@
 
 /// The weights of one canvas pixel of the raster blender: one weight per region (channel),
 /// normalised to sum 1 where the pixel is blended. A pixel belongs to the tile that made it;
-/// while the blender smooths, only the tile's own task writes it.
+/// while the blender smooths, only the tile's own task writes it. A pixel is one cache line, so
+/// that the passes' threads, each writing its own pixels, never write one line together.
 class PLYRACONTROL_EXPORT BlendPixel {
 public:
     /// No weights.
@@ -138,11 +139,20 @@ private:
     /// InitNumChannels for a count that differs from the present one.
     void changeNumChannels(int numChannels);
 
-    double m_inline[kInlineChannels] = {};
-    std::unique_ptr<double[]> m_heap;  // more channels than fit inline
-    double* m_values = nullptr;        // m_inline or m_heap; the pixel is never copied or moved
+    /// Frees the weights on the heap, if any.
+    void freeHeap() {
+        if (m_values != m_inline)
+            delete[] m_values;
+    }
+
+    alignas(64) double m_inline[kInlineChannels] = {};  // its start the pixel's, so a pixel is a line
+    // m_inline, or the pixel's own array on the heap for more channels than fit inline (null for
+    // none); the pixel is never copied or moved.
+    double* m_values = nullptr;
     double m_smoothSum = 0.0;
     int m_numChannels = 0;
-    bool m_stackedOnly = false;
     int m_smoothFactor = 1;
+    bool m_stackedOnly = false;
 };
+
+static_assert(sizeof(BlendPixel) == 64, "a blend pixel fills one cache line");
