@@ -465,6 +465,30 @@ public:
     }
 
 private:
+    // What BrentSearch::start does for ends a < b with f(a) < 0 ≤ f(b): true with the end the
+    // search answers (the nearer one, when within the tolerance), else false with its first
+    // point to try. The same arithmetic in the same order, so the same doubles.
+    static bool firstTry(std::int32_t a, std::int32_t b, double fa, double fb, float ka, float kb, double& at,
+                         float& kept) {
+        const bool swap = std::fabs(fa) < std::fabs(fb);
+        const double sa = swap ? b : a, sb = swap ? a : b;
+        const double sfa = swap ? fb : fa, sfb = swap ? fa : fb;
+        if (!(std::fabs(sfb) > kTolerance)) {
+            kept = swap ? ka : kb;
+            return true;
+        }
+        // The first point: the secant (the third point is the first end, whose value it shares),
+        // or the middle where the secant falls outside its quarter or moves too little.
+        double s = sb - sfb * (sb - sa) / (sfb - sfa);
+        const double lo = std::min((3 * sa + sb) / 4, sb), hi = std::max((3 * sa + sb) / 4, sb);
+        const bool outside = s < lo || s > hi;
+        const bool slow = std::fabs(s - sb) >= std::fabs(sb - sa) / 2;
+        if (outside || slow)
+            s = (sa + sb) / 2;
+        at = s;
+        return false;
+    }
+
     // Where row y crosses each column of its crossings: the bracket of whole pixels around the
     // pixel the row reached the column at, then the root between them. The root is one of the
     // points the search asked for, so its mapped y is known: the field's mapY is the y of its
@@ -500,11 +524,30 @@ private:
         constexpr std::size_t kGroup = 32;
         FirstTry tries[kGroup];
         const auto& crossings = points.crossings;
+        const MappedPoint* own = points.row();
         for (std::size_t from = 0; from < crossings.size(); from += kGroup) {
             const std::size_t to = std::min(crossings.size(), from + kGroup);
             std::size_t open = 0;
             for (std::size_t q = from; q < to; ++q) {
                 const auto [l, current] = crossings[q];
+                if (current >= 0 && current <= W - 2) {
+                    // The usual crossing: between the row's own points at the pixel it was reached at
+                    // and one of its neighbours, both already asked for.
+                    const double L = l;
+                    const std::int32_t j = current - std::int32_t(double(own[current].x) >= L);
+                    const MappedPoint& a = own[j];
+                    const MappedPoint& b = own[j + 1];
+                    const double fa = static_cast<double>(a.x) - L, fb = static_cast<double>(b.x) - L;
+                    if (fa < 0 && fb >= 0) {
+                        double at = 0;
+                        float kept = 0;
+                        if (firstTry(j, j + 1, fa, fb, a.y, b.y, at, kept))
+                            found(l, kept);
+                        else
+                            tries[open++] = FirstTry{at, l, j, j + 1};
+                        continue;
+                    }
+                }
                 std::int32_t j = current;
                 while (double(points.at(j).x) >= l && j > -W)
                     --j;
