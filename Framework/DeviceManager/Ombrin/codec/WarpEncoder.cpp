@@ -515,13 +515,14 @@ private:
             return whole ? points.at(static_cast<std::int32_t>(x)) : field.map(x, fy);
         };
         // Nearly every search ends at its first tried point; the group's first points are asked
-        // together, and the searches that go on start again from their ends (the same steps) and
-        // finish one by one.
+        // together (a group of 256 asks them in a long run of calls, measurably faster than 32),
+        // and the searches that go on start again from their ends (the same steps) and finish one
+        // by one.
         struct FirstTry {
             double at;
             std::int32_t l, j, k;
         };
-        constexpr std::size_t kGroup = 32;
+        constexpr std::size_t kGroup = 256;
         FirstTry tries[kGroup];
         const auto& crossings = points.crossings;
         const MappedPoint* own = points.row();
