@@ -10,6 +10,9 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace Vento4CodecLib {
 namespace {
@@ -17,6 +20,7 @@ namespace {
 using Halvane::DeviceFramework2::Device::Geometry::WarpEncodeSegment;
 using Halvane::Transforms::VectorField;
 using MappedPoint = Point<float, 2>;
+static_assert(sizeof(MappedPoint) == 2 * sizeof(float), "a row's points are read two at a time as floats");
 
 constexpr float kUnset = FLT_MAX;
 constexpr double kTolerance = 0.001;
@@ -649,12 +653,43 @@ struct Measure {
     double rise = 0;
     double smallest = std::numeric_limits<double>::infinity();
 
+#if defined(__x86_64__)
+    // The x and the y of two adjacent points, each as a pair of doubles.
+    static void twoPoints(const MappedPoint* points, __m128d& X, __m128d& Y) {
+        const __m128 both = _mm_loadu_ps(&points->x);
+        const __m128 split = _mm_shuffle_ps(both, both, _MM_SHUFFLE(3, 1, 2, 0));
+        X = _mm_cvtps_pd(split);
+        Y = _mm_cvtps_pd(_mm_movehl_ps(split, split));
+    }
+#endif
+
     // The largest rise of the row's points on the raster (the values are finite, so their
     // largest is the same whichever order they come in), kept without a jump per point.
     void addRow(const MappedPoint* points, std::int32_t y, std::int32_t W, std::int32_t H) {
         double largest = -std::numeric_limits<double>::infinity();
         bool inside = false;
-        for (std::int32_t x = 0; x < W; ++x) {
+        std::int32_t x = 0;
+#if defined(__x86_64__)
+        // Two points a step, each lane the scalar loop's arithmetic on its own points.
+        const __m128d left = _mm_set1_pd(-2), right = _mm_set1_pd(W + 2), bottom = _mm_set1_pd(H + 2);
+        const __m128d row = _mm_set1_pd(y);
+        __m128d most = _mm_set1_pd(largest), anyOn = _mm_setzero_pd();
+        for (; x + 1 < W; x += 2) {
+            __m128d X, Y;
+            twoPoints(points + x, X, Y);
+            const __m128d on = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(X, left), _mm_cmplt_pd(X, right)),
+                                          _mm_and_pd(_mm_cmpge_pd(Y, left), _mm_cmplt_pd(Y, bottom)));
+            const __m128d value = _mm_sub_pd(row, Y);
+            const __m128d take = _mm_and_pd(on, _mm_cmpgt_pd(value, most));
+            most = _mm_or_pd(_mm_and_pd(take, value), _mm_andnot_pd(take, most));
+            anyOn = _mm_or_pd(anyOn, on);
+        }
+        alignas(16) double lanes[2];
+        _mm_store_pd(lanes, most);
+        largest = std::max(lanes[0], lanes[1]);
+        inside = _mm_movemask_pd(anyOn) != 0;
+#endif
+        for (; x < W; ++x) {
             const double X = points[x].x, Y = points[x].y;
             const bool on = X >= -2 && X < W + 2 && Y >= -2 && Y < H + 2;
             const double value = y - Y;
@@ -666,7 +701,8 @@ struct Measure {
             any = true;
         }
     }
-    // The smallest area in four running minima, which skip NaN as one does: the same smallest.
+    // The smallest area in running minima, which skip NaN as one does (an area that is NaN is
+    // never smaller): the same smallest in any order.
     void addPair(const MappedPoint* previous, const MappedPoint* current, std::int32_t W) {
         auto area = [&](std::int32_t x) {
             const MappedPoint& o = previous[x - 1];
@@ -676,14 +712,33 @@ struct Measure {
             const double bx = double(down.x) - o.x, by = double(down.y) - o.y;
             return std::fabs(ax * by - ay * bx);
         };
-        double m[4] = {smallest, smallest, smallest, smallest};
         std::int32_t x = 1;
-        for (; x + 3 < W; x += 4)
-            for (int i = 0; i < 4; ++i)
-                m[i] = std::min(m[i], area(x + i));
+        double least = smallest;
+#if defined(__x86_64__)
+        // Four areas a step in two pairs of lanes, each lane the scalar arithmetic of its area;
+        // min(area, least) takes least where the area is NaN, as std::min(least, area) does.
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+        auto areas = [&](std::int32_t at) {
+            __m128d OX, OY, RX, RY, DX, DY;
+            twoPoints(previous + at - 1, OX, OY);
+            twoPoints(previous + at, RX, RY);
+            twoPoints(current + at - 1, DX, DY);
+            const __m128d ax = _mm_sub_pd(RX, OX), ay = _mm_sub_pd(RY, OY);
+            const __m128d bx = _mm_sub_pd(DX, OX), by = _mm_sub_pd(DY, OY);
+            return _mm_and_pd(_mm_sub_pd(_mm_mul_pd(ax, by), _mm_mul_pd(ay, bx)), magnitude);
+        };
+        __m128d m0 = _mm_set1_pd(least), m1 = m0;
+        for (; x + 3 < W; x += 4) {
+            m0 = _mm_min_pd(areas(x), m0);
+            m1 = _mm_min_pd(areas(x + 2), m1);
+        }
+        alignas(16) double lanes[2];
+        _mm_store_pd(lanes, _mm_min_pd(m0, m1));
+        least = std::min(lanes[0], lanes[1]);
+#endif
         for (; x < W; ++x)
-            m[0] = std::min(m[0], area(x));
-        smallest = std::min(std::min(m[0], m[1]), std::min(m[2], m[3]));
+            least = std::min(least, area(x));
+        smallest = least;
     }
     void add(const Measure& other) {
         if (other.any) {
