@@ -6,6 +6,7 @@
 #include "Transforms/Testing/Fields.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -252,6 +253,92 @@ TEST(WarpEncode, MeasureAreaAndLatency) {
     codec->measureWarp(FunctionField::affine(16, 16, 0.5f, 0, 0, 0, 1, -2.5f), area, latency);
     EXPECT_EQ(area, 32768u);
     EXPECT_EQ(latency, std::uint32_t(6.5 * 65536));
+}
+
+namespace {
+
+// The measure as a plain loop over the raster, every point asked once: the largest rise of a
+// point that lies on the raster (two lines and columns of margin) and the smallest area of a
+// pixel, each as 16.16.
+void plainMeasure(const Halvane::Transforms::VectorField& field, std::uint32_t& area, std::uint32_t& latency) {
+    const int W = field.getInputWidth(), H = field.getInputHeight();
+    std::vector<Point<float, 2>> points;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            points.push_back(field.map(float(x), float(y)));
+    auto at = [&](int x, int y) { return points[static_cast<std::size_t>(y * W + x)]; };
+    bool any = false;
+    double rise = 0, smallest = INFINITY;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const double X = at(x, y).x, Y = at(x, y).y;
+            if (X >= -2 && X < W + 2 && Y >= -2 && Y < H + 2) {
+                rise = any ? std::max(rise, y - Y) : y - Y;
+                any = true;
+            }
+        }
+    for (int y = 1; y < H; ++y)
+        for (int x = 1; x < W; ++x) {
+            const Point<float, 2> o = at(x - 1, y - 1), right = at(x, y - 1), down = at(x - 1, y);
+            const double ax = double(right.x) - o.x, ay = double(right.y) - o.y;
+            const double bx = double(down.x) - o.x, by = double(down.y) - o.y;
+            const double pixel = std::fabs(ax * by - ay * bx);
+            if (pixel < smallest)
+                smallest = pixel;
+        }
+    auto fixed = [](double value) {
+        const double scaled = std::trunc(value * 65536.0);
+        return scaled <= 0 ? 0u : scaled >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(scaled);
+    };
+    latency = fixed((any ? rise : 0) + 4);
+    area = std::isfinite(smallest) ? fixed(smallest) : 0u;
+}
+
+}  // namespace
+
+// The measure reads two points at a time: every width's last odd points, unmappable points,
+// points off the raster on every side and pixels of every size give what the plain loop gives.
+TEST(WarpEncode, MeasureAsThePlainLoopGivesIt) {
+    const std::vector<std::pair<std::string, FunctionField>> fields = {
+        {"identity 1x1", FunctionField::identity(1, 1)},
+        {"identity 2x2", FunctionField::identity(2, 2)},
+        {"identity 3x5", FunctionField::identity(3, 5)},
+        {"identity 4x3", FunctionField::identity(4, 3)},
+        {"identity 5x2", FunctionField::identity(5, 2)},
+        {"identity 6x4", FunctionField::identity(6, 4)},
+        {"identity 7x3", FunctionField::identity(7, 3)},
+        {"affine 16x16", FunctionField::affine(16, 16, 0.5f, 0.1f, 0, -0.2f, 1, -2.5f)},
+        {"failing 9x5", FunctionField::failingAt(9, 5, 4.0f, 2.0f)},
+        {"failing at the last point 8x3", FunctionField::failingAt(8, 3, 7.0f, 2.0f)},
+        {"nothing mappable 6x6", FunctionField::nanEverywhere(6, 6)},
+        {"off left 10x4", FunctionField::offLeft(10, 4)},
+        {"off right 11x4", FunctionField::offRight(11, 4)},
+        {"mirrored 12x5", FunctionField::mirrorX(12, 5)},
+        {"jitter 37x23",
+         FunctionField(
+             37, 23,
+             [](float x, float y) {
+                 return Point<float, 2>{x + 6.0f * std::sin(x * y * 0.7f), y + 5.0f * std::cos(x * 1.3f + y) - 2.0f};
+             })},
+        {"spread 9x11", FunctionField(9, 11,
+                                      [](float x, float y) {
+                                          return Point<float, 2>{3.0f * x - 8.0f, 1.5f * y * (1.0f + 0.1f * x) - 3.0f};
+                                      })},
+        {"holes 13x7", FunctionField(
+                           13, 7,
+                           [](float x, float y) {
+                               return Point<float, 2>{x * 0.9f, y + 0.25f * x};
+                           },
+                           [](float x, float y) { return (int(x) + int(y)) % 5 == 0; })},
+    };
+    for (const auto& [name, field] : fields) {
+        SCOPED_TRACE(name);
+        std::uint32_t area = 1, latency = 1, expectedArea = 2, expectedLatency = 2;
+        measureField(field, area, latency);
+        plainMeasure(field, expectedArea, expectedLatency);
+        EXPECT_EQ(area, expectedArea);
+        EXPECT_EQ(latency, expectedLatency);
+    }
 }
 
 TEST(WarpEncode, RowSolveRunsOnSeveralThreads) {
