@@ -14,6 +14,13 @@ inline constexpr char kQtOffscreenLeakRule[] = "leak:QGuiApplicationPrivate::cre
 /// of ours runs there.
 inline constexpr char kThreadStartLeakRule[] = "leak:__pthread_getattr_np\n";
 
+/// The leak checker's rule for programs whose only use of OpenSSL is Qt's TLS: now and then a
+/// handshake that the client refuses leaves some of OpenSSL's blocks of that handshake behind (seen
+/// once under a loaded test run: three blocks and what they hold, every one allocated inside
+/// libcrypto and none of Qt's objects or ours with them). Such a program calls OpenSSL only
+/// through Qt, so a socket of ours that is never deleted is still reported by its Qt objects.
+inline constexpr char kQtTlsLeakRule[] = "leak:libcrypto.so\n";
+
 /// The address sanitizer's options for programs that configure logging from the generated
 /// configuration or run a Qt application:
 /// - log4cxx 1.0's size-limited file appender ("org.apache.log4j.RollingFileAppender") frees its
