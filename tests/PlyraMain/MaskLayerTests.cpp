@@ -10,6 +10,7 @@
 #include "Screenshot.h"
 
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -167,6 +168,66 @@ TEST_F(MaskLayerTest, HiddenPlacesShowTheOverlayColourOverTheWhiteRaster) {
     EXPECT_EQ(shownAt(image, QPointF(100, 540)), kHidden);
     EXPECT_EQ(shownAt(image, QPointF(300, 300)), kHidden);
     EXPECT_EQ(shownAt(image, QPointF(1000, 540)), (std::vector<int>{255, 255, 255, 255}));
+}
+
+TEST_F(MaskLayerTest, AnOverlayThatHidesNothingPaintsNothingAndTheNextHiddenPlaceShows) {
+    zoom(1.0, QPointF(960, 540));
+    const std::vector<int> white{255, 255, 255, 255};
+    for (const MaskOfLayer& m : kMasks) {
+        SCOPED_TRACE(layerBits(m.key));
+        MaskLayer* layer = layerOf(m.key);
+        Mask* mask = (set()->*m.mask)();
+        // Nothing hidden: the layer leaves every pixel under it as drawing its picture would.
+        ASSERT_TRUE(mask->isEmptyMask());
+        EXPECT_TRUE(layer->isOverlayTransparent());
+        QImage drawn(64, 40, QImage::Format_ARGB32);
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                drawn.setPixel(x, y, qRgba(x * 4, y * 6, 255 - x * 2, 128 + x));
+        QImage skipped = drawn;
+        {
+            QPainter painter(&drawn);
+            painter.scale(64.0 / 1920.0, 40.0 / 1080.0);
+            const QImage overlay(layer->getPixels().data(), layer->getImageWidth(), layer->getImageHeight(),
+                                 layer->getImageWidth() * 4, QImage::Format_ARGB32);
+            painter.drawImage(layer->boundingRect(), overlay);
+        }
+        {
+            QPainter painter(&skipped);
+            painter.scale(64.0 / 1920.0, 40.0 / 1080.0);
+            layer->paint(&painter, nullptr, nullptr);
+        }
+        EXPECT_EQ(skipped, drawn);
+        EXPECT_EQ(shownAt(renderWidget(widget), QPointF(100, 540)), white);
+
+        // The left quarter hidden: the next paint shows it.
+        const std::vector<Point<double, 2>*> p = mask->getCtrlPts();
+        *p.at(0) = {480, 0};
+        *p.at(6) = {480, 1080};
+        *p.at(7) = {480, 540};
+        (widget->*m.update)();
+        EXPECT_FALSE(layer->isOverlayTransparent());
+        QImage image = renderWidget(widget);
+        EXPECT_EQ(shownAt(image, QPointF(100, 540)), kHidden);
+        EXPECT_EQ(shownAt(image, QPointF(1000, 540)), white);
+
+        // Back to the default outline: nothing hidden again, and nothing painted.
+        mask->reset();
+        (widget->*m.update)();
+        EXPECT_TRUE(layer->isOverlayTransparent());
+        EXPECT_EQ(shownAt(renderWidget(widget), QPointF(100, 540)), white);
+
+        // Inverted, the empty mask hides the whole raster.
+        mask->setInverted(true);
+        (widget->*m.update)();
+        EXPECT_FALSE(layer->isOverlayTransparent());
+        image = renderWidget(widget);
+        EXPECT_EQ(shownAt(image, QPointF(100, 540)), kHidden);
+        EXPECT_EQ(shownAt(image, QPointF(1000, 540)), kHidden);
+        mask->setInverted(false);
+        (widget->*m.update)();
+        EXPECT_EQ(shownAt(renderWidget(widget), QPointF(1000, 540)), white);
+    }
 }
 
 TEST_F(MaskLayerTest, TheWidgetMakesItsFourMaskLayersFirstOverTheSetsMasks) {

@@ -55,6 +55,14 @@ MaskLayer::~MaskLayer() {
 // ---- The picture ----
 
 void MaskLayer::updateImageData() {
+    fillImageData();
+    // Alpha is the fourth byte of every pixel.
+    m_transparent = true;
+    for (std::size_t alpha = 3; alpha < m_pixels.size() && m_transparent; alpha += 4)
+        m_transparent = m_pixels[alpha] == 0;
+}
+
+void MaskLayer::fillImageData() {
     const Point<int, 2> resolution = m_mask->getResolution();
     const double sx = double(resolution.x) / m_imageWidth;
     const double sy = double(resolution.y) / m_imageHeight;
@@ -100,6 +108,10 @@ QRectF MaskLayer::boundingRect() const {
 }
 
 void MaskLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    // A picture of no hidden place is transparent throughout: drawn over the canvas it would
+    // leave every pixel as it was.
+    if (m_transparent)
+        return;
     const QImage image(m_pixels.data(), m_imageWidth, m_imageHeight, m_imageWidth * 4, QImage::Format_ARGB32);
     painter->drawImage(boundingRect(), image);
 }

@@ -37,6 +37,8 @@ public:
     const std::vector<std::uint8_t>& getPixels() const { return m_pixels; }
     int getImageWidth() const { return m_imageWidth; }
     int getImageHeight() const { return m_imageHeight; }
+    /// Every pixel of the overlay has alpha 0 (the mask hides nothing): the paint draws nothing.
+    bool isOverlayTransparent() const { return m_transparent; }
 
     /// Mirrors the mask's points (the projector widget's flip).
     void mirrorPoints(bool vertical, bool horizontal);
@@ -63,6 +65,9 @@ public Q_SLOTS:
     void handleFocusObject(IFocusObject* object) override;
 
 private:
+    /// Writes the overlay's pixels from the mask.
+    void fillImageData();
+
     Mask* m_mask;  // borrowed
     ProjectorLayer m_layer;
     std::unique_ptr<MaskGraphic> m_editor;  // a child item
@@ -70,4 +75,5 @@ private:
     int m_imageWidth;
     int m_imageHeight;
     std::vector<std::uint8_t> m_pixels;
+    bool m_transparent = false;  // follows m_pixels: set wherever they are written
 };
