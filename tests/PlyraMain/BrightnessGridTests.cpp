@@ -6,6 +6,8 @@
 #include "BrightnessEditorTestSupport.h"
 #include "Screenshot.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -519,6 +521,50 @@ TEST(BULayerWash, BlueGetsMoreOpaqueAsTheIntensityFalls) {
                 ++wrong;
         EXPECT_EQ(wrong, 0u) << "first pixel " << int(bytes[0]) << " " << int(bytes[1]) << " " << int(bytes[2]) << " "
                              << int(bytes[3]);
+    }
+}
+
+TEST(BULayerWash, ThePaintDrawsTheWashAsItStandsAndNothingAtFullIntensity) {
+    BrightnessUniformity map({400, 300});
+    BULayer layer(nullptr, &map, nullptr);
+    // The paint over a picture of every colour, and the wash drawn over the same picture.
+    const auto picture = [] {
+        QImage image(40, 30, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgba(x * 6, y * 8, 255 - x * 3, 100 + x * 2));
+        return image;
+    };
+    const auto painted = [&] {
+        QImage image = picture();
+        QPainter painter(&image);
+        painter.scale(0.1, 0.1);
+        layer.paint(&painter, nullptr, nullptr);
+        return image;
+    };
+    const auto drawn = [&] {
+        QImage image = picture();
+        QPainter painter(&image);
+        painter.scale(0.1, 0.1);
+        const QImage wash(layer.getImageData().data(), layer.getImageWidth(), layer.getImageHeight(),
+                          layer.getImageWidth() * 4, QImage::Format_ARGB32);
+        painter.drawImage(layer.boundingRect(), wash);
+        return image;
+    };
+    // Each intensity follows the one before in the same layer, as edits do.
+    const struct {
+        float intensity;
+        bool transparent;
+    } steps[] = {{1.0f, true}, {0.5f, false}, {1.25f, true}, {0.0f, false}, {1.0f, true}, {0.99f, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.intensity);
+        for (auto it = map.pointBegin(); it != map.pointEnd(); ++it)
+            map.getBUPoint(it->first)->intensity = step.intensity;
+        layer.updateImageData();
+        EXPECT_EQ(layer.isWashTransparent(), step.transparent);
+        const QImage image = painted();
+        EXPECT_EQ(image, drawn());
+        EXPECT_EQ(image == picture(), step.transparent);
     }
 }
 

@@ -55,6 +55,7 @@ void BULayer::updateImageData() {
         for (int j = 0; j < width; ++j, pixel += 4)
             BlendRenderer::tintPixel(values.getValue(float((j + 0.5) * a), float((i + 0.5) * b)), pixel);
     });
+    m_transparent = BlendRenderer::isTransparent(m_image.data(), m_image.size() / 4);
 }
 
 QRectF BULayer::boundingRect() const {
@@ -63,6 +64,10 @@ QRectF BULayer::boundingRect() const {
 }
 
 void BULayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    // A wash of full intensity everywhere is transparent throughout: drawn over the canvas it
+    // would leave every pixel as it was.
+    if (m_transparent)
+        return;
     const QImage image(m_image.data(), m_width, m_height, m_width * 4, QImage::Format_ARGB32);
     painter->drawImage(boundingRect(), image);
 }

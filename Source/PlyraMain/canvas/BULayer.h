@@ -32,6 +32,8 @@ public:
     const std::vector<std::uint8_t>& getImageData() const { return m_image; }
     int getImageWidth() const { return m_width; }
     int getImageHeight() const { return m_height; }
+    /// Every pixel of the wash has alpha 0 (full intensity everywhere): the paint draws nothing.
+    bool isWashTransparent() const { return m_transparent; }
 
     /// The first flag mirrors y, the second x.
     void mirrorPoints(bool first, bool second);
@@ -80,5 +82,6 @@ private:
     int m_width;
     int m_height;
     std::vector<std::uint8_t> m_image;
+    bool m_transparent = false;              // follows m_image: set wherever it is written
     std::unique_ptr<BrightnessGrid> m_grid;  // child item
 };

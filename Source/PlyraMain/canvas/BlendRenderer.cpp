@@ -168,6 +168,13 @@ void BlendRenderer::tintPixel(float weight, std::uint8_t* pixel) {
     tint(tintRuns(), weight, pixel);
 }
 
+bool BlendRenderer::isTransparent(const std::uint8_t* pixels, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (pixels[i * 4 + 3] != 0)
+            return false;
+    return true;
+}
+
 void BlendRenderer::render() {
     Common::handOffAcquire(this);
     if (!m_buffer || m_width <= 0 || m_height <= 0) {

@@ -59,6 +59,9 @@ public:
 
     /// The four bytes (blue, green, red, alpha) of a pixel of blend weight `weight`.
     static void tintPixel(float weight, std::uint8_t* pixel);
+    /// Every one of the `count` pixels (4 bytes each, alpha last) has alpha 0: drawn over a
+    /// picture, they would leave it as it was.
+    static bool isTransparent(const std::uint8_t* pixels, std::size_t count);
 
 Q_SIGNALS:
     /// A new picture is in the render buffer.

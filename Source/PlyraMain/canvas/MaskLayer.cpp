@@ -56,10 +56,7 @@ MaskLayer::~MaskLayer() {
 
 void MaskLayer::updateImageData() {
     fillImageData();
-    // Alpha is the fourth byte of every pixel.
-    m_transparent = true;
-    for (std::size_t alpha = 3; alpha < m_pixels.size() && m_transparent; alpha += 4)
-        m_transparent = m_pixels[alpha] == 0;
+    m_transparent = BlendRenderer::isTransparent(m_pixels.data(), m_pixels.size() / 4);
 }
 
 void MaskLayer::fillImageData() {
