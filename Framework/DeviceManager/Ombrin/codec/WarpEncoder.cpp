@@ -255,6 +255,76 @@ struct VerticalRowBlocks {
         lastValues->values.push_back(static_cast<std::uint16_t>(value));
     }
 
+    /// 256 / step, from the table where the step is in it (each entry the same division).
+    double inverseOf(std::int32_t chosen) const {
+        return chosen >= 0 && chosen < kStepInverses ? m_inverses[chosen] : 256.0 / chosen;
+    }
+
+    /// The list's state over a run of columns, kept in locals by the caller: the step, the
+    /// direction of the open code block and where its next code goes, in room reserved for the
+    /// run. Cells that only append a code to the open block are stepped here (code()); every
+    /// other cell (the list's first, a boundary, an explicit value, a tilt limit) closes the run,
+    /// goes through chooseStep and opens a new one.
+    struct Run {
+        std::int32_t step;
+        std::int32_t direction;
+        std::int32_t* begin;  // the open code block's first code
+        std::int32_t* next;   // where its next code goes
+        double previousPosition;
+        double minimum, maximum;  // the constraints' step limits
+        bool coded;               // whether code() may step cells at all
+
+        /// Steps a cell that appends a code to the open block, as chooseStep would, and answers
+        /// the chosen step; answers -1 (touching nothing) where chooseStep must take the cell.
+        std::int32_t code(double target, double lowerBound) {
+            const double lo = std::max<double>(lowerBound, minimum);
+            const double s = std::max(lo, std::min(target, maximum));
+            const std::int32_t low = ceilOf(lo - 1e-9);
+            const double x = s - step;
+            constexpr std::int32_t kNear = 1 << 29;
+            if (!coded || !(std::fabs(x) < kNear) || step <= -kNear || step >= kNear || low <= -kNear || low >= kNear)
+                return -1;
+            // roundHalfAway(x) within [-2, 2] by comparisons (x is within 2^29, so the rounding's
+            // halves are the comparisons' bounds); raised to low - step, clamped alike; a change
+            // of two keeps the block's direction, else it turns and changes by one.
+            const std::int32_t rounded =
+                -2 + std::int32_t(x > -1.5) + std::int32_t(x > -0.5) + std::int32_t(x >= 0.5) + std::int32_t(x >= 1.5);
+            const std::int32_t floor = low - step;
+            std::int32_t e = std::max(rounded, clampTo(floor, -2, 2));
+            e = e == 2 ? (direction == 1 ? 2 : 1) : e == -2 ? (direction == -1 ? -2 : -1) : e;
+            if (e < floor || (e == 0 && next == begin))
+                return -1;
+            *next++ = e == 0 ? 0 : e == 1 ? 1 : e == -1 ? 2 : 3;
+            direction = e > 0 ? 1 : e < 0 ? -1 : direction;
+            step += e;
+            return step;
+        }
+    };
+
+    /// A run of at most `columns` cells from the list's state.
+    Run open(const Constraints& constraints, std::size_t columns) {
+        std::vector<std::int32_t>& codes = codeBlock->codes;
+        const std::size_t size = codes.size();
+        codes.resize(size + columns);
+        const bool first = blocks.empty() && size == 0 && step == 0;
+        return Run{step,
+                   codeBlock->direction,
+                   codes.data(),
+                   codes.data() + size,
+                   previousPosition,
+                   double(constraints.minimumVerticalStep),
+                   double(constraints.maximumVerticalStep),
+                   !first && !(constraints.maximumTiltDegrees > 0)};
+    }
+
+    /// Keeps the run's state in the list.
+    void close(const Run& run) {
+        codeBlock->codes.resize(static_cast<std::size_t>(run.next - run.begin));
+        codeBlock->direction = run.direction;
+        step = run.step;
+        previousPosition = run.previousPosition;
+    }
+
     // The step of this row at the next column; `inverse` gets 256 / step.
     std::int32_t chooseStep(const Constraints& constraints, bool boundary, double target, double lowerBound,
                             double previous, double& inverse) {
@@ -321,7 +391,7 @@ struct VerticalRowBlocks {
                 chosen = current + e;
             }
         }
-        inverse = chosen >= 0 && chosen < kStepInverses ? m_inverses[chosen] : 256.0 / chosen;
+        inverse = inverseOf(chosen);
         previousPosition = inverse + previous;
         step = chosen;
         return chosen;
@@ -852,6 +922,7 @@ private:
         const Cells down = inside ? cellsOf(row + 1) : here;
         const std::int32_t firstHere = m_first[row], firstUp = m_first[row - 1];
         VerticalRowBlocks& list = dmdRows[row];
+        VerticalRowBlocks::Run run = list.open(m_constraints, static_cast<std::size_t>(a1 - a0));
         for (std::int32_t a = a0; a < a1; ++a) {
             State& state = m_state[static_cast<std::size_t>(a)];
             const std::int32_t m = state.m, o = state.o, g = state.g;
@@ -874,9 +945,17 @@ private:
                 ++n;
             }
             const bool boundary = a == firstHere || a == firstHere + 1 || a == firstUp;
+            const double target = v > 0 ? 256 / v : 4095;
+            std::int32_t chosen = boundary ? -1 : run.code(target, ph);
             double inverse = 0;
-            const std::int32_t chosen =
-                list.chooseStep(m_constraints, boundary, v > 0 ? 256 / v : 4095, ph, position, inverse);
+            if (chosen >= 0) {
+                inverse = list.inverseOf(chosen);
+                run.previousPosition = inverse + position;
+            } else {
+                list.close(run);
+                chosen = list.chooseStep(m_constraints, boundary, target, ph, position, inverse);
+                run = list.open(m_constraints, static_cast<std::size_t>(a1 - a - 1));
+            }
             Deviations& column = deviations[static_cast<std::size_t>(a)];
             if (std::fabs(inverse - u) > 1) {
                 if (!column.open) {
@@ -888,6 +967,7 @@ private:
             }
             state = State{n, ph, chosen};
         }
+        list.close(run);
     }
 
     const float* m_grid;
