@@ -5,9 +5,12 @@
 #include "Common/HalvaneException.h"
 #include "Transforms/Testing/Fields.h"
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -112,5 +115,67 @@ TEST(CodecStress, ParallelEncodesOnSeveralThreadsGiveTheSameBytes) {
         EXPECT_EQ(warps[t], warp);
         EXPECT_EQ(blends[t], blend);
         EXPECT_TRUE(failures[t]);
+    }
+}
+
+// The columns run as a pipeline of bands of DMD rows on however many threads the pool gives
+// (bands of 16 rows, chunks of 64 columns): sizes on either side of those, and arenas of 1 to 16
+// threads, some more than the pool may start, give the bytes of the encode on one thread, or
+// its error where the encode fails after the columns.
+TEST(CodecStress, ColumnBandsGiveTheOneThreadBytesOnAnyThreads) {
+    using Halvane::Transforms::Testing::FunctionField;
+    auto bulged = [](int width, int height) {
+        const float w = float(width), h = float(height);
+        return FunctionField(width, height, [w, h](float x, float y) {
+            const float u = (x - w / 2) / (w / 2);
+            return Point<float, 2>{w / 2 + (x - w / 2) * (1.0f - 0.04f * y / h), y + 3.0f * (1.0f - u * u) - 3.0f};
+        });
+    };
+    Constraints tilted;
+    tilted.minimumVerticalStep = 147;
+    tilted.maximumTiltDegrees = 3.0f;
+    struct Case {
+        int width, height;
+        bool bulge;
+        Constraints constraints;
+        bool raises;
+    };
+    const Case cases[] = {
+        {1, 1, false, Constraints(), true},    {3, 2, false, Constraints(), true},
+        {64, 16, true, Constraints(), false},  {65, 17, true, Constraints(), false},
+        {127, 33, true, Constraints(), false}, {130, 48, true, Constraints(), false},
+        {200, 97, true, tilted, false},        {257, 150, true, Constraints(), false},
+    };
+    // The file's bytes, or what the encoder raised.
+    auto encode = [](const FunctionField& field, const Constraints& constraints) {
+        std::unique_ptr<IVento4Codec, ReleaseCodec> codec(createVento4Codec());
+        BinaryBuilder builder(0x8000);
+        try {
+            if (codec->encodeWarp(builder, field, true, false, u"", constraints) != S_OK)
+                return std::string("not encoded");
+        } catch (const std::exception& e) {
+            return std::string("raised: ") + e.what();
+        }
+        std::uint64_t length = 0;
+        const std::uint8_t* bytes = builder.concatenate(length);
+        return std::string(bytes, bytes + length);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const FunctionField field = c.bulge ? bulged(c.width, c.height) : FunctionField::identity(c.width, c.height);
+        std::string alone;
+        {
+            const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+            alone = encode(field, c.constraints);
+        }
+        EXPECT_EQ(alone.rfind("raised: ", 0) == 0, c.raises) << alone;
+        for (int threads = 2; threads <= 16; ++threads) {
+            SCOPED_TRACE(threads);
+            const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+            tbb::task_arena arena(threads);
+            std::string file;
+            arena.execute([&] { file = encode(field, c.constraints); });
+            EXPECT_EQ(file, alone);
+        }
     }
 }

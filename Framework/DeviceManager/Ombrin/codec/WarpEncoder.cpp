@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -830,8 +831,8 @@ struct Measure {
 
 /// The vertical encoding, one (column, DMD row) cell after the other: a cell needs the cell of
 /// its column one row up (the column's position, phase and step) and the cell of its row one
-/// column left (the row's step list). Blocks of rows × columns therefore run as a wavefront:
-/// each diagonal of blocks in parallel, after the one before it.
+/// column left (the row's step list). Bands of rows therefore run as a pipeline, each band a
+/// chunk of columns behind the band above (run()).
 class ColumnEncoder {
 public:
     ColumnEncoder(const float* grid, std::int32_t W, std::int32_t Wo, std::int32_t R,
@@ -845,36 +846,81 @@ public:
     }
 
     /// False when `cancelled` turned true.
+    ///
+    /// The DMD rows go in bands, each band over its columns in chunks, and a band runs a chunk
+    /// once the band above has finished it: each band counts its finished chunks, released after
+    /// each chunk and acquired by the band below before it starts the next. A fixed set of
+    /// workers (one loop index each) take the bands from one counter, in order, each the next
+    /// band only once it is done with its own. This cannot deadlock, however oneTBB runs the
+    /// workers: a band waits only for the band above it, which was taken before it by a worker
+    /// that is running it (a worker takes a band only while it runs, keeps it until it is done
+    /// and calls nothing of oneTBB meanwhile, so its thread is never lent to other tasks while it
+    /// waits). So the lowest unfinished band waits for nothing and goes on, and with it every
+    /// band below. A worker that oneTBB starts late, or never, takes only what is left, or
+    /// nothing. A band that fails or sees the encode cancelled stops every waiting band.
     template <class Cancelled>
     bool run(const Cancelled& cancelled) {
-        constexpr std::int32_t kBlockRows = 64, kBlockColumns = 64;
-        const std::int32_t bands = std::max<std::int32_t>(1, (m_R + kBlockRows - 1) / kBlockRows);
-        const std::int32_t chunks = std::max<std::int32_t>(1, (m_W + kBlockColumns - 1) / kBlockColumns);
+        constexpr std::int32_t kBandRows = 16, kChunkColumns = 64;
+        const std::int32_t bands = std::max<std::int32_t>(1, (m_R + kBandRows - 1) / kBandRows);
+        const std::int32_t chunks = std::max<std::int32_t>(1, (m_W + kChunkColumns - 1) / kChunkColumns);
+        struct alignas(64) Progress {
+            std::atomic<std::int32_t> chunks{0};  // the band's chunks finished
+        };
+        const std::unique_ptr<Progress[]> progress(new Progress[static_cast<std::size_t>(bands)]);
+        std::atomic<std::int32_t> nextBand{0};
         std::atomic<bool> stopped{false};
-        for (std::int32_t diagonal = 0; diagonal < bands + chunks - 1; ++diagonal) {
-            const std::int32_t firstBand = std::max<std::int32_t>(0, diagonal - (chunks - 1));
-            const std::int32_t lastBand = std::min<std::int32_t>(bands - 1, diagonal);
-            Common::parallelFor(firstBand, lastBand + 1, [&](int band) {
-                if (stopped.load(std::memory_order_relaxed) || cancelled()) {
-                    stopped.store(true, std::memory_order_relaxed);
-                    return;
+        // Whether the band above has finished `chunk`; false once the encode stops.
+        auto above = [&](std::int32_t band, std::int32_t chunk) {
+            if (band == 0)
+                return !stopped.load(std::memory_order_relaxed);
+            const std::atomic<std::int32_t>& done = progress[static_cast<std::size_t>(band - 1)].chunks;
+            for (int spins = 0; done.load(std::memory_order_acquire) <= chunk; ++spins) {
+                if (stopped.load(std::memory_order_relaxed))
+                    return false;
+                if (spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+                    __builtin_ia32_pause();
+#endif
+                } else {
+                    std::this_thread::yield();
                 }
-                const std::int32_t chunk = diagonal - band;
-                const std::int32_t a0 = chunk * kBlockColumns, a1 = std::min(m_W, a0 + kBlockColumns);
-                const std::int32_t r0 = band * kBlockRows, r1 = std::min(m_R, r0 + kBlockRows);
-                for (std::int32_t r = r0; r < r1; ++r) {
-                    if (r == 0) {
-                        for (std::int32_t a = a0; a < a1; ++a)
-                            start(a);
-                    } else {
-                        stepRow(r, a0, a1);
+            }
+            return !stopped.load(std::memory_order_relaxed);
+        };
+        auto worker = [&](int) {
+            try {
+                for (std::int32_t band; (band = nextBand.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+                    const std::int32_t r0 = band * kBandRows, r1 = std::min(m_R, r0 + kBandRows);
+                    for (std::int32_t chunk = 0; chunk < chunks; ++chunk) {
+                        if (!above(band, chunk))
+                            return;
+                        if (cancelled()) {
+                            stopped.store(true, std::memory_order_relaxed);
+                            return;
+                        }
+                        const std::int32_t a0 = chunk * kChunkColumns, a1 = std::min(m_W, a0 + kChunkColumns);
+                        for (std::int32_t r = r0; r < r1; ++r) {
+                            if (r == 0) {
+                                for (std::int32_t a = a0; a < a1; ++a)
+                                    start(a);
+                            } else {
+                                stepRow(r, a0, a1);
+                            }
+                        }
+                        progress[static_cast<std::size_t>(band)].chunks.store(chunk + 1, std::memory_order_release);
                     }
                 }
-            });
-            if (stopped.load())
-                return false;
-        }
-        return true;
+            } catch (...) {
+                stopped.store(true, std::memory_order_relaxed);
+                throw;
+            }
+        };
+        const int workers = std::min<int>(Common::parallelism(), bands);
+        if (workers <= 1)
+            worker(0);
+        else
+            Common::parallelFor(0, workers, worker);
+        return !stopped.load();
     }
 
 private:

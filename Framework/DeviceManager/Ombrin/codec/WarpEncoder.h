@@ -34,8 +34,8 @@ struct WarpEncoding {
 /// raise std::invalid_argument) and measures it as measureField does. The rows are solved in
 /// parallel, each asking the field for every point it needs once, both coordinates in one
 /// `map` call (the field's mapX and mapY are the components of its map); the columns follow as
-/// a wavefront of blocks. Answers false when `cancelled` turned true; raises the encoder's
-/// errors.
+/// a pipeline of bands of DMD rows, each a chunk of columns behind the band above. Answers false
+/// when `cancelled` turned true; raises the encoder's errors.
 bool encodeWarpSections(const Halvane::Transforms::VectorField& field, bool horizontalVariant,
                         const Constraints& constraints, const std::function<bool()>& cancelled, WarpEncoding& out);
 
