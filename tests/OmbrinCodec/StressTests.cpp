@@ -119,7 +119,7 @@ TEST(CodecStress, ParallelEncodesOnSeveralThreadsGiveTheSameBytes) {
 }
 
 // The columns run as a pipeline of bands of DMD rows on however many threads the pool gives
-// (bands of 16 rows, chunks of 64 columns): sizes on either side of those, and arenas of 1 to 16
+// (bands of 8 rows, chunks of 128 columns): sizes on either side of those, and arenas of 1 to 16
 // threads, some more than the pool may start, give the bytes of the encode on one thread, or
 // its error where the encode fails after the columns.
 TEST(CodecStress, ColumnBandsGiveTheOneThreadBytesOnAnyThreads) {
@@ -142,7 +142,7 @@ TEST(CodecStress, ColumnBandsGiveTheOneThreadBytesOnAnyThreads) {
     };
     const Case cases[] = {
         {1, 1, false, Constraints(), true},    {3, 2, false, Constraints(), true},
-        {64, 16, true, Constraints(), false},  {65, 17, true, Constraints(), false},
+        {128, 8, true, Constraints(), false},  {129, 17, true, Constraints(), false},
         {127, 33, true, Constraints(), false}, {130, 48, true, Constraints(), false},
         {200, 97, true, tilted, false},        {257, 150, true, Constraints(), false},
     };

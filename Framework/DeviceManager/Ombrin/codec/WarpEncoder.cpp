@@ -860,7 +860,7 @@ public:
     /// nothing. A band that fails or sees the encode cancelled stops every waiting band.
     template <class Cancelled>
     bool run(const Cancelled& cancelled) {
-        constexpr std::int32_t kBandRows = 16, kChunkColumns = 64;
+        constexpr std::int32_t kBandRows = 8, kChunkColumns = 128;
         const std::int32_t bands = std::max<std::int32_t>(1, (m_R + kBandRows - 1) / kBandRows);
         const std::int32_t chunks = std::max<std::int32_t>(1, (m_W + kChunkColumns - 1) / kChunkColumns);
         struct alignas(64) Progress {
