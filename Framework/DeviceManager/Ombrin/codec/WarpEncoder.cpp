@@ -1078,7 +1078,10 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
     std::vector<Measure> rowMeasures(static_cast<std::size_t>(H));
     std::vector<std::vector<MappedPoint>> firstRows(static_cast<std::size_t>(H)), lastRows(firstRows.size());
     const RowSolver solver(horizontalVariant, W, Wo, grid.get());
-    Common::parallelForRanges(0, H, 1, [&](const Common::IndexRange& range) {
+    // Ranges of some rows each: a range's first row is measured with the row above it after the
+    // loop, on one thread, so ranges of a row each would leave every pair to that thread.
+    const int rowGrain = std::max(1, H / (8 * Common::parallelism()));
+    Common::parallelForRanges(0, H, rowGrain, [&](const Common::IndexRange& range) {
         RowPoints points(field);
         std::vector<MappedPoint> previous(static_cast<std::size_t>(W));
         for (std::int32_t y = range.begin(); y < range.end(); ++y) {
