@@ -2,7 +2,9 @@
 #include "PlyraMain/dialogs/PowerState.h"
 #include "ProjectorControlTestSupport.h"
 
+#include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -228,3 +230,27 @@ TEST_F(AsyncDeviceModelTest, StressReadsRefreshesAndRemovals) {
 }
 
 }  // namespace
+
+// A read that ends while the UI thread runs no events hands its model back with a release that
+// never runs before the application ends: the application's end releases it, on the UI thread,
+// while the application still lives.
+TEST(AsyncDeviceModelEnd, AModelHandedBackWhenTheApplicationEndsGoesWithTheApplication) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr) << "the test makes the application it ends";
+    QThread* destroyedOn = nullptr;
+    std::weak_ptr<CountingModel> watched;
+    {
+        int argc = 1;
+        char name[] = "AsyncDeviceModelEnd";
+        char* argv[] = {name, nullptr};
+        QCoreApplication application(argc, argv);
+        {
+            auto counting = std::make_shared<CountingModel>(nullptr, &destroyedOn);
+            watched = counting;
+            counting->beginSyncWithDevice();
+        }
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+        EXPECT_FALSE(watched.expired()) << "handed back to the UI thread, which has run no events";
+    }
+    EXPECT_TRUE(watched.expired()) << "released when the application ended";
+    EXPECT_EQ(destroyedOn, QThread::currentThread());
+}

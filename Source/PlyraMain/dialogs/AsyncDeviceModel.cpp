@@ -29,6 +29,10 @@ std::vector<std::shared_ptr<AsyncDeviceModel>>& handedBack() {
     return models;
 }
 
+// The application that releases what is still handed back when it ends; guarded by
+// handedBackLock. Qt runs its end routines once, so each application gets its own.
+QCoreApplication* releasingAtItsEnd = nullptr;
+
 void releaseHandedBack() {
     std::vector<std::shared_ptr<AsyncDeviceModel>> taken;
     {
@@ -36,6 +40,17 @@ void releaseHandedBack() {
         taken.swap(handedBack());
     }
     // Released outside the lock: a model's destructor may do what it likes.
+}
+
+// Run by the application's destructor on the UI thread, before it drops the calls still queued
+// to it: a release that was posted but never ran happens here, while the application lives,
+// and not among the program's static objects after it has gone.
+void releaseHandedBackAtTheEnd() {
+    {
+        std::lock_guard<std::mutex> lock(handedBackLock());
+        releasingAtItsEnd = nullptr;
+    }
+    releaseHandedBack();
 }
 
 // Hands a model's reference back to the UI thread, so that a model whose dialog has gone is
@@ -49,6 +64,10 @@ void releaseOnUiThread(std::shared_ptr<AsyncDeviceModel> model) {
     // the posting thread's writes ordered before the UI thread's (Qt's own queue it cannot see).
     std::lock_guard<std::mutex> lock(handedBackLock());
     handedBack().push_back(std::move(model));
+    if (releasingAtItsEnd != application) {
+        qAddPostRoutine(releaseHandedBackAtTheEnd);
+        releasingAtItsEnd = application;
+    }
     QMetaObject::invokeMethod(
         application, [] { releaseHandedBack(); }, Qt::QueuedConnection);
 }
