@@ -564,6 +564,72 @@ private:
         return false;
     }
 
+    // A search's first point to try, between whole pixels j and k, for column l.
+    struct FirstTry {
+        double at;
+        std::int32_t l, j, k;
+    };
+
+#if defined(__x86_64__)
+    // firstTry for two crossings side by side, each in an SSE2 lane that does the scalar
+    // arithmetic of its own crossing (so the same doubles; the ends' choices and the middle's
+    // are selections, std::min and std::max the operands of minpd and maxpd that give their
+    // answer on ties and NaN). The searches that go on get their first points in `tries` and the
+    // ended ones their mapped y through `found`, first crossing first. Takes only usual
+    // crossings (reached at a pixel in 0 … W − 2, the column between that pixel's own point and
+    // a neighbour's); false, touching nothing, when either is another, for the caller to take
+    // them one at a time.
+    template <class Found>
+    static bool firstTries(std::pair<std::int32_t, std::int32_t> first, std::pair<std::int32_t, std::int32_t> second,
+                           const MappedPoint* own, std::int32_t W, FirstTry* tries, std::size_t& open, Found& found) {
+        const auto [l0, p0] = first;
+        const auto [l1, p1] = second;
+        if (!(p0 >= 0 && p0 <= W - 2 && p1 >= 0 && p1 <= W - 2))
+            return false;
+        const __m128d L = _mm_set_pd(l1, l0);
+        const __m128d reached = _mm_set_pd(double(own[p1].x), double(own[p0].x));
+        const int past = _mm_movemask_pd(_mm_cmpge_pd(reached, L));
+        const std::int32_t j0 = p0 - (past & 1), j1 = p1 - (past >> 1);
+        // Each lane's two points, a = own[j] and b = own[j + 1], as x, y, x, y.
+        const __m128 q0 = _mm_loadu_ps(&own[j0].x), q1 = _mm_loadu_ps(&own[j1].x);
+        const __m128d fa = _mm_sub_pd(_mm_cvtps_pd(_mm_unpacklo_ps(q0, q1)), L);
+        const __m128d fb = _mm_sub_pd(_mm_cvtps_pd(_mm_unpackhi_ps(q0, q1)), L);
+        const __m128d zero = _mm_setzero_pd();
+        if (_mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(fa, zero), _mm_cmpge_pd(fb, zero))) != 3)
+            return false;
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128d swap = _mm_cmplt_pd(_mm_andnot_pd(sign, fa), _mm_andnot_pd(sign, fb));
+        const auto pick = [](__m128d mask, __m128d yes, __m128d no) {
+            return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+        };
+        const __m128d a = _mm_set_pd(j1, j0), b = _mm_set_pd(j1 + 1, j0 + 1);
+        const __m128d sa = pick(swap, b, a), sb = pick(swap, a, b);
+        const __m128d sfa = pick(swap, fb, fa), sfb = pick(swap, fa, fb);
+        const int ended = _mm_movemask_pd(_mm_cmpgt_pd(_mm_andnot_pd(sign, sfb), _mm_set1_pd(kTolerance))) ^ 3;
+        __m128d s = _mm_sub_pd(sb, _mm_div_pd(_mm_mul_pd(sfb, _mm_sub_pd(sb, sa)), _mm_sub_pd(sfb, sfa)));
+        // x / 4 and x * 0.25 are the same double (and so for halves).
+        const __m128d quarter = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(3), sa), sb), _mm_set1_pd(0.25));
+        const __m128d lo = _mm_min_pd(sb, quarter), hi = _mm_max_pd(sb, quarter);
+        const __m128d outside = _mm_or_pd(_mm_cmplt_pd(s, lo), _mm_cmpgt_pd(s, hi));
+        const __m128d slow = _mm_cmpge_pd(_mm_andnot_pd(sign, _mm_sub_pd(s, sb)),
+                                          _mm_mul_pd(_mm_andnot_pd(sign, _mm_sub_pd(sb, sa)), _mm_set1_pd(0.5)));
+        const __m128d middle = _mm_mul_pd(_mm_add_pd(sa, sb), _mm_set1_pd(0.5));
+        s = pick(_mm_or_pd(outside, slow), middle, s);
+        double at[2];
+        _mm_storeu_pd(at, s);
+        const int swapped = _mm_movemask_pd(swap);
+        if (ended & 1)
+            found(l0, (swapped & 1) ? own[j0].y : own[j0 + 1].y);
+        else
+            tries[open++] = FirstTry{at[0], l0, j0, j0 + 1};
+        if (ended & 2)
+            found(l1, (swapped & 2) ? own[j1].y : own[j1 + 1].y);
+        else
+            tries[open++] = FirstTry{at[1], l1, j1, j1 + 1};
+        return true;
+    }
+#endif
+
     // Where row y crosses each column of its crossings: the bracket of whole pixels around the
     // pixel the row reached the column at, then the root between them. The root is one of the
     // points the search asked for, so its mapped y is known: the field's mapY is the y of its
@@ -593,49 +659,59 @@ private:
         // together (a group of 256 asks them in a long run of calls, measurably faster than 32),
         // and the searches that go on start again from their ends (the same steps) and finish one
         // by one.
-        struct FirstTry {
-            double at;
-            std::int32_t l, j, k;
-        };
         constexpr std::size_t kGroup = 256;
         FirstTry tries[kGroup];
         const auto& crossings = points.crossings;
         const MappedPoint* own = points.row();
+        std::size_t open = 0;
+        // One crossing's search started; its first point to try goes in `tries`.
+        auto single = [&](std::size_t q) {
+            const auto [l, current] = crossings[q];
+            if (current >= 0 && current <= W - 2) {
+                // The usual crossing: between the row's own points at the pixel it was reached at
+                // and one of its neighbours, both already asked for.
+                const double L = l;
+                const std::int32_t j = current - std::int32_t(double(own[current].x) >= L);
+                const MappedPoint& a = own[j];
+                const MappedPoint& b = own[j + 1];
+                const double fa = static_cast<double>(a.x) - L, fb = static_cast<double>(b.x) - L;
+                if (fa < 0 && fb >= 0) {
+                    double at = 0;
+                    float kept = 0;
+                    if (firstTry(j, j + 1, fa, fb, a.y, b.y, at, kept))
+                        found(l, kept);
+                    else
+                        tries[open++] = FirstTry{at, l, j, j + 1};
+                    return;
+                }
+            }
+            std::int32_t j = current;
+            while (double(points.at(j).x) >= l && j > -W)
+                --j;
+            std::int32_t k = current;
+            while (double(points.at(k).x) < l && k < 2 * W)
+                ++k;
+            BrentSearch<float> search;
+            if (begin(search, l, j, k))
+                found(l, search.kept());
+            else
+                tries[open++] = FirstTry{search.point(), l, j, k};
+        };
         for (std::size_t from = 0; from < crossings.size(); from += kGroup) {
             const std::size_t to = std::min(crossings.size(), from + kGroup);
-            std::size_t open = 0;
-            for (std::size_t q = from; q < to; ++q) {
-                const auto [l, current] = crossings[q];
-                if (current >= 0 && current <= W - 2) {
-                    // The usual crossing: between the row's own points at the pixel it was reached at
-                    // and one of its neighbours, both already asked for.
-                    const double L = l;
-                    const std::int32_t j = current - std::int32_t(double(own[current].x) >= L);
-                    const MappedPoint& a = own[j];
-                    const MappedPoint& b = own[j + 1];
-                    const double fa = static_cast<double>(a.x) - L, fb = static_cast<double>(b.x) - L;
-                    if (fa < 0 && fb >= 0) {
-                        double at = 0;
-                        float kept = 0;
-                        if (firstTry(j, j + 1, fa, fb, a.y, b.y, at, kept))
-                            found(l, kept);
-                        else
-                            tries[open++] = FirstTry{at, l, j, j + 1};
-                        continue;
-                    }
+            open = 0;
+            std::size_t q = from;
+#if defined(__x86_64__)
+            // Two crossings at a time where both are usual ones.
+            for (; q + 1 < to; q += 2) {
+                if (!firstTries(crossings[q], crossings[q + 1], own, W, tries, open, found)) {
+                    single(q);
+                    single(q + 1);
                 }
-                std::int32_t j = current;
-                while (double(points.at(j).x) >= l && j > -W)
-                    --j;
-                std::int32_t k = current;
-                while (double(points.at(k).x) < l && k < 2 * W)
-                    ++k;
-                BrentSearch<float> search;
-                if (begin(search, l, j, k))
-                    found(l, search.kept());
-                else
-                    tries[open++] = FirstTry{search.point(), l, j, k};
             }
+#endif
+            for (; q < to; ++q)
+                single(q);
             for (std::size_t q = 0; q < open; ++q) {
                 const FirstTry& first = tries[q];
                 const MappedPoint p = tried(first.at);
