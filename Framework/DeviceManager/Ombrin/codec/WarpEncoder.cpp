@@ -661,6 +661,7 @@ private:
         // by one.
         constexpr std::size_t kGroup = 256;
         FirstTry tries[kGroup];
+        MappedPoint firstPoints[kGroup];
         const auto& crossings = points.crossings;
         const MappedPoint* own = points.row();
         std::size_t open = 0;
@@ -712,9 +713,12 @@ private:
 #endif
             for (; q < to; ++q)
                 single(q);
+            // The group's first points asked in a loop of calls alone, then looked at.
+            for (std::size_t q = 0; q < open; ++q)
+                firstPoints[q] = tried(tries[q].at);
             for (std::size_t q = 0; q < open; ++q) {
                 const FirstTry& first = tries[q];
-                const MappedPoint p = tried(first.at);
+                const MappedPoint p = firstPoints[q];
                 const double value = static_cast<double>(p.x) - first.l;
                 if (std::fabs(value) <= kTolerance) {
                     found(first.l, p.y);
