@@ -19,10 +19,13 @@
 #include "SettingsSandbox.h"
 #include "WaitUntil.h"
 #include "Testing/FakeDeviceManager.h"
+#include "Qt/HVLQtGui/TimeSource.h"
 
 #include <QAbstractButton>
 #include <QGraphicsSceneMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -262,6 +265,156 @@ TEST_F(BlendLayerTest, AChangeAfterThePictureCameButBeforeTheRenderEndedIsRender
     release.set_value();
     EXPECT_TRUE(PlyraTest::waitUntil([&] { return shownAlpha(layer, 60, row) > 0; }, "the wider band shown"));
     EXPECT_TRUE(PlyraTest::waitUntil([&] { return !renderer->isBusy() && !layer->isImageStale(); }, "no veil"));
+}
+
+/// The regions the paint events of a widget repainted, with the pictures the layer had taken
+/// by each.
+class PaintRecorder : public QObject {
+public:
+    struct Paint {
+        QRegion region;
+        int pictures;
+    };
+    explicit PaintRecorder(const int* pictures) : m_pictures(pictures) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            paints.push_back({static_cast<QPaintEvent*>(event)->region(), *m_pictures});
+        return false;
+    }
+    /// The paints that reached into `rect`.
+    std::vector<Paint> reaching(const QRect& rect) const {
+        std::vector<Paint> found;
+        for (const Paint& paint : paints)
+            if (paint.region.intersects(rect))
+                found.push_back(paint);
+        return found;
+    }
+    /// Whether one paint covered the whole of `rect`.
+    bool covered(const QRect& rect) const {
+        for (const Paint& paint : paints)
+            if (paint.region.intersected(rect) == QRegion(rect))
+                return true;
+        return false;
+    }
+    std::vector<Paint> paints;
+
+private:
+    const int* m_pictures;
+};
+
+/// A projector with an edge blend along its left edge whose first picture is shown, painted in
+/// the view with a virtual clock installed and every paint of the view recorded.
+class BlendLayerRepaintTest : public BlendLayerTest {
+protected:
+    void SetUp() override {
+        widget = addToDocument(L"P1");
+        editManualBlends();
+        addEdgeBlend(widget, QPointF(5, 600));
+        layer = layerOf(widget);
+        editor = layer->getEdgeBlendGraphics().front();
+        widget->updateSize();  // the grid's cells at the view's last scale
+        QObject::connect(layer->getRenderer(), &BlendRenderer::imageDataReady, layer,
+                         [this] { ++pictures; });  // queued after the layer's own receiver
+        states()->start();
+        ASSERT_TRUE(showsDarkEdge(layer, true));
+        ASSERT_TRUE(PlyraTest::waitUntil([&] { return !layer->getRenderer()->isBusy(); }, "the renderer idle"));
+        m_time = std::make_unique<ScopedTimeSource>(clock);
+        settle();
+        view->viewport()->installEventFilter(&recorder);
+    }
+    void TearDown() override { view->viewport()->removeEventFilter(&recorder); }
+
+    /// Runs the posted events a few rounds: the scene's sweep of its changed items, then the
+    /// paint the view asks for.
+    static void settle() {
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    /// `rect` of the scene in the viewport, less the pixels its edges may share with others.
+    QRect inViewport(const QRectF& rect) const {
+        return view->mapFromScene(rect).boundingRect().adjusted(3, 3, -3, -3).intersected(view->viewport()->rect());
+    }
+    /// The white curve's middle point moves by `dx`, as the drag's undo command moves it.
+    void moveWhiteMiddle(double dx) {
+        IProjectorGraphic::MoveSet moves;
+        moves.insert({editor->curveUIDs(1)[1], Point<double, 2>(dx, 0.0)});
+        editor->moveControlPoints(moves);
+    }
+    /// The edited projector's raster in the viewport.
+    QRect raster() const { return inViewport(widget->mapRectToScene(QRectF(0, 0, 1920, 1200))); }
+
+    ProjectorWidget* widget = nullptr;
+    BlendLayer* layer = nullptr;
+    EdgeBlendGraphic* editor = nullptr;
+    int pictures = 0;
+    const std::shared_ptr<VirtualTimeSource> clock = std::make_shared<VirtualTimeSource>();
+    PaintRecorder recorder{&pictures};
+
+private:
+    std::unique_ptr<ScopedTimeSource> m_time;
+};
+
+TEST_F(BlendLayerRepaintTest, AMovedCurveIsPaintedWithItsPictureOrOnceTheWaitRunsOutWithoutOne) {
+    ASSERT_FALSE(raster().isEmpty()) << "the projector lies in the view";
+    ASSERT_GE(editor->curveUIDs(1).size(), 3u);
+
+    // No picture follows while the blends are not recalculated: the move is shown once the wait
+    // for its picture runs out, and not before.
+    states()->stop();
+    moveWhiteMiddle(40.0);
+    settle();
+    EXPECT_TRUE(recorder.reaching(raster()).empty()) << "painted before the wait ran out";
+    EXPECT_TRUE(layer->isRepaintWaiting());
+    clock->advance(BlendLayer::kPictureWaitMs - 1);
+    settle();
+    EXPECT_TRUE(recorder.reaching(raster()).empty()) << "painted before the wait ran out";
+    clock->advance(1);
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return recorder.covered(raster()); }, "the move painted"));
+    EXPECT_FALSE(layer->isRepaintWaiting());
+    EXPECT_EQ(recorder.paints.front().pictures, pictures) << "no picture came";
+
+    // With the recalculation running, every paint of the projector after a move comes with the
+    // picture of that move; the wait never runs out (the clock stands).
+    const int before = pictures;
+    states()->start();  // takes up the move made while it stood
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return pictures > before && !layer->getRenderer()->isBusy(); },
+                                     "the stood move rendered"));
+    settle();
+    for (const double dx : {-40.0, 25.0, -25.0}) {
+        SCOPED_TRACE(dx);
+        recorder.paints.clear();
+        const int asked = pictures;
+        moveWhiteMiddle(dx);
+        ASSERT_TRUE(PlyraTest::waitUntil([&] { return pictures > asked && recorder.covered(raster()); },
+                                         "the picture painted"));
+        for (const PaintRecorder::Paint& paint : recorder.reaching(raster()))
+            EXPECT_GT(paint.pictures, asked) << "painted before the picture came";
+        ASSERT_TRUE(PlyraTest::waitUntil([&] { return !layer->getRenderer()->isBusy(); }, "the renderer idle"));
+        settle();
+        EXPECT_FALSE(layer->isRepaintWaiting());
+    }
+    EXPECT_EQ(clock->activeTimerCount(), 0) << "the wait was stopped by the pictures";
+}
+
+TEST_F(BlendLayerRepaintTest, AMoveThatGrowsTheProjectorRepaintsItsOldAndNewBoundsAtOnce) {
+    states()->stop();
+    const QRectF before = widget->sceneBoundingRect();
+    const QRectF content = widget->getContentBounds();
+    // The whole black curve (on the raster's left edge) moves 300 pixels out of the raster.
+    IProjectorGraphic::MoveSet moves;
+    for (const std::wstring& uid : editor->curveUIDs(0))
+        moves.insert({uid, Point<double, 2>(-300.0, 0.0)});
+    editor->moveControlPoints(moves);
+    ASSERT_LT(widget->getContentBounds().left(), content.left() - 200) << "the projector grew to the left";
+    const QRect after = inViewport(widget->sceneBoundingRect());
+    ASSERT_FALSE(after.isEmpty()) << "the projector lies in the view";
+
+    // The clock stands: the geometry change is painted without waiting for a picture.
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return recorder.covered(after); }, "the new bounds painted"));
+    EXPECT_TRUE(recorder.covered(inViewport(before))) << "the old bounds";
+    EXPECT_EQ(clock->nowMs(), 0);
 }
 
 TEST_F(BlendLayerTest, ABlendMaskEditWhileHiddenWaitsUntilTheLayerIsShown) {

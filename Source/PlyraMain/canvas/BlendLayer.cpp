@@ -10,6 +10,7 @@
 #include "PlyraMain/dialogs/DropOffDialog.h"
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/EdgeBlend.h"
+#include "Qt/HVLQtGui/TimeSource.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -42,6 +43,9 @@ BlendLayer::BlendLayer(QGraphicsView* view, Blend* blend, std::shared_ptr<BlendS
 
     setAcceptHoverEvents(true);
     setFlag(ItemIsFocusable);
+    m_pictureWait = new HVLTimer(this);
+    m_pictureWait->setSingleShot(true);
+    connect(m_pictureWait, &HVLTimer::timeout, this, &BlendLayer::repaintWaiting);
 
     m_renderThread = std::make_unique<QThread>();
     m_renderThread->setObjectName(QStringLiteral("BlendRenderer"));
@@ -110,6 +114,26 @@ void BlendLayer::askForNewImage() {
     } else {
         m_imageStale = true;
     }
+    repaintWithNextPicture();
+}
+
+void BlendLayer::repaintWithNextPicture() {
+    if (!m_manager || !isVisible()) {
+        update();
+        return;
+    }
+    m_repaintWaiting = true;
+    if (!m_pictureWait->isActive())
+        m_pictureWait->start(kPictureWaitMs);  // from the first request: a long drag still shows
+}
+
+void BlendLayer::repaintWaiting() {
+    m_pictureWait->stop();
+    if (!m_repaintWaiting)
+        return;
+    m_repaintWaiting = false;
+    for (EdgeBlendGraphic* editor : m_editors)
+        editor->update();
     update();
 }
 
@@ -122,6 +146,7 @@ void BlendLayer::receiveRenderedImage() {
         // A picture an abort cut short is not shown; whoever aborted asks for the next one.
         m_renderer->copyWholeRenderedImage(m_displayBuffer.data());
     }
+    repaintWaiting();
     update();
 }
 
@@ -132,6 +157,7 @@ void BlendLayer::renderEnded() {
         return;
     m_imageStale = false;
     Q_EMIT newImageNeeded();
+    repaintWaiting();
     update();
 }
 

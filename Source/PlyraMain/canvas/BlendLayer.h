@@ -19,6 +19,7 @@ class BlendRenderer;
 class BlendStateManager;
 class DropOffDialog;
 class EdgeBlendGraphic;
+class HVLTimer;
 class IFocusObject;
 class ProjectorWidget;
 class QGraphicsView;
@@ -30,7 +31,7 @@ class QThread;
 /// while the blend mode is manual blend, the add-edge-blend overlay and the drop-off dialog of
 /// the selected edge blend. A change while a render runs, or while the layer is hidden, only
 /// marks the picture stale (a grey veil shows); a new one is asked for when the render ends or
-/// the layer is shown.
+/// the layer is shown. An edit that asks for a picture is painted with it (repaintWithNextPicture).
 ///
 /// Thread rule: UI thread only. The renderer reads the blend on its thread under the
 /// configuration's blend lock; the layer takes that lock for every change it makes to the list
@@ -70,6 +71,16 @@ public:
     bool isImageStale() const { return m_imageStale; }
     /// A recalculation waits for the layer to be shown.
     bool isLatentUpdatePending() const { return m_latentUpdatePending; }
+
+    /// How long a repaint waits for the picture an edit asked for, on the toolkit's time source.
+    static constexpr int kPictureWaitMs = 16;
+    /// Repaints the layer and its editors when the next picture comes, or kPictureWaitMs after
+    /// the first such request when none has come by then: an edit repaints the projector once,
+    /// with its picture, and an edit no picture follows is still shown. At once while the layer
+    /// is hidden or has no manager (no picture comes then).
+    void repaintWithNextPicture();
+    /// A repaint waits for a picture.
+    bool isRepaintWaiting() const { return m_repaintWaiting; }
 
     // ProjectorWidgetLayer
     std::vector<Point<float, 2>> getSelectedPoints() override;
@@ -122,6 +133,8 @@ private:
     void showEditorsForMode();
     void selectAlone(const EdgeBlendGraphic* editor);
     void setDirty();
+    /// The repaint that waits for a picture, if any, is made now.
+    void repaintWaiting();
 
     Blend* m_blend;  // borrowed
     QGraphicsView* m_view;
@@ -138,5 +151,7 @@ private:
     QPointer<DropOffDialog> m_dropOffDialog;    // owned; its parent is the view
     QMetaObject::Connection m_newImageConnection;
     bool m_imageStale = false;
+    bool m_repaintWaiting = false;
+    HVLTimer* m_pictureWait = nullptr;  // owned child
     bool m_latentUpdatePending = false;
 };

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -170,26 +172,53 @@ EdgeBlendGraphic::PointObject* EdgeBlendGraphic::getPointFromVector(const PointO
 
 void EdgeBlendGraphic::genCurvePts() {
     prepareGeometryChange();
-    m_whitePolyline.clear();
-    m_blackPolyline.clear();
+    sampleCurves(m_whitePolyline, m_blackPolyline);
+    for (std::size_t i = 0; i < m_whitePolyline.size(); ++i) {
+        growBounds(m_whitePolyline[i]);
+        growBounds(m_blackPolyline[i]);
+    }
+}
+
+void EdgeBlendGraphic::sampleCurves(std::vector<QPointF>& white, std::vector<QPointF>& black) const {
+    white.clear();
+    black.clear();
     if (!m_edgeBlend)
         return;
     for (int i = 0; i <= kSampleCount; ++i) {
         const double t = double(i) / kSampleCount;
-        m_whitePolyline.push_back(toQPoint(m_edgeBlend->evalWhite(t)));
-        m_blackPolyline.push_back(toQPoint(m_edgeBlend->evalBlack(t)));
-        growBounds(m_whitePolyline.back());
-        growBounds(m_blackPolyline.back());
+        white.push_back(toQPoint(m_edgeBlend->evalWhite(t)));
+        black.push_back(toQPoint(m_edgeBlend->evalBlack(t)));
     }
 }
 
 void EdgeBlendGraphic::resetBounds() {
     prepareGeometryChange();
+    takeCurveBounds();
+}
+
+void EdgeBlendGraphic::takeCurveBounds() {
     ProjectorGraphic::resetBounds(m_whitePolyline.empty() ? QPointF() : m_whitePolyline.front());
     for (const QPointF& sample : m_whitePolyline)
         growBounds(sample);
     for (const QPointF& sample : m_blackPolyline)
         growBounds(sample);
+}
+
+void EdgeBlendGraphic::resampleCurves() {
+    std::vector<QPointF> white;
+    std::vector<QPointF> black;
+    sampleCurves(white, black);
+    QRectF bounds(white.empty() ? QPointF() : white.front(), QSizeF(0, 0));
+    for (const std::vector<QPointF>* samples : {&white, &black})
+        for (const QPointF& sample : *samples)
+            bounds = QRectF(QPointF(std::min(bounds.left(), sample.x()), std::min(bounds.top(), sample.y())),
+                            QPointF(std::max(bounds.right(), sample.x()), std::max(bounds.bottom(), sample.y())));
+    // The scene repaints the whole projector widget for a geometry change.
+    if (boundingRectFor(bounds) != boundingRect())
+        prepareGeometryChange();
+    m_whitePolyline = std::move(white);
+    m_blackPolyline = std::move(black);
+    takeCurveBounds();
 }
 
 const Blend* EdgeBlendGraphic::editedBlend() const {
@@ -386,10 +415,13 @@ void EdgeBlendGraphic::moveControlPoints(const MoveSet& moves) {
     }
     if (!moved)
         return;
-    genCurvePts();
-    resetBounds();
+    resampleCurves();
     Q_EMIT ctrlPtsMoved();
-    update();
+    // The move asked for a new picture: the curves are shown with it.
+    if (m_blendLayer)
+        m_blendLayer->repaintWithNextPicture();
+    else
+        update();
 }
 
 IProjectorGraphic::PointInfo_2Dim EdgeBlendGraphic::getPointInformation(const std::wstring& uid) const {

@@ -122,6 +122,13 @@ private:
     void paintPercentage(QPainter* painter);
     void paintPoints(QPainter* painter);
     void resetBounds();
+    /// The 101 samples of each curve; none without an edge blend.
+    void sampleCurves(std::vector<QPointF>& white, std::vector<QPointF>& black) const;
+    /// The bounds from the smallest to the largest sample.
+    void takeCurveBounds();
+    /// genCurvePts and resetBounds, announcing a geometry change only when the bounding
+    /// rectangle changes.
+    void resampleCurves();
 
     /// Forgets a point object about to be deleted wherever the selection state holds it.
     void forgetPointObject(const PointObject* point);

@@ -113,7 +113,10 @@ QPointF ProjectorGraphic::mouseDelta(const QGraphicsSceneMouseEvent* event) cons
 }
 
 QRectF ProjectorGraphic::boundingRect() const {
-    const QRectF bounds = calculatedBounds();
+    return boundingRectFor(calculatedBounds());
+}
+
+QRectF ProjectorGraphic::boundingRectFor(const QRectF& bounds) const {
     return m_widget ? bounds.united(m_widget->getRubberBandRect()) : bounds;
 }
 

@@ -55,6 +55,8 @@ public:
 
     /// The rectangle from the smallest to the largest point that `growBounds` saw.
     QRectF calculatedBounds() const;
+    /// The bounding rectangle the editor has with the calculated bounds `bounds`.
+    QRectF boundingRectFor(const QRectF& bounds) const;
     /// Text, font and place of the label of the point at `position`: `offset` screen pixels
     /// right of and below it, or left of and above it where it would pass `limit` (the far
     /// corner of the editor's area); bold labels are larger and get a highlight rectangle.

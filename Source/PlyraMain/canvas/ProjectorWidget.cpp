@@ -391,8 +391,12 @@ void ProjectorWidget::updateCellSize() {
 }
 
 void ProjectorWidget::updateSize() {
-    prepareGeometryChange();
+    // The scene repaints the whole widget with its layers for a geometry change: announced only
+    // when the bounds differ from those of the last call (the view's scale changes them too).
+    if (boundingRect() != m_announcedBounds)
+        prepareGeometryChange();
     calculateContentBounds();
+    m_announcedBounds = boundingRect();
     if (m_scene)
         m_scene->updateGridCellSize();
 }

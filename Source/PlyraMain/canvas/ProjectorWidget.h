@@ -292,6 +292,7 @@ private:
     std::unique_ptr<WarpResolutionDialog> m_warpResolutionDialog;
     QRectF m_projectorRect;
     QRectF m_contentBounds;
+    QRectF m_announcedBounds;  // the bounding rectangle at the last updateSize
     QRectF m_nameTextRect;
     QString m_drawnName;
     QString m_drawnToolText;
