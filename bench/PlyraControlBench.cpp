@@ -322,8 +322,12 @@ void planarWallReadsThroughTheWarp(benchmark::State& state) {
     for (auto _ : state)
         run();
     state.SetItemsProcessed(state.iterations() * 3 * kProjectorWidth * kProjectorHeight);
-    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
-                              [&](int) { return PlyraBench::secondsOf(run); });
+    const int threads = PlyraBench::threadCount(state.range(0));
+    const auto oneRun = [&](int) { return PlyraBench::secondsOf(run); };
+    // Its threads share nothing but what they read, balanced to 0.2 ms, with
+    // some 0.1 ms of serial work a run; what it misses of the ceiling is what this machine's
+    // cores lose on such work when several are busy (reportCopiesScaling).
+    PlyraBench::reportCopiesScaling(state, threads, PlyraBench::reportScaling(state, threads, oneRun), oneRun);
 }
 BENCHMARK(planarWallReadsThroughTheWarp)
     ->Arg(1)

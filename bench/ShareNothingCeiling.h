@@ -7,10 +7,13 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace PlyraBench {
@@ -126,6 +129,61 @@ inline Scaling reportScaling(benchmark::State& state, int threads, const std::fu
     state.counters["ceiling"] = machine;
     state.counters["of_ceiling"] = row / machine;
     return scaling;
+}
+
+/// The median seconds of one run of a row's work when `copies` runs of it go side by side, each
+/// on a thread of its own in an arena of one thread (so no copy takes another's threads): what
+/// the machine gives share-nothing runs of this very work at that moment. Each copy runs once
+/// untimed, waits for the others, then once timed. `oneRun` must allow concurrent calls.
+inline double copiesSeconds(int copies, const std::function<double(int)>& oneRun) {
+    std::vector<double> seconds(static_cast<std::size_t>(copies));
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(copies));
+    for (int c = 0; c < copies; ++c) {
+        threads.emplace_back([&, c] {
+            tbb::task_arena arena(1);
+            arena.execute([&] {
+                oneRun(1);
+                ready.fetch_add(1);
+                while (ready.load() < copies)
+                    std::this_thread::yield();
+                seconds[static_cast<std::size_t>(c)] = oneRun(1);
+            });
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return ceiling::median(seconds);
+}
+
+/// For a row on several threads, after `reportScaling` (with its answer): also measures the row's
+/// own share-nothing ceiling, `threads` copies of one run side by side (copiesSeconds),
+/// interleaved with runs on the row's threads, and sets the counters `copies` (one thread's time
+/// alone over a copy's: how much of one thread's speed share-nothing runs of this work keep) and
+/// `of_copies` (a copy's time over `threads` times the row's time on its threads: 1 is all that
+/// share-nothing runs of the same work get). The ceiling's chains keep their speed on this
+/// machine's cores where work that loads and stores does not: one thread of it alone sometimes
+/// runs up to 1.5 times faster than each of several, share-nothing copies included, so such a
+/// row's `of_ceiling` swings with its one-thread sample; `of_copies` has the same work on both
+/// sides. `oneRun` must allow concurrent calls (the copies share what the row reads).
+inline void reportCopiesScaling(benchmark::State& state, int threads, const Scaling& scaling,
+                                const std::function<double(int)>& oneRun) {
+    if (threads <= 1 || scaling.threads <= 0.0 || state.error_occurred())
+        return;
+    std::vector<double> copies, many;
+    const auto rowSeconds = [&](int t) {
+        const ThreadLimit limit(t);
+        oneRun(t);
+        return oneRun(t);
+    };
+    for (int round = 0; round < 3; ++round) {
+        copies.push_back(copiesSeconds(threads, oneRun));
+        many.push_back(rowSeconds(threads));
+    }
+    const double copy = ceiling::median(copies);
+    state.counters["copies"] = scaling.oneThread / copy;
+    state.counters["of_copies"] = copy / (double(threads) * ceiling::median(many));
 }
 
 /// For an anchor on several threads whose threads are ours to count (a library's calls spread
