@@ -131,10 +131,12 @@ inline Scaling reportScaling(benchmark::State& state, int threads, const std::fu
     return scaling;
 }
 
-/// The median seconds of one run of a row's work when `copies` runs of it go side by side, each
-/// on a thread of its own in an arena of one thread (so no copy takes another's threads): what
-/// the machine gives share-nothing runs of this very work at that moment. Each copy runs once
-/// untimed, waits for the others, then once timed. `oneRun` must allow concurrent calls.
+/// The mean seconds of one run of a row's work when `copies` runs of it go side by side, each on
+/// a thread of its own in an arena of one thread (so no copy takes another's threads): what the
+/// machine gives share-nothing runs of this very work at that moment. The mean, not the median:
+/// a copy slowed by another process on its CPU counts as a parallel loop's share there does
+/// (whose threads take over the work the slow one leaves). Each copy runs once untimed, waits
+/// for the others, then once timed. `oneRun` must allow concurrent calls.
 inline double copiesSeconds(int copies, const std::function<double(int)>& oneRun) {
     std::vector<double> seconds(static_cast<std::size_t>(copies));
     std::atomic<int> ready{0};
@@ -154,7 +156,10 @@ inline double copiesSeconds(int copies, const std::function<double(int)>& oneRun
     }
     for (std::thread& thread : threads)
         thread.join();
-    return ceiling::median(seconds);
+    double sum = 0.0;
+    for (double value : seconds)
+        sum += value;
+    return sum / double(copies);
 }
 
 /// For a row on several threads, after `reportScaling` (with its answer): also measures the row's
