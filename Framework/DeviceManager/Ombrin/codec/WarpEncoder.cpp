@@ -456,8 +456,10 @@ private:
     float m_fy = 0;
 
 public:
-    /// The row's crossings to search for: the column and the pixel the row reached it at.
+    /// The row's crossings to search for: the column and the pixel the row reached it at; the
+    /// first `crossingCount` of them are the row's (the list keeps its room from row to row).
     std::vector<std::pair<std::int32_t, std::int32_t>> crossings;
+    std::size_t crossingCount = 0;
 };
 
 class RowSolver {
@@ -488,8 +490,11 @@ public:
         }
         row.firstPixel = i;
         std::int32_t B = v - u > 0 ? clampTo(roundHalfAway(256 / (v - u)), 128, 4095) : 4095;
-        row.codes.reserve(static_cast<std::size_t>(std::max(m_outputWidth - 1, 0)));
-        row.codes.assign(static_cast<std::size_t>(i), 0);
+        // A row has a code for each pixel after its first up to the last (W − 1 at most), padded
+        // with zeros to the DMD's width less one: the codes are written into that room.
+        const std::size_t padded = static_cast<std::size_t>(std::max(m_outputWidth - 1, 0));
+        row.codes.assign(std::max(padded, static_cast<std::size_t>(W - 1)), 0);
+        std::int32_t* code = row.codes.data() + i;
         double C = std::floor(v);
         std::int32_t E = roundHalfAway((v - C) * B);
         if (E == B) {
@@ -501,8 +506,13 @@ public:
         row.firstColumn = l;
         row.initialStep = B;
         row.initialPhase = F;
-        points.crossings.clear();
-        points.crossings.emplace_back(l, i);
+        // The columns from the first (at least −2, from a first point at −2 or more) to the DMD's
+        // width less one, each crossed once: room for the width and two.
+        if (points.crossings.size() < static_cast<std::size_t>(m_outputWidth) + 2)
+            points.crossings.resize(static_cast<std::size_t>(m_outputWidth) + 2);
+        std::pair<std::int32_t, std::int32_t>* crossing = points.crossings.data();
+        std::size_t crossed = 0;
+        crossing[crossed++] = {l, i};
         double S = 0;
         for (std::int32_t n = i + 1;; ++n) {
             const double G = X(n);
@@ -520,20 +530,20 @@ public:
                 ++l;
                 F -= B;
                 if (l < m_outputWidth)
-                    points.crossings.emplace_back(l, n);
+                    crossing[crossed++] = {l, n};
             }
             if (l >= m_outputWidth || n >= W)
                 break;
             if (m_variant) {
                 S += (t - B) * k;
-                accumulatingUpdate(row, t, S, B, n);
+                *code++ = accumulatingUpdate(row, t, S, B, n);
             } else {
-                directUpdate(row, t, F, B, n);
+                *code++ = directUpdate(row, t, F, B, n);
             }
             v = G;
         }
-        if (row.codes.size() < static_cast<std::size_t>(std::max(m_outputWidth - 1, 0)))
-            row.codes.resize(static_cast<std::size_t>(m_outputWidth - 1), 0);
+        points.crossingCount = crossed;
+        row.codes.resize(std::max(padded, static_cast<std::size_t>(code - row.codes.data())));
         row.step = B;
         row.deviations.close(W);
         crossAll(points, y);
@@ -662,7 +672,8 @@ private:
         constexpr std::size_t kGroup = 256;
         FirstTry tries[kGroup];
         MappedPoint firstPoints[kGroup];
-        const auto& crossings = points.crossings;
+        const auto* crossings = points.crossings.data();
+        const std::size_t crossingCount = points.crossingCount;
         const MappedPoint* own = points.row();
         std::size_t open = 0;
         // One crossing's search started; its first point to try goes in `tries`.
@@ -698,8 +709,8 @@ private:
             else
                 tries[open++] = FirstTry{search.point(), l, j, k};
         };
-        for (std::size_t from = 0; from < crossings.size(); from += kGroup) {
-            const std::size_t to = std::min(crossings.size(), from + kGroup);
+        for (std::size_t from = 0; from < crossingCount; from += kGroup) {
+            const std::size_t to = std::min(crossingCount, from + kGroup);
             open = 0;
             std::size_t q = from;
 #if defined(__x86_64__)
@@ -736,58 +747,53 @@ private:
         }
     }
 
-    static void directUpdate(HorizontalRowEncoding& row, double t, std::int32_t F, std::int32_t& B, std::int32_t n) {
-        std::int32_t e = roundHalfAway(clampTo(t, 128.0, 4095.0) - B);
-        if (B + e < F)
-            e = F - B;
-        std::int32_t change = 0;
-        if (e >= 2) {
-            if (row.direction == 1) {
-                row.codes.push_back(3);
-                change = 2;
-            } else {
-                row.direction = 1;
-                row.codes.push_back(1);
-                change = 1;
-            }
-        } else if (e < -1) {
-            if (row.direction == -1) {
-                row.codes.push_back(3);
-                change = -2;
-            } else {
-                row.direction = -1;
-                row.codes.push_back(2);
-                change = -1;
-            }
-        } else if (e == -1) {
-            row.direction = -1;
-            row.codes.push_back(2);
-            change = -1;
-        } else if (e == 0) {
-            row.codes.push_back(0);
-        } else {
+    // The step's change towards t and the code that says it, as the rounded wanted change e
+    // chooses them (raised to F − B, so the next pixel starts within the step). e is compared by
+    // its rounding thresholds: e = roundHalfAway(d) is at least 2 exactly when d >= 1.5, at least
+    // 1 when d >= 0.5, at most −1 when d <= −0.5, at most −2 when d <= −1.5, for the d it rounds
+    // (compared here, not rounded); F − B is −1 or less, so raising e to it leaves e >= −1 alone
+    // and takes e <= −2 to −1 only when F − B is −1.
+    static std::int32_t directUpdate(HorizontalRowEncoding& row, double t, std::int32_t F, std::int32_t& B,
+                                     std::int32_t n) {
+        const double d = clampTo(t, 128.0, 4095.0) - B;
+        std::int32_t code = 0, change = 0;
+        if (d >= 1.5) {
+            code = row.direction == 1 ? 3 : 1;
+            change = row.direction == 1 ? 2 : 1;
             row.direction = 1;
-            row.codes.push_back(1);
+        } else if (d <= -1.5 && F <= B - 2) {
+            code = row.direction == -1 ? 3 : 2;
+            change = row.direction == -1 ? -2 : -1;
+            row.direction = -1;
+        } else if (d <= -0.5) {
+            row.direction = -1;
+            code = 2;
+            change = -1;
+        } else if (d >= 0.5) {
+            row.direction = 1;
+            code = 1;
             change = 1;
         }
         B += change;
         row.deviations.check(B - t, n);
+        return code;
     }
 
-    static void accumulatingUpdate(HorizontalRowEncoding& row, double t, double S, std::int32_t& B, std::int32_t n) {
+    static std::int32_t accumulatingUpdate(HorizontalRowEncoding& row, double t, double S, std::int32_t& B,
+                                           std::int32_t n) {
         const std::int32_t T = roundHalfAway(t + S);
+        std::int32_t code = 0;
         if (B < T) {
-            row.codes.push_back(1);
+            code = 1;
             ++B;
             row.direction = 1;
         } else if (B > T) {
-            row.codes.push_back(2);
+            code = 2;
             --B;
             row.direction = -1;
-        } else {
-            row.codes.push_back(0);
         }
         row.deviations.check(B - clampTo(t, 128.0, 4095.0), n);
+        return code;
     }
 
     bool m_variant;
