@@ -513,34 +513,28 @@ public:
         std::pair<std::int32_t, std::int32_t>* crossing = points.crossings.data();
         std::size_t crossed = 0;
         crossing[crossed++] = {l, i};
-        double S = 0;
-        for (std::int32_t n = i + 1;; ++n) {
-            const double G = X(n);
-            double t = 0;
-            if (m_variant) {
-                t = G > v ? 256 / (G - v) : 4095;
-            } else {
-                const double P = l + static_cast<double>(F) / B;
-                t = G > P ? 256 / (G - P) : 4095;
-            }
-            F += 256;
-            std::int32_t k = 0;
-            while (F >= B) {
-                ++k;
-                ++l;
-                F -= B;
-                if (l < m_outputWidth)
-                    crossing[crossed++] = {l, n};
-            }
-            if (l >= m_outputWidth || n >= W)
-                break;
-            if (m_variant) {
+        if (m_variant) {
+            double S = 0;
+            for (std::int32_t n = i + 1;; ++n) {
+                const double G = X(n);
+                const double t = G > v ? 256 / (G - v) : 4095;
+                F += 256;
+                std::int32_t k = 0;
+                while (F >= B) {
+                    ++k;
+                    ++l;
+                    F -= B;
+                    if (l < m_outputWidth)
+                        crossing[crossed++] = {l, n};
+                }
+                if (l >= m_outputWidth || n >= W)
+                    break;
                 S += (t - B) * k;
                 *code++ = accumulatingUpdate(row, t, S, B, n);
-            } else {
-                *code++ = directUpdate(row, t, F, B, n);
+                v = G;
             }
-            v = G;
+        } else {
+            code = directSteps(row, points, i, l, F, B, code, crossing, crossed);
         }
         points.crossingCount = crossed;
         row.codes.resize(std::max(padded, static_cast<std::size_t>(code - row.codes.data())));
@@ -747,35 +741,67 @@ private:
         }
     }
 
-    // The step's change towards t and the code that says it, as the rounded wanted change e
-    // chooses them (raised to F − B, so the next pixel starts within the step). e is compared by
-    // its rounding thresholds: e = roundHalfAway(d) is at least 2 exactly when d >= 1.5, at least
-    // 1 when d >= 0.5, at most −1 when d <= −0.5, at most −2 when d <= −1.5, for the d it rounds
-    // (compared here, not rounded); F − B is −1 or less, so raising e to it leaves e >= −1 alone
-    // and takes e <= −2 to −1 only when F − B is −1.
-    static std::int32_t directUpdate(HorizontalRowEncoding& row, double t, std::int32_t F, std::int32_t& B,
-                                     std::int32_t n) {
+    // The step's wanted change, e = roundHalfAway(d) for d = clamp(t, 128, 4095) − B, raised to
+    // F − B (so the next pixel starts within the step), as a move of −2 … 2: e is at least 2
+    // exactly when d >= 1.5, at least 1 when d >= 0.5, at most −1 when d <= −0.5, at most −2 when
+    // d <= −1.5 (its rounding's half-way points); F − B is −1 or less, so raising e to it leaves
+    // e >= −1 alone and takes e <= −2 to −1 only when F − B is −1.
+    static std::int32_t wantedMove(double t, std::int32_t F, std::int32_t B) {
         const double d = clampTo(t, 128.0, 4095.0) - B;
-        std::int32_t code = 0, change = 0;
-        if (d >= 1.5) {
-            code = row.direction == 1 ? 3 : 1;
-            change = row.direction == 1 ? 2 : 1;
-            row.direction = 1;
-        } else if (d <= -1.5 && F <= B - 2) {
-            code = row.direction == -1 ? 3 : 2;
-            change = row.direction == -1 ? -2 : -1;
-            row.direction = -1;
-        } else if (d <= -0.5) {
-            row.direction = -1;
-            code = 2;
-            change = -1;
-        } else if (d >= 0.5) {
-            row.direction = 1;
-            code = 1;
-            change = 1;
+        return std::int32_t(d >= 0.5) + std::int32_t(d >= 1.5) - std::int32_t(d <= -0.5) -
+               std::int32_t(d <= -1.5 && F <= B - 2);
+    }
+
+    // The direct update's steps from pixel i + 1 to the row's end: for each pixel the wanted
+    // step t, the columns the phase F passes, and the step's move towards t. The step moves by
+    // the wanted move, a double move only in the direction the step already goes (else a single
+    // one, turning it); the code says which. Returns the end of the codes.
+    std::int32_t* directSteps(HorizontalRowEncoding& row, RowPoints& points, std::int32_t i, std::int32_t& l,
+                              std::int32_t& F, std::int32_t& B, std::int32_t* code,
+                              std::pair<std::int32_t, std::int32_t>* crossing, std::size_t& crossed) const {
+        const std::int32_t W = m_width, Wo = m_outputWidth;
+        std::int32_t up = row.direction == 1;
+        for (std::int32_t n = i + 1;; ++n) {
+            const double G = static_cast<double>(points.at(n).x);
+            const double P = l + static_cast<double>(F) / B;
+            const double t = G > P ? 256 / (G - P) : 4095;
+            F += 256;
+            while (F >= B) {
+                ++l;
+                F -= B;
+                if (l < Wo)
+                    crossing[crossed++] = {l, n};
+            }
+            if (l >= Wo || n >= W)
+                break;
+            // Jumps on the move, not a selection: a predicted move lets the next pixel start before
+            // this one's move is known.
+            switch (wantedMove(t, F, B)) {
+            case 2:
+                *code++ = up ? 3 : 1;
+                B += up ? 2 : 1;
+                up = 1;
+                break;
+            case 1:
+                *code++ = 1;
+                B += 1;
+                up = 1;
+                break;
+            case 0: *code++ = 0; break;
+            case -1:
+                *code++ = 2;
+                B -= 1;
+                up = 0;
+                break;
+            default:
+                *code++ = up ? 2 : 3;
+                B -= up ? 1 : 2;
+                up = 0;
+                break;
+            }
+            row.deviations.check(B - t, n);
         }
-        B += change;
-        row.deviations.check(B - t, n);
+        row.direction = up ? 1 : -1;
         return code;
     }
 
