@@ -760,11 +760,10 @@ private:
                               std::int32_t& F, std::int32_t& B, std::int32_t* code,
                               std::pair<std::int32_t, std::int32_t>* crossing, std::size_t& crossed) const {
         const std::int32_t W = m_width, Wo = m_outputWidth;
+        const MappedPoint* own = points.row();
         std::int32_t up = row.direction == 1;
-        for (std::int32_t n = i + 1;; ++n) {
-            const double G = static_cast<double>(points.at(n).x);
-            const double P = l + static_cast<double>(F) / B;
-            const double t = G > P ? 256 / (G - P) : 4095;
+        // The phase passes the columns of pixel n.
+        const auto pass = [&](std::int32_t n) {
             F += 256;
             while (F >= B) {
                 ++l;
@@ -772,7 +771,15 @@ private:
                 if (l < Wo)
                     crossing[crossed++] = {l, n};
             }
-            if (l >= Wo || n >= W)
+        };
+        // The pixels before the last read the row's own points, so the loop calls nothing.
+        std::int32_t n = i + 1;
+        for (; n < W; ++n) {
+            const double G = static_cast<double>(own[n].x);
+            const double P = l + static_cast<double>(F) / B;
+            const double t = G > P ? 256 / (G - P) : 4095;
+            pass(n);
+            if (l >= Wo)
                 break;
             // Jumps on the move, not a selection: a predicted move lets the next pixel start before
             // this one's move is known.
@@ -800,6 +807,12 @@ private:
                 break;
             }
             row.deviations.check(B - t, n);
+        }
+        // Pixel W, past the row, passes its columns and takes no step; its point is asked for as
+        // before (it may serve a crossing).
+        if (n >= W) {
+            points.at(n);
+            pass(n);
         }
         row.direction = up ? 1 : -1;
         return code;
