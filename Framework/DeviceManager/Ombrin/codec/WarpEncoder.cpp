@@ -755,11 +755,16 @@ private:
     // The direct update's steps from pixel i + 1 to the row's end: for each pixel the wanted
     // step t, the columns the phase F passes, and the step's move towards t. The step moves by
     // the wanted move, a double move only in the direction the step already goes (else a single
-    // one, turning it); the code says which. Returns the end of the codes.
-    std::int32_t* directSteps(HorizontalRowEncoding& row, RowPoints& points, std::int32_t i, std::int32_t& l,
-                              std::int32_t& F, std::int32_t& B, std::int32_t* code,
-                              std::pair<std::int32_t, std::int32_t>* crossing, std::size_t& crossed) const {
+    // one, turning it); the code says which. Returns the end of the codes. Not inlined: in the
+    // row's solve the loop's state would live on the stack.
+    __attribute__((noinline)) std::int32_t* directSteps(HorizontalRowEncoding& row, RowPoints& points, std::int32_t i,
+                                                        std::int32_t& lRow, std::int32_t& FRow, std::int32_t& BRow,
+                                                        std::int32_t* code,
+                                                        std::pair<std::int32_t, std::int32_t>* crossing,
+                                                        std::size_t& crossedRow) const {
         const std::int32_t W = m_width, Wo = m_outputWidth;
+        std::int32_t l = lRow, F = FRow, B = BRow;
+        std::size_t crossed = crossedRow;
         const MappedPoint* own = points.row();
         std::int32_t up = row.direction == 1;
         // The phase passes the columns of pixel n.
@@ -815,6 +820,10 @@ private:
             pass(n);
         }
         row.direction = up ? 1 : -1;
+        lRow = l;
+        FRow = F;
+        BRow = B;
+        crossedRow = crossed;
         return code;
     }
 
