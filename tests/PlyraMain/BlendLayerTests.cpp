@@ -1,5 +1,6 @@
 #include "PlyraMain/canvas/AddEdgeBlendPanel.h"
 #include "PlyraMain/canvas/BlendLayer.h"
+#include "PlyraMain/canvas/BlendLockScope.h"
 #include "PlyraMain/canvas/BlendRenderer.h"
 #include "PlyraMain/canvas/BlendStateManager.h"
 #include "PlyraMain/canvas/CanvasScene.h"
@@ -7,6 +8,7 @@
 #include "PlyraMain/canvas/ProjectorWidget.h"
 #include "PlyraMain/dialogs/DropOffDialog.h"
 #include "PlyraMain/shell/PlyraModel.h"
+#include "PlyraMain/shell/WarpEvaluator.h"
 #include "PlyraControl/blend/Blend.h"
 #include "PlyraControl/blend/EdgeBlend.h"
 #include "PlyraControl/document/Configuration.h"
@@ -23,9 +25,11 @@
 
 #include <QAbstractButton>
 #include <QGraphicsSceneMouseEvent>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -315,9 +319,15 @@ protected:
         widget->updateSize();  // the grid's cells at the view's last scale
         QObject::connect(layer->getRenderer(), &BlendRenderer::imageDataReady, layer,
                          [this] { ++pictures; });  // queued after the layer's own receiver
+        QObject::connect(layer->getRenderer(), &BlendRenderer::renderEnded, layer, [this] { ++ended; });  // likewise
         states()->start();
         ASSERT_TRUE(showsDarkEdge(layer, true));
-        ASSERT_TRUE(PlyraTest::waitUntil([&] { return !layer->getRenderer()->isBusy(); }, "the renderer idle"));
+        ASSERT_TRUE(PlyraTest::waitUntil([&] { return !layer->getRenderer()->isBusy() && ended >= pictures; },
+                                         "the renderer idle and its end taken"));
+        // The warp's evaluation runs on a pool thread and repaints the widget when its lines
+        // come: it is over before the paints are watched.
+        if (WarpEvaluator* evaluator = model.getWarpEvaluator(*widget->getUID()))
+            evaluator->cancelJob();
         m_time = std::make_unique<ScopedTimeSource>(clock);
         settle();
         view->viewport()->installEventFilter(&recorder);
@@ -349,6 +359,7 @@ protected:
     BlendLayer* layer = nullptr;
     EdgeBlendGraphic* editor = nullptr;
     int pictures = 0;
+    int ended = 0;  // renders whose end the layer has taken
     const std::shared_ptr<VirtualTimeSource> clock = std::make_shared<VirtualTimeSource>();
     PaintRecorder recorder{&pictures};
 
@@ -396,6 +407,69 @@ TEST_F(BlendLayerRepaintTest, AMovedCurveIsPaintedWithItsPictureOrOnceTheWaitRun
         EXPECT_FALSE(layer->isRepaintWaiting());
     }
     EXPECT_EQ(clock->activeTimerCount(), 0) << "the wait was stopped by the pictures";
+}
+
+TEST_F(BlendLayerRepaintTest, AnUnchangedPictureRepaintsNothingAndAChangedOneIsPaintedWhateverAskedForIt) {
+    ASSERT_FALSE(raster().isEmpty()) << "the projector lies in the view";
+    // Recalculations that change nothing, as an edit of another projector makes them: each
+    // brings a picture byte for byte the one shown, and nothing is painted.
+    const std::vector<std::uint8_t> shown = layer->getDisplayBuffer();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        recorder.paints.clear();
+        const int asked = pictures;
+        states()->setDirty();
+        ASSERT_TRUE(PlyraTest::waitUntil([&] { return pictures > asked && ended > asked; }, "the picture"));
+        settle();
+        EXPECT_EQ(layer->getDisplayBuffer(), shown);
+        EXPECT_TRUE(recorder.reaching(raster()).empty()) << "the same picture was painted again";
+    }
+
+    // The blend changes behind the layer's back (the dark edge goes to the right): the picture
+    // alone tells, and it is painted over the whole raster once it came.
+    Blend* blend = widget->getSet()->getBlend();
+    {
+        const BlendLockScope lock(blend);
+        blend->flipConfiguration(false, true);
+    }
+    recorder.paints.clear();
+    const int asked = pictures;
+    states()->setDirty();
+    ASSERT_TRUE(showsDarkEdge(layer, false));
+    ASSERT_TRUE(PlyraTest::waitUntil([&] { return recorder.covered(raster()); }, "the new picture painted"));
+    for (const PaintRecorder::Paint& paint : recorder.reaching(raster()))
+        EXPECT_GT(paint.pictures, asked) << "painted before the picture came";
+    EXPECT_EQ(clock->nowMs(), 0);
+}
+
+TEST_F(BlendLayerRepaintTest, AVeilPaintedWhileARenderRanGoesAtItsEndThoughThePictureIsTheSame) {
+    const QPoint clearPlace = view->viewport()->mapTo(
+        view->window(), view->mapFromScene(widget->mapToScene(QPointF(1500, 600))));  // light stays there
+    ASSERT_TRUE(raster().contains(view->mapFromScene(widget->mapToScene(QPointF(1500, 600)))));
+    const auto onScreen = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(view->window()->winId()).toImage().pixel(clearPlace);
+    };
+    const QRgb clear = onScreen();
+    const std::vector<std::uint8_t> shown = layer->getDisplayBuffer();
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // A render waits for the blend lock, which the test holds; a repaint meanwhile veils the
+        // picture on screen.
+        std::unique_lock<CriticalSectionLock> held(*configuration().getBlendLock());
+        const int asked = pictures;
+        QMetaObject::invokeMethod(layer->getRenderer(), "render", Qt::QueuedConnection);
+        ASSERT_TRUE(PlyraTest::waitUntil([&] { return layer->getRenderer()->isBusy(); }, "the render to begin"));
+        widget->update();
+        settle();
+        ASSERT_NE(onScreen(), clear) << "the veil";
+
+        held.unlock();
+        ASSERT_TRUE(PlyraTest::waitUntil([&] { return pictures > asked && ended > asked; }, "the render's end"));
+        settle();
+        EXPECT_EQ(layer->getDisplayBuffer(), shown) << "the same picture";
+        EXPECT_EQ(onScreen(), clear) << "the veil stayed";
+    }
 }
 
 TEST_F(BlendLayerRepaintTest, AMoveThatGrowsTheProjectorRepaintsItsOldAndNewBoundsAtOnce) {

@@ -182,10 +182,24 @@ TEST_F(BlendRendererTest, WhileAbortedEveryPictureIsTransparentUntilTheFlagIsCle
     EXPECT_FALSE(renderer->copyWholeRenderedImage(shown.data())) << "a picture cut short is not whole";
     EXPECT_EQ(shown, std::vector<std::uint8_t>(buffer.size(), 0x5C)) << "and is not copied";
 
+    bool changed = true;
+    EXPECT_FALSE(renderer->copyWholeRenderedImage(shown.data(), changed));
+    EXPECT_FALSE(changed) << "nothing copied";
+
     renderer->clearAbort();
     const std::vector<std::uint8_t> again = renderOnce();
     EXPECT_EQ(alphaAt(again, 4, 0, 1), 255);
     EXPECT_TRUE(renderer->copyWholeRenderedImage(shown.data()));
+    EXPECT_EQ(shown, again);
+
+    // Copied again into what it was copied to: the same bytes. Into a picture that differs in
+    // its last byte alone: new bytes, and copied whole.
+    EXPECT_TRUE(renderer->copyWholeRenderedImage(shown.data(), changed));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(shown, again);
+    shown.back() ^= 1;
+    EXPECT_TRUE(renderer->copyWholeRenderedImage(shown.data(), changed));
+    EXPECT_TRUE(changed);
     EXPECT_EQ(shown, again);
 }
 

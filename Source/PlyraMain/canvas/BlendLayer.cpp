@@ -142,23 +142,44 @@ void BlendLayer::receiveRenderedImage() {
         // The picture of the blend before the change: dropped, a new one asked for.
         m_imageStale = false;
         Q_EMIT newImageNeeded();
-    } else if (!m_displayBuffer.empty()) {
-        // A picture an abort cut short is not shown; whoever aborted asks for the next one.
-        m_renderer->copyWholeRenderedImage(m_displayBuffer.data());
+        repaintWaiting();
+        repaintPicture();
+        return;
     }
+    // A picture an abort cut short is not shown; whoever aborted asks for the next one.
+    bool changed = false;
+    if (!m_displayBuffer.empty())
+        m_renderer->copyWholeRenderedImage(m_displayBuffer.data(), changed);
     repaintWaiting();
+    // The picture shown, painted again, would leave every pixel as it stands: a recalculation
+    // of every blend after an edit of one projector brings each of the others theirs unchanged.
+    // A veil painted meanwhile goes with the render's end.
+    if (changed)
+        repaintPicture();
+}
+
+void BlendLayer::repaintPicture() {
+    m_veilMayShow = false;  // the repaint covers the whole layer; a veil it paints sets it again
     update();
 }
 
 void BlendLayer::renderEnded() {
+    if (m_renderer->isBusy())
+        return;
+    if (!m_imageStale) {
+        // A paint while the render ran drew the veil, which the picture need not have removed.
+        if (m_veilMayShow)
+            repaintPicture();
+        return;
+    }
     // A change that came after the picture was taken, while the renderer was still busy, only
     // marked the picture stale, and no picture follows to ask again: the render's end does.
-    if (!m_imageStale || !isVisible() || m_renderer->isBusy())
+    if (!isVisible())
         return;
     m_imageStale = false;
     Q_EMIT newImageNeeded();
     repaintWaiting();
-    update();
+    repaintPicture();
 }
 
 void BlendLayer::showEditorsForMode() {
@@ -415,8 +436,10 @@ void BlendLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         const QImage image(pixels, m_imageWidth, m_imageHeight, m_imageWidth * 4, QImage::Format_ARGB32);
         painter->drawImage(target, image);
     }
-    if (m_imageStale || m_renderer->isBusy())
+    if (m_imageStale || m_renderer->isBusy()) {
         painter->fillRect(target, kStaleVeil);
+        m_veilMayShow = true;
+    }
 }
 
 void BlendLayer::keyPressEvent(QKeyEvent* event) {

@@ -32,6 +32,8 @@ class QThread;
 /// the selected edge blend. A change while a render runs, or while the layer is hidden, only
 /// marks the picture stale (a grey veil shows); a new one is asked for when the render ends or
 /// the layer is shown. An edit that asks for a picture is painted with it (repaintWithNextPicture).
+/// A picture byte for byte the one shown repaints nothing; a veil painted while a render ran
+/// goes with a repaint at the render's end.
 ///
 /// Thread rule: UI thread only. The renderer reads the blend on its thread under the
 /// configuration's blend lock; the layer takes that lock for every change it makes to the list
@@ -135,6 +137,8 @@ private:
     void setDirty();
     /// The repaint that waits for a picture, if any, is made now.
     void repaintWaiting();
+    /// Repaints the whole layer for its picture.
+    void repaintPicture();
 
     Blend* m_blend;  // borrowed
     QGraphicsView* m_view;
@@ -152,6 +156,7 @@ private:
     QMetaObject::Connection m_newImageConnection;
     bool m_imageStale = false;
     bool m_repaintWaiting = false;
+    bool m_veilMayShow = false;         // a paint drew the veil, and no whole repaint was asked for since
     HVLTimer* m_pictureWait = nullptr;  // owned child
     bool m_latentUpdatePending = false;
 };

@@ -155,12 +155,21 @@ void BlendRenderer::copyRenderedImage(std::uint8_t* target) const {
 }
 
 bool BlendRenderer::copyWholeRenderedImage(std::uint8_t* target) const {
+    bool changed = false;
+    return copyWholeRenderedImage(target, changed);
+}
+
+bool BlendRenderer::copyWholeRenderedImage(std::uint8_t* target, bool& changed) const {
+    changed = false;
     if (!m_buffer || !target)
         return false;
     std::lock_guard<std::mutex> lock(m_bufferMutex);
     if (!m_pictureWhole)
         return false;
-    std::memcpy(target, m_buffer, static_cast<std::size_t>(m_width) * m_height * 4);
+    const std::size_t bytes = static_cast<std::size_t>(m_width) * m_height * 4;
+    changed = std::memcmp(target, m_buffer, bytes) != 0;
+    if (changed)
+        std::memcpy(target, m_buffer, bytes);
     return true;
 }
 

@@ -56,6 +56,9 @@ public:
     /// Copies the last finished picture as copyRenderedImage does when no abort cut it short,
     /// and returns true; otherwise leaves `target` as it was and returns false.
     bool copyWholeRenderedImage(std::uint8_t* target) const;
+    /// As copyWholeRenderedImage; `changed` tells whether `target` held other bytes before
+    /// (false when nothing was copied).
+    bool copyWholeRenderedImage(std::uint8_t* target, bool& changed) const;
 
     /// The four bytes (blue, green, red, alpha) of a pixel of blend weight `weight`.
     static void tintPixel(float weight, std::uint8_t* pixel);
