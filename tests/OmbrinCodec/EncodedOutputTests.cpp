@@ -446,6 +446,22 @@ FunctionField turned(int width, int height) {
     });
 }
 
+// Stretched down by up to 2.6 times, more in some columns than in their neighbours: the columns'
+// steps cannot keep up with their rows, and neighbouring columns fall behind by different amounts.
+FunctionField unevenStretch(int width, int height) {
+    return FunctionField(width, height, [width](float x, float y) {
+        const float wave = 0.5f + 0.5f * std::sin(x * 1.7f) * std::sin(x * 6.0f / float(width));
+        return Point<float, 2>{x, y * (1.0f + 1.6f * wave) + 0.25f};
+    });
+}
+
+// Rows that climb and fall again across the raster by more than a row a column.
+FunctionField steepWaves(int width, int height) {
+    return FunctionField(width, height, [height](float x, float y) {
+        return Point<float, 2>{x, y + 0.04f * float(height) * std::sin(x / 5.0f) * (0.5f + y / float(height))};
+    });
+}
+
 }  // namespace
 
 // A table of warps of every kind the encoder meets, at sizes from a handful of pixels to the
@@ -524,6 +540,14 @@ TEST(WarpEncode, TableOfWarpsAsEncodedBefore) {
         {"identity 65x1", FunctionField::identity(65, 1), false, Constraints(),
          "bytes 584 3076923046043737282 segments 0 14695981039346656037"},
         {"identity 1x65", FunctionField::identity(1, 65), false, Constraints(), "error: Maximum bandwidth exceeded"},
+        {"uneven stretch 301x120", unevenStretch(301, 120), false, Constraints(),
+         "bytes 22664 7450049933451065610 segments 285 8612996871884034854"},
+        {"uneven stretch 301x120, narrow steps", unevenStretch(301, 120), false, narrow,
+         "bytes 21788 2090328283938063117 segments 296 17139973744488092885"},
+        {"uneven stretch 640x360, variant", unevenStretch(640, 360), true, Constraints(),
+         "bytes 127208 17228900410449798447 segments 617 8989430966249093749"},
+        {"steep waves 257x200", steepWaves(257, 200), false, Constraints(),
+         "bytes 31308 16630985218349967351 segments 0 14695981039346656037"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
