@@ -462,6 +462,14 @@ FunctionField steepWaves(int width, int height) {
     });
 }
 
+// Rows shifted right the more the higher they are, by three pixels a row: each row's first
+// column lies three columns before the first of the row above.
+FunctionField sheared(int width, int height) {
+    return FunctionField(width, height, [height](float x, float y) {
+        return Point<float, 2>{x + 3.0f * (float(height - 1) - y) + 0.5f, y};
+    });
+}
+
 }  // namespace
 
 // A table of warps of every kind the encoder meets, at sizes from a handful of pixels to the
@@ -546,6 +554,8 @@ TEST(WarpEncode, TableOfWarpsAsEncodedBefore) {
          "bytes 21788 2090328283938063117 segments 296 17139973744488092885"},
         {"uneven stretch 640x360, variant", unevenStretch(640, 360), true, Constraints(),
          "bytes 127208 17228900410449798447 segments 617 8989430966249093749"},
+        {"sheared 300x40", sheared(300, 40), false, Constraints(),
+         "bytes 5806 11552431916140337565 segments 0 14695981039346656037"},
         {"steep waves 257x200", steepWaves(257, 200), false, Constraints(),
          "bytes 31308 16630985218349967351 segments 0 14695981039346656037"},
     };
