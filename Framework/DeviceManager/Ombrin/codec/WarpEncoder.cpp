@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -1103,50 +1104,63 @@ private:
         const std::int32_t firstHere = m_first[row], firstUp = m_first[row - 1];
         VerticalRowBlocks& list = dmdRows[row];
         VerticalRowBlocks::Run run = list.open(m_constraints, static_cast<std::size_t>(a1 - a0));
-        for (std::int32_t a = a0; a < a1; ++a) {
-            State& state = m_state[static_cast<std::size_t>(a)];
-            const std::int32_t m = state.m, o = state.o, g = state.g;
-            const double position = m + static_cast<double>(o) / g;
-            const double u = here.at(a) - position;
-            double v = u;
-            if (inside) {
-                const double w = (down.at(a) - up.at(a)) * 0.5;
-                const double q = (w + u) * 0.5;
-                v = q > 1.2 * w ? 1.2 * w : std::max(w / 1.2, q);
-            }
-            // One step of 256 passes at most one row where the steps are 256 or more (the usual
-            // case, taken without a jump); smaller ones go round the loop.
-            std::int32_t ph = o + 256, n = m;
-            const bool passes = ph >= g;
-            ph = passes ? ph - g : ph;
-            n = passes ? n + 1 : n;
-            while (ph >= g) {
-                ph -= g;
-                ++n;
-            }
-            const bool boundary = a == firstHere || a == firstHere + 1 || a == firstUp;
-            const double target = v > 0 ? 256 / v : 4095;
-            std::int32_t chosen = boundary ? -1 : run.code(target, ph);
-            double inverse = 0;
-            if (chosen >= 0) {
-                inverse = list.inverseOf(chosen);
-                run.previousPosition = inverse + position;
-            } else {
-                list.close(run);
-                chosen = list.chooseStep(m_constraints, boundary, target, ph, position, inverse);
-                run = list.open(m_constraints, static_cast<std::size_t>(a1 - a - 1));
-            }
-            Deviations& column = deviations[static_cast<std::size_t>(a)];
-            if (std::fabs(inverse - u) > 1) {
-                if (!column.open) {
-                    column.ranges.emplace_back(r, 0);
-                    column.open = true;
+        // The columns inside every span of the three rows, past the row's boundaries, need no
+        // clamping and are no boundary: they go through a loop of their own.
+        std::int32_t interior0 = std::max({firstUp + 1, firstHere + 2, down.first});
+        std::int32_t interior1 = std::min({up.last, here.last, down.last}) + 1;
+        interior0 = clampTo(interior0, a0, a1);
+        interior1 = clampTo(interior1, interior0, a1);
+        auto cells = [&](auto interior, std::int32_t b0, std::int32_t b1) {
+            constexpr bool kInterior = decltype(interior)::value;
+            auto at = [](const Cells& of, std::int32_t c) { return kInterior ? double(of.values[c]) : of.at(c); };
+            for (std::int32_t a = b0; a < b1; ++a) {
+                State& state = m_state[static_cast<std::size_t>(a)];
+                const std::int32_t m = state.m, o = state.o, g = state.g;
+                const double position = m + static_cast<double>(o) / g;
+                const double u = at(here, a) - position;
+                double v = u;
+                if (inside) {
+                    const double w = (at(down, a) - at(up, a)) * 0.5;
+                    const double q = (w + u) * 0.5;
+                    v = q > 1.2 * w ? 1.2 * w : std::max(w / 1.2, q);
                 }
-            } else {
-                column.close(r);
+                // One step of 256 passes at most one row where the steps are 256 or more (the usual
+                // case, taken without a jump); smaller ones go round the loop.
+                std::int32_t ph = o + 256, n = m;
+                const bool passes = ph >= g;
+                ph = passes ? ph - g : ph;
+                n = passes ? n + 1 : n;
+                while (ph >= g) {
+                    ph -= g;
+                    ++n;
+                }
+                const bool boundary = !kInterior && (a == firstHere || a == firstHere + 1 || a == firstUp);
+                const double target = v > 0 ? 256 / v : 4095;
+                std::int32_t chosen = boundary ? -1 : run.code(target, ph);
+                double inverse = 0;
+                if (chosen >= 0) {
+                    inverse = list.inverseOf(chosen);
+                    run.previousPosition = inverse + position;
+                } else {
+                    list.close(run);
+                    chosen = list.chooseStep(m_constraints, boundary, target, ph, position, inverse);
+                    run = list.open(m_constraints, static_cast<std::size_t>(a1 - a - 1));
+                }
+                Deviations& column = deviations[static_cast<std::size_t>(a)];
+                if (std::fabs(inverse - u) > 1) {
+                    if (!column.open) {
+                        column.ranges.emplace_back(r, 0);
+                        column.open = true;
+                    }
+                } else {
+                    column.close(r);
+                }
+                state = State{n, ph, chosen};
             }
-            state = State{n, ph, chosen};
-        }
+        };
+        cells(std::false_type(), a0, interior0);
+        cells(std::true_type(), interior0, interior1);
+        cells(std::false_type(), interior1, a1);
         list.close(run);
     }
 
