@@ -14,6 +14,7 @@
 #include <new>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 using namespace BlackLevelBlending;
 using namespace BlackLevelBlending::LevelArithmetic;
@@ -41,15 +42,34 @@ double smoothStepWeight(double d, double range) {
     return 1.0;
 }
 
-// Per channel, 1 at distance 0 falling smoothly to 0 at (level / reference) * range. A
-// channel whose reference is 0 has no finite falloff distance and gets 0.
+// Where this thread's last search in each DMD's edge and pond trees ended, by DMD index: the
+// points of a region follow each other closely, so each search starts bounded by the distance to
+// the value the last one found (KDTree::nearest with a hint), which answers the same value. Per
+// thread, so that no search waits for another; an index left from another tree only bounds less.
+struct EdgeHints {
+    std::vector<std::size_t> edge;
+    std::vector<std::size_t> pond;
+};
+thread_local EdgeHints edgeHints;
+
+std::size_t& hintOf(std::vector<std::size_t>& hints, int dmdIndex) {
+    const std::size_t at = dmdIndex < 0 ? 0 : std::size_t(dmdIndex);
+    if (hints.size() <= at)
+        hints.resize(at + 1, std::size_t(-1));
+    return hints[at];
+}
+
 // How much a DMD's light counts at the screen point s: the smooth step of the distance to its
 // own edge, or all of it when the DMD has no edge (it is lit everywhere).
 template <class DMD>
 double edgeWeight(const DMD& dmd, const Point<double, 3>& s, double range) {
-    return dmd.dmdEdgeTree.root() ? smoothStepWeight(distance(s, dmd.dmdEdgeTree.nearest(s)), range) : 1.0;
+    if (!dmd.dmdEdgeTree.root())
+        return 1.0;
+    return smoothStepWeight(distance(s, dmd.dmdEdgeTree.nearest(s, hintOf(edgeHints.edge, dmd.index))), range);
 }
 
+// Per channel, 1 at distance 0 falling smoothly to 0 at (level / reference) * range. A
+// channel whose reference is 0 has no finite falloff distance and gets 0.
 Level edgeFalloff(double d, double range, const Level& level, const Level& reference) {
     auto channel = [&](float l, float q) -> float {
         if (q == 0.0f)
@@ -182,7 +202,7 @@ Pixel<65, 1> BlackLevelBlender::calcSinglePointBlackLevels(const Point<double, 2
             B = plus(B, times(K.blackLevel, h));
             C = plus(C, grey(1));
         } else if (K.pomEdgeTree.root()) {
-            const Point<double, 3>& e = K.pomEdgeTree.nearest(s);
+            const Point<double, 3>& e = K.pomEdgeTree.nearest(s, hintOf(edgeHints.pond, K.index));
             Point<double, 2> onK{0.0, 0.0};
             K.screenMap->mapScreen3DToDMD(e, onK);
             h = applyPixelSizeCompensation ? K.getRelativePixelSizeInverse(onK) : 1.0;

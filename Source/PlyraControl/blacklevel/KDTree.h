@@ -2,6 +2,7 @@
 
 #include "Common/Point.h"
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <stdexcept>
@@ -21,7 +22,8 @@ const Point<double, 3>& kdTreePosition(const V& value) {
 
 /// A three-dimensional search tree over screen points (or values carrying a `screenPoint`),
 /// splitting on x, y, z in turn. All nodes live in one array reserved for exactly as many
-/// nodes as values. Built once; `nearest` only reads and may run on several threads at once.
+/// nodes as values. Built once; `nearest` only reads and may run on several threads at once
+/// (each with a hint of its own).
 /// Each node also keeps the box around its subtree, so that a search passes over subtrees
 /// that cannot hold a strictly nearer value (outline points of a flat screen share one z, so
 /// the splitting planes alone would prune nothing on that axis); the answer is the same.
@@ -64,6 +66,33 @@ public:
         return best->value;
     }
 
+    /// The same value, the search bounded from the start by the distance to the value at index
+    /// `hint` (an index an earlier search answered, any index below size(); one beyond it is
+    /// ignored). A query near the last one then passes over most of the tree at once; the answer,
+    /// ties included, is the one without the hint. `hint` is set to the answer's index.
+    const V& nearest(const Point<double, 3>& query, std::size_t& hint) const {
+        if (!m_root)
+            throw std::runtime_error("There are no values in the KDTree");
+        const Node* best = nullptr;
+        double bestSquared = std::numeric_limits<double>::max();
+        if (hint < m_used) {
+            // Just above the hint's distance, so that the hint itself, or an equally near value
+            // met before it, is still taken: a value replaces the best only when strictly nearer.
+            // Each subtree the tighter bound passes over holds nothing strictly nearer than the
+            // best at that point of the walk, which was met before it; so the first value of the
+            // walk at the least distance is the answer, as without the bound.
+            // A distance that is no bound (not a number, or not below the start) is not used.
+            // The bound is a normal number: where a library has set the processor to read
+            // subnormal numbers as 0, a subnormal bound would pass over a value at distance 0.
+            const double squared = squaredDistance(query, kdTreePosition(m_nodes[hint].value));
+            if (squared < bestSquared)
+                bestSquared = std::max(std::nextafter(squared, bestSquared), 2.0 * std::numeric_limits<double>::min());
+        }
+        visit(m_root, 0, query, best, bestSquared);
+        hint = std::size_t(best - m_nodes.data());
+        return best->value;
+    }
+
     const Node* root() const { return m_root; }
     std::size_t size() const { return m_used; }
     bool empty() const { return m_used == 0; }
@@ -72,6 +101,10 @@ public:
 
 private:
     static double coordinate(const Point<double, 3>& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+    static double squaredDistance(const Point<double, 3>& query, const Point<double, 3>& at) {
+        const double dx = query.x - at.x, dy = query.y - at.y, dz = query.z - at.z;
+        return dx * dx + dy * dy + dz * dz;
+    }
 
     Node* takeNode(V value) {
         if (m_used >= m_capacity)
@@ -135,8 +168,7 @@ private:
         const Node* nearSide = delta < 0 ? node->first : node->second;
         const Node* farSide = delta < 0 ? node->second : node->first;
         visit(nearSide, depth + 1, query, best, bestSquared);
-        const double dx = query.x - at.x, dy = query.y - at.y, dz = query.z - at.z;
-        const double squared = dx * dx + dy * dy + dz * dz;
+        const double squared = squaredDistance(query, at);
         if (squared < bestSquared) {
             bestSquared = squared;
             best = node;

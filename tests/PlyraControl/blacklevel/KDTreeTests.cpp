@@ -1,6 +1,7 @@
 #include "PlyraControl/blacklevel/KDTree.h"
 
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <random>
 #include <stdexcept>
@@ -77,6 +78,83 @@ TEST(BlackLevelKDTree, AMovedTreeStillAnswers) {
     EXPECT_DOUBLE_EQ(trees[0].nearest({8, 8, 8}).x, 9.0);
 }
 
+// Reads and makes subnormal numbers as 0 (the SSE control flags DAZ and FTZ) while it lives.
+class SubnormalsAsZero {
+public:
+    explicit SubnormalsAsZero(bool on) : m_saved(_mm_getcsr()) {
+        if (on)
+            _mm_setcsr(m_saved | 0x8040u);
+    }
+    ~SubnormalsAsZero() { _mm_setcsr(m_saved); }
+    SubnormalsAsZero(const SubnormalsAsZero&) = delete;
+    SubnormalsAsZero& operator=(const SubnormalsAsZero&) = delete;
+
+private:
+    unsigned m_saved;
+};
+
+TEST(BlackLevelKDTree, AHintedSearchAnswersTheSameValueAsOneWithout) {
+    // Payloads tell apart values at one position, so that a tie broken otherwise shows.
+    struct Sample {
+        P3 screenPoint;
+        int tag;
+    };
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> coordinate(-20.0, 20.0);
+    std::vector<Sample> scattered, grid, outline, repeated;
+    for (int i = 0; i < 300; ++i)
+        scattered.push_back({{coordinate(random), coordinate(random), coordinate(random)}, i});
+    // Whole numbers queried at halves: many values at exactly the least distance.
+    for (int x = -4; x <= 4; ++x)
+        for (int y = -4; y <= 4; ++y)
+            for (int z = -1; z <= 1; ++z)
+                grid.push_back({{double(x), double(y), double(z)}, int(grid.size())});
+    // A flat rectangle's outline, as the edges of a DMD on a wall.
+    for (int x = 0; x <= 64; ++x) {
+        outline.push_back({{double(x), 0.0, 0.0}, int(outline.size())});
+        outline.push_back({{double(x), 36.0, 0.0}, int(outline.size())});
+    }
+    for (int y = 1; y < 36; ++y) {
+        outline.push_back({{0.0, double(y), 0.0}, int(outline.size())});
+        outline.push_back({{64.0, double(y), 0.0}, int(outline.size())});
+    }
+    for (int i = 0; i < 40; ++i)
+        repeated.push_back({{double(i % 3), double(i % 2), 0.0}, i});
+    const struct {
+        const char* name;
+        const std::vector<Sample>& values;
+        double spread;  // queries within this of the origin, in halves
+    } cases[] = {
+        {"scattered", scattered, 30.0}, {"grid", grid, 6.0}, {"outline", outline, 70.0}, {"repeated", repeated, 3.0}};
+    for (const bool subnormalsAsZero : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(subnormalsAsZero ? "subnormals read as zero" : "subnormals kept");
+            // Some libraries set the processor to read and make subnormal numbers as 0 on the
+            // threads they run on; a search must answer the same there.
+            const SubnormalsAsZero mode(subnormalsAsZero);
+            const KDTree<Sample> tree(c.values);
+            std::uniform_int_distribution<int> half(-int(2.0 * c.spread), int(2.0 * c.spread));
+            std::uniform_int_distribution<std::size_t> index(0, tree.size() - 1);
+            std::size_t carried = std::size_t(-1);  // the last answer's, as a caller carries it along
+            for (int q = 0; q < 400; ++q) {
+                const P3 query{0.5 * half(random), 0.5 * half(random), 0.5 * (half(random) % 5)};
+                const Sample& expected = tree.nearest(query);
+                for (std::size_t start :
+                     {std::size_t(-1), std::size_t(0), tree.size() - 1, tree.size(), index(random)}) {
+                    std::size_t hint = start;
+                    const Sample& found = tree.nearest(query, hint);
+                    ASSERT_EQ(found.tag, expected.tag) << "hint " << start << ", query " << q;
+                    ASSERT_LT(hint, tree.size());
+                    std::size_t again = hint;
+                    EXPECT_EQ(tree.nearest(query, again).tag, expected.tag);  // the answer's own index as the hint
+                    EXPECT_EQ(again, hint);
+                }
+                ASSERT_EQ(tree.nearest(query, carried).tag, expected.tag) << "query " << q;
+            }
+        }
+}
+
 TEST(BlackLevelKDTree, QueriesFromSeveralThreadsAtOnceAgreeWithOneThread) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> coordinate(0.0, 100.0);
@@ -94,10 +172,13 @@ TEST(BlackLevelKDTree, QueriesFromSeveralThreadsAtOnceAgreeWithOneThread) {
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t)
         workers.emplace_back([&, t] {
+            std::size_t hint = std::size_t(-1);  // each thread's own, carried from search to search
             for (int round = 0; round < 5; ++round)
                 for (std::size_t i = 0; i < queries.size(); ++i) {
                     const P3& found = tree.nearest(queries[i]);
                     if (found.x != expected[i].x || found.y != expected[i].y || found.z != expected[i].z)
+                        ++mismatches[std::size_t(t)];
+                    if (&tree.nearest(queries[i], hint) != &found)
                         ++mismatches[std::size_t(t)];
                 }
         });
