@@ -42,13 +42,15 @@ double smoothStepWeight(double d, double range) {
     return 1.0;
 }
 
-// Where this thread's last search in each DMD's edge and pond trees ended, by DMD index: the
-// points of a region follow each other closely, so each search starts bounded by the distance to
-// the value the last one found (KDTree::nearest with a hint), which answers the same value. Per
-// thread, so that no search waits for another; an index left from another tree only bounds less.
+// Where this thread's last search in each DMD's edge and pond trees ended, by DMD index, and in
+// each bucket of pond points: the points of a region follow each other closely, so each search
+// starts bounded by the distance to the value the last one found (KDTree::nearest with a hint),
+// which answers the same value. Per thread, so that no search waits for another; an index left
+// from another tree only bounds less.
 struct EdgeHints {
     std::vector<std::size_t> edge;
     std::vector<std::size_t> pond;
+    std::vector<std::size_t> bucket;  // by the index of the bucket of pond points
 };
 thread_local EdgeHints edgeHints;
 
@@ -232,8 +234,9 @@ Pixel<65, 1> BlackLevelBlender::calcSinglePointBlackLevels2(const Point<double, 
     const Level& M = applyPixelSizeCompensation ? maxRealBlackLevel : maxFlatBlackLevel;
     const double S = smoothingDistance;
     Level V = grey(0);
-    for (const EdgeBucket& bucket : edgeBuckets) {
-        const EdgeBucketPoint& e = bucket.points.nearest(s);
+    for (std::size_t b = 0; b < edgeBuckets.size(); ++b) {
+        const EdgeBucket& bucket = edgeBuckets[b];
+        const EdgeBucketPoint& e = bucket.points.nearest(s, hintOf(edgeHints.bucket, int(b)));
         const Level& L = applyPixelSizeCompensation ? maxRealBlackLevel : bucket.flatBlackLevel;
         const Level f = edgeFalloff(distance(s, e.screenPoint), S, L, M);
         V = {std::max(V.red, f.red * L.red), std::max(V.green, f.green * L.green), std::max(V.blue, f.blue * L.blue)};
