@@ -89,6 +89,16 @@ struct Scaling {
     double threads = 0.0;
 };
 
+/// One run of a row's work (`oneRun(t)`, answering its seconds) on `t` threads, oneTBB limited to
+/// `t`, timed after an untimed one of the same work on the same threads: the first run after a
+/// change of thread count pays for waking the pool and for bringing the data into the new
+/// threads' caches, which the row's own loop, warm after its first iteration, does not.
+inline double warmRunSeconds(const std::function<double(int)>& oneRun, int t) {
+    const ThreadLimit limit(t);
+    oneRun(t);
+    return oneRun(t);
+}
+
 /// For a row on several threads, after its benchmark loop: runs the row's work (`oneRun(t)`, one
 /// run on `t` threads answering its seconds; oneTBB is limited to `t` around it, so a row on
 /// oneTBB may ignore the argument, and a row whose threads are its own starts `t` of them) and
@@ -102,14 +112,7 @@ inline Scaling reportScaling(benchmark::State& state, int threads, const std::fu
     if (threads <= 1 || state.error_occurred())
         return {};
     std::vector<double> rowMany, rowOne, ceilingMany, ceilingOne;
-    // Each timed run follows an untimed one of the same work on the same threads: the first run
-    // after a change of thread count pays for waking the pool and for bringing the data into the
-    // new threads' caches, which the row's own loop, warm after its first iteration, does not.
-    const auto rowSeconds = [&](int t) {
-        const ThreadLimit limit(t);
-        oneRun(t);
-        return oneRun(t);
-    };
+    const auto rowSeconds = [&](int t) { return warmRunSeconds(oneRun, t); };
     const auto ceilingWarm = [](int t) {
         ceilingSeconds(t);
         return ceilingSeconds(t);
@@ -177,14 +180,9 @@ inline void reportCopiesScaling(benchmark::State& state, int threads, const Scal
     if (threads <= 1 || scaling.threads <= 0.0 || state.error_occurred())
         return;
     std::vector<double> copies, many;
-    const auto rowSeconds = [&](int t) {
-        const ThreadLimit limit(t);
-        oneRun(t);
-        return oneRun(t);
-    };
     for (int round = 0; round < 3; ++round) {
         copies.push_back(copiesSeconds(threads, oneRun));
-        many.push_back(rowSeconds(threads));
+        many.push_back(warmRunSeconds(oneRun, threads));
     }
     const double copy = ceiling::median(copies);
     state.counters["copies"] = scaling.oneThread / copy;

@@ -58,12 +58,8 @@ public:
     /// The stored value nearest to the query (squared Euclidean distance); of equally near
     /// values the first one found stays. std::runtime_error on a tree without values.
     const V& nearest(const Point<double, 3>& query) const {
-        if (!m_root)
-            throw std::runtime_error("There are no values in the KDTree");
-        const Node* best = nullptr;
-        double bestSquared = std::numeric_limits<double>::max();
-        visit(m_root, 0, query, best, bestSquared);
-        return best->value;
+        std::size_t noHint = std::numeric_limits<std::size_t>::max();
+        return nearest(query, noHint);
     }
 
     /// The same value, the search bounded from the start by the distance to the value at index
