@@ -189,11 +189,8 @@ TEST(QXRClient, ADroppedConnectionIsReopenedAfterTheBackoffDelay) {
 }
 
 TEST(QXRClient, AClosedPortReturnsAtOnceWithItsReportMade) {
-    int port = 0;
-    {
-        PlyraTest::TcpPeer closed;  // a port that was free a moment ago
-        port = closed.port();
-    }
+    const PlyraTest::RefusingPort closed;
+    const int port = closed.port();
     Client c(false);
     c.connect("ws://127.0.0.1:" + std::to_string(port));
     const auto reports = c.log.reports();

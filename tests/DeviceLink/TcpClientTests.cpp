@@ -117,11 +117,8 @@ TEST(TcpClient, WaitsTenSecondsForAnAnswerOrAConnectionAndPausesASecondBetweenTe
 
 TEST(TcpClient, ARefusedConnectionIsSignalledAtTheDeadlineWithTheTimeoutInSeconds) {
     LinkTest::ShortWaits waits;
-    int port = 0;
-    {
-        PlyraTest::TcpPeer closed;
-        port = closed.port();
-    }
+    const PlyraTest::RefusingPort closed;
+    const int port = closed.port();
     TcpClient client;
     Signals seen(client);
     client.establishConnection("127.0.0.1", static_cast<quint16>(port));

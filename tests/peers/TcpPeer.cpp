@@ -237,4 +237,25 @@ void TcpPeer::run() {
     }
 }
 
+RefusingPort::RefusingPort() {
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0)
+        throw std::runtime_error("RefusingPort: no socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    // No SO_REUSEADDR: no other socket may bind the port while this one holds it.
+    if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(m_socket);
+        throw std::runtime_error("RefusingPort: no port");
+    }
+    m_port = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort() {
+    ::close(m_socket);
+}
+
 }  // namespace PlyraTest

@@ -87,4 +87,21 @@ private:
     std::thread m_thread;
 };
 
+/// A port on 127.0.0.1 that refuses connections for as long as the object lives: a socket bound
+/// to it that never listens, so a connection gets a reset and no other socket (of this test or
+/// of one running beside it) can take the port meanwhile, as it could a port merely freed.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
 }  // namespace PlyraTest

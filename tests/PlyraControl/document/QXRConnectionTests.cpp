@@ -115,11 +115,8 @@ TEST(QXRConnection, TheAuthorityIsTheSettingsFileUnlessTheHostIsPublic) {
 
 TEST(QXRConnection, AServiceThatCannotBeReachedRegistersNothing) {
     PluginFolder plugins;
-    int port = 0;
-    {
-        PlyraTest::TcpPeer closed;  // a port that was free a moment ago
-        port = closed.port();
-    }
+    const PlyraTest::RefusingPort closed;
+    const int port = closed.port();
     const std::string address = "ws://127.0.0.1:" + std::to_string(port) + "/a/b/scene1";
     PlyraManager document;
     document.setQxrAddress(Common::utf8ToWide(address));
