@@ -32,6 +32,8 @@ PLYRA_SHARE_NOTHING_CEILING();
 namespace {
 
 using namespace Vento4CodecLib;
+using Halvane::Transforms::VectorField;
+using Halvane::Transforms::Testing::CountingField;
 using Halvane::Transforms::Testing::FunctionField;
 using Codec = std::unique_ptr<IVento4Codec, ReleaseCodec>;
 
@@ -93,20 +95,111 @@ FunctionField cylinderWithKeystone() {
     });
 }
 
-void encodeWarpBench(benchmark::State& state, const FunctionField& field) {
-    PlyraBench::ThreadLimit limit(static_cast<int>(state.range(0)));
+// The points one encode asks the field for, grouped by the input row they belong to, in the
+// order asked: row y's are points[begin[y]] … points[begin[y + 1] − 1]. Empty when the encode failed
+// or asked a point off the input rows.
+struct FieldCalls {
+    std::vector<Point<float, 2>> points;
+    std::vector<std::size_t> begin;
+};
+
+bool encodeOnce(const VectorField& field) {
+    Codec codec(createVento4Codec());
+    BinaryBuilder builder(0x8000);
+    const HRESULT status = codec->encodeWarp(builder, field, true, false, u"", Constraints());
+    benchmark::DoNotOptimize(builder.currentOffset());
+    return status == S_OK;
+}
+
+// Records one encode of `field` on one thread. The encoder asks every point at the y of the row
+// it encodes, so the y of a call names its row.
+FieldCalls encoderCalls(const FunctionField& field) {
+    CountingField counting(field, true);
+    {
+        PlyraBench::ThreadLimit one(1);
+        if (!encodeOnce(counting))
+            return {};
+    }
+    const int rows = field.getInputHeight();
+    std::vector<std::vector<Point<float, 2>>> byRow(static_cast<std::size_t>(rows));
+    for (const Point<float, 2>& point : counting.coordinates()) {
+        const int y = static_cast<int>(point.y);
+        if (float(y) != point.y || y < 0 || y >= rows)
+            return {};
+        byRow[static_cast<std::size_t>(y)].push_back(point);
+    }
+    FieldCalls calls;
+    calls.begin.push_back(0);
+    for (const auto& row : byRow) {
+        calls.points.insert(calls.points.end(), row.begin(), row.end());
+        calls.begin.push_back(calls.points.size());
+    }
+    return calls;
+}
+
+// The calls of one encode of the cylinder/keystone warp, recorded the first time they are asked for.
+const FieldCalls& cylinderWithKeystoneCalls() {
+    static const FieldCalls calls = encoderCalls(cylinderWithKeystone());
+    return calls;
+}
+
+// The anchors: bare parallel loops over the rows of the field's own calls, summed into a sink.
+// mapX at x = −1 … W − 1 of every row: the points each row of the encoder asks first.
+void bareRowMapX(const FunctionField& field) {
+    const int width = field.getInputWidth();
+    std::atomic<double> sink{0};
+    tbb::parallel_for(tbb::blocked_range<int>(0, field.getInputHeight()), [&](const tbb::blocked_range<int>& rows) {
+        double sum = 0;
+        for (int y = rows.begin(); y < rows.end(); ++y)
+            for (int x = -1; x < width; ++x)
+                sum += field.mapX(float(x), float(y));
+        sink = sink + sum;
+    });
+    benchmark::DoNotOptimize(sink.load());
+}
+
+// map at exactly the points the encoder asks, row by row in its order.
+void bareEncoderMapCalls(const FunctionField& field, const FieldCalls& calls) {
+    std::atomic<double> sink{0};
+    const int rowCount = static_cast<int>(calls.begin.size()) - 1;
+    tbb::parallel_for(tbb::blocked_range<int>(0, rowCount), [&](const tbb::blocked_range<int>& rows) {
+        double sum = 0;
+        for (int y = rows.begin(); y < rows.end(); ++y)
+            for (std::size_t i = calls.begin[std::size_t(y)]; i < calls.begin[std::size_t(y) + 1]; ++i) {
+                const Point<float, 2> mapped = field.map(calls.points[i].x, calls.points[i].y);
+                sum += double(mapped.x) + double(mapped.y);
+            }
+        sink = sink + sum;
+    });
+    benchmark::DoNotOptimize(sink.load());
+}
+
+// With `calls` (the encoder's own on this field), the row on one thread also reports its time
+// over each anchor's on the same field: `of_row_mapx` and `of_encoder_calls`, the medians of
+// three rounds after the loop, each an encode then the two anchors, all on one thread.
+void encodeWarpBench(benchmark::State& state, const FunctionField& field, const FieldCalls* calls = nullptr) {
+    const int threads = PlyraBench::threadCount(state.range(0));
     const auto run = [&] {
-        Codec codec(createVento4Codec());
-        BinaryBuilder builder(0x8000);
-        const HRESULT status = codec->encodeWarp(builder, field, true, false, u"", Constraints());
-        if (status != S_OK)
+        if (!encodeOnce(field))
             state.SkipWithError("the warp was not encoded");
-        benchmark::DoNotOptimize(builder.currentOffset());
     };
-    for (auto _ : state)
-        run();
-    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
-                              [&](int) { return PlyraBench::secondsOf(run); });
+    {
+        PlyraBench::ThreadLimit limit(threads);
+        for (auto _ : state)
+            run();
+    }
+    PlyraBench::reportScaling(state, threads, [&](int) { return PlyraBench::secondsOf(run); });
+    if (threads != 1 || !calls || state.error_occurred())
+        return;
+    PlyraBench::ThreadLimit one(1);
+    std::vector<double> overRowMapX, overEncoderCalls;
+    for (int round = 0; round < 3; ++round) {
+        const double encode = PlyraBench::secondsOf(run);
+        overRowMapX.push_back(encode / PlyraBench::secondsOf([&] { bareRowMapX(field); }));
+        overEncoderCalls.push_back(encode / PlyraBench::secondsOf([&] { bareEncoderMapCalls(field, *calls); }));
+    }
+    state.counters["of_row_mapx"] = PlyraBench::ceiling::median(overRowMapX);
+    state.counters["of_encoder_calls"] = PlyraBench::ceiling::median(overEncoderCalls);
 }
 
 void BM_EncodeWarpIdentity(benchmark::State& state) {
@@ -115,38 +208,56 @@ void BM_EncodeWarpIdentity(benchmark::State& state) {
 BENCHMARK(BM_EncodeWarpIdentity)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EncodeWarpCylinderKeystone(benchmark::State& state) {
-    encodeWarpBench(state, cylinderWithKeystone());
+    const FunctionField field = cylinderWithKeystone();
+    const FieldCalls& calls = cylinderWithKeystoneCalls();
+    if (calls.points.empty()) {
+        state.SkipWithError("the encoder's calls were not recorded");
+        return;
+    }
+    encodeWarpBench(state, field, &calls);
 }
 BENCHMARK(BM_EncodeWarpCylinderKeystone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reference: the same number of mapX calls per row in a bare parallel loop. On all threads
-// it is a reference only while they beat one thread (ParallelAnchor.h).
-void BM_BareRowMapX(benchmark::State& state) {
+// An anchor's rows: `anchor` timed in the row's loop on the row's threads. On all threads it is
+// a reference only while they beat one thread (ParallelAnchor.h).
+template <typename Anchor>
+void anchorBench(benchmark::State& state, const Anchor& anchor) {
     const int threads = PlyraBench::threadCount(state.range(0));
-    const FunctionField field = cylinderWithKeystone();
-    auto rowsOnce = [&] {
-        std::atomic<double> sink{0};
-        tbb::parallel_for(tbb::blocked_range<int>(0, 1080), [&](const tbb::blocked_range<int>& rows) {
-            double sum = 0;
-            for (int y = rows.begin(); y < rows.end(); ++y)
-                for (int x = -1; x < 1920; ++x)
-                    sum += field.mapX(float(x), float(y));
-            sink = sink + sum;
-        });
-        benchmark::DoNotOptimize(sink.load());
-    };
     double seconds = 0;
     {
         PlyraBench::ThreadLimit limit(threads);
         for (auto _ : state)
-            seconds += PlyraBench::secondsOf(rowsOnce);
+            seconds += PlyraBench::secondsOf(anchor);
     }
     PlyraBench::rejectWhenSlowerThanOneThread(state, threads, seconds / double(state.iterations()), [&] {
         PlyraBench::ThreadLimit one(1);
-        return PlyraBench::secondsOf(rowsOnce);
+        return PlyraBench::secondsOf(anchor);
     });
 }
+
+// A reference of each row's first W + 1 points only, as mapX: fewer calls than the encoder makes,
+// whose crossings' searches and reach past a row's points ask more (BM_BareEncoderMapCalls).
+void BM_BareRowMapX(benchmark::State& state) {
+    const FunctionField field = cylinderWithKeystone();
+    anchorBench(state, [&] { bareRowMapX(field); });
+}
 BENCHMARK(BM_BareRowMapX)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference of the encoder's own field calls: map at every point one encode of the same warp
+// asks, recorded once before the loop (untimed), row by row as the encoder asks them.
+void BM_BareEncoderMapCalls(benchmark::State& state) {
+    const FunctionField field = cylinderWithKeystone();
+    const FieldCalls& calls = cylinderWithKeystoneCalls();
+    if (calls.points.empty()) {
+        state.SkipWithError("the encoder's calls were not recorded");
+        return;
+    }
+    anchorBench(state, [&] { bareEncoderMapCalls(field, calls); });
+    const double rows = double(calls.begin.size() - 1);
+    state.counters["calls"] = double(calls.points.size());
+    state.counters["calls_per_row"] = double(calls.points.size()) / rows;
+}
+BENCHMARK(BM_BareEncoderMapCalls)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // How soon a changed token ends an encode: the token changes before the call.
 void BM_EncodeWarpCancelled(benchmark::State& state) {
