@@ -641,8 +641,14 @@ void blackLevelImage(benchmark::State& state) {
     for (auto _ : state)
         run();
     state.counters["pixels"] = 1920.0 * 1080.0;
-    PlyraBench::reportScaling(state, PlyraBench::threadCount(state.range(0)),
-                              [&](int) { return PlyraBench::secondsOf(run); });
+    const int threads = PlyraBench::threadCount(state.range(0));
+    const auto oneRun = [&](int) { return PlyraBench::secondsOf(run); };
+    // Nearly all of it is searches of the edge trees; its threads share nothing but what they
+    // read, each writing its own stretches of the image and the lattice. What it misses of the
+    // ceiling is what copies of the same work, each on one thread and writing images of its
+    // own, lose here when several cores are busy, which the ceiling's chains do not
+    // (reportCopiesScaling). Images of one blender may be computed side by side.
+    PlyraBench::reportCopiesScaling(state, threads, PlyraBench::reportScaling(state, threads, oneRun), oneRun);
 }
 BENCHMARK_TEMPLATE(blackLevelImage, BlackLevelBlending::NearestEdges)
     ->Name("blackLevelNearestEdges")
