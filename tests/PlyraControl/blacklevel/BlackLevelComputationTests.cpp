@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -291,6 +293,44 @@ TEST(BlackLevelComputation, AZeroMaximumGivesAZeroImageWithOneWarning) {
     for (const auto& m : log.messages())
         warnings += m == "maximum black level among projectors is zero, so no work needs to be done.";
     EXPECT_EQ(warnings, 1);
+}
+
+TEST(BlackLevelComputation, TheImagesOfAWallPairKeepEveryBit) {
+    // Both edge methods on DMDs large enough for outlines of some hundred points and a lift
+    // that falls off over many pixels, pinned as a checksum of the images' bits, so that a
+    // change of the edge searches or of the sampling that moves any pixel by a bit shows.
+    const BlackLevelBlending::PondOfMirrors pond{4, 4, 4, 4};
+    const BlackLevelMaps maps{{L"A", std::make_shared<PlanarWallMap>(L"A", 160, 90, 0.0, 0.0, 1.0, pond)},
+                              {L"B", std::make_shared<PlanarWallMap>(L"B", 160, 90, 80.0, 0.0, 1.0, pond)}};
+    ComputingBlender blender(maps);
+    ASSERT_TRUE(blender.updatePerDmdParams({{L"A", levelParams(0.1f)}, {L"B", levelParams(0.12f)}}));
+    ASSERT_TRUE(blender.setPercentIncreaseOnMaxBlackLevel(20));
+    ASSERT_TRUE(blender.setSmoothingDistance(12));
+    const struct {
+        BlackLevelMethod method;
+        const wchar_t* id;
+        std::uint64_t checksum;
+    } cases[] = {{NearestEdges, L"A", 0x14436b2c8f49aab9ull},
+                 {NearestEdges, L"B", 0xc74104b37cde7d0full},
+                 {BucketedEdges, L"A", 0xb98b2bbe9ffd886full},
+                 {BucketedEdges, L"B", 0x8d57b5b5b9980c3cull}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.method));
+        SCOPED_TRACE(c.id[0] == L'A' ? "A" : "B");
+        ASSERT_TRUE(blender.setBlackLevelMethod(c.method));
+        const image_t image = blender.calculateBlackLevelBlendColor(c.id);
+        ASSERT_EQ(image.format(), RGB_FLOAT);
+        ASSERT_EQ(image.width(), 160);
+        ASSERT_EQ(image.height(), 90);
+        std::uint64_t checksum = 1469598103934665603ull;  // FNV-1a over the floats' bits
+        const float* pixels = reinterpret_cast<const float*>(image.pixels());
+        for (int i = 0; i < 3 * 160 * 90; ++i) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, pixels + i, sizeof bits);
+            checksum = (checksum ^ bits) * 1099511628211ull;
+        }
+        EXPECT_EQ(checksum, c.checksum);
+    }
 }
 
 TEST_F(BlackLevelPairFixture, EveryImagePixelIsTheAverageOfItsCornersWhenEveryRegionIsSampled) {

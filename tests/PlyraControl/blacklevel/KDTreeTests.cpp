@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -153,6 +154,52 @@ TEST(BlackLevelKDTree, AHintedSearchAnswersTheSameValueAsOneWithout) {
                 ASSERT_EQ(tree.nearest(query, carried).tag, expected.tag) << "query " << q;
             }
         }
+}
+
+TEST(BlackLevelKDTree, TiesAnswerTheValuesTheyAlwaysAnswered) {
+    // Which of equally near values a search answers decides the black-level images, so the
+    // answers to a sweep of queries are pinned, as a checksum of the answers' tags in order.
+    struct Sample {
+        P3 screenPoint;
+        int tag;
+    };
+    std::vector<Sample> grid, outline, stacked;
+    // Two values at every whole position, queried at quarters: up to 16 values equally near.
+    for (int x = -6; x <= 6; ++x)
+        for (int y = -6; y <= 6; ++y)
+            for (int z = -1; z <= 1; ++z)
+                for (int copy = 0; copy < 2; ++copy)
+                    grid.push_back({{double(x), double(y), double(z)}, int(grid.size())});
+    for (int x = 0; x <= 96; ++x) {
+        outline.push_back({{double(x), 0.0, 0.0}, int(outline.size())});
+        outline.push_back({{double(x), 54.0, 0.0}, int(outline.size())});
+    }
+    for (int y = 1; y < 54; ++y) {
+        outline.push_back({{0.0, double(y), 0.0}, int(outline.size())});
+        outline.push_back({{96.0, double(y), 0.0}, int(outline.size())});
+    }
+    // Fifty values at each of two positions: more equally near values than a search lists.
+    for (int i = 0; i < 100; ++i)
+        stacked.push_back({{double(i % 2), 0.0, 0.0}, i});
+    const struct {
+        const char* name;
+        const std::vector<Sample>& values;
+        std::uint64_t checksum;
+    } cases[] = {{"grid", grid, 0xd1e91f5c1f2bd85full},
+                 {"outline", outline, 0x253dca131de0682dull},
+                 {"stacked", stacked, 0xf92854ed4b3c925aull}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KDTree<Sample> tree(c.values);
+        std::uint64_t checksum = 1469598103934665603ull;  // FNV-1a over the tags
+        std::size_t hint = std::size_t(-1);
+        for (int y = -20; y <= 240; ++y)
+            for (int x = -20; x <= 400; x += 3) {
+                const P3 query{0.25 * x, 0.25 * y, 0.5 * ((x + y) % 3)};
+                checksum = (checksum ^ std::uint64_t(tree.nearest(query, hint).tag)) * 1099511628211ull;
+            }
+        EXPECT_EQ(checksum, c.checksum);
+    }
 }
 
 TEST(BlackLevelKDTree, QueriesFromSeveralThreadsAtOnceAgreeWithOneThread) {
