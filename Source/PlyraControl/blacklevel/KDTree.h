@@ -2,8 +2,10 @@
 
 #include "Common/Point.h"
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -27,6 +29,11 @@ const Point<double, 3>& kdTreePosition(const V& value) {
 /// Each node also keeps the box around its subtree, so that a search passes over subtrees
 /// that cannot hold a strictly nearer value (outline points of a flat screen share one z, so
 /// the splitting planes alone would prune nothing on that axis); the answer is the same.
+/// The answer is the first value the walk of the tree meets at the least distance. A search
+/// finds the least distance and the values at it in a second index, small leaves split across
+/// the widest side of their box (a flat outline's tree halves its points on z every third level,
+/// and the walk must then look at both halves), and of those values answers the one the walk
+/// would meet first; so it answers what the walk answers, ties included, in fewer steps.
 template <typename V>
 class KDTree {
 public:
@@ -53,6 +60,7 @@ public:
         m_used = 0;
         m_depth = 0;
         m_root = buildRange(values, 0, values.size(), 0);
+        buildIndex();
     }
 
     /// The stored value nearest to the query (squared Euclidean distance); of equally near
@@ -84,9 +92,21 @@ public:
             if (squared < bestSquared)
                 bestSquared = std::max(std::nextafter(squared, bestSquared), 2.0 * std::numeric_limits<double>::min());
         }
-        visit(m_root, 0, query, best, bestSquared);
-        hint = std::size_t(best - m_nodes.data());
-        return best->value;
+        Ties ties;
+        double least = bestSquared;
+        if (!m_index.empty())
+            gather(0, query, least, ties);
+        if (ties.count == 0 || ties.count > ties.indices.size()) {
+            // More values at the least distance than the list keeps (or none found): the walk.
+            visit(m_root, 0, query, best, bestSquared);
+            hint = std::size_t(best - m_nodes.data());
+            return best->value;
+        }
+        std::size_t answer = ties.indices[0];
+        for (std::size_t i = 1; i < ties.count; ++i)
+            answer = metFirst(answer, ties.indices[i], query);
+        hint = answer;
+        return m_nodes[answer].value;
     }
 
     const Node* root() const { return m_root; }
@@ -173,8 +193,131 @@ private:
             visit(farSide, depth + 1, query, best, bestSquared);
     }
 
+    // The values at the least distance found so far, by node index; `count` goes on past the
+    // room of the list, so that a list that ran out of room shows.
+    struct Ties {
+        std::array<std::uint32_t, 32> indices;
+        std::size_t count = 0;
+    };
+    // A value's position and its node's index, as the second index holds them.
+    struct Entry {
+        Point<double, 3> at;
+        std::uint32_t node;
+    };
+    // A box of the second index around entries [begin, begin + count); a box of more than
+    // LeafSize entries has two halves, the first right after it in the list.
+    struct IndexBox {
+        Point<double, 3> low;
+        Point<double, 3> high;
+        std::uint32_t begin = 0;
+        std::uint32_t count = 0;
+        std::uint32_t second = 0;
+    };
+    static constexpr std::uint32_t LeafSize = 8;
+
+    void buildIndex() {
+        m_entries.clear();
+        m_index.clear();
+        if (m_nodes.empty() || m_nodes.size() > std::numeric_limits<std::uint32_t>::max())
+            return;  // a tree too large for 32-bit indices keeps to the walk
+        m_entries.reserve(m_nodes.size());
+        for (std::size_t i = 0; i < m_nodes.size(); ++i)
+            m_entries.push_back({kdTreePosition(m_nodes[i].value), std::uint32_t(i)});
+        buildIndexRange(0, std::uint32_t(m_entries.size()));
+    }
+
+    std::uint32_t buildIndexRange(std::uint32_t begin, std::uint32_t end) {
+        IndexBox box{m_entries[begin].at, m_entries[begin].at, begin, end - begin, 0};
+        for (std::uint32_t i = begin + 1; i < end; ++i) {
+            const Point<double, 3>& p = m_entries[i].at;
+            box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y), std::min(box.low.z, p.z)};
+            box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y), std::max(box.high.z, p.z)};
+        }
+        const std::uint32_t at = std::uint32_t(m_index.size());
+        m_index.push_back(box);
+        if (end - begin > LeafSize) {
+            const double sx = box.high.x - box.low.x, sy = box.high.y - box.low.y, sz = box.high.z - box.low.z;
+            const int axis = sx >= sy && sx >= sz ? 0 : (sy >= sz ? 1 : 2);
+            const std::uint32_t mid = begin + (end - begin) / 2;
+            std::nth_element(m_entries.begin() + std::ptrdiff_t(begin), m_entries.begin() + std::ptrdiff_t(mid),
+                             m_entries.begin() + std::ptrdiff_t(end), [axis](const Entry& a, const Entry& b) {
+                                 return coordinate(a.at, axis) < coordinate(b.at, axis);
+                             });
+            buildIndexRange(begin, mid);
+            const std::uint32_t second = buildIndexRange(mid, end);
+            m_index[at].second = second;
+        }
+        return at;
+    }
+
+    static double boxSquared(const IndexBox& box, const Point<double, 3>& q) {
+        auto gap = [](double v, double low, double high) { return v < low ? low - v : (v > high ? v - high : 0.0); };
+        const double dx = gap(q.x, box.low.x, box.high.x);
+        const double dy = gap(q.y, box.low.y, box.high.y);
+        const double dz = gap(q.z, box.low.z, box.high.z);
+        return dx * dx + dy * dy + dz * dz;
+    }
+
+    // Lowers `least` to the squared distance of every nearer value in the box and lists the
+    // values at it. A box is passed over only when farther than `least`, so that no value at
+    // the least distance is missed; the nearer half is looked at first.
+    void gather(std::uint32_t at, const Point<double, 3>& q, double& least, Ties& ties) const {
+        const IndexBox& box = m_index[at];
+        if (box.count <= LeafSize) {
+            for (std::uint32_t i = box.begin; i < box.begin + box.count; ++i) {
+                const double squared = squaredDistance(q, m_entries[i].at);
+                if (squared < least) {
+                    least = squared;
+                    ties.indices[0] = m_entries[i].node;
+                    ties.count = 1;
+                } else if (squared == least) {
+                    if (ties.count < ties.indices.size())
+                        ties.indices[ties.count] = m_entries[i].node;
+                    ++ties.count;
+                }
+            }
+            return;
+        }
+        const std::uint32_t first = at + 1, second = box.second;
+        const double toFirst = boxSquared(m_index[first], q), toSecond = boxSquared(m_index[second], q);
+        const std::uint32_t nearer = toFirst <= toSecond ? first : second;
+        const std::uint32_t farther = toFirst <= toSecond ? second : first;
+        if (std::min(toFirst, toSecond) <= least)
+            gather(nearer, q, least, ties);
+        if (std::max(toFirst, toSecond) <= least)
+            gather(farther, q, least, ties);
+    }
+
+    // Of two nodes, the one that the walk for the query meets first. The nodes lie in the order
+    // they were made, each followed by its first subtree of (count / 2) nodes and then its
+    // second; the walk takes the side of the query first, then the node, then the other side.
+    std::size_t metFirst(std::size_t u, std::size_t v, const Point<double, 3>& q) const {
+        std::size_t node = 0, count = m_nodes.size();
+        for (int depth = 0;; ++depth) {
+            const int axis = depth % 3;
+            const bool firstIsNear = coordinate(q, axis) - coordinate(kdTreePosition(m_nodes[node].value), axis) < 0;
+            const std::size_t firstCount = count / 2, second = node + 1 + firstCount;
+            if (u == node)
+                return (v < second) == firstIsNear ? v : u;
+            if (v == node)
+                return (u < second) == firstIsNear ? u : v;
+            const bool uFirst = u < second;
+            if (uFirst != (v < second))
+                return uFirst == firstIsNear ? u : v;
+            if (uFirst) {
+                node = node + 1;
+                count = firstCount;
+            } else {
+                node = second;
+                count = count - firstCount - 1;
+            }
+        }
+    }
+
     Node* m_root = nullptr;
     std::vector<Node> m_nodes;
+    std::vector<Entry> m_entries;   // the second index's values, in the order of its boxes
+    std::vector<IndexBox> m_index;  // its boxes, each before its halves
     std::size_t m_capacity = 0;
     std::size_t m_used = 0;
     int m_depth = 0;
