@@ -12,11 +12,10 @@ constexpr std::size_t kBlockPixels = static_cast<std::size_t>(BlendPixelTile::kS
 BlendPixelTile::BlendPixelTile(RasterBlender2* blender, Point<int, 2> position, bool resampleOnSplit,
                                std::unique_ptr<BlendPixel[]> block)
     : m_own(std::move(block)), m_position(position), m_blender(blender), m_resampleOnSplit(resampleOnSplit) {
-    if (!m_own) {
+    // A given block keeps its old pixels: resetting them would write every line of it once more
+    // before the fill writes the pixels it places.
+    if (!m_own)
         m_own = std::make_unique<BlendPixel[]>(kBlockPixels);
-        return;
-    }
-    BlendPixel::resetAll(m_own.get(), kBlockPixels);
 }
 
 BlendPixelTile::~BlendPixelTile() = default;
@@ -208,6 +207,28 @@ void BlendPixelTile::countBlendPixels() {
                 ++m_numBlendedBlendPixels;
         }
     }
+    if (m_numBlendPixels == 0)
+        m_own.reset();  // nothing points into it
+}
+
+BlendPixelTile::ColumnCounts BlendPixelTile::countColumns(int x0, int x1) const {
+    ColumnCounts counts;
+    for (int x = x0; x < x1; ++x) {
+        for (int y = 0; y < kSize; ++y) {
+            const BlendPixel* pixel = getPixel(x, y);
+            if (!pixel)
+                continue;
+            ++counts.pixels;
+            if (pixel->bInBlend())
+                ++counts.blended;
+        }
+    }
+    return counts;
+}
+
+void BlendPixelTile::takeCounts(const ColumnCounts& counts) {
+    m_numBlendPixels = counts.pixels;
+    m_numBlendedBlendPixels = counts.blended;
     if (m_numBlendPixels == 0)
         m_own.reset();  // nothing points into it
 }

@@ -22,8 +22,9 @@ public:
 
     /// No pixels, no neighbours. With `resampleOnSplit` set, split decides coverage by the
     /// blender's region test alone. The tile's block is `block` when given (kSize x kSize pixels
-    /// of an earlier tile, see takeBlock), made back into pixels as BlendPixel() makes them; else
-    /// a new one.
+    /// of an earlier tile, see takeBlock), taken as it is: the tile places no pixel of it that it
+    /// has not written in full first (every fill resets or copies the pixel it places and gives
+    /// it its smooth sum), so the block's old contents are never read. Else a new block.
     BlendPixelTile(RasterBlender2* blender, Point<int, 2> position, bool resampleOnSplit,
                    std::unique_ptr<BlendPixel[]> block = nullptr);
     ~BlendPixelTile();
@@ -65,6 +66,16 @@ public:
     /// Counts the pixels and the blended pixels anew; a tile left without pixels gives its block
     /// back (a later fill of its columns makes it again, one task at a time then).
     void countBlendPixels();
+    /// The pixels and the blended pixels of a range of columns.
+    struct ColumnCounts {
+        int pixels = 0;
+        int blended = 0;
+    };
+    /// Counts the columns x0 <= x < x1 alone, so that the task that fills them counts them while
+    /// they are in its cache.
+    ColumnCounts countColumns(int x0, int x1) const;
+    /// countBlendPixels with counts that the caller summed from countColumns over all columns.
+    void takeCounts(const ColumnCounts& counts);
 
     /// Four new tiles of the doubled canvas at (2c, 2r), (2c + 1, 2r), (2c, 2r + 1), (2c + 1, 2r + 1),
     /// filled from this tile, which stays as it is. The blender has doubled its canvas already.
@@ -106,8 +117,9 @@ private:
     static int blockIndex(int x, int y) { return x * kSize + y; }
     /// Whether a region covers the canvas pixel, the undershoot area included where the blender has one.
     bool covers(int pixelIndex, int region) const;
-    /// Fills `pixel`, fresh from the block, as the pixel at (X, Y) of this tile's doubled raster;
-    /// false, leaving it as it is, where nothing covers that pixel.
+    /// Fills `pixel`, the block's (as an earlier tile may have left it), as the pixel at (X, Y) of
+    /// this tile's doubled raster, all but its smooth sum; false, leaving it as it is, where
+    /// nothing covers that pixel.
     bool splitPixel(int X, int Y, BlendPixel& pixel) const;
     /// The block's pixel for the inner cell (x, y), the block made first where it was given back.
     BlendPixel& slot(int x, int y);

@@ -13,10 +13,11 @@
 #include "Common/Utf.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 log4cxx::LoggerPtr RasterBlender2::log = log4cxx::Logger::getLogger("Plyra.PlyraControl.RasterBlender2");
@@ -64,6 +65,28 @@ void forEachTileBand(std::size_t count, const Body& body) {
         body(static_cast<std::size_t>(i / kBandsPerTile), band * kBandColumns, (band + 1) * kBandColumns);
     });
 }
+
+// The counts of every band of every tile, which the band's task takes while the band's pixels
+// are in its cache; band b of tile i at i kBandsPerTile + b.
+class BandCounts {
+public:
+    explicit BandCounts(std::size_t tiles) : m_bands(tiles * kBandsPerTile) {}
+    BlendPixelTile::ColumnCounts& at(std::size_t tile, int x0) {
+        return m_bands[tile * kBandsPerTile + static_cast<std::size_t>(x0 / kBandColumns)];
+    }
+    // The tile's counts, summed from those of its bands.
+    BlendPixelTile::ColumnCounts ofTile(std::size_t tile) const {
+        BlendPixelTile::ColumnCounts counts;
+        for (std::size_t b = 0; b < static_cast<std::size_t>(kBandsPerTile); ++b) {
+            counts.pixels += m_bands[tile * kBandsPerTile + b].pixels;
+            counts.blended += m_bands[tile * kBandsPerTile + b].blended;
+        }
+        return counts;
+    }
+
+private:
+    std::vector<BlendPixelTile::ColumnCounts> m_bands;
+};
 
 // Blended pixels per task of an averaging pass (a pixel costs some 100 ns).
 constexpr int kPixelGrain = 64;
@@ -195,12 +218,28 @@ double RasterBlender2::calculateAspectRatio() const {
 }
 
 std::uint64_t RasterBlender2::getWorkingMemorySize() {
-    std::ifstream statm("/proc/self/statm");
-    Common::imbueCLocale(statm);
-    unsigned long long size = 0;
-    unsigned long long resident = 0;
-    if (!(statm >> size >> resident))
+    // One read of the file, the numbers taken with from_chars: every doubling waits for this on
+    // one thread, and a stream with its locale took a third longer than the kernel's answer.
+    const int file = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return 0;
+    char text[128];
+    const ssize_t length = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    if (length <= 0)
+        return 0;
+    const char* const end = text + length;
+    const char* at = text;
+    unsigned long long counts[2] = {0, 0};  // total pages, resident pages
+    for (unsigned long long& count : counts) {
+        while (at < end && *at == ' ')
+            ++at;
+        const std::from_chars_result read = std::from_chars(at, end, count);
+        if (read.ec != std::errc() || read.ptr == at)
+            return 0;
+        at = read.ptr;
+    }
+    const unsigned long long resident = counts[1];
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page <= 0)
         return 0;
@@ -287,13 +326,16 @@ void RasterBlender2::initialize() {
             m_maxStackHeight = std::max(m_maxStackHeight, getStackHeightFromDuplicateChannelExtent(r));
     }
     // A few tiles at first: their columns are spread over the threads, and the task that fills
-    // a band of columns gives its pixels their smooth sums too (a tile a task would keep five
-    // tasks for eight threads).
+    // a band of columns gives its pixels their smooth sums and counts them too (a tile a task
+    // would keep five tasks for eight threads).
+    BandCounts bandCounts(m_tiles.size());
     forEachTileBand(m_tiles.size(), [&](std::size_t i, int x0, int x1) {
         m_tiles[i]->initializeColumns(x0, x1);
         m_tiles[i]->calculateColumnsSmoothSum(m_maxStackHeight, x0, x1);
+        bandCounts.at(i, x0) = m_tiles[i]->countColumns(x0, x1);
     });
-    forEachTile(m_tiles.size(), [&](int i) { m_tiles[static_cast<std::size_t>(i)]->countBlendPixels(); });
+    for (std::size_t i = 0; i < m_tiles.size(); ++i)
+        m_tiles[i]->takeCounts(bandCounts.ofTile(i));
     linkTiles(m_tiles, columns, rows);
     recount();
     m_tilesCounted = true;
@@ -712,19 +754,21 @@ void RasterBlender2::doubleResolution() {
         tiles[static_cast<std::size_t>(i)] =
             m_tiles[parent]->makeChild(k, std::move(blocks[static_cast<std::size_t>(i)]));
     });
-    // The new pixels' smooth sums (the passes renew only those of blended pixels) by the task
-    // that split their columns.
+    // The new pixels' smooth sums (the passes renew only those of blended pixels) and counts by
+    // the task that split their columns.
+    BandCounts bandCounts(tiles.size());
     forEachTileBand(tiles.size(), [&](std::size_t i, int x0, int x1) {
         int k = 0;
         const std::size_t parent = parentOf(i, k);
         m_tiles[parent]->splitColumns(*tiles[i], k, x0, x1);
         tiles[i]->calculateColumnsSmoothSum(m_maxStackHeight, x0, x1);
+        bandCounts.at(i, x0) = tiles[i]->countColumns(x0, x1);
     });
     // Nothing reads the old tiles any more: the task of each top-left child deletes its parent,
     // keeping the block.
     std::vector<std::unique_ptr<BlendPixel[]>> oldBlocks(oldCount);
     forEachTile(tiles.size(), [&](int i) {
-        tiles[static_cast<std::size_t>(i)]->countBlendPixels();
+        tiles[static_cast<std::size_t>(i)]->takeCounts(bandCounts.ofTile(static_cast<std::size_t>(i)));
         int k = 0;
         const std::size_t parent = parentOf(static_cast<std::size_t>(i), k);
         if (k == 0)
