@@ -280,8 +280,11 @@ struct VerticalRowBlocks {
         /// the chosen step; answers -1 (touching nothing) where chooseStep must take the cell.
         std::int32_t code(double target, double lowerBound) {
             const double lo = std::max<double>(lowerBound, minimum);
-            const double s = std::max(lo, std::min(target, maximum));
-            const std::int32_t low = ceilOf(lo - 1e-9);
+            return codeLimited(std::max(lo, std::min(target, maximum)), ceilOf(lo - 1e-9));
+        }
+
+        /// code() from the target limited to the steps allowed, s, and the lowest whole step, low.
+        std::int32_t codeLimited(double s, std::int32_t low) {
             const double x = s - step;
             constexpr std::int32_t kNear = 1 << 29;
             if (!coded || !(std::fabs(x) < kNear) || step <= -kNear || step >= kNear || low <= -kNear || low >= kNear)
@@ -975,7 +978,8 @@ public:
                   const Constraints& constraints)
         : m_grid(grid), m_W(W), m_Wo(Wo), m_R(R), m_first(first), m_last(last), m_constraints(constraints),
           columns(static_cast<std::size_t>(W)), dmdRows(static_cast<std::size_t>(R)),
-          deviations(static_cast<std::size_t>(W)), m_state(static_cast<std::size_t>(W)) {
+          deviations(static_cast<std::size_t>(W)), m_rows(static_cast<std::size_t>(W)),
+          m_phases(static_cast<std::size_t>(W)), m_steps(static_cast<std::size_t>(W)) {
         for (std::int32_t r = 0; r < R; ++r)
             dmdRows[static_cast<std::size_t>(r)].row = r;
     }
@@ -1059,10 +1063,6 @@ public:
     }
 
 private:
-    struct State {
-        std::int32_t m = 0, o = 0, g = 0;
-    };
-
     // The grid at column c of row r, c clamped to the row's set cells.
     double cell(std::int32_t c, std::int32_t r) const {
         const std::size_t row = static_cast<std::size_t>(r);
@@ -1083,7 +1083,9 @@ private:
             o = 0;
         }
         columns[static_cast<std::size_t>(a)] = ColumnStart{m, g, o};
-        m_state[static_cast<std::size_t>(a)] = State{m, o, g};
+        m_rows[static_cast<std::size_t>(a)] = m;
+        m_phases[static_cast<std::size_t>(a)] = o;
+        m_steps[static_cast<std::size_t>(a)] = g;
     }
 
     // The cells of columns [a0, a1) in DMD row r ≥ 1.
@@ -1099,6 +1101,19 @@ private:
             return Cells{m_grid + of * static_cast<std::size_t>(m_Wo), m_first[of], m_last[of]};
         };
         const Cells up = cellsOf(row - 1), here = cellsOf(row);
+        // Whether the encoded step is off the wanted one by more than a row opens or closes the
+        // column's deviation.
+        auto deviate = [&](std::int32_t a, double inverse, double u) {
+            Deviations& column = deviations[static_cast<std::size_t>(a)];
+            if (std::fabs(inverse - u) > 1) {
+                if (!column.open) {
+                    column.ranges.emplace_back(r, 0);
+                    column.open = true;
+                }
+            } else {
+                column.close(r);
+            }
+        };
         const bool inside = r < m_R - 1;
         const Cells down = inside ? cellsOf(row + 1) : here;
         const std::int32_t firstHere = m_first[row], firstUp = m_first[row - 1];
@@ -1114,8 +1129,8 @@ private:
             constexpr bool kInterior = decltype(interior)::value;
             auto at = [](const Cells& of, std::int32_t c) { return kInterior ? double(of.values[c]) : of.at(c); };
             for (std::int32_t a = b0; a < b1; ++a) {
-                State& state = m_state[static_cast<std::size_t>(a)];
-                const std::int32_t m = state.m, o = state.o, g = state.g;
+                const std::size_t column = static_cast<std::size_t>(a);
+                const std::int32_t m = m_rows[column], o = m_phases[column], g = m_steps[column];
                 const double position = m + static_cast<double>(o) / g;
                 const double u = at(here, a) - position;
                 double v = u;
@@ -1146,20 +1161,159 @@ private:
                     chosen = list.chooseStep(m_constraints, boundary, target, ph, position, inverse);
                     run = list.open(m_constraints, static_cast<std::size_t>(a1 - a - 1));
                 }
-                Deviations& column = deviations[static_cast<std::size_t>(a)];
-                if (std::fabs(inverse - u) > 1) {
-                    if (!column.open) {
-                        column.ranges.emplace_back(r, 0);
-                        column.open = true;
-                    }
-                } else {
-                    column.close(r);
-                }
-                state = State{n, ph, chosen};
+                deviate(a, inverse, u);
+                m_rows[column] = n;
+                m_phases[column] = ph;
+                m_steps[column] = chosen;
             }
         };
+#if defined(__x86_64__)
+        // The interior in blocks of columns: first what each cell needs of its own column (its
+        // position, the wanted step and that step limited), two columns at a time in SSE2 lanes,
+        // each lane the scalar loop's arithmetic on its own column (so the same doubles; std::min
+        // and std::max as the selections they are); then the row's list stepped cell by cell.
+        auto interiorCells = [&](std::int32_t b0, std::int32_t b1) {
+            // What a cell needs of its own column.
+            struct Prepared {
+                double position, offset, target, limited;
+                std::int32_t phase, row, low;
+            };
+            constexpr std::int32_t kBlock = 64;
+            Prepared prepared[kBlock];
+            const double minimum = m_constraints.minimumVerticalStep, maximum = m_constraints.maximumVerticalStep;
+            const auto pick = [](__m128d mask, __m128d yes, __m128d no) {
+                return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+            };
+            const auto two = [](const float* at) {
+                return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+            };
+            const auto store = [](__m128d lanes, double& first, double& second) {
+                _mm_storel_pd(&first, lanes);
+                _mm_storeh_pd(&second, lanes);
+            };
+            const __m128d half = _mm_set1_pd(0.5), slope = _mm_set1_pd(1.2), zero = _mm_setzero_pd();
+            const __m128d lowest = _mm_set1_pd(minimum), highest = _mm_set1_pd(maximum);
+            std::int32_t* const rows = m_rows.data();
+            std::int32_t* const phases = m_phases.data();
+            std::int32_t* const steps = m_steps.data();
+            const auto load = [](const std::int32_t* at) {
+                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+            };
+            for (std::int32_t c0 = b0; c0 < b1; c0 += kBlock) {
+                const std::int32_t count = std::min(kBlock, b1 - c0);
+                std::int32_t k = 0;
+                for (; k + 1 < count; k += 2) {
+                    const std::int32_t a = c0 + k;
+                    Prepared &p0 = prepared[k], &p1 = prepared[k + 1];
+                    const __m128i m = load(rows + a), o = load(phases + a), g = load(steps + a);
+                    // The phase passes the rows of one step of 256: one where the steps are 256 or
+                    // more (the usual case), more for smaller ones, one lane at a time.
+                    __m128i ph = _mm_add_epi32(o, _mm_set1_epi32(256));
+                    const __m128i passes = _mm_xor_si128(_mm_cmpgt_epi32(g, ph), _mm_set1_epi32(-1));
+                    ph = _mm_sub_epi32(ph, _mm_and_si128(passes, g));
+                    __m128i n = _mm_sub_epi32(m, passes);
+                    if ((_mm_movemask_epi8(_mm_cmpgt_epi32(g, ph)) & 0xFF) != 0xFF) {
+                        alignas(16) std::int32_t phase[4], row[4], step[4];
+                        _mm_store_si128(reinterpret_cast<__m128i*>(phase), ph);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(row), n);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(step), g);
+                        for (int lane = 0; lane < 2; ++lane) {
+                            while (phase[lane] >= step[lane]) {
+                                phase[lane] -= step[lane];
+                                ++row[lane];
+                            }
+                        }
+                        ph = _mm_load_si128(reinterpret_cast<const __m128i*>(phase));
+                        n = _mm_load_si128(reinterpret_cast<const __m128i*>(row));
+                    }
+                    p0.phase = _mm_cvtsi128_si32(ph);
+                    p1.phase = _mm_cvtsi128_si32(_mm_shuffle_epi32(ph, _MM_SHUFFLE(1, 1, 1, 1)));
+                    p0.row = _mm_cvtsi128_si32(n);
+                    p1.row = _mm_cvtsi128_si32(_mm_shuffle_epi32(n, _MM_SHUFFLE(1, 1, 1, 1)));
+                    const __m128d position =
+                        _mm_add_pd(_mm_cvtepi32_pd(m), _mm_div_pd(_mm_cvtepi32_pd(o), _mm_cvtepi32_pd(g)));
+                    const __m128d u = _mm_sub_pd(two(here.values + a), position);
+                    __m128d v = u;
+                    if (inside) {
+                        const __m128d w = _mm_mul_pd(_mm_sub_pd(two(down.values + a), two(up.values + a)), half);
+                        const __m128d q = _mm_mul_pd(_mm_add_pd(w, u), half);
+                        const __m128d most = _mm_mul_pd(slope, w), least = _mm_div_pd(w, slope);
+                        v = pick(_mm_cmpgt_pd(q, most), most, pick(_mm_cmplt_pd(least, q), q, least));
+                    }
+                    const __m128d target =
+                        pick(_mm_cmpgt_pd(v, zero), _mm_div_pd(_mm_set1_pd(256), v), _mm_set1_pd(4095));
+                    const __m128d phd = _mm_cvtepi32_pd(ph);
+                    const __m128d lo = pick(_mm_cmplt_pd(phd, lowest), lowest, phd);
+                    const __m128d capped = pick(_mm_cmplt_pd(highest, target), highest, target);
+                    // ceilOf(lo − 1e-9): the truncation, one more where it is below the value.
+                    const __m128d below = _mm_sub_pd(lo, _mm_set1_pd(1e-9));
+                    const __m128i whole = _mm_cvttpd_epi32(below);
+                    const __m128i more = _mm_shuffle_epi32(
+                        _mm_castpd_si128(_mm_cmpgt_pd(below, _mm_cvtepi32_pd(whole))), _MM_SHUFFLE(3, 3, 2, 0));
+                    const __m128i low = _mm_sub_epi32(whole, more);
+                    p0.low = _mm_cvtsi128_si32(low);
+                    p1.low = _mm_cvtsi128_si32(_mm_shuffle_epi32(low, _MM_SHUFFLE(1, 1, 1, 1)));
+                    store(position, p0.position, p1.position);
+                    store(u, p0.offset, p1.offset);
+                    store(target, p0.target, p1.target);
+                    store(pick(_mm_cmplt_pd(lo, capped), capped, lo), p0.limited, p1.limited);
+                }
+                for (; k < count; ++k) {
+                    const std::int32_t a = c0 + k;
+                    Prepared& p = prepared[k];
+                    std::int32_t ph = phases[a] + 256, n = rows[a];
+                    while (ph >= steps[a]) {
+                        ph -= steps[a];
+                        ++n;
+                    }
+                    p.phase = ph;
+                    p.row = n;
+                    p.position = rows[a] + static_cast<double>(phases[a]) / steps[a];
+                    p.offset = double(here.values[a]) - p.position;
+                    double v = p.offset;
+                    if (inside) {
+                        const double w = (double(down.values[a]) - double(up.values[a])) * 0.5;
+                        const double q = (w + p.offset) * 0.5;
+                        v = q > 1.2 * w ? 1.2 * w : std::max(w / 1.2, q);
+                    }
+                    p.target = v > 0 ? 256 / v : 4095;
+                    const double lo = std::max<double>(p.phase, minimum);
+                    p.limited = std::max(lo, std::min(p.target, maximum));
+                    p.low = ceilOf(lo - 1e-9);
+                }
+                // The run in locals of this loop alone, so that it stays in registers.
+                VerticalRowBlocks::Run local = run;
+                for (k = 0; k < count; ++k) {
+                    const std::int32_t a = c0 + k;
+                    const Prepared& p = prepared[k];
+                    std::int32_t chosen = local.codeLimited(p.limited, p.low);
+                    double inverse = 0;
+                    if (chosen >= 0) {
+                        inverse = list.inverseOf(chosen);
+                        local.previousPosition = inverse + p.position;
+                    } else {
+                        list.close(local);
+                        double chosenInverse = 0;
+                        chosen = list.chooseStep(m_constraints, false, p.target, p.phase, p.position, chosenInverse);
+                        inverse = chosenInverse;
+                        run = list.open(m_constraints, static_cast<std::size_t>(a1 - a - 1));
+                        local = run;
+                    }
+                    deviate(a, inverse, p.offset);
+                    rows[a] = p.row;
+                    phases[a] = p.phase;
+                    steps[a] = chosen;
+                }
+                run = local;
+            }
+        };
+#endif
         cells(std::false_type(), a0, interior0);
+#if defined(__x86_64__)
+        interiorCells(interior0, interior1);
+#else
         cells(std::true_type(), interior0, interior1);
+#endif
         cells(std::false_type(), interior1, a1);
         list.close(run);
     }
@@ -1176,7 +1330,8 @@ public:
     std::vector<Deviations> deviations;
 
 private:
-    std::vector<State> m_state;
+    // Each column's state after the last row it stepped: its row, its phase and its step.
+    std::vector<std::int32_t> m_rows, m_phases, m_steps;
 };
 
 }  // namespace
