@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -978,8 +979,9 @@ public:
                   const Constraints& constraints)
         : m_grid(grid), m_W(W), m_Wo(Wo), m_R(R), m_first(first), m_last(last), m_constraints(constraints),
           columns(static_cast<std::size_t>(W)), dmdRows(static_cast<std::size_t>(R)),
-          deviations(static_cast<std::size_t>(W)), m_rows(static_cast<std::size_t>(W)),
-          m_phases(static_cast<std::size_t>(W)), m_steps(static_cast<std::size_t>(W)) {
+          deviations(static_cast<std::size_t>(W)), words(static_cast<std::size_t>(R)),
+          m_rows(static_cast<std::size_t>(W)), m_phases(static_cast<std::size_t>(W)),
+          m_steps(static_cast<std::size_t>(W)) {
         for (std::int32_t r = 0; r < R; ++r)
             dmdRows[static_cast<std::size_t>(r)].row = r;
     }
@@ -1048,6 +1050,10 @@ public:
                         }
                         progress[static_cast<std::size_t>(band)].chunks.store(chunk + 1, std::memory_order_release);
                     }
+                    // The band's rows are done (the band below reads only their cells' states):
+                    // their lists become words here, beside the bands still running.
+                    for (std::int32_t r = std::max(r0, 1); r < r1; ++r)
+                        writeList(r);
                 }
             } catch (...) {
                 stopped.store(true, std::memory_order_relaxed);
@@ -1063,6 +1069,18 @@ public:
     }
 
 private:
+    // Row r's finished list as words, in `words`; its blocks are let go here, on the band's
+    // thread, not one by one after the encode.
+    void writeList(std::int32_t r) {
+        VerticalRowBlocks& list = dmdRows[static_cast<std::size_t>(r)];
+        list.finish();
+        Words& out = words[static_cast<std::size_t>(r)];
+        for (const auto& block : list.blocks)
+            block->write(out);
+        list.blocks.clear();
+        list.lastValues = nullptr;
+    }
+
     // The grid at column c of row r, c clamped to the row's set cells.
     double cell(std::int32_t c, std::int32_t r) const {
         const std::size_t row = static_cast<std::size_t>(r);
@@ -1328,6 +1346,7 @@ public:
     std::vector<ColumnStart> columns;
     std::vector<VerticalRowBlocks> dmdRows;
     std::vector<Deviations> deviations;
+    std::vector<Words> words;  // each DMD row's list from row 1 on, written when its band ends
 
 private:
     // Each column's state after the last row it stepped: its row, its phase and its step.
@@ -1380,6 +1399,8 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
     // range keep their points for the range before them, its last row for the one after.
     std::vector<Measure> rowMeasures(static_cast<std::size_t>(H));
     std::vector<std::vector<MappedPoint>> firstRows(static_cast<std::size_t>(H)), lastRows(firstRows.size());
+    // Each input row's words, written by its row task once the row is solved.
+    std::vector<Words> rowWords(static_cast<std::size_t>(H));
     const RowSolver solver(horizontalVariant, W, Wo, grid.get());
     // Ranges of some rows each: a range's first row is measured with the row above it after the
     // loop, on one thread, so ranges of a row each would leave every pair to that thread.
@@ -1392,7 +1413,14 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
                 return;
             float* gridRow = grid.get() + static_cast<std::size_t>(y) * gridWidth;
             std::fill(gridRow, gridRow + gridWidth, kUnset);
-            solver.solve(y, rows[static_cast<std::size_t>(y)], points);
+            HorizontalRowEncoding& row = rows[static_cast<std::size_t>(y)];
+            solver.solve(y, row, points);
+            Words& words = rowWords[static_cast<std::size_t>(y)];
+            words.push_back(kRowStartBlock);
+            for (std::int32_t value : {row.firstPixel, row.firstColumn, row.initialStep, row.initialPhase})
+                words.push_back(static_cast<std::uint16_t>(value));
+            writeCodeStream(row.codes, words);
+            std::vector<std::int32_t>().swap(row.codes);
             // The set span of the row: from its first set cell to the cell before the next unset one.
             std::int32_t c = 0;
             while (c < Wo && gridRow[c] == kUnset)
@@ -1415,22 +1443,44 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
     });
     if (cancelled())
         return false;
-    Measure measure;
-    for (std::int32_t y = 0; y < H; ++y) {
-        if (y > 0 && !firstRows[static_cast<std::size_t>(y)].empty())
-            rowMeasures[static_cast<std::size_t>(y)].addPair(lastRows[static_cast<std::size_t>(y - 1)].data(),
-                                                             firstRows[static_cast<std::size_t>(y)].data(), W);
-        measure.add(rowMeasures[static_cast<std::size_t>(y)]);
-    }
-    measure.result(out.area, out.latency);
-    firstRows.clear();
-    lastRows.clear();
-    for (std::int32_t y = 0; y < H; ++y)
-        for (const auto& [x0, x1] : rows[static_cast<std::size_t>(y)].deviations.ranges)
-            out.segments.push_back(WarpEncodeSegment{x0, y, x1, y});
     for (std::int32_t r = 0; r < R; ++r)
         if (first[static_cast<std::size_t>(r)] == Wo)
             throw std::runtime_error("A row of the warp crosses no column of the DMD.");
+
+    // What needs only the rows (the measure, the rows' segments and the horizontal section) is
+    // made by one task beside the rows' continuation and the column pipeline, which read none of
+    // it; a failure there is raised after the columns, where the encode raised it before.
+    std::uint32_t area = 0, latency = 0;
+    std::vector<WarpEncodeSegment> rowSegments;
+    Words horizontalSection;
+    std::exception_ptr rowsFailure;
+    auto rowsPart = [&] {
+        try {
+            Measure measure;
+            for (std::int32_t y = 0; y < H; ++y) {
+                if (y > 0 && !firstRows[static_cast<std::size_t>(y)].empty())
+                    rowMeasures[static_cast<std::size_t>(y)].addPair(lastRows[static_cast<std::size_t>(y - 1)].data(),
+                                                                     firstRows[static_cast<std::size_t>(y)].data(), W);
+                measure.add(rowMeasures[static_cast<std::size_t>(y)]);
+            }
+            measure.result(area, latency);
+            firstRows.clear();
+            lastRows.clear();
+            for (std::int32_t y = 0; y < H; ++y)
+                for (const auto& [x0, x1] : rows[static_cast<std::size_t>(y)].deviations.ranges)
+                    rowSegments.push_back(WarpEncodeSegment{x0, y, x1, y});
+            Words horizontal;
+            for (const Words& words : rowWords) {
+                checkBandwidth(words.size(), Wo);
+                horizontal.insert(horizontal.end(), words.begin(), words.end());
+            }
+            horizontalSection = makeSection(horizontal);
+        } catch (...) {
+            rowsFailure = std::current_exception();
+        }
+    };
+    Common::TaskGroup beside;
+    beside.run(rowsPart);
 
     // Rows that end before the DMD's right edge are continued, smoothed towards their neighbours.
     auto at = [&](std::int32_t c, std::int32_t r) -> float& {
@@ -1473,8 +1523,15 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
     }
 
     ColumnEncoder columns(grid.get(), W, Wo, R, first, last, constraints);
-    if (!columns.run(cancelled))
+    const bool encoded = columns.run(cancelled);
+    beside.wait();
+    out.area = area;
+    out.latency = latency;
+    out.segments.insert(out.segments.end(), rowSegments.begin(), rowSegments.end());
+    if (!encoded)
         return false;
+    if (rowsFailure)
+        std::rethrow_exception(rowsFailure);
     for (std::int32_t a = 0; a < W; ++a) {
         Deviations& deviations = columns.deviations[static_cast<std::size_t>(a)];
         deviations.close(R);
@@ -1482,27 +1539,8 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
             out.segments.push_back(WarpEncodeSegment{a, y0, a, y1});
     }
 
-    // The words of every input row and of every DMD row's list, on the pool; joined in order.
-    std::vector<Words> rowWords(static_cast<std::size_t>(H)), lists(static_cast<std::size_t>(R));
-    Common::parallelFor(0, H, [&](int y) {
-        const HorizontalRowEncoding& row = rows[static_cast<std::size_t>(y)];
-        Words& words = rowWords[static_cast<std::size_t>(y)];
-        words.push_back(kRowStartBlock);
-        for (std::int32_t value : {row.firstPixel, row.firstColumn, row.initialStep, row.initialPhase})
-            words.push_back(static_cast<std::uint16_t>(value));
-        writeCodeStream(row.codes, words);
-    });
-    Common::parallelFor(1, std::max(R, 1), [&](int r) {
-        VerticalRowBlocks& list = columns.dmdRows[static_cast<std::size_t>(r)];
-        list.finish();
-        for (const auto& block : list.blocks)
-            block->write(lists[static_cast<std::size_t>(r)]);
-    });
-    Words horizontal;
-    for (const Words& words : rowWords) {
-        checkBandwidth(words.size(), Wo);
-        horizontal.insert(horizontal.end(), words.begin(), words.end());
-    }
+    // The DMD rows' lists, written by the column pipeline, joined in order.
+    const std::vector<Words>& lists = columns.words;
     Words vertical;
     vertical.push_back(kColumnTableBlock);
     vertical.push_back(static_cast<std::uint16_t>(W));
@@ -1517,7 +1555,7 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
     if (R >= 2)
         vertical.insert(vertical.end(), lists[static_cast<std::size_t>(R - 1)].begin(),
                         lists[static_cast<std::size_t>(R - 1)].end());
-    out.horizontal = makeSection(horizontal);
+    out.horizontal = std::move(horizontalSection);
     out.vertical = makeSection(vertical);
     return true;
 }

@@ -34,8 +34,9 @@ struct WarpEncoding {
 /// raise std::invalid_argument) and measures it as measureField does. The rows are solved in
 /// parallel, each asking the field for every point it needs once, both coordinates in one
 /// `map` call (the field's mapX and mapY are the components of its map); the columns follow as
-/// a pipeline of bands of DMD rows, each a chunk of columns behind the band above. Answers false
-/// when `cancelled` turned true; raises the encoder's errors.
+/// a pipeline of bands of DMD rows, each a chunk of columns behind the band above, while one task
+/// beside them measures the field and makes the horizontal section from the solved rows. Answers
+/// false when `cancelled` turned true (called from the pool's threads); raises the encoder's errors.
 bool encodeWarpSections(const Halvane::Transforms::VectorField& field, bool horizontalVariant,
                         const Constraints& constraints, const std::function<bool()>& cancelled, WarpEncoding& out);
 
