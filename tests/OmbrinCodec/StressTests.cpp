@@ -9,6 +9,7 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -176,6 +177,60 @@ TEST(CodecStress, ColumnBandsGiveTheOneThreadBytesOnAnyThreads) {
             std::string file;
             arena.execute([&] { file = encode(field, c.constraints); });
             EXPECT_EQ(file, alone);
+        }
+    }
+}
+
+// An encode cancelled from another thread at any moment (in the rows, the columns' bands or the
+// words after them) ends on any number of threads, its workers stopped wherever they wait:
+// cancelled with nothing appended, or with the bytes of the encode alone.
+TEST(CodecStress, CancellationFromAnotherThreadEndsTheEncodeOnAnyThreads) {
+    const int width = 257, height = 150;
+    const Halvane::Transforms::Testing::FunctionField field(width, height, [](float x, float y) {
+        const float u = (x - 128.5f) / 128.5f;
+        return Point<float, 2>{128.5f + (x - 128.5f) * (1.0f - 0.04f * y / 150.0f), y + 3.0f * (1.0f - u * u) - 3.0f};
+    });
+    auto encode = [&](std::atomic<int>* token, std::string& bytes) {
+        std::unique_ptr<IVento4Codec, ReleaseCodec> codec(createVento4Codec());
+        codec->setCancellation(0, token);
+        BinaryBuilder builder(0x8000);
+        const HRESULT status = codec->encodeWarp(builder, field, true, false, u"", Constraints());
+        std::uint64_t length = 0;
+        const std::uint8_t* data = builder.concatenate(length);
+        bytes.assign(data, data + length);
+        return status;
+    };
+    std::string alone;
+    {
+        const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+        ASSERT_EQ(encode(nullptr, alone), S_OK);
+    }
+    ASSERT_FALSE(alone.empty());
+    for (int threads : {2, 5, 8}) {
+        for (int delay : {0, 100, 1000, 3000, 10000}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(delay) + " yields");
+            const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+            tbb::task_arena arena(threads);
+            std::atomic<int> token{0};
+            std::atomic<bool> started{false};
+            std::thread canceller([&] {
+                while (!started.load())
+                    std::this_thread::yield();
+                for (int i = 0; i < delay; ++i)
+                    std::this_thread::yield();
+                token.store(1);
+            });
+            std::string bytes;
+            HRESULT status = E_FAIL;
+            arena.execute([&] {
+                started.store(true);
+                status = encode(&token, bytes);
+            });
+            canceller.join();
+            if (status == S_OK)
+                EXPECT_EQ(bytes, alone);
+            else
+                EXPECT_TRUE(status == E_ABORT && bytes.empty()) << status;
         }
     }
 }
