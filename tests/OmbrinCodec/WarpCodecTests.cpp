@@ -5,11 +5,17 @@
 #include "Common/Solvers.h"
 #include "Transforms/Testing/Fields.h"
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -341,15 +347,55 @@ TEST(WarpEncode, MeasureAsThePlainLoopGivesIt) {
     }
 }
 
+namespace {
+
+// Holds the first thread that asks for a point until another thread asks too, so that a row solve
+// spread over the pool's threads shows several of them however busy the machine is (a free
+// thread takes the rows the held one leaves). Only a solve on one thread waits out the time-out.
+class MeetingField : public Halvane::Transforms::VectorField {
+public:
+    explicit MeetingField(const VectorField& inner) : m_inner(inner) {}
+    int getHeight() const override { return m_inner.getHeight(); }
+    int getWidth() const override { return m_inner.getWidth(); }
+    int getInputWidth() const override { return m_inner.getInputWidth(); }
+    int getInputHeight() const override { return m_inner.getInputHeight(); }
+    Point<float, 2> map(float x, float y) const override {
+        if (!m_met.load()) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_first) {
+                m_first = std::this_thread::get_id();
+                m_other.wait_for(lock, std::chrono::seconds(30), [&] { return m_met.load(); });
+            } else if (*m_first != std::this_thread::get_id()) {
+                m_met = true;
+                m_other.notify_all();
+            }
+        }
+        return m_inner.map(x, y);
+    }
+
+private:
+    const VectorField& m_inner;
+    mutable std::mutex m_mutex;  // guards m_first and the wait
+    mutable std::condition_variable m_other;
+    mutable std::optional<std::thread::id> m_first;
+    mutable std::atomic<bool> m_met{false};
+};
+
+}  // namespace
+
 TEST(WarpEncode, RowSolveRunsOnSeveralThreads) {
+    // Four threads whatever the process's share of the processors: the pool's threads exist even
+    // where only one processor is ours.
+    const tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, 4);
+    tbb::task_arena arena(4);
     const FunctionField identity = FunctionField::identity(256, 256);
-    CountingField counting(identity);
-    const Encoded encoded = encode(counting);
+    const MeetingField meeting(identity);
+    CountingField counting(meeting);
+    Encoded encoded;
+    arena.execute([&] { encoded = encode(counting); });
     ASSERT_EQ(encoded.status, S_OK);
     EXPECT_GT(counting.totalCalls(), 256 * 256);
-    if (std::thread::hardware_concurrency() > 1) {
-        EXPECT_GT(counting.distinctThreads(), 1u);
-    }
+    EXPECT_GT(counting.distinctThreads(), 1u);
     CodecTesting::WarpFile file;
     EXPECT_TRUE(CodecTesting::readWarpFile(encoded.bytes, file));
 }
