@@ -164,19 +164,20 @@ private:
         return node;
     }
 
-    // The squared distance from the query to the node's subtree box.
-    static double boxSquared(const Node* node, const Point<double, 3>& q) {
-        auto gap = [](double v, double low, double high) { return v < low ? low - v : (v > high ? v - high : 0.0); };
-        const double dx = gap(q.x, node->low.x, node->high.x);
-        const double dy = gap(q.y, node->low.y, node->high.y);
-        const double dz = gap(q.z, node->low.z, node->high.z);
+    // The squared distance from the query to the box from `low` to `high` (a node's subtree or
+    // a box of the second index).
+    static double boxSquared(const Point<double, 3>& low, const Point<double, 3>& high, const Point<double, 3>& q) {
+        auto gap = [](double v, double lo, double hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0.0); };
+        const double dx = gap(q.x, low.x, high.x);
+        const double dy = gap(q.y, low.y, high.y);
+        const double dz = gap(q.z, low.z, high.z);
         return dx * dx + dy * dy + dz * dz;
     }
 
     void visit(const Node* node, int depth, const Point<double, 3>& query, const Node*& best,
                double& bestSquared) const {
         // Only a strictly nearer value replaces the best, so a subtree no nearer than it is passed.
-        if (!node || boxSquared(node, query) >= bestSquared)
+        if (!node || boxSquared(node->low, node->high, query) >= bestSquared)
             return;
         const int axis = depth % 3;
         const Point<double, 3>& at = kdTreePosition(node->value);
@@ -250,14 +251,6 @@ private:
         return at;
     }
 
-    static double boxSquared(const IndexBox& box, const Point<double, 3>& q) {
-        auto gap = [](double v, double low, double high) { return v < low ? low - v : (v > high ? v - high : 0.0); };
-        const double dx = gap(q.x, box.low.x, box.high.x);
-        const double dy = gap(q.y, box.low.y, box.high.y);
-        const double dz = gap(q.z, box.low.z, box.high.z);
-        return dx * dx + dy * dy + dz * dz;
-    }
-
     // Lowers `least` to the squared distance of every nearer value in the box and lists the
     // values at it. A box is passed over only when farther than `least`, so that no value at
     // the least distance is missed; the nearer half is looked at first.
@@ -279,7 +272,8 @@ private:
             return;
         }
         const std::uint32_t first = at + 1, second = box.second;
-        const double toFirst = boxSquared(m_index[first], q), toSecond = boxSquared(m_index[second], q);
+        const double toFirst = boxSquared(m_index[first].low, m_index[first].high, q);
+        const double toSecond = boxSquared(m_index[second].low, m_index[second].high, q);
         const std::uint32_t nearer = toFirst <= toSecond ? first : second;
         const std::uint32_t farther = toFirst <= toSecond ? second : first;
         if (std::min(toFirst, toSecond) <= least)

@@ -195,20 +195,7 @@ void BlendPixelTile::calculateBlendedPixelSmoothSum(int factor) {
 }
 
 void BlendPixelTile::countBlendPixels() {
-    m_numBlendPixels = 0;
-    m_numBlendedBlendPixels = 0;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const BlendPixel* pixel = getPixel(x, y);
-            if (!pixel)
-                continue;
-            ++m_numBlendPixels;
-            if (pixel->bInBlend())
-                ++m_numBlendedBlendPixels;
-        }
-    }
-    if (m_numBlendPixels == 0)
-        m_own.reset();  // nothing points into it
+    takeCounts(countColumns(0, kSize));
 }
 
 BlendPixelTile::ColumnCounts BlendPixelTile::countColumns(int x0, int x1) const {
