@@ -54,38 +54,70 @@ void forEachTile(std::size_t count, const Body& body) {
 // Columns of a tile per task where tiles are filled pixel by pixel: a tile of the first canvases
 // holds a good part of the work.
 constexpr int kBandColumns = 10;
-constexpr int kBandsPerTile = kTile / kBandColumns;
 static_assert(kTile % kBandColumns == 0, "the bands cover a tile");
+// Tasks per thread that the bands of a fill should make at least: the canvas of a few tiles that
+// initialize() makes gives 25 bands of 10 columns, three or four a thread on eight, and the
+// threads with four finish a third after the others.
+constexpr int kBandsPerThread = 16;
 
-// Runs body(tile, x0, x1) for every band of kBandColumns columns of every tile, in parallel.
+// The columns of a band for a fill of `tiles` tiles: kBandColumns, or fewer (5 or 2, so that the
+// bands still cover a tile) where that gives the threads too few bands to share evenly.
+int bandColumnsFor(std::size_t tiles) {
+    const std::size_t wanted =
+        static_cast<std::size_t>(kBandsPerThread) * static_cast<std::size_t>(Common::parallelism());
+    for (const int columns : {kBandColumns, 5})
+        if (tiles * static_cast<std::size_t>(kTile / columns) >= wanted)
+            return columns;
+    return 2;
+}
+
+// The bands of `columns` columns (a divisor of the tile's size) of every tile, band b of tile i
+// the task i (kTile / columns) + b.
+class TileBands {
+public:
+    TileBands(std::size_t tiles, int columns) : m_columns(columns), m_perTile(kTile / columns), m_tiles(tiles) {}
+    std::size_t count() const { return m_tiles * static_cast<std::size_t>(m_perTile); }
+    int columns() const { return m_columns; }
+    int perTile() const { return m_perTile; }
+
+private:
+    int m_columns;
+    int m_perTile;
+    std::size_t m_tiles;
+};
+
+// Runs body(tile, x0, x1) for every band of every tile, in parallel.
 template <typename Body>
-void forEachTileBand(std::size_t count, const Body& body) {
-    Common::parallelFor(0, static_cast<int>(count) * kBandsPerTile, [&](int i) {
-        const int band = i % kBandsPerTile;
-        body(static_cast<std::size_t>(i / kBandsPerTile), band * kBandColumns, (band + 1) * kBandColumns);
+void forEachTileBand(const TileBands& bands, const Body& body) {
+    Common::parallelFor(0, static_cast<int>(bands.count()), [&](int i) {
+        const int band = i % bands.perTile();
+        body(static_cast<std::size_t>(i / bands.perTile()), band * bands.columns(), (band + 1) * bands.columns());
     });
 }
 
 // The counts of every band of every tile, which the band's task takes while the band's pixels
-// are in its cache; band b of tile i at i kBandsPerTile + b.
+// are in its cache.
 class BandCounts {
 public:
-    explicit BandCounts(std::size_t tiles) : m_bands(tiles * kBandsPerTile) {}
+    explicit BandCounts(const TileBands& bands)
+        : m_bands(bands.count()), m_columns(bands.columns()), m_perTile(bands.perTile()) {}
     BlendPixelTile::ColumnCounts& at(std::size_t tile, int x0) {
-        return m_bands[tile * kBandsPerTile + static_cast<std::size_t>(x0 / kBandColumns)];
+        return m_bands[tile * static_cast<std::size_t>(m_perTile) + static_cast<std::size_t>(x0 / m_columns)];
     }
     // The tile's counts, summed from those of its bands.
     BlendPixelTile::ColumnCounts ofTile(std::size_t tile) const {
         BlendPixelTile::ColumnCounts counts;
-        for (std::size_t b = 0; b < static_cast<std::size_t>(kBandsPerTile); ++b) {
-            counts.pixels += m_bands[tile * kBandsPerTile + b].pixels;
-            counts.blended += m_bands[tile * kBandsPerTile + b].blended;
+        for (std::size_t b = 0; b < static_cast<std::size_t>(m_perTile); ++b) {
+            counts.pixels += m_bands[tile * static_cast<std::size_t>(m_perTile) + b].pixels;
+            counts.blended += m_bands[tile * static_cast<std::size_t>(m_perTile) + b].blended;
         }
         return counts;
     }
 
 private:
     std::vector<BlendPixelTile::ColumnCounts> m_bands;
+    int m_columns;
+    int m_perTile;
 };
 
 // Blended pixels per task of an averaging pass (a pixel costs some 100 ns).
@@ -328,8 +360,9 @@ void RasterBlender2::initialize() {
     // A few tiles at first: their columns are spread over the threads, and the task that fills
     // a band of columns gives its pixels their smooth sums and counts them too (a tile a task
     // would keep five tasks for eight threads).
-    BandCounts bandCounts(m_tiles.size());
-    forEachTileBand(m_tiles.size(), [&](std::size_t i, int x0, int x1) {
+    const TileBands bands(m_tiles.size(), bandColumnsFor(m_tiles.size()));
+    BandCounts bandCounts(bands);
+    forEachTileBand(bands, [&](std::size_t i, int x0, int x1) {
         m_tiles[i]->initializeColumns(x0, x1);
         m_tiles[i]->calculateColumnsSmoothSum(m_maxStackHeight, x0, x1);
         bandCounts.at(i, x0) = m_tiles[i]->countColumns(x0, x1);
@@ -756,8 +789,9 @@ void RasterBlender2::doubleResolution() {
     });
     // The new pixels' smooth sums (the passes renew only those of blended pixels) and counts by
     // the task that split their columns.
-    BandCounts bandCounts(tiles.size());
-    forEachTileBand(tiles.size(), [&](std::size_t i, int x0, int x1) {
+    const TileBands bands(tiles.size(), bandColumnsFor(tiles.size()));
+    BandCounts bandCounts(bands);
+    forEachTileBand(bands, [&](std::size_t i, int x0, int x1) {
         int k = 0;
         const std::size_t parent = parentOf(i, k);
         m_tiles[parent]->splitColumns(*tiles[i], k, x0, x1);
