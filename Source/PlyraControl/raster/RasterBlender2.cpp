@@ -303,8 +303,9 @@ void RasterBlender2::linkTiles(std::vector<std::unique_ptr<BlendPixelTile>>& til
                 tile->setDownTile(at(c, r + 1));
         }
     }
-    for (const auto& tile : tiles)
-        tile->fillNeighborsEdges();
+    // A tile's ring takes pointers to its neighbours' own pixels and writes nothing else: a task
+    // a tile.
+    forEachTile(tiles.size(), [&tiles](int i) { tiles[static_cast<std::size_t>(i)]->fillNeighborsEdges(); });
 }
 
 void RasterBlender2::recount() {
