@@ -126,6 +126,14 @@ constexpr int kPixelGrain = 64;
 // 42 µs there and 60 µs on 8 threads, where handing the loops over and back costs more than
 // the threads gain (1400 took 110 µs on one, 60 µs on 8).
 constexpr int kParallelPassPixels = 1024;
+// The pixels per task of the passes' team: kPixelGrain, or fewer on a short list, so that the
+// team's threads get as many tasks each (the team gives every thread a block of whole tasks,
+// and 22 tasks of 64 pixels give three to some of eight threads and two to others).
+int passGrain(int count) {
+    constexpr int kTasksPerThread = 4;
+    const int tasks = kTasksPerThread * Common::parallelism();
+    return std::clamp((count + tasks - 1) / tasks, 8, kPixelGrain);
+}
 // Canvases whose read grids would take more than this are read from their pixels.
 constexpr std::uint64_t kReadGridBytesLimit = 256u << 20;
 
@@ -566,7 +574,7 @@ double RasterBlender2::averagingPass() {
             pass(Common::IndexRange(0, count));
         } else {
             if (!m_passTeam)
-                m_passTeam = std::make_unique<Common::LoopTeam>(0, count, kPixelGrain);
+                m_passTeam = std::make_unique<Common::LoopTeam>(0, count, passGrain(count));
             m_passTeam->run(pass);
         }
         m_passParity = count > 0 ? 1 - parity : 0;
