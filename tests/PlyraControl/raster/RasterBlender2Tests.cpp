@@ -335,6 +335,33 @@ TEST(RasterBlender2, PassesOfOneLoopGiveTheCanvasOfTwoBitForBit) {
     }
 }
 
+TEST(RasterBlender2, AWideCanvasIsTheSameOnAnyNumberOfThreads) {
+    // A wall of three side by side: the first canvas is five tiles in a row, whose columns are
+    // filled in bands as wide as the threads leave them (ten columns on one thread, five on
+    // three, two on eight), and the first passes average some 1400 pixels in tasks as many for
+    // every thread. Every pixel's whole state at the end is what one thread makes.
+    const std::vector<Rect> wall = {{0, 0, 0.37, 1}, {0.315, 0, 0.685, 1}, {0.63, 0, 1, 1}};
+    const auto blend = [&](int threads) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+        auto blender = std::make_unique<RectangleBlender>(wall, 5.0);
+        EXPECT_EQ(blender->getNumBlendPixelTiles(), 5);
+        blender->blend(500, 100);
+        return blender;
+    };
+    const auto one = blend(1);
+    ASSERT_EQ(one->getHorizResolution(), 1000);
+    ASSERT_GT(one->getNumBlendedBlendPixels(), 1024 * 16);
+    for (const int threads : {2, 3, 8, std::max(2, static_cast<int>(std::thread::hardware_concurrency()))}) {
+        SCOPED_TRACE(threads);
+        const auto many = blend(threads);
+        ASSERT_EQ(many->getHorizResolution(), one->getHorizResolution());
+        ASSERT_EQ(many->getVertResolution(), one->getVertResolution());
+        EXPECT_EQ(many->getDelta(), one->getDelta());
+        EXPECT_EQ(many->getNumBlendedBlendPixels(), one->getNumBlendedBlendPixels());
+        EXPECT_EQ(differingPixels(*one, *many), 0);
+    }
+}
+
 TEST(RasterBlender2, ACalculationOnTheMemoryOfTheLastGivesTheCanvasOfAFreshBlender) {
     // One blender calculates one canvas after another, its new tiles made from the pixel blocks,
     // side pixels and neighbourhoods of the canvases before: larger and smaller canvases, more
