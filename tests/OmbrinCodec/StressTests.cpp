@@ -183,7 +183,8 @@ TEST(CodecStress, ColumnBandsGiveTheOneThreadBytesOnAnyThreads) {
 
 // An encode cancelled from another thread at any moment (in the rows, the columns' bands or the
 // words after them) ends on any number of threads, its workers stopped wherever they wait:
-// cancelled with nothing appended, or with the bytes of the encode alone.
+// cancelled with nothing appended or with the whole file, or done with the bytes of the encode
+// alone.
 TEST(CodecStress, CancellationFromAnotherThreadEndsTheEncodeOnAnyThreads) {
     const int width = 257, height = 150;
     const Halvane::Transforms::Testing::FunctionField field(width, height, [](float x, float y) {
@@ -227,10 +228,12 @@ TEST(CodecStress, CancellationFromAnotherThreadEndsTheEncodeOnAnyThreads) {
                 status = encode(&token, bytes);
             });
             canceller.join();
+            // A cancel seen once the file was appended still answers E_ABORT, and the file stays
+            // in the builder: then it is the whole encode, never part of one.
             if (status == S_OK)
                 EXPECT_EQ(bytes, alone);
             else
-                EXPECT_TRUE(status == E_ABORT && bytes.empty()) << status;
+                EXPECT_TRUE(status == E_ABORT && (bytes.empty() || bytes == alone)) << status;
         }
     }
 }
