@@ -131,6 +131,32 @@ TEST(CodeStream, EightCodesAWordFirstInTheTopBits) {
     EXPECT_EQ(out, (Words{0x0033, 0xFC00}));
 }
 
+// Every length from none to several words (whole words and a last part word), after words
+// already there, with values outside 0 … 3 of which only the low two bits count: each code read
+// back from its own two bits.
+TEST(CodeStream, PackedCodesReadBackFromTheirOwnBitsAtEveryLength) {
+    std::mt19937 random(17);
+    std::uniform_int_distribution<std::int32_t> value(-9, 9);
+    for (std::size_t count = 0; count <= 41; ++count) {
+        SCOPED_TRACE(count);
+        std::vector<std::int32_t> codes(count);
+        for (std::int32_t& code : codes)
+            code = value(random);
+        const Words before{0x1234, 0xABCD};
+        Words out = before;
+        packCodes(codes, out);
+        ASSERT_EQ(out.size(), before.size() + (count + 7) / 8);
+        EXPECT_EQ(out[0], before[0]);
+        EXPECT_EQ(out[1], before[1]);
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ((out[before.size() + i / 8] >> (14 - 2 * (i % 8))) & 3, codes[i] & 3) << "code " << i;
+        // The bits of a last part word past its codes are zero.
+        if (count % 8 != 0) {
+            EXPECT_EQ(out.back() & ((1u << (16 - 2 * (count % 8))) - 1), 0u);
+        }
+    }
+}
+
 TEST(ValueBlocks, RunsCountTheEqualValuesAfterTheFirst) {
     struct Case {
         std::vector<std::uint16_t> values;

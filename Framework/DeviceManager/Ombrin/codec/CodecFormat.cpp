@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace Vento4CodecLib {
 namespace {
@@ -78,11 +81,31 @@ std::uint16_t checksum16(const void* bytes, std::size_t length) {
 }
 
 void packCodes(const std::int32_t* codes, std::size_t count, Words& out) {
-    for (std::size_t i = 0; i < count; i += 8) {
-        std::uint16_t word = 0;
+    // The room for every word is taken once and the words written into it.
+    const std::size_t at = out.size();
+    out.resize(at + (count + 7) / 8);
+    std::uint16_t* word = out.data() + at;
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    // A whole word of eight codes at a time: lane k of the first four codes and of the next four
+    // as c[k] << 8 | c[k + 4], moved up by 6 − 2k (a product by a power of two in the lane's low
+    // half, which the moved value fits), then the four lanes' bits, which do not overlap, joined.
+    const __m128i three = _mm_set1_epi32(3);
+    const __m128i moves = _mm_set_epi16(0, 1, 0, 4, 0, 16, 0, 64);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i first = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i)), three);
+        const __m128i second = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + i + 4)), three);
+        const __m128i placed = _mm_mullo_epi16(_mm_or_si128(_mm_slli_epi32(first, 8), second), moves);
+        const __m128i halves = _mm_or_si128(placed, _mm_shuffle_epi32(placed, _MM_SHUFFLE(1, 0, 3, 2)));
+        const __m128i joined = _mm_or_si128(halves, _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 3, 0, 1)));
+        *word++ = static_cast<std::uint16_t>(_mm_cvtsi128_si32(joined));
+    }
+#endif
+    for (; i < count; i += 8) {
+        std::uint16_t packed = 0;
         for (std::size_t k = 0; k < 8 && i + k < count; ++k)
-            word = static_cast<std::uint16_t>(word | ((codes[i + k] & 3) << (14 - 2 * k)));
-        out.push_back(word);
+            packed = static_cast<std::uint16_t>(packed | ((codes[i + k] & 3) << (14 - 2 * k)));
+        *word++ = packed;
     }
 }
 
