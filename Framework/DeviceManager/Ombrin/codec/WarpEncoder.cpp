@@ -573,30 +573,40 @@ private:
         return false;
     }
 
-    // A search's first point to try, between whole pixels j and k, for column l.
-    struct FirstTry {
-        double at;
-        std::int32_t l, j, k;
+    // The searches of a group of crossings that go on past their ends: each one's first point to
+    // try, as the float the field is asked at, its column and its ends' whole pixels.
+    static constexpr std::size_t kGroup = 256;
+    struct FirstTries {
+        alignas(16) float at[kGroup + 3];  // room for a whole last set of four
+        alignas(16) std::int32_t l[kGroup];
+        std::int32_t j[kGroup], k[kGroup];
+        std::size_t open = 0;
+        void add(double point, std::int32_t column, std::int32_t from, std::int32_t to) {
+            at[open] = static_cast<float>(point);
+            l[open] = column;
+            j[open] = from;
+            k[open] = to;
+            ++open;
+        }
     };
 
 #if defined(__x86_64__)
     // firstTry for two crossings side by side, each in an SSE2 lane that does the scalar
     // arithmetic of its own crossing (so the same doubles; the ends' choices and the middle's
     // are selections, std::min and std::max the operands of minpd and maxpd that give their
-    // answer on ties and NaN). The searches that go on get their first points in `tries` and the
-    // ended ones their mapped y through `found`, first crossing first. Takes only usual
-    // crossings (reached at a pixel in 0 … W − 2, the column between that pixel's own point and
-    // a neighbour's); false, touching nothing, when either is another, for the caller to take
-    // them one at a time.
+    // answer on ties and NaN; the points to try rounded to floats as a conversion of each lane).
+    // The searches that go on get their first points in `tries` and the ended ones their mapped
+    // y through `found`, first crossing first. Takes only usual crossings (reached at a pixel in
+    // 0 … W − 2, the column between that pixel's own point and a neighbour's); false, touching
+    // nothing, when either is another, for the caller to take them one at a time.
     template <class Found>
-    static bool firstTries(std::pair<std::int32_t, std::int32_t> first, std::pair<std::int32_t, std::int32_t> second,
-                           const MappedPoint* own, std::int32_t W, FirstTry* tries, std::size_t& open, Found& found) {
-        const auto [l0, p0] = first;
-        const auto [l1, p1] = second;
+    static bool firstTries(const std::pair<std::int32_t, std::int32_t>* two, const MappedPoint* own, std::int32_t W,
+                           FirstTries& tries, Found& found) {
+        const std::int32_t l0 = two[0].first, p0 = two[0].second, l1 = two[1].first, p1 = two[1].second;
         if (!(p0 >= 0 && p0 <= W - 2 && p1 >= 0 && p1 <= W - 2))
             return false;
-        const __m128d L = _mm_set_pd(l1, l0);
-        const __m128d reached = _mm_set_pd(double(own[p1].x), double(own[p0].x));
+        const __m128d L = _mm_cvtepi32_pd(_mm_unpacklo_epi32(_mm_cvtsi32_si128(l0), _mm_cvtsi32_si128(l1)));
+        const __m128d reached = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(&own[p0].x), _mm_load_ss(&own[p1].x)));
         const int past = _mm_movemask_pd(_mm_cmpge_pd(reached, L));
         const std::int32_t j0 = p0 - (past & 1), j1 = p1 - (past >> 1);
         // Each lane's two points, a = own[j] and b = own[j + 1], as x, y, x, y.
@@ -611,7 +621,9 @@ private:
         const auto pick = [](__m128d mask, __m128d yes, __m128d no) {
             return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
         };
-        const __m128d a = _mm_set_pd(j1, j0), b = _mm_set_pd(j1 + 1, j0 + 1);
+        // The whole pixels j and j + 1 (each exact as a double).
+        const __m128i j = _mm_unpacklo_epi32(_mm_cvtsi32_si128(j0), _mm_cvtsi32_si128(j1));
+        const __m128d a = _mm_cvtepi32_pd(j), b = _mm_add_pd(a, _mm_set1_pd(1));
         const __m128d sa = pick(swap, b, a), sb = pick(swap, a, b);
         const __m128d sfa = pick(swap, fb, fa), sfb = pick(swap, fa, fb);
         const int ended = _mm_movemask_pd(_mm_cmpgt_pd(_mm_andnot_pd(sign, sfb), _mm_set1_pd(kTolerance))) ^ 3;
@@ -624,18 +636,44 @@ private:
                                           _mm_mul_pd(_mm_andnot_pd(sign, _mm_sub_pd(sb, sa)), _mm_set1_pd(0.5)));
         const __m128d middle = _mm_mul_pd(_mm_add_pd(sa, sb), _mm_set1_pd(0.5));
         s = pick(_mm_or_pd(outside, slow), middle, s);
+        const std::size_t open = tries.open;
+        if (ended == 0) {
+            // Both go on (nearly always): their points, columns and ends side by side.
+            _mm_storel_pi(reinterpret_cast<__m64*>(tries.at + open), _mm_cvtpd_ps(s));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(tries.l + open),
+                             _mm_unpacklo_epi32(_mm_cvtsi32_si128(l0), _mm_cvtsi32_si128(l1)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(tries.j + open), j);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(tries.k + open), _mm_add_epi32(j, _mm_set1_epi32(1)));
+            tries.open = open + 2;
+            return true;
+        }
         double at[2];
         _mm_storeu_pd(at, s);
         const int swapped = _mm_movemask_pd(swap);
         if (ended & 1)
             found(l0, (swapped & 1) ? own[j0].y : own[j0 + 1].y);
         else
-            tries[open++] = FirstTry{at[0], l0, j0, j0 + 1};
+            tries.add(at[0], l0, j0, j0 + 1);
         if (ended & 2)
             found(l1, (swapped & 2) ? own[j1].y : own[j1 + 1].y);
         else
-            tries[open++] = FirstTry{at[1], l1, j1, j1 + 1};
+            tries.add(at[1], l1, j1, j1 + 1);
         return true;
+    }
+
+    // Whether any of the first `count` points is a whole x in −W … 2W (as `tried` tells one
+    // point), four at a time; the points past `count` up to a whole four are set to a half.
+    static bool anyWhole(FirstTries& tries, std::size_t count, std::int32_t W) {
+        for (std::size_t q = count; q % 4 != 0; ++q)
+            tries.at[q] = 0.5f;
+        const __m128 lo = _mm_set1_ps(float(-W)), hi = _mm_set1_ps(float(2 * W));
+        __m128 any = _mm_setzero_ps();
+        for (std::size_t q = 0; q < count; q += 4) {
+            const __m128 x = _mm_load_ps(tries.at + q);
+            const __m128 whole = _mm_cmpeq_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(x)), x);
+            any = _mm_or_ps(any, _mm_and_ps(whole, _mm_and_ps(_mm_cmpge_ps(x, lo), _mm_cmple_ps(x, hi))));
+        }
+        return _mm_movemask_ps(any) != 0;
     }
 #endif
 
@@ -648,8 +686,9 @@ private:
         const float fy = points.fy();
         const VectorField& field = points.field();
         float* gridRow = m_grid + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_outputWidth);
+        const std::uint32_t outputWidth = static_cast<std::uint32_t>(std::max(m_outputWidth, 0));
         auto found = [&](std::int32_t l, float mappedY) {
-            if (l >= 0 && l < m_outputWidth)
+            if (static_cast<std::uint32_t>(l) < outputWidth)
                 gridRow[l] = mappedY;
         };
         // A search starts between the whole pixels around the pixel the row reached the column at.
@@ -659,8 +698,7 @@ private:
             return search.start(j, k, static_cast<double>(a.x) - l, static_cast<double>(b.x) - l, a.y, b.y);
         };
         // The points tried between the ends are asked of the field, unless one happens to be whole.
-        auto tried = [&](double at) {
-            const float x = static_cast<float>(at);
+        auto tried = [&](float x) {
             const bool whole = x >= float(-W) && x <= float(2 * W) && float(static_cast<std::int32_t>(x)) == x;
             return whole ? points.at(static_cast<std::int32_t>(x)) : field.map(x, fy);
         };
@@ -668,13 +706,11 @@ private:
         // together (a group of 256 asks them in a long run of calls, measurably faster than 32),
         // and the searches that go on start again from their ends (the same steps) and finish one
         // by one.
-        constexpr std::size_t kGroup = 256;
-        FirstTry tries[kGroup];
-        MappedPoint firstPoints[kGroup];
+        FirstTries tries;
+        alignas(16) MappedPoint firstPoints[kGroup];
         const auto* crossings = points.crossings.data();
         const std::size_t crossingCount = points.crossingCount;
         const MappedPoint* own = points.row();
-        std::size_t open = 0;
         // One crossing's search started; its first point to try goes in `tries`.
         auto single = [&](std::size_t q) {
             const auto [l, current] = crossings[q];
@@ -692,7 +728,7 @@ private:
                     if (firstTry(j, j + 1, fa, fb, a.y, b.y, at, kept))
                         found(l, kept);
                     else
-                        tries[open++] = FirstTry{at, l, j, j + 1};
+                        tries.add(at, l, j, j + 1);
                     return;
                 }
             }
@@ -706,16 +742,34 @@ private:
             if (begin(search, l, j, k))
                 found(l, search.kept());
             else
-                tries[open++] = FirstTry{search.point(), l, j, k};
+                tries.add(search.point(), l, j, k);
+        };
+        // A search whose first point is off by more than the tolerance, finished.
+        auto settle = [&](std::size_t q) {
+            const std::int32_t l = tries.l[q];
+            const MappedPoint p = firstPoints[q];
+            const double value = static_cast<double>(p.x) - l;
+            if (std::fabs(value) <= kTolerance) {
+                found(l, p.y);
+                return;
+            }
+            BrentSearch<float> search;
+            begin(search, l, tries.j[q], tries.k[q]);
+            bool ended = search.next(value, p.y);
+            while (!ended) {
+                const MappedPoint next = tried(static_cast<float>(search.point()));
+                ended = search.next(static_cast<double>(next.x) - l, next.y);
+            }
+            found(l, search.kept());
         };
         for (std::size_t from = 0; from < crossingCount; from += kGroup) {
             const std::size_t to = std::min(crossingCount, from + kGroup);
-            open = 0;
+            tries.open = 0;
             std::size_t q = from;
 #if defined(__x86_64__)
             // Two crossings at a time where both are usual ones.
             for (; q + 1 < to; q += 2) {
-                if (!firstTries(crossings[q], crossings[q + 1], own, W, tries, open, found)) {
+                if (!firstTries(crossings + q, own, W, tries, found)) {
                     single(q);
                     single(q + 1);
                 }
@@ -723,26 +777,40 @@ private:
 #endif
             for (; q < to; ++q)
                 single(q);
-            // The group's first points asked in a loop of calls alone, then looked at.
-            for (std::size_t q = 0; q < open; ++q)
-                firstPoints[q] = tried(tries[q].at);
-            for (std::size_t q = 0; q < open; ++q) {
-                const FirstTry& first = tries[q];
-                const MappedPoint p = firstPoints[q];
-                const double value = static_cast<double>(p.x) - first.l;
-                if (std::fabs(value) <= kTolerance) {
-                    found(first.l, p.y);
-                    continue;
-                }
-                BrentSearch<float> search;
-                begin(search, first.l, first.j, first.k);
-                bool ended = search.next(value, p.y);
-                while (!ended) {
-                    const MappedPoint next = tried(search.point());
-                    ended = search.next(static_cast<double>(next.x) - first.l, next.y);
-                }
-                found(first.l, search.kept());
+            const std::size_t open = tries.open;
+            // The group's first points asked in a loop of calls alone, then looked at; a group
+            // without a whole point among them (nearly every one) asks the field straight.
+#if defined(__x86_64__)
+            if (!anyWhole(tries, open, W)) {
+                for (std::size_t i = 0; i < open; ++i)
+                    firstPoints[i] = field.map(tries.at[i], fy);
+            } else
+#endif
+            {
+                for (std::size_t i = 0; i < open; ++i)
+                    firstPoints[i] = tried(tries.at[i]);
             }
+            q = 0;
+#if defined(__x86_64__)
+            // Two first points at a time: where both are within the tolerance (nearly always),
+            // their mapped y are the roots' (each lane the scalar difference and its magnitude).
+            const __m128d sign = _mm_set1_pd(-0.0), tolerance = _mm_set1_pd(kTolerance);
+            for (; q + 1 < open; q += 2) {
+                const __m128 both = _mm_load_ps(&firstPoints[q].x);
+                const __m128d X = _mm_cvtps_pd(_mm_shuffle_ps(both, both, _MM_SHUFFLE(3, 1, 2, 0)));
+                const __m128d L = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tries.l + q)));
+                const __m128d off = _mm_andnot_pd(sign, _mm_sub_pd(X, L));
+                if (_mm_movemask_pd(_mm_cmple_pd(off, tolerance)) == 3) {
+                    found(tries.l[q], firstPoints[q].y);
+                    found(tries.l[q + 1], firstPoints[q + 1].y);
+                } else {
+                    settle(q);
+                    settle(q + 1);
+                }
+            }
+#endif
+            for (; q < open; ++q)
+                settle(q);
         }
     }
 
