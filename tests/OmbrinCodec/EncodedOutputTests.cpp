@@ -3,6 +3,7 @@
 // blend and warp files against fingerprints of the bytes taken from that encoder.
 #include "DeviceManager/Ombrin/codec/BlendCodec.h"
 #include "DeviceManager/Ombrin/codec/Vento4Codec.h"
+#include "DeviceManager/Ombrin/codec/WarpEncoder.h"
 
 #include "ByteHash.h"
 #include "CodecFileReader.h"
@@ -562,5 +563,46 @@ TEST(WarpEncode, TableOfWarpsAsEncodedBefore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(warpOutcome(c.field, c.variant, c.constraints), c.outcome);
+    }
+}
+
+// The rows' crossings taken four at a time (where the processor has the lanes for it) and two at
+// a time give every warp the same file, segments and errors.
+TEST(WarpEncode, CrossingsFourAtATimeAsTwoAtATime) {
+    struct Case {
+        const char* name;
+        FunctionField field;
+        bool variant;
+    };
+    const Case cases[] = {
+        {"identity 300x200", FunctionField::identity(300, 200), false},
+        {"cylinder 640x360", cylinderWithKeystone(640, 360), false},
+        {"cylinder 640x360, variant", cylinderWithKeystone(640, 360), true},
+        {"keystone 1001x777, variant", keystoneOnly(1001, 777), true},
+        {"strong curvature 640x360", strongCurvature(640, 360), false},
+        {"folded 400x100", folded(400, 100), false},
+        {"short rows 500x300", shortRows(500, 300), false},
+        {"turned 720x405", turned(720, 405), false},
+        {"squeezed band 300x120", squeezedBand(300, 120), false},
+        {"shifted left 300x40", FunctionField::shiftRows(300, 40, -37.5f), false},
+        {"shifted right 300x40", FunctionField::shiftRows(300, 40, 12.25f), true},
+        {"unmappable point 100x60", FunctionField::failingAt(100, 60, 40.0f, 20.0f), false},
+        {"uneven stretch 301x120", unevenStretch(301, 120), false},
+        {"steep waves 257x200", steepWaves(257, 200), false},
+        {"sheared 300x40", sheared(300, 40), false},
+        {"cylinder 129x65", cylinderWithKeystone(129, 65), false},
+    };
+    struct Restore {
+        ~Restore() { crossFourAtATime(true); }
+    } restore;
+    if (!crossFourAtATime(true))
+        GTEST_SKIP() << "the processor cannot take four crossings at a time";
+    std::vector<std::string> four;
+    for (const Case& c : cases)
+        four.push_back(warpOutcome(c.field, c.variant, Constraints()));
+    ASSERT_FALSE(crossFourAtATime(false));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(warpOutcome(cases[i].field, cases[i].variant, Constraints()), four[i]);
     }
 }

@@ -15,6 +15,7 @@
 #include <type_traits>
 #if defined(__x86_64__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace Vento4CodecLib {
@@ -26,6 +27,15 @@ using MappedPoint = Point<float, 2>;
 static_assert(sizeof(MappedPoint) == 2 * sizeof(float), "a row's points are read two at a time as floats");
 
 constexpr float kUnset = FLT_MAX;
+
+#if defined(__x86_64__)
+bool processorHasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+// Whether the rows' crossings are taken four at a time (crossFourAtATime).
+std::atomic<bool> g_fourAtATime{processorHasAvx2()};
+#endif
 constexpr double kTolerance = 0.001;
 
 // std::lround, without the call: the truncation moved one away from zero when the part cut off
@@ -661,6 +671,84 @@ private:
         return true;
     }
 
+    // firstTries for four crossings side by side in AVX lanes (the processor's AVX2 chosen at
+    // run time), each lane the same arithmetic as there, so the same doubles: the selections as
+    // blends of whole-lane masks, min and max the same operands of vminpd and vmaxpd, the points
+    // rounded to floats as each lane's conversion, no fused multiply-add. False, touching
+    // nothing, when any of the four is not a usual crossing.
+    template <class Found>
+    __attribute__((target("avx2"))) static bool fourFirstTries(const std::pair<std::int32_t, std::int32_t>* four,
+                                                               const MappedPoint* own, std::int32_t W,
+                                                               FirstTries& tries, Found& found) {
+        const __m128i c01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(four));
+        const __m128i c23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(four + 2));
+        const __m128i l =
+            _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(c01), _mm_castsi128_ps(c23), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i p =
+            _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(c01), _mm_castsi128_ps(c23), _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i usual =
+            _mm_and_si128(_mm_cmpgt_epi32(p, _mm_set1_epi32(-1)), _mm_cmpgt_epi32(_mm_set1_epi32(W - 1), p));
+        if (_mm_movemask_ps(_mm_castsi128_ps(usual)) != 15)
+            return false;
+        const std::int32_t p0 = four[0].second, p1 = four[1].second, p2 = four[2].second, p3 = four[3].second;
+        const __m256d L = _mm256_cvtepi32_pd(l);
+        const __m256d reached = _mm256_cvtps_pd(_mm_setr_ps(own[p0].x, own[p1].x, own[p2].x, own[p3].x));
+        const int past = _mm256_movemask_pd(_mm256_cmp_pd(reached, L, _CMP_GE_OS));
+        const std::int32_t j0 = p0 - (past & 1), j1 = p1 - ((past >> 1) & 1), j2 = p2 - ((past >> 2) & 1),
+                           j3 = p3 - (past >> 3);
+        // Each lane's two points, a = own[j] and b = own[j + 1], as x, y, x, y.
+        const __m128 q0 = _mm_loadu_ps(&own[j0].x), q1 = _mm_loadu_ps(&own[j1].x);
+        const __m128 q2 = _mm_loadu_ps(&own[j2].x), q3 = _mm_loadu_ps(&own[j3].x);
+        const __m128 a01 = _mm_unpacklo_ps(q0, q1), a23 = _mm_unpacklo_ps(q2, q3);
+        const __m128 b01 = _mm_unpackhi_ps(q0, q1), b23 = _mm_unpackhi_ps(q2, q3);
+        const __m256d fa = _mm256_sub_pd(_mm256_cvtps_pd(_mm_movelh_ps(a01, a23)), L);
+        const __m256d fb = _mm256_sub_pd(_mm256_cvtps_pd(_mm_movelh_ps(b01, b23)), L);
+        const __m256d zero = _mm256_setzero_pd();
+        if (_mm256_movemask_pd(
+                _mm256_and_pd(_mm256_cmp_pd(fa, zero, _CMP_LT_OS), _mm256_cmp_pd(fb, zero, _CMP_GE_OS))) != 15)
+            return false;
+        const __m256d sign = _mm256_set1_pd(-0.0);
+        const __m256d swap = _mm256_cmp_pd(_mm256_andnot_pd(sign, fa), _mm256_andnot_pd(sign, fb), _CMP_LT_OS);
+        const __m128i j = _mm_setr_epi32(j0, j1, j2, j3);
+        const __m256d a = _mm256_cvtepi32_pd(j), b = _mm256_add_pd(a, _mm256_set1_pd(1));
+        const __m256d sa = _mm256_blendv_pd(a, b, swap), sb = _mm256_blendv_pd(b, a, swap);
+        const __m256d sfa = _mm256_blendv_pd(fa, fb, swap), sfb = _mm256_blendv_pd(fb, fa, swap);
+        const int ended =
+            _mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, sfb), _mm256_set1_pd(kTolerance), _CMP_GT_OS)) ^ 15;
+        __m256d s =
+            _mm256_sub_pd(sb, _mm256_div_pd(_mm256_mul_pd(sfb, _mm256_sub_pd(sb, sa)), _mm256_sub_pd(sfb, sfa)));
+        const __m256d quarter =
+            _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(3), sa), sb), _mm256_set1_pd(0.25));
+        const __m256d lo = _mm256_min_pd(sb, quarter), hi = _mm256_max_pd(sb, quarter);
+        const __m256d outside = _mm256_or_pd(_mm256_cmp_pd(s, lo, _CMP_LT_OS), _mm256_cmp_pd(s, hi, _CMP_GT_OS));
+        const __m256d slow = _mm256_cmp_pd(
+            _mm256_andnot_pd(sign, _mm256_sub_pd(s, sb)),
+            _mm256_mul_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(sb, sa)), _mm256_set1_pd(0.5)), _CMP_GE_OS);
+        const __m256d middle = _mm256_mul_pd(_mm256_add_pd(sa, sb), _mm256_set1_pd(0.5));
+        s = _mm256_blendv_pd(s, middle, _mm256_or_pd(outside, slow));
+        const std::size_t open = tries.open;
+        if (ended == 0) {
+            _mm_storeu_ps(tries.at + open, _mm256_cvtpd_ps(s));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(tries.l + open), l);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(tries.j + open), j);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(tries.k + open), _mm_add_epi32(j, _mm_set1_epi32(1)));
+            tries.open = open + 4;
+            return true;
+        }
+        double at[4];
+        _mm256_storeu_pd(at, s);
+        const int swapped = _mm256_movemask_pd(swap);
+        const std::int32_t js[4] = {j0, j1, j2, j3};
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::int32_t column = four[lane].first, from = js[lane];
+            if (ended & (1 << lane))
+                found(column, (swapped & (1 << lane)) ? own[from].y : own[from + 1].y);
+            else
+                tries.add(at[lane], column, from, from + 1);
+        }
+        return true;
+    }
+
     // Whether any of the first `count` points is a whole x in −W … 2W (as `tried` tells one
     // point), four at a time; the points past `count` up to a whole four are set to a half.
     static bool anyWhole(FirstTries& tries, std::size_t count, std::int32_t W) {
@@ -687,6 +775,9 @@ private:
         const VectorField& field = points.field();
         float* gridRow = m_grid + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_outputWidth);
         const std::uint32_t outputWidth = static_cast<std::uint32_t>(std::max(m_outputWidth, 0));
+#if defined(__x86_64__)
+        const bool fourAtATime = g_fourAtATime.load(std::memory_order_relaxed);
+#endif
         auto found = [&](std::int32_t l, float mappedY) {
             if (static_cast<std::uint32_t>(l) < outputWidth)
                 gridRow[l] = mappedY;
@@ -767,7 +858,20 @@ private:
             tries.open = 0;
             std::size_t q = from;
 #if defined(__x86_64__)
-            // Two crossings at a time where both are usual ones.
+            // Four crossings at a time where the processor can and all four are usual ones, else
+            // two at a time where both are.
+            if (fourAtATime) {
+                for (; q + 3 < to; q += 4) {
+                    if (!fourFirstTries(crossings + q, own, W, tries, found)) {
+                        for (std::size_t r = q; r < q + 4; r += 2) {
+                            if (!firstTries(crossings + r, own, W, tries, found)) {
+                                single(r);
+                                single(r + 1);
+                            }
+                        }
+                    }
+                }
+            }
             for (; q + 1 < to; q += 2) {
                 if (!firstTries(crossings + q, own, W, tries, found)) {
                     single(q);
@@ -1422,6 +1526,17 @@ private:
 };
 
 }  // namespace
+
+bool crossFourAtATime(bool wanted) {
+#if defined(__x86_64__)
+    const bool four = wanted && processorHasAvx2();
+    g_fourAtATime.store(four, std::memory_order_relaxed);
+    return four;
+#else
+    (void)wanted;
+    return false;
+#endif
+}
 
 double findRoot(const std::function<double(double)>& g, double a, double b) {
     struct Nothing {};

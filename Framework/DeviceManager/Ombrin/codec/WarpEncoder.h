@@ -18,6 +18,12 @@ namespace Vento4CodecLib {
 /// "Invalid root search".
 double findRoot(const std::function<double(double)>& g, double a, double b);
 
+/// Whether the rows' crossings are taken four at a time in AVX2 lanes, where the processor has
+/// them (the default there), or two at a time in SSE2 lanes: the same encoded bytes either way.
+/// Answers whether four at a time is used now. For tests, which compare the two ways; call it
+/// only while no encode runs.
+bool crossFourAtATime(bool wanted);
+
 /// The smallest pixel area and the latency (largest rise plus 4 lines) of a field, 16.16.
 void measureField(const Halvane::Transforms::VectorField& field, std::uint32_t& area, std::uint32_t& latency);
 
