@@ -157,6 +157,32 @@ TEST(CodeStream, PackedCodesReadBackFromTheirOwnBitsAtEveryLength) {
     }
 }
 
+// Codes held as bytes are written word for word as the same codes held as ints: the words of a
+// single block packed eight at a time (a last word short of codes), and longer streams in blocks
+// that never open with a downward code 3.
+TEST(CodeStream, BytesWriteTheWordsOfTheSameInts) {
+    std::mt19937 random(11);
+    for (std::size_t count : {0, 1, 7, 8, 9, 15, 16, 17, 1919, 4094, 4095, 4096, 4103, 5000, 9000}) {
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            SCOPED_TRACE(testing::Message() << count << " codes, pattern " << pattern);
+            std::vector<std::uint8_t> bytes(count);
+            for (std::size_t i = 0; i < count; ++i)
+                bytes[i] = pattern == 0   ? static_cast<std::uint8_t>(random() % 4)
+                           : pattern == 1 ? static_cast<std::uint8_t>(3 - i % 4)
+                                          : static_cast<std::uint8_t>(i % 97 == 0   ? 2
+                                                                      : i % 89 == 0 ? 3
+                                                                                    : 0);
+            Words fromBytes{0x1234}, fromInts{0x1234};
+            writeCodeStream(bytes, fromBytes);
+            writeCodeStream(std::vector<std::int32_t>(bytes.begin(), bytes.end()), fromInts);
+            EXPECT_EQ(fromBytes, fromInts);
+        }
+    }
+    Words out;
+    writeCodeStream(std::vector<std::uint8_t>{1, 2, 3, 0, 0, 0, 0, 1, 3, 2}, out);
+    EXPECT_EQ(out, (Words{0x00A3, 0x6C01, 0xE000}));
+}
+
 TEST(ValueBlocks, RunsCountTheEqualValuesAfterTheFirst) {
     struct Case {
         std::vector<std::uint16_t> values;

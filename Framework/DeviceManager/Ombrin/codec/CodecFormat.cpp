@@ -143,6 +143,38 @@ void writeCodeStream(const std::vector<std::int32_t>& codes, Words& out) {
     } while (at < codes.size());
 }
 
+void writeCodeStream(const std::vector<std::uint8_t>& codes, Words& out) {
+    const std::size_t count = codes.size();
+    if (count > kMaxBlockCount) {
+        writeCodeStream(std::vector<std::int32_t>(codes.begin(), codes.end()), out);
+        return;
+    }
+    // One block: its words eight codes at a time, the bytes' low two bits gathered by shifts.
+    out.push_back(blockHeader(static_cast<std::uint32_t>(count), kCodeBlock));
+    const std::size_t at = out.size();
+    out.resize(at + (count + 7) / 8);
+    std::uint16_t* word = out.data() + at;
+    const auto pack = [](const std::uint8_t* eight) {
+        std::uint64_t v = 0;
+        for (int k = 0; k < 8; ++k)
+            v |= std::uint64_t(eight[k]) << (8 * k);
+        // Byte k holds code k; each pair of bytes to a nibble (the first code high), each pair of
+        // nibbles to a byte, and the two bytes to the word, the first code in bits 15-14.
+        constexpr std::uint64_t kTwoBits = 0x0003000300030003ull, kNibbles = 0x0000000F0000000Full;
+        const std::uint64_t nibbles = ((v & kTwoBits) << 2) | ((v >> 8) & kTwoBits);
+        const std::uint64_t bytes = ((nibbles & kNibbles) << 4) | ((nibbles >> 16) & kNibbles);
+        return static_cast<std::uint16_t>(((bytes & 0xFF) << 8) | ((bytes >> 32) & 0xFF));
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        *word++ = pack(codes.data() + i);
+    if (i < count) {
+        std::uint8_t last[8] = {};
+        std::copy(codes.data() + i, codes.data() + count, last);
+        *word = pack(last);
+    }
+}
+
 void writeValueBlocks(const std::vector<std::uint16_t>& values, Words& out) {
     const std::size_t n = values.size();
     // r[i]: how many values after i equal values[i] without a break.

@@ -48,6 +48,8 @@ inline void packCodes(const std::vector<std::int32_t>& codes, Words& out) {
 std::size_t codePieceLength(const std::int32_t* codes, std::size_t count, std::size_t at);
 /// Type-3 blocks of at most 4095 codes each; no codes give the single word 0x0003.
 void writeCodeStream(const std::vector<std::int32_t>& codes, Words& out);
+/// writeCodeStream of codes held as bytes, each 0 … 3: the same words.
+void writeCodeStream(const std::vector<std::uint8_t>& codes, Words& out);
 /// Explicit values as run blocks (a value and the count of equal values after it) and
 /// literal blocks (the values followed by a different one), each of at most 4095.
 void writeValueBlocks(const std::vector<std::uint16_t>& values, Words& out);

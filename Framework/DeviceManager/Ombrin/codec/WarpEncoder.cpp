@@ -210,7 +210,6 @@ struct HorizontalRowEncoding {
     std::int32_t firstPixel = -1, firstColumn = -1, initialStep = -1, initialPhase = -1;
     std::int32_t step = 0;
     std::int32_t direction = 1;
-    std::vector<std::int32_t> codes;
     Deviations deviations;
 };
 
@@ -482,7 +481,8 @@ public:
     RowSolver(bool variant, std::int32_t width, std::int32_t outputWidth, float* grid)
         : m_variant(variant), m_grid(grid), m_width(width), m_outputWidth(outputWidth) {}
 
-    void solve(std::int32_t y, HorizontalRowEncoding& row, RowPoints& points) const {
+    /// Solves row y: its start and deviations in `row`, its codes (each 0 … 3) in `codes`.
+    void solve(std::int32_t y, HorizontalRowEncoding& row, RowPoints& points, std::vector<std::uint8_t>& codes) const {
         points.startRow(y);
         // The mapped x of a whole x comes from the row's points, of another x from the field.
         auto X = [&](std::int32_t x) { return static_cast<double>(points.at(x).x); };
@@ -508,8 +508,8 @@ public:
         // A row has a code for each pixel after its first up to the last (W − 1 at most), padded
         // with zeros to the DMD's width less one: the codes are written into that room.
         const std::size_t padded = static_cast<std::size_t>(std::max(m_outputWidth - 1, 0));
-        row.codes.assign(std::max(padded, static_cast<std::size_t>(W - 1)), 0);
-        std::int32_t* code = row.codes.data() + i;
+        codes.assign(std::max(padded, static_cast<std::size_t>(W - 1)), 0);
+        std::uint8_t* code = codes.data() + i;
         double C = std::floor(v);
         std::int32_t E = roundHalfAway((v - C) * B);
         if (E == B) {
@@ -545,14 +545,14 @@ public:
                 if (l >= m_outputWidth || n >= W)
                     break;
                 S += (t - B) * k;
-                *code++ = accumulatingUpdate(row, t, S, B, n);
+                *code++ = static_cast<std::uint8_t>(accumulatingUpdate(row, t, S, B, n));
                 v = G;
             }
         } else {
             code = directSteps(row, points, i, l, F, B, code, crossing, crossed);
         }
         points.crossingCount = crossed;
-        row.codes.resize(std::max(padded, static_cast<std::size_t>(code - row.codes.data())));
+        codes.resize(std::max(padded, static_cast<std::size_t>(code - codes.data())));
         row.step = B;
         row.deviations.close(W);
         crossAll(points, y);
@@ -934,9 +934,9 @@ private:
     // the wanted move, a double move only in the direction the step already goes (else a single
     // one, turning it); the code says which. Returns the end of the codes. Not inlined: in the
     // row's solve the loop's state would live on the stack.
-    __attribute__((noinline)) std::int32_t* directSteps(HorizontalRowEncoding& row, RowPoints& points, std::int32_t i,
+    __attribute__((noinline)) std::uint8_t* directSteps(HorizontalRowEncoding& row, RowPoints& points, std::int32_t i,
                                                         std::int32_t& lRow, std::int32_t& FRow, std::int32_t& BRow,
-                                                        std::int32_t* code,
+                                                        std::uint8_t* code,
                                                         std::pair<std::int32_t, std::int32_t>* crossing,
                                                         std::size_t& crossedRow) const {
         const std::int32_t W = m_width, Wo = m_outputWidth;
@@ -1591,24 +1591,30 @@ bool encodeWarpSections(const VectorField& field, bool horizontalVariant, const 
     Common::parallelForRanges(0, H, rowGrain, [&](const Common::IndexRange& range) {
         RowPoints points(field);
         std::vector<MappedPoint> previous(static_cast<std::size_t>(W));
+        std::vector<std::uint8_t> codes;  // the row's, their room kept from row to row
         for (std::int32_t y = range.begin(); y < range.end(); ++y) {
             if (cancelled())
                 return;
             float* gridRow = grid.get() + static_cast<std::size_t>(y) * gridWidth;
             std::fill(gridRow, gridRow + gridWidth, kUnset);
             HorizontalRowEncoding& row = rows[static_cast<std::size_t>(y)];
-            solver.solve(y, row, points);
+            solver.solve(y, row, points, codes);
             Words& words = rowWords[static_cast<std::size_t>(y)];
             words.push_back(kRowStartBlock);
             for (std::int32_t value : {row.firstPixel, row.firstColumn, row.initialStep, row.initialPhase})
                 words.push_back(static_cast<std::uint16_t>(value));
-            writeCodeStream(row.codes, words);
-            std::vector<std::int32_t>().swap(row.codes);
+            writeCodeStream(codes, words);
             // The set span of the row: from its first set cell to the cell before the next unset one.
             std::int32_t c = 0;
             while (c < Wo && gridRow[c] == kUnset)
                 ++c;
             first[static_cast<std::size_t>(y)] = c;
+#if defined(__x86_64__)
+            // Four cells a step while all four are set (compared as floats, as one at a time).
+            const __m128 unset = _mm_set1_ps(kUnset);
+            while (c + 4 < Wo && _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(gridRow + c + 1), unset)) == 0)
+                c += 4;
+#endif
             while (c + 1 < Wo && gridRow[c + 1] != kUnset)
                 ++c;
             last[static_cast<std::size_t>(y)] = c;
