@@ -302,7 +302,7 @@ void plainMeasure(const Halvane::Transforms::VectorField& field, std::uint32_t& 
 
 }  // namespace
 
-// The measure reads two points at a time: every width's last odd points, unmappable points,
+// The measure reads points several at a time: every width's last points short of a step, unmappable points,
 // points off the raster on every side and pixels of every size give what the plain loop gives.
 TEST(WarpEncode, MeasureAsThePlainLoopGivesIt) {
     const std::vector<std::pair<std::string, FunctionField>> fields = {

@@ -443,8 +443,6 @@ public:
         const std::size_t begin = static_cast<std::size_t>(m_width - 1), end = 2 * static_cast<std::size_t>(m_width);
         for (std::size_t i = begin; i < end; ++i)
             m_points[i] = m_field.map(static_cast<float>(static_cast<std::int32_t>(i) - m_width), m_fy);
-        std::fill(m_row.begin() + static_cast<std::ptrdiff_t>(begin), m_row.begin() + static_cast<std::ptrdiff_t>(end),
-                  y);
     }
     /// The points of x from 0 to W − 1 of the row started last.
     const MappedPoint* row() const { return m_points.data() + m_width; }
@@ -454,7 +452,9 @@ public:
     /// The point of whole x in −W … 2W.
     const MappedPoint& at(std::int32_t x) {
         const std::size_t i = static_cast<std::size_t>(x + m_width);
-        if (m_row[i] != m_y) {
+        // The row's own points (x from −1 to W − 1) were asked for when it started; the others
+        // are marked with the row they were asked for.
+        if (static_cast<std::uint32_t>(x + 1) > static_cast<std::uint32_t>(m_width) && m_row[i] != m_y) {
             m_points[i] = m_field.map(static_cast<float>(x), m_fy);
             m_row[i] = m_y;
         }
@@ -465,7 +465,7 @@ private:
     const VectorField& m_field;
     std::int32_t m_width;
     std::vector<MappedPoint> m_points;
-    std::vector<std::int32_t> m_row;  // the row each point was asked for
+    std::vector<std::int32_t> m_row;  // the row each point outside the row's own was asked for
     std::int32_t m_y = -1;
     float m_fy = 0;
 
@@ -1045,31 +1045,36 @@ struct Measure {
     }
 #endif
 
-    // The largest rise of the row's points on the raster (the values are finite, so their
-    // largest is the same whichever order they come in), kept without a jump per point.
+    // The largest rise of the row's points on the raster, y − Y for a point's Y: rounding keeps
+    // order, so it is y − Y for the least Y of the points on the raster, the same whichever order
+    // they come in. Kept without a jump per point.
     void addRow(const MappedPoint* points, std::int32_t y, std::int32_t W, std::int32_t H) {
         double largest = -std::numeric_limits<double>::infinity();
         bool inside = false;
         std::int32_t x = 0;
 #if defined(__x86_64__)
-        // Two points a step, each lane the scalar loop's arithmetic on its own points.
-        const __m128d left = _mm_set1_pd(-2), right = _mm_set1_pd(W + 2), bottom = _mm_set1_pd(H + 2);
-        const __m128d row = _mm_set1_pd(y);
-        __m128d most = _mm_set1_pd(largest), anyOn = _mm_setzero_pd();
-        for (; x + 1 < W; x += 2) {
-            __m128d X, Y;
-            twoPoints(points + x, X, Y);
-            const __m128d on = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(X, left), _mm_cmplt_pd(X, right)),
-                                          _mm_and_pd(_mm_cmpge_pd(Y, left), _mm_cmplt_pd(Y, bottom)));
-            const __m128d value = _mm_sub_pd(row, Y);
-            const __m128d take = _mm_and_pd(on, _mm_cmpgt_pd(value, most));
-            most = _mm_or_pd(_mm_and_pd(take, value), _mm_andnot_pd(take, most));
-            anyOn = _mm_or_pd(anyOn, on);
+        // Four points a step as floats, where the raster's bounds are floats too (whole and below
+        // 2^24): each comparison that of the doubles, and the least Y of the points on the raster.
+        if (W + 2 < (1 << 24) && H + 2 < (1 << 24)) {
+            const __m128 left = _mm_set1_ps(-2), right = _mm_set1_ps(float(W + 2)), bottom = _mm_set1_ps(float(H + 2));
+            const __m128 none = _mm_set1_ps(std::numeric_limits<float>::infinity());
+            __m128 least = none, anyOn = _mm_setzero_ps();
+            for (; x + 3 < W; x += 4) {
+                const __m128 a = _mm_loadu_ps(&points[x].x), b = _mm_loadu_ps(&points[x + 2].x);
+                const __m128 X = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+                const __m128 Y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+                const __m128 on = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(X, left), _mm_cmplt_ps(X, right)),
+                                             _mm_and_ps(_mm_cmpge_ps(Y, left), _mm_cmplt_ps(Y, bottom)));
+                least = _mm_min_ps(least, _mm_or_ps(_mm_and_ps(on, Y), _mm_andnot_ps(on, none)));
+                anyOn = _mm_or_ps(anyOn, on);
+            }
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, least);
+            const float leastY = std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+            inside = _mm_movemask_ps(anyOn) != 0;
+            if (inside)
+                largest = y - static_cast<double>(leastY);
         }
-        alignas(16) double lanes[2];
-        _mm_store_pd(lanes, most);
-        largest = std::max(lanes[0], lanes[1]);
-        inside = _mm_movemask_pd(anyOn) != 0;
 #endif
         for (; x < W; ++x) {
             const double X = points[x].x, Y = points[x].y;
