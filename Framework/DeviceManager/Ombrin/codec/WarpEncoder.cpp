@@ -198,6 +198,11 @@ struct Deviations {
             open = false;
         }
     }
+    /// check() where the deviation is known to be a number: whether it is over 256 or not.
+    void check(bool over, std::int32_t at) {
+        if (over != open)
+            check(over ? 257.0 : 0.0, at);
+    }
     void close(std::int32_t end) {
         if (open) {
             ranges.back().second = end;
@@ -943,6 +948,7 @@ private:
         std::int32_t l = lRow, F = FRow, B = BRow;
         std::size_t crossed = crossedRow;
         const MappedPoint* own = points.row();
+        Deviations& deviations = row.deviations;
         std::int32_t up = row.direction == 1;
         // The phase passes the columns of pixel n.
         const auto pass = [&](std::int32_t n) {
@@ -988,7 +994,8 @@ private:
                 up = 0;
                 break;
             }
-            row.deviations.check(B - t, n);
+            // t is never NaN (256 over a distance above 0, or 4095), nor then B − t.
+            deviations.check(std::fabs(B - t) > 256, n);
         }
         // Pixel W, past the row, passes its columns and takes no step; its point is asked for as
         // before (it may serve a crossing).
