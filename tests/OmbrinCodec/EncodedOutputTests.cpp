@@ -473,16 +473,20 @@ FunctionField sheared(int width, int height) {
 
 }  // namespace
 
+namespace {
+
+/// A warp of the table, the encoding's outcome pinned.
+struct WarpCase {
+    const char* name;
+    FunctionField field;
+    bool variant;
+    Constraints constraints;
+    const char* outcome;
+};
+
 // A table of warps of every kind the encoder meets, at sizes from a handful of pixels to the
 // full raster, pinned to the files, segments and errors the row-by-row encoder gave them.
-TEST(WarpEncode, TableOfWarpsAsEncodedBefore) {
-    struct Case {
-        const char* name;
-        FunctionField field;
-        bool variant;
-        Constraints constraints;
-        const char* outcome;
-    };
+std::vector<WarpCase> warpTable() {
     Constraints tilted;
     tilted.minimumVerticalStep = 147;
     tilted.maximumTiltDegrees = 3.0f;
@@ -491,7 +495,7 @@ TEST(WarpEncode, TableOfWarpsAsEncodedBefore) {
     Constraints narrow;
     narrow.minimumVerticalStep = 200;
     narrow.maximumVerticalStep = 300;
-    const Case cases[] = {
+    return {
         {"identity 1920x1080", FunctionField::identity(1920, 1080), false, Constraints(),
          "bytes 551686 7557435452046245231 segments 0 14695981039346656037"},
         {"cylinder 1920x1080", cylinderWithKeystone(1920, 1080), false, Constraints(),
@@ -560,7 +564,12 @@ TEST(WarpEncode, TableOfWarpsAsEncodedBefore) {
         {"steep waves 257x200", steepWaves(257, 200), false, Constraints(),
          "bytes 31308 16630985218349967351 segments 0 14695981039346656037"},
     };
-    for (const Case& c : cases) {
+}
+
+}  // namespace
+
+TEST(WarpEncode, TableOfWarpsAsEncodedBefore) {
+    for (const WarpCase& c : warpTable()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(warpOutcome(c.field, c.variant, c.constraints), c.outcome);
     }
@@ -604,5 +613,26 @@ TEST(WarpEncode, CrossingsFourAtATimeAsTwoAtATime) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(warpOutcome(cases[i].field, cases[i].variant, Constraints()), four[i]);
+    }
+}
+
+// The column pass gives the table's bytes in every width of lanes it can run: the scalar
+// arithmetic, two lanes and, where the processor has them, four.
+TEST(WarpEncode, EveryLaneWidthGivesTheTablesOutcomes) {
+    struct Widest {
+        ~Widest() { useColumnLanes(0); }
+    } restore;
+    std::vector<int> widths = {1, 2, 4};
+    widths.erase(std::remove_if(widths.begin(), widths.end(), [](int w) { return w > widestColumnLanes(); }),
+                 widths.end());
+    ASSERT_GE(widths.size(), 1u);
+    const std::vector<WarpCase> table = warpTable();
+    for (int lanes : widths) {
+        SCOPED_TRACE(testing::Message() << lanes << " lanes");
+        useColumnLanes(lanes);
+        for (const WarpCase& c : table) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(warpOutcome(c.field, c.variant, c.constraints), c.outcome);
+        }
     }
 }

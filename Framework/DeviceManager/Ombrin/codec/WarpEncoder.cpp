@@ -1,5 +1,7 @@
 #include "DeviceManager/Ombrin/codec/WarpEncoder.h"
 
+#include "DeviceManager/Ombrin/codec/WantedRise.h"
+
 #include "Common/ParallelFor.h"
 #include "Common/Solvers.h"
 #include "Transforms/VectorField.h"
@@ -1152,6 +1154,197 @@ struct Measure {
     }
 };
 
+/// The rows a DMD row's interior cells read: the grid rows above, at and below it (their cells
+/// read without clamping) and each column's state after the row above.
+struct ColumnRows {
+    const float *up, *here, *down;
+    const std::int32_t *rows, *phases, *steps;
+    double minimum, maximum;  // the constraints' step limits
+    bool inside;              // whether the DMD row has a row below it
+};
+
+/// What each cell of a block of columns needs of its own column: the column's position, its
+/// offset from the grid's row, the wanted step, that step limited to the steps allowed, the
+/// column's phase and row at the cell, and the lowest whole step.
+struct PreparedColumns {
+    static constexpr std::int32_t kSize = 64;
+    alignas(32) double position[kSize], offset[kSize], target[kSize], limited[kSize];
+    alignas(16) std::int32_t phase[kSize], row[kSize], low[kSize];
+};
+
+std::atomic<int> g_columnLanes{0};  // 0 until asked: the widest then
+
+int widestLanes() {
+#if defined(__x86_64__)
+    static const int widest = processorHasAvx2() ? 4 : 2;
+    return widest;
+#else
+    return 1;
+#endif
+}
+
+int columnLanes() {
+    const int lanes = g_columnLanes.load(std::memory_order_relaxed);
+    return lanes > 0 ? lanes : widestLanes();
+}
+
+// Column a's cell as the scalar loop of stepRow works it, into entry k.
+void prepareColumn(const ColumnRows& in, std::int32_t a, PreparedColumns& out, std::int32_t k) {
+    std::int32_t ph = in.phases[a] + 256, n = in.rows[a];
+    while (ph >= in.steps[a]) {
+        ph -= in.steps[a];
+        ++n;
+    }
+    out.phase[k] = ph;
+    out.row[k] = n;
+    const double position = in.rows[a] + static_cast<double>(in.phases[a]) / in.steps[a];
+    const double u = double(in.here[a]) - position;
+    double v = u;
+    if (in.inside) {
+        const double w = (double(in.down[a]) - double(in.up[a])) * 0.5;
+        v = wantedRise(w, (w + u) * 0.5);
+    }
+    const double target = v > 0 ? 256 / v : 4095;
+    const double lo = std::max<double>(ph, in.minimum);
+    out.position[k] = position;
+    out.offset[k] = u;
+    out.target[k] = target;
+    out.limited[k] = std::max(lo, std::min(target, in.maximum));
+    out.low[k] = ceilOf(lo - 1e-9);
+}
+
+#if defined(__x86_64__)
+// The phase passes the rows of one step of 256: one where the steps are 256 or more (the usual
+// case, in the lanes), more for smaller ones, one lane at a time.
+template <int kLanes>
+void passRows(__m128i& ph, __m128i& n, __m128i g) {
+    if ((_mm_movemask_epi8(_mm_cmpgt_epi32(g, ph)) & ((1 << (4 * kLanes)) - 1)) == (1 << (4 * kLanes)) - 1)
+        return;
+    alignas(16) std::int32_t phase[4], row[4], step[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(phase), ph);
+    _mm_store_si128(reinterpret_cast<__m128i*>(row), n);
+    _mm_store_si128(reinterpret_cast<__m128i*>(step), g);
+    for (int lane = 0; lane < kLanes; ++lane) {
+        while (phase[lane] >= step[lane]) {
+            phase[lane] -= step[lane];
+            ++row[lane];
+        }
+    }
+    ph = _mm_load_si128(reinterpret_cast<const __m128i*>(phase));
+    n = _mm_load_si128(reinterpret_cast<const __m128i*>(row));
+}
+
+// Columns a and a + 1 into entries k and k + 1, in SSE2 lanes, each lane the scalar arithmetic
+// of prepareColumn on its own column (so the same doubles; std::min and std::max as the
+// selections they are).
+void prepareTwoColumns(const ColumnRows& in, std::int32_t a, PreparedColumns& out, std::int32_t k) {
+    const auto pick = [](__m128d mask, __m128d yes, __m128d no) {
+        return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
+    };
+    const auto two = [](const float* at) {
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+    };
+    const auto load = [](const std::int32_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+    const auto keep = [](std::int32_t* at, __m128i lanes) { _mm_storel_epi64(reinterpret_cast<__m128i*>(at), lanes); };
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d lowest = _mm_set1_pd(in.minimum), highest = _mm_set1_pd(in.maximum);
+    const __m128i m = load(in.rows + a), o = load(in.phases + a), g = load(in.steps + a);
+    __m128i ph = _mm_add_epi32(o, _mm_set1_epi32(256));
+    const __m128i passes = _mm_xor_si128(_mm_cmpgt_epi32(g, ph), _mm_set1_epi32(-1));
+    ph = _mm_sub_epi32(ph, _mm_and_si128(passes, g));
+    __m128i n = _mm_sub_epi32(m, passes);
+    passRows<2>(ph, n, g);
+    keep(out.phase + k, ph);
+    keep(out.row + k, n);
+    const __m128d position = _mm_add_pd(_mm_cvtepi32_pd(m), _mm_div_pd(_mm_cvtepi32_pd(o), _mm_cvtepi32_pd(g)));
+    const __m128d u = _mm_sub_pd(two(in.here + a), position);
+    __m128d v = u;
+    if (in.inside) {
+        const __m128d w = _mm_mul_pd(_mm_sub_pd(two(in.down + a), two(in.up + a)), half);
+        v = wantedRise(w, _mm_mul_pd(_mm_add_pd(w, u), half));
+    }
+    const __m128d target = pick(_mm_cmpgt_pd(v, _mm_setzero_pd()), _mm_div_pd(_mm_set1_pd(256), v), _mm_set1_pd(4095));
+    const __m128d phd = _mm_cvtepi32_pd(ph);
+    const __m128d lo = pick(_mm_cmplt_pd(phd, lowest), lowest, phd);
+    const __m128d capped = pick(_mm_cmplt_pd(highest, target), highest, target);
+    // ceilOf(lo − 1e-9): the truncation, one more where it is below the value.
+    const __m128d below = _mm_sub_pd(lo, _mm_set1_pd(1e-9));
+    const __m128i whole = _mm_cvttpd_epi32(below);
+    const __m128i more =
+        _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(below, _mm_cvtepi32_pd(whole))), _MM_SHUFFLE(3, 3, 2, 0));
+    keep(out.low + k, _mm_sub_epi32(whole, more));
+    _mm_storeu_pd(out.position + k, position);
+    _mm_storeu_pd(out.offset + k, u);
+    _mm_storeu_pd(out.target + k, target);
+    _mm_storeu_pd(out.limited + k, pick(_mm_cmplt_pd(lo, capped), capped, lo));
+}
+
+// The first whole fours of `count` columns from c0 in AVX2 lanes, as prepareTwoColumns works
+// two (the same operations, none contracted); answers how many were prepared.
+__attribute__((target("avx2"))) std::int32_t prepareFourColumns(const ColumnRows& in, std::int32_t c0,
+                                                                std::int32_t count, PreparedColumns& out) {
+    const auto load = [](const std::int32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d lowest = _mm256_set1_pd(in.minimum), highest = _mm256_set1_pd(in.maximum);
+    std::int32_t k = 0;
+    for (; k + 3 < count; k += 4) {
+        const std::int32_t a = c0 + k;
+        const __m128i m = load(in.rows + a), o = load(in.phases + a), g = load(in.steps + a);
+        __m128i ph = _mm_add_epi32(o, _mm_set1_epi32(256));
+        const __m128i passes = _mm_xor_si128(_mm_cmpgt_epi32(g, ph), _mm_set1_epi32(-1));
+        ph = _mm_sub_epi32(ph, _mm_and_si128(passes, g));
+        __m128i n = _mm_sub_epi32(m, passes);
+        passRows<4>(ph, n, g);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.phase + k), ph);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.row + k), n);
+        const __m256d position =
+            _mm256_add_pd(_mm256_cvtepi32_pd(m), _mm256_div_pd(_mm256_cvtepi32_pd(o), _mm256_cvtepi32_pd(g)));
+        const __m256d u = _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(in.here + a)), position);
+        __m256d v = u;
+        if (in.inside) {
+            const __m256d w = _mm256_mul_pd(
+                _mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(in.down + a)), _mm256_cvtps_pd(_mm_loadu_ps(in.up + a))),
+                half);
+            v = wantedRise(w, _mm256_mul_pd(_mm256_add_pd(w, u), half));
+        }
+        const __m256d target = _mm256_blendv_pd(_mm256_set1_pd(4095), _mm256_div_pd(_mm256_set1_pd(256), v),
+                                                _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_GT_OQ));
+        const __m256d phd = _mm256_cvtepi32_pd(ph);
+        const __m256d lo = _mm256_blendv_pd(phd, lowest, _mm256_cmp_pd(phd, lowest, _CMP_LT_OQ));
+        const __m256d capped = _mm256_blendv_pd(target, highest, _mm256_cmp_pd(highest, target, _CMP_LT_OQ));
+        const __m256d below = _mm256_sub_pd(lo, _mm256_set1_pd(1e-9));
+        const __m128i whole = _mm256_cvttpd_epi32(below);
+        const __m256i more = _mm256_castpd_si256(_mm256_cmp_pd(below, _mm256_cvtepi32_pd(whole), _CMP_GT_OQ));
+        // The four 64-bit masks as 32-bit ones.
+        const __m128i more32 = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm256_castsi256_si128(more)),
+                                                               _mm_castsi128_ps(_mm256_extractf128_si256(more, 1)),
+                                                               _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.low + k), _mm_sub_epi32(whole, more32));
+        _mm256_storeu_pd(out.position + k, position);
+        _mm256_storeu_pd(out.offset + k, u);
+        _mm256_storeu_pd(out.target + k, target);
+        _mm256_storeu_pd(out.limited + k, _mm256_blendv_pd(lo, capped, _mm256_cmp_pd(lo, capped, _CMP_LT_OQ)));
+    }
+    return k;
+}
+#endif
+
+// The `count` columns from c0 (interior ones: no clamping) into `out`, in `lanes` lanes.
+void prepareColumns(const ColumnRows& in, std::int32_t c0, std::int32_t count, int lanes, PreparedColumns& out) {
+    std::int32_t k = 0;
+#if defined(__x86_64__)
+    if (lanes >= 4)
+        k = prepareFourColumns(in, c0, count, out);
+    if (lanes >= 2)
+        for (; k + 1 < count; k += 2)
+            prepareTwoColumns(in, c0 + k, out, k);
+#else
+    (void)lanes;
+#endif
+    for (; k < count; ++k)
+        prepareColumn(in, c0 + k, out, k);
+}
+
 /// The vertical encoding, one (column, DMD row) cell after the other: a cell needs the cell of
 /// its column one row up (the column's position, phase and step) and the cell of its row one
 /// column left (the row's step list). Bands of rows therefore run as a pipeline, each band a
@@ -1338,8 +1531,7 @@ private:
                 double v = u;
                 if (inside) {
                     const double w = (at(down, a) - at(up, a)) * 0.5;
-                    const double q = (w + u) * 0.5;
-                    v = q > 1.2 * w ? 1.2 * w : std::max(w / 1.2, q);
+                    v = wantedRise(w, (w + u) * 0.5);
                 }
                 // One step of 256 passes at most one row where the steps are 256 or more (the usual
                 // case, taken without a jump); smaller ones go round the loop.
@@ -1370,141 +1562,48 @@ private:
             }
         };
 #if defined(__x86_64__)
-        // The interior in blocks of columns: first what each cell needs of its own column (its
-        // position, the wanted step and that step limited), two columns at a time in SSE2 lanes,
-        // each lane the scalar loop's arithmetic on its own column (so the same doubles; std::min
-        // and std::max as the selections they are); then the row's list stepped cell by cell.
+        // The interior in blocks of columns: first what each cell needs of its own column, in
+        // lanes (prepareColumns), then the row's list stepped cell by cell.
         auto interiorCells = [&](std::int32_t b0, std::int32_t b1) {
-            // What a cell needs of its own column.
-            struct Prepared {
-                double position, offset, target, limited;
-                std::int32_t phase, row, low;
-            };
-            constexpr std::int32_t kBlock = 64;
-            Prepared prepared[kBlock];
-            const double minimum = m_constraints.minimumVerticalStep, maximum = m_constraints.maximumVerticalStep;
-            const auto pick = [](__m128d mask, __m128d yes, __m128d no) {
-                return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
-            };
-            const auto two = [](const float* at) {
-                return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
-            };
-            const auto store = [](__m128d lanes, double& first, double& second) {
-                _mm_storel_pd(&first, lanes);
-                _mm_storeh_pd(&second, lanes);
-            };
-            const __m128d half = _mm_set1_pd(0.5), slope = _mm_set1_pd(1.2), zero = _mm_setzero_pd();
-            const __m128d lowest = _mm_set1_pd(minimum), highest = _mm_set1_pd(maximum);
-            std::int32_t* const rows = m_rows.data();
-            std::int32_t* const phases = m_phases.data();
-            std::int32_t* const steps = m_steps.data();
-            const auto load = [](const std::int32_t* at) {
-                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-            };
-            for (std::int32_t c0 = b0; c0 < b1; c0 += kBlock) {
-                const std::int32_t count = std::min(kBlock, b1 - c0);
-                std::int32_t k = 0;
-                for (; k + 1 < count; k += 2) {
-                    const std::int32_t a = c0 + k;
-                    Prepared &p0 = prepared[k], &p1 = prepared[k + 1];
-                    const __m128i m = load(rows + a), o = load(phases + a), g = load(steps + a);
-                    // The phase passes the rows of one step of 256: one where the steps are 256 or
-                    // more (the usual case), more for smaller ones, one lane at a time.
-                    __m128i ph = _mm_add_epi32(o, _mm_set1_epi32(256));
-                    const __m128i passes = _mm_xor_si128(_mm_cmpgt_epi32(g, ph), _mm_set1_epi32(-1));
-                    ph = _mm_sub_epi32(ph, _mm_and_si128(passes, g));
-                    __m128i n = _mm_sub_epi32(m, passes);
-                    if ((_mm_movemask_epi8(_mm_cmpgt_epi32(g, ph)) & 0xFF) != 0xFF) {
-                        alignas(16) std::int32_t phase[4], row[4], step[4];
-                        _mm_store_si128(reinterpret_cast<__m128i*>(phase), ph);
-                        _mm_store_si128(reinterpret_cast<__m128i*>(row), n);
-                        _mm_store_si128(reinterpret_cast<__m128i*>(step), g);
-                        for (int lane = 0; lane < 2; ++lane) {
-                            while (phase[lane] >= step[lane]) {
-                                phase[lane] -= step[lane];
-                                ++row[lane];
-                            }
-                        }
-                        ph = _mm_load_si128(reinterpret_cast<const __m128i*>(phase));
-                        n = _mm_load_si128(reinterpret_cast<const __m128i*>(row));
-                    }
-                    p0.phase = _mm_cvtsi128_si32(ph);
-                    p1.phase = _mm_cvtsi128_si32(_mm_shuffle_epi32(ph, _MM_SHUFFLE(1, 1, 1, 1)));
-                    p0.row = _mm_cvtsi128_si32(n);
-                    p1.row = _mm_cvtsi128_si32(_mm_shuffle_epi32(n, _MM_SHUFFLE(1, 1, 1, 1)));
-                    const __m128d position =
-                        _mm_add_pd(_mm_cvtepi32_pd(m), _mm_div_pd(_mm_cvtepi32_pd(o), _mm_cvtepi32_pd(g)));
-                    const __m128d u = _mm_sub_pd(two(here.values + a), position);
-                    __m128d v = u;
-                    if (inside) {
-                        const __m128d w = _mm_mul_pd(_mm_sub_pd(two(down.values + a), two(up.values + a)), half);
-                        const __m128d q = _mm_mul_pd(_mm_add_pd(w, u), half);
-                        const __m128d most = _mm_mul_pd(slope, w), least = _mm_div_pd(w, slope);
-                        v = pick(_mm_cmpgt_pd(q, most), most, pick(_mm_cmplt_pd(least, q), q, least));
-                    }
-                    const __m128d target =
-                        pick(_mm_cmpgt_pd(v, zero), _mm_div_pd(_mm_set1_pd(256), v), _mm_set1_pd(4095));
-                    const __m128d phd = _mm_cvtepi32_pd(ph);
-                    const __m128d lo = pick(_mm_cmplt_pd(phd, lowest), lowest, phd);
-                    const __m128d capped = pick(_mm_cmplt_pd(highest, target), highest, target);
-                    // ceilOf(lo − 1e-9): the truncation, one more where it is below the value.
-                    const __m128d below = _mm_sub_pd(lo, _mm_set1_pd(1e-9));
-                    const __m128i whole = _mm_cvttpd_epi32(below);
-                    const __m128i more = _mm_shuffle_epi32(
-                        _mm_castpd_si128(_mm_cmpgt_pd(below, _mm_cvtepi32_pd(whole))), _MM_SHUFFLE(3, 3, 2, 0));
-                    const __m128i low = _mm_sub_epi32(whole, more);
-                    p0.low = _mm_cvtsi128_si32(low);
-                    p1.low = _mm_cvtsi128_si32(_mm_shuffle_epi32(low, _MM_SHUFFLE(1, 1, 1, 1)));
-                    store(position, p0.position, p1.position);
-                    store(u, p0.offset, p1.offset);
-                    store(target, p0.target, p1.target);
-                    store(pick(_mm_cmplt_pd(lo, capped), capped, lo), p0.limited, p1.limited);
-                }
-                for (; k < count; ++k) {
-                    const std::int32_t a = c0 + k;
-                    Prepared& p = prepared[k];
-                    std::int32_t ph = phases[a] + 256, n = rows[a];
-                    while (ph >= steps[a]) {
-                        ph -= steps[a];
-                        ++n;
-                    }
-                    p.phase = ph;
-                    p.row = n;
-                    p.position = rows[a] + static_cast<double>(phases[a]) / steps[a];
-                    p.offset = double(here.values[a]) - p.position;
-                    double v = p.offset;
-                    if (inside) {
-                        const double w = (double(down.values[a]) - double(up.values[a])) * 0.5;
-                        const double q = (w + p.offset) * 0.5;
-                        v = q > 1.2 * w ? 1.2 * w : std::max(w / 1.2, q);
-                    }
-                    p.target = v > 0 ? 256 / v : 4095;
-                    const double lo = std::max<double>(p.phase, minimum);
-                    p.limited = std::max(lo, std::min(p.target, maximum));
-                    p.low = ceilOf(lo - 1e-9);
-                }
+            PreparedColumns prepared;
+            const ColumnRows rows{up.values,
+                                  here.values,
+                                  down.values,
+                                  m_rows.data(),
+                                  m_phases.data(),
+                                  m_steps.data(),
+                                  double(m_constraints.minimumVerticalStep),
+                                  double(m_constraints.maximumVerticalStep),
+                                  inside};
+            const int lanes = columnLanes();
+            std::int32_t* const rowOf = m_rows.data();
+            std::int32_t* const phaseOf = m_phases.data();
+            std::int32_t* const stepOf = m_steps.data();
+            for (std::int32_t c0 = b0; c0 < b1; c0 += PreparedColumns::kSize) {
+                const std::int32_t count = std::min(PreparedColumns::kSize, b1 - c0);
+                prepareColumns(rows, c0, count, lanes, prepared);
                 // The run in locals of this loop alone, so that it stays in registers.
                 VerticalRowBlocks::Run local = run;
-                for (k = 0; k < count; ++k) {
+                for (std::int32_t k = 0; k < count; ++k) {
                     const std::int32_t a = c0 + k;
-                    const Prepared& p = prepared[k];
-                    std::int32_t chosen = local.codeLimited(p.limited, p.low);
+                    std::int32_t chosen = local.codeLimited(prepared.limited[k], prepared.low[k]);
                     double inverse = 0;
                     if (chosen >= 0) {
                         inverse = list.inverseOf(chosen);
-                        local.previousPosition = inverse + p.position;
+                        local.previousPosition = inverse + prepared.position[k];
                     } else {
                         list.close(local);
                         double chosenInverse = 0;
-                        chosen = list.chooseStep(m_constraints, false, p.target, p.phase, p.position, chosenInverse);
+                        chosen = list.chooseStep(m_constraints, false, prepared.target[k], prepared.phase[k],
+                                                 prepared.position[k], chosenInverse);
                         inverse = chosenInverse;
                         run = list.open(m_constraints, static_cast<std::size_t>(a1 - a - 1));
                         local = run;
                     }
-                    deviate(a, inverse, p.offset);
-                    rows[a] = p.row;
-                    phases[a] = p.phase;
-                    steps[a] = chosen;
+                    deviate(a, inverse, prepared.offset[k]);
+                    rowOf[a] = prepared.row[k];
+                    phaseOf[a] = prepared.phase[k];
+                    stepOf[a] = chosen;
                 }
                 run = local;
             }
@@ -1548,6 +1647,14 @@ bool crossFourAtATime(bool wanted) {
     (void)wanted;
     return false;
 #endif
+}
+
+int widestColumnLanes() {
+    return widestLanes();
+}
+
+void useColumnLanes(int lanes) {
+    g_columnLanes.store(lanes <= 0 ? 0 : std::min(lanes, widestLanes()), std::memory_order_relaxed);
 }
 
 double findRoot(const std::function<double(double)>& g, double a, double b) {

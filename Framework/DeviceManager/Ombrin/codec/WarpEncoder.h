@@ -27,6 +27,15 @@ bool crossFourAtATime(bool wanted);
 /// The smallest pixel area and the latency (largest rise plus 4 lines) of a field, 16.16.
 void measureField(const Halvane::Transforms::VectorField& field, std::uint32_t& area, std::uint32_t& latency);
 
+/// The lanes the column pass works each cell's own column in: 4 where the processor runs AVX2,
+/// 2 on other x86-64 ones, 1 elsewhere. Every width (1 is the scalar arithmetic) gives the same
+/// bytes.
+int widestColumnLanes();
+
+/// Narrows the column pass of the encodes that start afterwards, on every thread, to `lanes`
+/// (at most the widest); 0 gives the widest again. For tests that compare the widths' bytes.
+void useColumnLanes(int lanes);
+
 /// What one warp encode produced.
 struct WarpEncoding {
     Words horizontal;  ///< framed section
