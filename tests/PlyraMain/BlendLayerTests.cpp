@@ -390,8 +390,11 @@ TEST_F(BlendLayerRepaintTest, AMovedCurveIsPaintedWithItsPictureOrOnceTheWaitRun
     // picture of that move; the wait never runs out (the clock stands).
     const int before = pictures;
     states()->start();  // takes up the move made while it stood
-    ASSERT_TRUE(PlyraTest::waitUntil([&] { return pictures > before && !layer->getRenderer()->isBusy(); },
-                                     "the stood move rendered"));
+    // The render's end comes after the renderer goes idle: the layer takes it (and may repaint)
+    // before the paints below are watched.
+    ASSERT_TRUE(
+        PlyraTest::waitUntil([&] { return pictures > before && !layer->getRenderer()->isBusy() && ended >= pictures; },
+                             "the stood move rendered and its end taken"));
     settle();
     for (const double dx : {-40.0, 25.0, -25.0}) {
         SCOPED_TRACE(dx);
@@ -402,7 +405,8 @@ TEST_F(BlendLayerRepaintTest, AMovedCurveIsPaintedWithItsPictureOrOnceTheWaitRun
                                          "the picture painted"));
         for (const PaintRecorder::Paint& paint : recorder.reaching(raster()))
             EXPECT_GT(paint.pictures, asked) << "painted before the picture came";
-        ASSERT_TRUE(PlyraTest::waitUntil([&] { return !layer->getRenderer()->isBusy(); }, "the renderer idle"));
+        ASSERT_TRUE(PlyraTest::waitUntil([&] { return !layer->getRenderer()->isBusy() && ended >= pictures; },
+                                         "the renderer idle and its end taken"));
         settle();
         EXPECT_FALSE(layer->isRepaintWaiting());
     }
