@@ -99,25 +99,25 @@ void forEachTileBand(const TileBands& bands, const Body& body) {
 // are in its cache.
 class BandCounts {
 public:
-    explicit BandCounts(const TileBands& bands)
-        : m_bands(bands.count()), m_columns(bands.columns()), m_perTile(bands.perTile()) {}
+    explicit BandCounts(const TileBands& bands) : m_bands(bands.count()), m_layout(bands) {}
     BlendPixelTile::ColumnCounts& at(std::size_t tile, int x0) {
-        return m_bands[tile * static_cast<std::size_t>(m_perTile) + static_cast<std::size_t>(x0 / m_columns)];
+        return m_bands[first(tile) + static_cast<std::size_t>(x0 / m_layout.columns())];
     }
     // The tile's counts, summed from those of its bands.
     BlendPixelTile::ColumnCounts ofTile(std::size_t tile) const {
         BlendPixelTile::ColumnCounts counts;
-        for (std::size_t b = 0; b < static_cast<std::size_t>(m_perTile); ++b) {
-            counts.pixels += m_bands[tile * static_cast<std::size_t>(m_perTile) + b].pixels;
-            counts.blended += m_bands[tile * static_cast<std::size_t>(m_perTile) + b].blended;
+        for (std::size_t b = first(tile); b < first(tile + 1); ++b) {
+            counts.pixels += m_bands[b].pixels;
+            counts.blended += m_bands[b].blended;
         }
         return counts;
     }
 
 private:
+    std::size_t first(std::size_t tile) const { return tile * static_cast<std::size_t>(m_layout.perTile()); }
+
     std::vector<BlendPixelTile::ColumnCounts> m_bands;
-    int m_columns;
-    int m_perTile;
+    TileBands m_layout;
 };
 
 // Blended pixels per task of an averaging pass (a pixel costs some 100 ns).
