@@ -22,6 +22,7 @@ constexpr int kRowBlock = 128;             // rows of a product that reuse one p
 constexpr int kPanelColumns = 16;          // columns factored without further splitting
 constexpr int kSolveRows = 32;             // rows of a triangular solve done without splitting
 constexpr int kSwapColumns = 256;          // columns per task of the row exchanges left of a panel
+constexpr int kTileRowsMost = 8;           // rows of the tallest register tile
 constexpr double kParallelWork = 1 << 20;  // multiply-subtracts of the smallest parallel product
 
 // C −= L·U on an R × kStrip tile held in registers as kStrip / W vectors per row: c[r] the
@@ -206,6 +207,8 @@ struct Factorisation {
     // once the trailing columns run short of work (isolated, so that this thread does not
     // take up a block of the trailing columns meanwhile).
     bool lookAhead = false;
+    // Rows of the blocks that those loops hand out.
+    int spreadRows = kRowBlock;
 
     void productKernel(int r0, int r1, int jc, int jw, int kc, int kd, const double* pack) const {
         KERNEL_DISPATCH(halvaneLuProduct, isa, a, n, r0, r1, jc, jw, kc, kd, pack)
@@ -242,13 +245,15 @@ struct Factorisation {
                 }
                 // A block of rows at a time, so that its part of L stays in cache for every
                 // strip of the packed U.
-                const int rowBlocks = (i1 - i0 + kRowBlock - 1) / kRowBlock;
                 const double* packed = pack.data();
+                const bool spread = lookAhead && i1 - i0 > spreadRows && double(i1 - i0) * jw * kd >= kParallelWork;
+                const int blockRows = spread ? spreadRows : kRowBlock;
+                const int rowBlocks = (i1 - i0 + blockRows - 1) / blockRows;
                 const auto rows = [&](int b) {
-                    const int r0 = i0 + b * kRowBlock;
-                    productKernel(r0, std::min(i1, r0 + kRowBlock), jc, jw, kc, kd, packed);
+                    const int r0 = i0 + b * blockRows;
+                    productKernel(r0, std::min(i1, r0 + blockRows), jc, jw, kc, kd, packed);
                 };
-                if (lookAhead && rowBlocks >= 2 && double(i1 - i0) * jw * kd >= kParallelWork)
+                if (spread)
                     tbb::this_task_arena::isolate([&] { Common::parallelFor(0, rowBlocks, rows); });
                 else
                     for (int b = 0; b < rowBlocks; ++b)
@@ -347,20 +352,32 @@ struct Factorisation {
 
     // Right-looking blocked elimination over panels of 64 to 128 columns (about n / 16: wider
     // panels mean fewer loops and longer products, narrower ones a shorter look-ahead), on
-    // `threads` threads. One parallel loop per panel s: its first index updates and factors
-    // panel s + 1 (the look-ahead; oneTBB runs a loop's first index on the calling thread,
-    // before it helps with the rest), the others bring blocks of the trailing columns up to
-    // date by panel s or apply its exchanges left of it. Every element still receives its
-    // updates in the order of the eliminated columns, so the factors are those of the
-    // recursive path bit for bit.
+    // `threads` threads. Each panel s takes two parallel loops. In the first, every thread
+    // brings the next panel's columns up to date by panel s (its exchanges and triangular
+    // solve on this thread, then the product in blocks of rows spread over the pool): this
+    // lies on the path from one panel's factorisation to the next, which no other work can
+    // shorten. In the second, its first index factors panel s + 1 (the look-ahead; oneTBB
+    // runs a loop's first index on the calling thread, before it helps with the rest), the
+    // others bring blocks of the trailing columns up to date by panel s or apply its
+    // exchanges left of it. Every element still receives its updates in the order of the
+    // eliminated columns, so the factors are those of the recursive path bit for bit.
     bool factorBlocked(int threads) const {
         const int order = static_cast<int>(n);
         const int panel = std::clamp((order / 16 + kStrip - 1) / kStrip * kStrip, 64, 128);
+        Factorisation lookAheadPart = *this;
+        lookAheadPart.lookAhead = true;
         if (!factorBlockPanel(0, std::min(order, panel)))
             return false;
         for (int c0 = 0; c0 < order; c0 += panel) {
             const int c1 = std::min(order, c0 + panel);
             const int c2 = std::min(order, c1 + panel);
+            if (c1 < order) {
+                // Blocks of about two per thread, whole tiles high.
+                Factorisation next = lookAheadPart;
+                const int perThread = (order - c1 + 2 * threads - 1) / (2 * threads);
+                next.spreadRows = std::clamp((perThread + kStrip - 1) / kStrip * kStrip, kTileRowsMost, kRowBlock);
+                next.update(c0, c1, c1, c2);
+            }
             // Blocks of the trailing columns [c2, n): a few per thread, whole strips wide.
             const int trailing = order - c2;
             const int perBlock = (trailing + 4 * threads - 1) / (4 * threads);
@@ -370,12 +387,8 @@ struct Factorisation {
             bool factored = true;  // written by the look-ahead only, read after the loop
             Common::parallelFor(0, 1 + blocks + swaps, [&](int b) {
                 if (b == 0) {
-                    if (c1 < order) {
-                        Factorisation next = *this;
-                        next.lookAhead = true;
-                        next.update(c0, c1, c1, c2);
-                        factored = next.factorBlockPanel(c1, c2);
-                    }
+                    if (c1 < order)
+                        factored = lookAheadPart.factorBlockPanel(c1, c2);
                 } else if (b <= blocks) {
                     const int j0 = c2 + (b - 1) * width;
                     update(c0, c1, j0, std::min(order, j0 + width));
