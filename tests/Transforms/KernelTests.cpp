@@ -215,6 +215,27 @@ TEST(DenseLu, EveryOrderFactorsTheSameOnAnyNumberOfThreads) {
     }
 }
 
+TEST(DenseLu, EveryThreadCountSplitsTheNextPanelAndFactorsTheSame) {
+    // The next panel's columns are shared out among the threads in groups of strips: thread
+    // counts that do not divide them evenly, on orders whose last panel is narrower than the
+    // others (4, 40 and 84 columns).
+    const int most = std::max(2, tbb::info::default_concurrency());
+    for (int n : {900, 1000, 1524}) {
+        const std::vector<double> a = systemOfOrder(n, 13);
+        const DenseLu reference = oneThreadFactor(a, n);
+        for (int threads = 4; threads <= std::min(7, most); ++threads) {
+            SCOPED_TRACE("n " + std::to_string(n) + ", threads " + std::to_string(threads));
+            ASSERT_TRUE(DenseLu::parallelPath(n, threads));
+            const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+            DenseLu lu;
+            std::copy(a.begin(), a.end(), lu.matrix(n));
+            ASSERT_TRUE(lu.factor(0.0));
+            EXPECT_TRUE(sameBits(lu.factors(), reference.factors(), static_cast<std::size_t>(n) * n));
+            EXPECT_EQ(lu.pivots(), reference.pivots());
+        }
+    }
+}
+
 TEST(DenseLu, TheParallelPathRefusesAZeroPivotInALaterPanel) {
     // A column in a later panel is zero: every update leaves it zero, so its pivot is zero,
     // found while the pool still updates the columns right of it.

@@ -366,17 +366,29 @@ struct Factorisation {
         const int panel = std::clamp((order / 16 + kStrip - 1) / kStrip * kStrip, 64, 128);
         Factorisation lookAheadPart = *this;
         lookAheadPart.lookAhead = true;
-        if (!factorBlockPanel(0, std::min(order, panel)))
+        if (!lookAheadPart.factorBlockPanel(0, std::min(order, panel)))
             return false;
         for (int c0 = 0; c0 < order; c0 += panel) {
             const int c1 = std::min(order, c0 + panel);
             const int c2 = std::min(order, c1 + panel);
             if (c1 < order) {
-                // Blocks of about two per thread, whole tiles high.
+                // The exchanges and the triangular solve in groups of whole strips (each
+                // column is solved on its own), then the product in blocks of about two per
+                // thread, whole tiles high.
+                const int strips = (c2 - c1 + kStrip - 1) / kStrip;
+                const int perGroup = std::max(2, (strips + threads - 1) / threads);
+                const int groups = (strips + perGroup - 1) / perGroup;
+                const int groupWidth = perGroup * kStrip;
+                Common::parallelFor(0, groups, [&](int g) {
+                    const int j0 = c1 + g * groupWidth;
+                    const int j1 = std::min(c2, j0 + groupWidth);
+                    exchange(c0, c1, j0, j1);
+                    solveRows(c0, c1, j0, j1);
+                });
                 Factorisation next = lookAheadPart;
                 const int perThread = (order - c1 + 2 * threads - 1) / (2 * threads);
                 next.spreadRows = std::clamp((perThread + kStrip - 1) / kStrip * kStrip, kTileRowsMost, kRowBlock);
-                next.update(c0, c1, c1, c2);
+                next.product(c1, order, c1, c2, c0, c1);
             }
             // Blocks of the trailing columns [c2, n): a few per thread, whole strips wide.
             const int trailing = order - c2;
