@@ -202,10 +202,11 @@ struct Factorisation {
     // exchanges the rest of the rows itself).
     int swapBegin;
     int swapEnd;
-    // Set for the look-ahead of the blocked factorisation: its larger products run as loops
-    // over blocks of rows that the pool's idle threads take up, which shortens the look-ahead
-    // once the trailing columns run short of work (isolated, so that this thread does not
-    // take up a block of the trailing columns meanwhile).
+    // Set for the work of the blocked factorisation that lies on the path from one panel to
+    // the next (the panels' factorisations and the next panel's product): its larger
+    // products run as loops over blocks of rows that the pool's idle threads take up, which
+    // shortens that path once the trailing columns run short of work (isolated, so that this
+    // thread does not take up a block of the trailing columns meanwhile).
     bool lookAhead = false;
     // Rows of the blocks that those loops hand out.
     int spreadRows = kRowBlock;
@@ -352,11 +353,11 @@ struct Factorisation {
 
     // Right-looking blocked elimination over panels of 64 to 128 columns (about n / 16: wider
     // panels mean fewer loops and longer products, narrower ones a shorter look-ahead), on
-    // `threads` threads. Each panel s takes two parallel loops. In the first, every thread
-    // brings the next panel's columns up to date by panel s (its exchanges and triangular
-    // solve on this thread, then the product in blocks of rows spread over the pool): this
-    // lies on the path from one panel's factorisation to the next, which no other work can
-    // shorten. In the second, its first index factors panel s + 1 (the look-ahead; oneTBB
+    // `threads` threads. Each panel s takes three parallel loops. In the first two, the
+    // whole pool brings the next panel's columns up to date by panel s (its exchanges and
+    // triangular solve in groups of columns, then the product in blocks of rows): this lies
+    // on the path from one panel's factorisation to the next, which no other work can
+    // shorten. In the third, its first index factors panel s + 1 (the look-ahead; oneTBB
     // runs a loop's first index on the calling thread, before it helps with the rest), the
     // others bring blocks of the trailing columns up to date by panel s or apply its
     // exchanges left of it. Every element still receives its updates in the order of the

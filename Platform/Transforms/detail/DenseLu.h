@@ -19,9 +19,10 @@ namespace Halvane::Transforms::detail {
 /// updates a −= l·u one by one in the order of the eliminated columns, each a plain multiply
 /// and subtract, so the factors are the same bit for bit whatever the number of threads and
 /// the instruction set. On the parallel path (parallelPath()) the columns are eliminated in
-/// panels instead: while the pool brings the trailing columns up to date by one
-/// panel, column blocks in parallel, the calling thread factors the next panel (the pivot
-/// search stays serial); every element still receives the same updates in the same order.
+/// panels instead: the whole pool first brings the next panel up to date by the present one,
+/// then the calling thread factors the next panel (the pivot search stays serial) while the
+/// pool brings the trailing columns up to date, column blocks in parallel; every element
+/// still receives the same updates in the same order.
 /// The whole runs in an isolated region, so that a caller holding a lock cannot be handed an
 /// unrelated outer task. Scratch buffers are kept per thread and reused.
 ///
