@@ -218,12 +218,12 @@ TEST(DenseLu, EveryOrderFactorsTheSameOnAnyNumberOfThreads) {
 TEST(DenseLu, EveryThreadCountSplitsTheNextPanelAndFactorsTheSame) {
     // The next panel's columns are shared out among the threads in groups of strips: thread
     // counts that do not divide them evenly, on orders whose last panel is narrower than the
-    // others (4, 40 and 84 columns).
-    const int most = std::max(2, tbb::info::default_concurrency());
+    // others (4, 40 and 84 columns). A machine with fewer processors runs them on as many
+    // as it has.
     for (int n : {900, 1000, 1524}) {
         const std::vector<double> a = systemOfOrder(n, 13);
         const DenseLu reference = oneThreadFactor(a, n);
-        for (int threads = 4; threads <= std::min(7, most); ++threads) {
+        for (int threads = 4; threads <= 7; ++threads) {
             SCOPED_TRACE("n " + std::to_string(n) + ", threads " + std::to_string(threads));
             ASSERT_TRUE(DenseLu::parallelPath(n, threads));
             const tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
