@@ -19,6 +19,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 log4cxx::LoggerPtr RasterBlender2::log = log4cxx::Logger::getLogger("Plyra.PlyraControl.RasterBlender2");
 log4cxx::LoggerPtr RasterBlender2::logExtra = log4cxx::Logger::getLogger("Plyra.PlyraControl.RasterBlender2Extra");
@@ -134,6 +137,30 @@ int passGrain(int count) {
     const int tasks = kTasksPerThread * Common::parallelism();
     return std::clamp((count + tasks - 1) / tasks, 8, kPixelGrain);
 }
+#if defined(__x86_64__) || defined(__i386__)
+// Whether the processor asks for lines to write (cpuid 0x80000001, ecx bit 8): nearly every
+// x86-64 processor does; where one does not, the passes ask for the lines to read.
+const bool kPrefetchForWrite = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(0x80000001u, &a, &b, &c, &d) != 0 && (c & (1u << 8)) != 0;
+}();
+#endif
+// Asks for the cache line at `p` to be written, ahead of the write. A line that another core
+// has read since this one wrote it (a pixel along the edge of another thread's share of the
+// list, the changes that the caller sums after every pass) is then taken back while the pixels
+// before it are averaged, instead of holding up the write.
+inline void prefetchForWrite(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (kPrefetchForWrite) {
+        asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+        return;
+    }
+#endif
+    __builtin_prefetch(p, 1);
+}
+// How many listed pixels ahead of the one being averaged the passes ask for lines: a pixel
+// takes some 70 ns, a line from another core's cache up to 250 ns here.
+constexpr int kPrefetchAhead = 4;
 // Canvases whose read grids would take more than this are read from their pixels.
 constexpr std::uint64_t kReadGridBytesLimit = 256u << 20;
 
@@ -557,25 +584,54 @@ double RasterBlender2::averageInto(int i, int parity, BlendPixel& averaged) {
     return change;
 }
 
+void RasterBlender2::prefetchPass(int i, int parity) const {
+    const Neighbourhood& around = m_neighbours[static_cast<std::size_t>(i)];
+    const BlendPixel* const* neighbours = parity == 0 ? around.tiles : around.side;
+    for (int k = 0; k < 9; ++k)
+        if (neighbours[k])
+            __builtin_prefetch(neighbours[k]);
+    prefetchForWrite(parity == 0 ? &m_passSide[static_cast<std::size_t>(i)]
+                                 : m_blendedPixels[static_cast<std::size_t>(i)].pixel);
+}
+
 double RasterBlender2::averagingPass() {
     const int count = static_cast<int>(m_blendedPixels.size());
     if (!averagingReadsTheCanvas()) {
         // Each pass reads one side and writes the other, so that one loop a pass does what the
         // two below do: every pixel reads its neighbours as the last pass left them.
         const int parity = m_passParity;
-        const auto pass = [&](const Common::IndexRange& range) {
+        const auto pass = [&](const Common::IndexRange& range, bool prefetch) {
             BlendPixel averaged(m_numRegions);
-            for (int i = range.begin(); i < range.end(); ++i)
+            if (!prefetch) {
+                for (int i = range.begin(); i < range.end(); ++i)
+                    m_changes[static_cast<std::size_t>(i)] = averageInto(i, parity, averaged);
+                return;
+            }
+            // The caller has read the range's changes since the last pass: their lines are taken
+            // back for writing at once, rather than one in every eight pixels holding up a write.
+            const auto lineOf = [](const double* at) {
+                return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t(63));
+            };
+            const char* const changesEnd = reinterpret_cast<const char*>(m_changes.data() + range.end());
+            for (const char* line = lineOf(m_changes.data() + range.begin()); line < changesEnd; line += 64)
+                prefetchForWrite(line);
+            for (int i = range.begin(); i < range.end(); ++i) {
+                if (i + kPrefetchAhead < range.end())
+                    prefetchPass(i + kPrefetchAhead, parity);
                 m_changes[static_cast<std::size_t>(i)] = averageInto(i, parity, averaged);
+            }
         };
         // The passes of a resolution follow each other closely, a few tens of microseconds each
         // on several threads: one team of threads takes them all, each thread its own pixels.
+        // Where a team shares the pixels, each asks for the lines of the pixel a few ahead:
+        // those along the edges of the threads' shares are in other cores' caches.
         if (count < kParallelPassPixels) {
-            pass(Common::IndexRange(0, count));
+            pass(Common::IndexRange(0, count), false);
         } else {
             if (!m_passTeam)
                 m_passTeam = std::make_unique<Common::LoopTeam>(0, count, passGrain(count));
-            m_passTeam->run(pass);
+            const bool prefetch = m_passTeam->threads() > 1;
+            m_passTeam->run([&](const Common::IndexRange& range) { pass(range, prefetch); });
         }
         m_passParity = count > 0 ? 1 - parity : 0;
         return sumChanges();
