@@ -10,6 +10,7 @@
 #include "Common/Format.h"
 #include "Common/Numbers.h"
 #include "Common/ParallelFor.h"
+#include "Common/Prefetch.h"
 #include "Common/Utf.h"
 
 #include <algorithm>
@@ -19,9 +20,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
 
 log4cxx::LoggerPtr RasterBlender2::log = log4cxx::Logger::getLogger("Plyra.PlyraControl.RasterBlender2");
 log4cxx::LoggerPtr RasterBlender2::logExtra = log4cxx::Logger::getLogger("Plyra.PlyraControl.RasterBlender2Extra");
@@ -136,27 +134,6 @@ int passGrain(int count) {
     constexpr int kTasksPerThread = 4;
     const int tasks = kTasksPerThread * Common::parallelism();
     return std::clamp((count + tasks - 1) / tasks, 8, kPixelGrain);
-}
-#if defined(__x86_64__) || defined(__i386__)
-// Whether the processor asks for lines to write (cpuid 0x80000001, ecx bit 8): nearly every
-// x86-64 processor does; where one does not, the passes ask for the lines to read.
-const bool kPrefetchForWrite = [] {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    return __get_cpuid(0x80000001u, &a, &b, &c, &d) != 0 && (c & (1u << 8)) != 0;
-}();
-#endif
-// Asks for the cache line at `p` to be written, ahead of the write. A line that another core
-// has read since this one wrote it (a pixel along the edge of another thread's share of the
-// list, the changes that the caller sums after every pass) is then taken back while the pixels
-// before it are averaged, instead of holding up the write.
-inline void prefetchForWrite(const void* p) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (kPrefetchForWrite) {
-        asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
-        return;
-    }
-#endif
-    __builtin_prefetch(p, 1);
 }
 // How many listed pixels ahead of the one being averaged the passes ask for lines: a pixel
 // takes some 70 ns, a line from another core's cache up to 250 ns here.
@@ -590,8 +567,8 @@ void RasterBlender2::prefetchPass(int i, int parity) const {
     for (int k = 0; k < 9; ++k)
         if (neighbours[k])
             __builtin_prefetch(neighbours[k]);
-    prefetchForWrite(parity == 0 ? &m_passSide[static_cast<std::size_t>(i)]
-                                 : m_blendedPixels[static_cast<std::size_t>(i)].pixel);
+    Common::prefetchForWrite(parity == 0 ? &m_passSide[static_cast<std::size_t>(i)]
+                                         : m_blendedPixels[static_cast<std::size_t>(i)].pixel);
 }
 
 double RasterBlender2::averagingPass() {
@@ -614,7 +591,7 @@ double RasterBlender2::averagingPass() {
             };
             const char* const changesEnd = reinterpret_cast<const char*>(m_changes.data() + range.end());
             for (const char* line = lineOf(m_changes.data() + range.begin()); line < changesEnd; line += 64)
-                prefetchForWrite(line);
+                Common::prefetchForWrite(line);
             for (int i = range.begin(); i < range.end(); ++i) {
                 if (i + kPrefetchAhead < range.end())
                     prefetchPass(i + kPrefetchAhead, parity);
@@ -856,10 +833,13 @@ void RasterBlender2::doubleResolution() {
     // the task that split their columns.
     const TileBands bands(tiles.size(), bandColumnsFor(tiles.size()));
     BandCounts bandCounts(bands);
+    // On several threads, the new pixels' lines are asked for ahead of their writing: the blocks
+    // are those of earlier canvases, whose lines other cores' caches hold.
+    const bool prefetch = Common::parallelism() > 1;
     forEachTileBand(bands, [&](std::size_t i, int x0, int x1) {
         int k = 0;
         const std::size_t parent = parentOf(i, k);
-        m_tiles[parent]->splitColumns(*tiles[i], k, x0, x1);
+        m_tiles[parent]->splitColumns(*tiles[i], k, x0, x1, prefetch);
         tiles[i]->calculateColumnsSmoothSum(m_maxStackHeight, x0, x1);
         bandCounts.at(i, x0) = tiles[i]->countColumns(x0, x1);
     });
