@@ -492,8 +492,18 @@ void RasterBlender2::listBlendedPixels() {
         return m_listedIndex[t * kTilePixels +
                              static_cast<std::size_t>(((x + kTile) % kTile) * kTile + (y + kTile) % kTile)];
     };
+    // On several threads, the lines of the side pixel and the neighbourhood are asked for a few
+    // pixels ahead of their writing: an older list left them in other cores' caches.
+    const bool prefetch = Common::parallelism() > 1;
     Common::parallelForRanges(0, count, kPixelGrain, [&](const Common::IndexRange& range) {
         for (int i = range.begin(); i < range.end(); ++i) {
+            if (prefetch && i + kPrefetchAhead < range.end()) {
+                const std::size_t ahead = static_cast<std::size_t>(i + kPrefetchAhead);
+                Common::prefetchForWrite(&m_passSide[ahead]);
+                const char* around = reinterpret_cast<const char*>(&m_neighbours[ahead]);
+                for (std::size_t at = 0; at < sizeof(Neighbourhood); at += 64)
+                    Common::prefetchForWrite(around + at);
+            }
             const BlendedPixel& p = m_blendedPixels[static_cast<std::size_t>(i)];
             m_passSide[static_cast<std::size_t>(i)].reset(0);  // as made, also where an older list used it
             Neighbourhood& around = m_neighbours[static_cast<std::size_t>(i)];
@@ -742,12 +752,27 @@ void RasterBlender2::buildReadGrids() {
         stackHeights[r] = getStackHeight(static_cast<int>(r));
     }
     const std::size_t width = static_cast<std::size_t>(m_horizResolution);
+    // On several threads, each row's lines of the grids are asked for while the row before is
+    // written: the grids of the last calculation are in other cores' caches.
+    const bool prefetch = Common::parallelism() > 1;
     forEachTile(m_tiles.size(), [&](int i) {
         const BlendPixelTile& tile = *m_tiles[static_cast<std::size_t>(i)];
         const Point<int, 2> position = tile.getPosition();
         for (int y = 0; y < kTile; ++y) {
             const std::size_t row =
                 static_cast<std::size_t>(position.y * kTile + y) * width + static_cast<std::size_t>(position.x * kTile);
+            if (prefetch && y + 1 < kTile) {
+                const std::size_t next = row + width;
+                for (const ReadGrid& grid : grids) {
+                    // The lines from the row's first weight to its last, none of the next tile's.
+                    const auto first = reinterpret_cast<std::uintptr_t>(&grid.weights[next]) & ~std::uintptr_t(63);
+                    const auto last = reinterpret_cast<std::uintptr_t>(&grid.weights[next + kTile - 1]);
+                    for (std::uintptr_t line = first; line <= last; line += 64)
+                        Common::prefetchForWrite(reinterpret_cast<const void*>(line));
+                    Common::prefetchForWrite(&grid.flags[next]);
+                    Common::prefetchForWrite(&grid.flags[next + kTile - 1]);
+                }
+            }
             for (int x = 0; x < kTile; ++x) {
                 const BlendPixel* pixel = tile.getPixel(x, y);
                 const std::size_t at = row + static_cast<std::size_t>(x);
