@@ -2,6 +2,7 @@
 
 #include "PlyraControl/raster/BlendPixel.h"
 #include "PlyraControl/raster/RasterBlender2.h"
+#include "Common/Prefetch.h"
 
 namespace {
 
@@ -328,13 +329,22 @@ std::unique_ptr<BlendPixelTile> BlendPixelTile::makeChild(int k, std::unique_ptr
     return std::make_unique<BlendPixelTile>(m_blender, position, m_resampleOnSplit, std::move(block));
 }
 
-void BlendPixelTile::splitColumns(BlendPixelTile& child, int k, int x0, int x1) const {
+void BlendPixelTile::splitColumns(BlendPixelTile& child, int k, int x0, int x1, bool prefetch) const {
     const int offsetX = kSize * (k & 1);
     const int offsetY = kSize * (k >> 1);
-    for (int x = x0; x < x1; ++x)
-        for (int y = 0; y < kSize; ++y)
-            if (splitPixel(x + offsetX, y + offsetY, child.slot(x, y)))
+    // The pixels of the columns lie one after the other in the child's block: the one this many
+    // ahead is asked for, within the columns (the next columns are another task's).
+    constexpr int kAhead = 8;
+    const int end = blockIndex(x1, 0);
+    for (int x = x0; x < x1; ++x) {
+        for (int y = 0; y < kSize; ++y) {
+            BlendPixel& pixel = child.slot(x, y);
+            if (prefetch && blockIndex(x, y) + kAhead < end)
+                Common::prefetchForWrite(&pixel + kAhead);
+            if (splitPixel(x + offsetX, y + offsetY, pixel))
                 child.place(x, y);
+        }
+    }
 }
 
 void BlendPixelTile::split(BlendPixelTile** topLeft, BlendPixelTile** topRight, BlendPixelTile** bottomLeft,

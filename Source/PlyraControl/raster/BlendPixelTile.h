@@ -85,9 +85,10 @@ public:
     std::array<std::unique_ptr<BlendPixelTile>, 4> split() const;
     /// The same a part at a time: child k of split() (0 top-left, 1 top-right, 2 bottom-left,
     /// 3 bottom-right) made empty, then its columns x0 <= x < x1 filled (each range by one task),
-    /// then counted by the caller.
+    /// then counted by the caller. With `prefetch`, the child's pixels are asked for a few ahead
+    /// of their writing (for blocks whose lines are in other cores' caches).
     std::unique_ptr<BlendPixelTile> makeChild(int k, std::unique_ptr<BlendPixel[]> block = nullptr) const;
-    void splitColumns(BlendPixelTile& child, int k, int x0, int x1) const;
+    void splitColumns(BlendPixelTile& child, int k, int x0, int x1, bool prefetch = false) const;
 
     /// The pixel at (x, y), -1 <= x, y <= 50 (the ring included); null outside or where nothing
     /// covers the canvas.

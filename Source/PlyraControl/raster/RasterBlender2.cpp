@@ -10,6 +10,7 @@
 #include "Common/Format.h"
 #include "Common/Numbers.h"
 #include "Common/ParallelFor.h"
+#include "Common/Prefetch.h"
 #include "Common/Utf.h"
 
 #include <algorithm>
@@ -134,6 +135,9 @@ int passGrain(int count) {
     const int tasks = kTasksPerThread * Common::parallelism();
     return std::clamp((count + tasks - 1) / tasks, 8, kPixelGrain);
 }
+// How many listed pixels ahead of the one being averaged the passes ask for lines: a pixel
+// takes some 70 ns, a line from another core's cache up to 250 ns here.
+constexpr int kPrefetchAhead = 4;
 // Canvases whose read grids would take more than this are read from their pixels.
 constexpr std::uint64_t kReadGridBytesLimit = 256u << 20;
 
@@ -488,8 +492,18 @@ void RasterBlender2::listBlendedPixels() {
         return m_listedIndex[t * kTilePixels +
                              static_cast<std::size_t>(((x + kTile) % kTile) * kTile + (y + kTile) % kTile)];
     };
+    // On several threads, the lines of the side pixel and the neighbourhood are asked for a few
+    // pixels ahead of their writing: an older list left them in other cores' caches.
+    const bool prefetch = Common::parallelism() > 1;
     Common::parallelForRanges(0, count, kPixelGrain, [&](const Common::IndexRange& range) {
         for (int i = range.begin(); i < range.end(); ++i) {
+            if (prefetch && i + kPrefetchAhead < range.end()) {
+                const std::size_t ahead = static_cast<std::size_t>(i + kPrefetchAhead);
+                Common::prefetchForWrite(&m_passSide[ahead]);
+                const char* around = reinterpret_cast<const char*>(&m_neighbours[ahead]);
+                for (std::size_t at = 0; at < sizeof(Neighbourhood); at += 64)
+                    Common::prefetchForWrite(around + at);
+            }
             const BlendedPixel& p = m_blendedPixels[static_cast<std::size_t>(i)];
             m_passSide[static_cast<std::size_t>(i)].reset(0);  // as made, also where an older list used it
             Neighbourhood& around = m_neighbours[static_cast<std::size_t>(i)];
@@ -557,25 +571,54 @@ double RasterBlender2::averageInto(int i, int parity, BlendPixel& averaged) {
     return change;
 }
 
+void RasterBlender2::prefetchPass(int i, int parity) const {
+    const Neighbourhood& around = m_neighbours[static_cast<std::size_t>(i)];
+    const BlendPixel* const* neighbours = parity == 0 ? around.tiles : around.side;
+    for (int k = 0; k < 9; ++k)
+        if (neighbours[k])
+            __builtin_prefetch(neighbours[k]);
+    Common::prefetchForWrite(parity == 0 ? &m_passSide[static_cast<std::size_t>(i)]
+                                         : m_blendedPixels[static_cast<std::size_t>(i)].pixel);
+}
+
 double RasterBlender2::averagingPass() {
     const int count = static_cast<int>(m_blendedPixels.size());
     if (!averagingReadsTheCanvas()) {
         // Each pass reads one side and writes the other, so that one loop a pass does what the
         // two below do: every pixel reads its neighbours as the last pass left them.
         const int parity = m_passParity;
-        const auto pass = [&](const Common::IndexRange& range) {
+        const auto pass = [&](const Common::IndexRange& range, bool prefetch) {
             BlendPixel averaged(m_numRegions);
-            for (int i = range.begin(); i < range.end(); ++i)
+            if (!prefetch) {
+                for (int i = range.begin(); i < range.end(); ++i)
+                    m_changes[static_cast<std::size_t>(i)] = averageInto(i, parity, averaged);
+                return;
+            }
+            // The caller has read the range's changes since the last pass: their lines are taken
+            // back for writing at once, rather than one in every eight pixels holding up a write.
+            const auto lineOf = [](const double* at) {
+                return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t(63));
+            };
+            const char* const changesEnd = reinterpret_cast<const char*>(m_changes.data() + range.end());
+            for (const char* line = lineOf(m_changes.data() + range.begin()); line < changesEnd; line += 64)
+                Common::prefetchForWrite(line);
+            for (int i = range.begin(); i < range.end(); ++i) {
+                if (i + kPrefetchAhead < range.end())
+                    prefetchPass(i + kPrefetchAhead, parity);
                 m_changes[static_cast<std::size_t>(i)] = averageInto(i, parity, averaged);
+            }
         };
         // The passes of a resolution follow each other closely, a few tens of microseconds each
         // on several threads: one team of threads takes them all, each thread its own pixels.
+        // Where a team shares the pixels, each asks for the lines of the pixel a few ahead:
+        // those along the edges of the threads' shares are in other cores' caches.
         if (count < kParallelPassPixels) {
-            pass(Common::IndexRange(0, count));
+            pass(Common::IndexRange(0, count), false);
         } else {
             if (!m_passTeam)
                 m_passTeam = std::make_unique<Common::LoopTeam>(0, count, passGrain(count));
-            m_passTeam->run(pass);
+            const bool prefetch = m_passTeam->threads() > 1;
+            m_passTeam->run([&](const Common::IndexRange& range) { pass(range, prefetch); });
         }
         m_passParity = count > 0 ? 1 - parity : 0;
         return sumChanges();
@@ -709,12 +752,27 @@ void RasterBlender2::buildReadGrids() {
         stackHeights[r] = getStackHeight(static_cast<int>(r));
     }
     const std::size_t width = static_cast<std::size_t>(m_horizResolution);
+    // On several threads, each row's lines of the grids are asked for while the row before is
+    // written: the grids of the last calculation are in other cores' caches.
+    const bool prefetch = Common::parallelism() > 1;
     forEachTile(m_tiles.size(), [&](int i) {
         const BlendPixelTile& tile = *m_tiles[static_cast<std::size_t>(i)];
         const Point<int, 2> position = tile.getPosition();
         for (int y = 0; y < kTile; ++y) {
             const std::size_t row =
                 static_cast<std::size_t>(position.y * kTile + y) * width + static_cast<std::size_t>(position.x * kTile);
+            if (prefetch && y + 1 < kTile) {
+                const std::size_t next = row + width;
+                for (const ReadGrid& grid : grids) {
+                    // The lines from the row's first weight to its last, none of the next tile's.
+                    const auto first = reinterpret_cast<std::uintptr_t>(&grid.weights[next]) & ~std::uintptr_t(63);
+                    const auto last = reinterpret_cast<std::uintptr_t>(&grid.weights[next + kTile - 1]);
+                    for (std::uintptr_t line = first; line <= last; line += 64)
+                        Common::prefetchForWrite(reinterpret_cast<const void*>(line));
+                    Common::prefetchForWrite(&grid.flags[next]);
+                    Common::prefetchForWrite(&grid.flags[next + kTile - 1]);
+                }
+            }
             for (int x = 0; x < kTile; ++x) {
                 const BlendPixel* pixel = tile.getPixel(x, y);
                 const std::size_t at = row + static_cast<std::size_t>(x);
@@ -800,10 +858,13 @@ void RasterBlender2::doubleResolution() {
     // the task that split their columns.
     const TileBands bands(tiles.size(), bandColumnsFor(tiles.size()));
     BandCounts bandCounts(bands);
+    // On several threads, the new pixels' lines are asked for ahead of their writing: the blocks
+    // are those of earlier canvases, whose lines other cores' caches hold.
+    const bool prefetch = Common::parallelism() > 1;
     forEachTileBand(bands, [&](std::size_t i, int x0, int x1) {
         int k = 0;
         const std::size_t parent = parentOf(i, k);
-        m_tiles[parent]->splitColumns(*tiles[i], k, x0, x1);
+        m_tiles[parent]->splitColumns(*tiles[i], k, x0, x1, prefetch);
         tiles[i]->calculateColumnsSmoothSum(m_maxStackHeight, x0, x1);
         bandCounts.at(i, x0) = tiles[i]->countColumns(x0, x1);
     });

@@ -195,6 +195,8 @@ private:
     /// Listed pixel i averaged from the side `parity` names (0: the tiles' pixels, 1: the side
     /// pixels) into the other, with `averaged` as scratch; answers its change.
     double averageInto(int i, int parity, BlendPixel& averaged);
+    /// Asks for the lines that averageInto(i, parity) reads, and the one it writes.
+    void prefetchPass(int i, int parity) const;
     /// Where the last pass wrote the side pixels, the tiles' pixels take them over.
     void settlePasses();
     /// Forgets the listed pixels (before the tiles they point into go). The side pixels, the
