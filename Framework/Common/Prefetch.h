@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -29,6 +31,14 @@ inline void prefetchForWrite(const void* p) {
     }
 #endif
     __builtin_prefetch(p, 1);
+}
+
+/// prefetchForWrite for every cache line of [begin, end), and none beyond.
+inline void prefetchLinesForWrite(const void* begin, const void* end) {
+    constexpr std::uintptr_t kLine = 64;
+    const auto last = reinterpret_cast<std::uintptr_t>(end);
+    for (auto line = reinterpret_cast<std::uintptr_t>(begin) & ~(kLine - 1); line < last; line += kLine)
+        prefetchForWrite(reinterpret_cast<const void*>(line));
 }
 
 }  // namespace Common

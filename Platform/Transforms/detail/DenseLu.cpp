@@ -22,7 +22,6 @@ constexpr int kRowBlock = 128;             // rows of a product that reuse one p
 constexpr int kPanelColumns = 16;          // columns factored without further splitting
 constexpr int kSolveRows = 32;             // rows of a triangular solve done without splitting
 constexpr int kSwapColumns = 256;          // columns per task of the row exchanges left of a panel
-constexpr int kTileRowsMost = 8;           // rows of the tallest register tile
 constexpr double kParallelWork = 1 << 20;  // multiply-subtracts of the smallest parallel product
 
 // C −= L·U on an R × kStrip tile held in registers as kStrip / W vectors per row: c[r] the
@@ -80,6 +79,8 @@ template <int W>
 constexpr int kTileRows = W == 8   ? 8
                           : W == 4 ? 4
                                    : 4;
+// Rows of the tallest register tile.
+constexpr int kTileRowsMost = std::max({kTileRows<8>, kTileRows<4>, kTileRows<2>});
 
 template <int W>
 KERNEL_INLINE void productAt(double* a, long n, int r0, int r1, int jc, int jw, int kc, int kd, const double* pack) {

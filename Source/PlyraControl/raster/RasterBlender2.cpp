@@ -500,9 +500,7 @@ void RasterBlender2::listBlendedPixels() {
             if (prefetch && i + kPrefetchAhead < range.end()) {
                 const std::size_t ahead = static_cast<std::size_t>(i + kPrefetchAhead);
                 Common::prefetchForWrite(&m_passSide[ahead]);
-                const char* around = reinterpret_cast<const char*>(&m_neighbours[ahead]);
-                for (std::size_t at = 0; at < sizeof(Neighbourhood); at += 64)
-                    Common::prefetchForWrite(around + at);
+                Common::prefetchLinesForWrite(&m_neighbours[ahead], &m_neighbours[ahead] + 1);
             }
             const BlendedPixel& p = m_blendedPixels[static_cast<std::size_t>(i)];
             m_passSide[static_cast<std::size_t>(i)].reset(0);  // as made, also where an older list used it
@@ -596,12 +594,7 @@ double RasterBlender2::averagingPass() {
             }
             // The caller has read the range's changes since the last pass: their lines are taken
             // back for writing at once, rather than one in every eight pixels holding up a write.
-            const auto lineOf = [](const double* at) {
-                return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t(63));
-            };
-            const char* const changesEnd = reinterpret_cast<const char*>(m_changes.data() + range.end());
-            for (const char* line = lineOf(m_changes.data() + range.begin()); line < changesEnd; line += 64)
-                Common::prefetchForWrite(line);
+            Common::prefetchLinesForWrite(m_changes.data() + range.begin(), m_changes.data() + range.end());
             for (int i = range.begin(); i < range.end(); ++i) {
                 if (i + kPrefetchAhead < range.end())
                     prefetchPass(i + kPrefetchAhead, parity);
@@ -764,13 +757,9 @@ void RasterBlender2::buildReadGrids() {
             if (prefetch && y + 1 < kTile) {
                 const std::size_t next = row + width;
                 for (const ReadGrid& grid : grids) {
-                    // The lines from the row's first weight to its last, none of the next tile's.
-                    const auto first = reinterpret_cast<std::uintptr_t>(&grid.weights[next]) & ~std::uintptr_t(63);
-                    const auto last = reinterpret_cast<std::uintptr_t>(&grid.weights[next + kTile - 1]);
-                    for (std::uintptr_t line = first; line <= last; line += 64)
-                        Common::prefetchForWrite(reinterpret_cast<const void*>(line));
-                    Common::prefetchForWrite(&grid.flags[next]);
-                    Common::prefetchForWrite(&grid.flags[next + kTile - 1]);
+                    // The row's own lines, none of the next tile's.
+                    Common::prefetchLinesForWrite(&grid.weights[next], &grid.weights[next] + kTile);
+                    Common::prefetchLinesForWrite(&grid.flags[next], &grid.flags[next] + kTile);
                 }
             }
             for (int x = 0; x < kTile; ++x) {
